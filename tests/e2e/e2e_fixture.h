@@ -298,10 +298,13 @@ class Host {
 };
 
 // What the editor's window showed, from a PNG the host wrote ("png FILE":
-// the window with an open popup menu over it).
+// the window with an open popup menu over it), or from the X server.
 class Picture {
  public:
+  Picture() = default;
   explicit Picture(const std::string& path) : m_bitmap(PIX_LoadPNG(path.c_str(), nullptr)) {}
+  // Pixels read elsewhere (from the X server: tests/e2e/x_server.h).
+  explicit Picture(std::unique_ptr<PIX_IBitmap> bitmap) : m_bitmap(std::move(bitmap)) {}
   bool Loaded() const { return m_bitmap != nullptr; }
   int Width() const { return m_bitmap ? m_bitmap->getWidth() : 0; }
   int Height() const { return m_bitmap ? m_bitmap->getHeight() : 0; }

@@ -1,0 +1,144 @@
+// The editor's window as the X server shows it, and a user's real input
+// through the server. A journey in the X window reads what a musician sees:
+// the screen's pixels where the window lies (a popup over it among them),
+// read back from the server, never a picture the editor renders afresh; and
+// it drives the window with pointer and key events that the server itself
+// delivers (XTest), as a mouse and a keyboard would.
+//
+// Link with X11::X11 and X11::Xtst. Include after the other headers: Xlib's
+// macros clash with names used there.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tools/pngwrite/png_writer.h"
+
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+namespace e2e {
+
+class XServer {
+ public:
+  // Opens the display the environment names; a shared display may turn a
+  // connection away for a moment.
+  XServer() {
+    const char* name = getenv("DISPLAY");
+    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+    while (name && *name && !(m_display = XOpenDisplay(nullptr)) && steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int event = 0, error = 0, major = 0, minor = 0;
+    m_canType = m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
+  }
+  ~XServer() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Whether the display is open and takes input through the server.
+  bool Open() const { return m_display != nullptr && m_canType; }
+  Display* display() const { return m_display; }
+
+  // Where the window's top-left corner lies on the screen.
+  bool Origin(unsigned long window, int* x, int* y) {
+    Window child = 0;
+    return XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, x, y, &child);
+  }
+
+  // What the screen shows over the window's rectangle, read from the
+  // server; an empty picture when the window is not there.
+  Picture Capture(unsigned long window) {
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    if (!window || !XGetWindowAttributes(m_display, window, &a) || !Origin(window, &x, &y)) return Picture();
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return Picture();
+    std::unique_ptr<PIX_IBitmap> bitmap(new PIX_MemBitmap(a.width, a.height, 0));
+    PIX_pixel* bits = bitmap->getBits();
+    const int span = bitmap->getRowSpan();
+    for (int row = 0; row < a.height; ++row)
+      for (int column = 0; column < a.width; ++column) {
+        const unsigned long p = XGetPixel(image, column, row);
+        bits[static_cast<size_t>(row) * span + column] = PIX_MakePixel(
+            static_cast<int>((p & image->red_mask) >> 16), static_cast<int>((p & image->green_mask) >> 8),
+            static_cast<int>(p & image->blue_mask), 255);
+      }
+    XDestroyImage(image);
+    return Picture(std::move(bitmap));
+  }
+
+  // The same, written to path as a PNG to look at when a journey fails.
+  Picture Capture(unsigned long window, const std::string& path) {
+    Picture picture = Capture(window);
+    if (picture.Loaded())
+      WritePngFile(path, RgbaPng(picture.Width(), picture.Height(), [&](int x, int y) {
+                     const PIX_pixel p = picture.At(x, y);
+                     return 0xFF000000u | static_cast<uint32_t>(PIX_Red(p)) << 16 |
+                            static_cast<uint32_t>(PIX_Green(p)) << 8 | static_cast<uint32_t>(PIX_Blue(p));
+                   }));
+    return picture;
+  }
+
+  // Real input at the window's coordinates. Each call returns once the
+  // server has taken the event; the program that owns the window handles it
+  // when it next reads its connection.
+  void MoveTo(unsigned long window, int x, int y) {
+    int ox = 0, oy = 0;
+    Origin(window, &ox, &oy);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), ox + x, oy + y, CurrentTime);
+    XSync(m_display, False);
+  }
+  void Button(unsigned button, bool down) {
+    XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
+    XSync(m_display, False);
+  }
+  void Click(unsigned long window, int x, int y, unsigned button = 1) {
+    MoveTo(window, x, y);
+    Button(button, true);
+    Button(button, false);
+  }
+  // A drag with the left button held, in steps.
+  void Drag(unsigned long window, int x1, int y1, int x2, int y2, int steps = 10) {
+    MoveTo(window, x1, y1);
+    Button(1, true);
+    for (int i = 1; i <= steps; ++i) MoveTo(window, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    Button(1, false);
+  }
+  // One key by its symbol, with shift held when asked.
+  void Key(KeySym sym, bool shift = false) {
+    const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(m_display, sym);
+    if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+    XSync(m_display, False);
+  }
+  // Printable ASCII text, key by key (capitals with shift).
+  void Type(const std::string& text) {
+    for (const char c : text) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      if (c == ' ')
+        Key(XK_space);
+      else
+        Key(static_cast<KeySym>(upper ? c - 'A' + 'a' : c), upper);
+    }
+  }
+
+ private:
+  Display* m_display = nullptr;
+  bool m_canType = false;
+};
+
+}  // namespace e2e

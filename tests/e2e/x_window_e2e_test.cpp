@@ -1,0 +1,49 @@
+// The editor in its X window as the server shows it: the welcome note of a
+// fresh install is on the screen, a real click on GOT IT through the server
+// takes it away, and the screen then shows the sound page beneath it.
+#include "tests/e2e/x_server.h"
+
+namespace e2e {
+namespace {
+
+// The welcome note over the middle of the window, and its GOT IT key.
+constexpr int kNoteL = 470, kNoteT = 203, kNoteR = 1030, kNoteB = 463;
+constexpr int kGotItX = 958, kGotItY = 433;
+
+class XWindowEndToEnd : public EditorEndToEnd {
+ protected:
+  void SetUp() override {
+    if (!m_x.Open()) GTEST_SKIP() << "no X display with input through the server";
+    EditorEndToEnd::SetUp();
+  }
+  XServer m_x;
+};
+
+TEST_F(XWindowEndToEnd, ARealClickOnGotItTakesTheWelcomeNoteOffTheScreen) {
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_TRUE(host.Open());
+  const unsigned long window = host.EditorWindow();
+  ASSERT_NE(window, 0u) << host.OpenLine();
+  ASSERT_EQ(host.Command("sync"), "synced");
+  const Picture note = m_x.Capture(window, m_dir + "/note.png");
+  ASSERT_EQ(note.Width(), 1500);
+  ASSERT_EQ(note.Height(), 667);
+
+  m_x.Click(window, kGotItX, kGotItY);
+  ASSERT_EQ(host.Command("sync"), "synced");
+  const Picture page = m_x.Capture(window, m_dir + "/page.png");
+  // The note's area changed on the screen, and the rest of the window did
+  // not: the page beneath was there all along.
+  EXPECT_GT(page.Differences(note, kNoteL, kNoteT, kNoteR, kNoteB),
+            (kNoteR - kNoteL) * (kNoteB - kNoteT) / 4);
+  EXPECT_EQ(page.Differences(note, 0, 0, 1500, kNoteT - 2), 0);
+
+  // What the server shows is what the editor says it shows.
+  const std::string path = m_dir + "/host.png";
+  ASSERT_EQ(host.Command("png " + path), "wrote " + path);
+  EXPECT_EQ(Picture(path).Differences(page, 0, 0, 1500, 667), 0);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
