@@ -9,6 +9,8 @@ namespace {
 // The welcome note over the middle of the window, and its GOT IT key.
 constexpr int kNoteL = 470, kNoteT = 203, kNoteR = 1030, kNoteB = 463;
 constexpr int kGotItX = 958, kGotItY = 433;
+// The header's display of the status and value lines.
+constexpr int kDisplayL = 640, kDisplayT = 8, kDisplayR = 1040, kDisplayB = 82;
 
 class XWindowEndToEnd : public EditorEndToEnd {
  protected:
@@ -32,11 +34,16 @@ TEST_F(XWindowEndToEnd, ARealClickOnGotItTakesTheWelcomeNoteOffTheScreen) {
   m_x.Click(window, kGotItX, kGotItY);
   ASSERT_EQ(host.Command("sync"), "synced");
   const Picture page = m_x.Capture(window, m_dir + "/page.png");
-  // The note's area changed on the screen, and the rest of the window did
-  // not: the page beneath was there all along.
+  // The note's area changed on the screen, and so did the status line,
+  // which now asks for the ports; the page above the note did not change:
+  // it was there all along.
   EXPECT_GT(page.Differences(note, kNoteL, kNoteT, kNoteR, kNoteB),
             (kNoteR - kNoteL) * (kNoteB - kNoteT) / 4);
-  EXPECT_EQ(page.Differences(note, 0, 0, 1500, kNoteT - 2), 0);
+  EXPECT_EQ(host.ParamText(kStatusLine), "Set MIDI In and MIDI Out");
+  EXPECT_GT(page.Differences(note, kDisplayL, kDisplayT, kDisplayR, kDisplayB), 0);
+  EXPECT_EQ(page.Differences(note, 0, 0, kDisplayL, kNoteT - 2), 0);
+  EXPECT_EQ(page.Differences(note, kDisplayR, 0, 1500, kNoteT - 2), 0);
+  EXPECT_EQ(page.Differences(note, kDisplayL, kDisplayB, kDisplayR, kNoteT - 2), 0);
 
   // What the server shows is what the editor says it shows.
   const std::string path = m_dir + "/host.png";
