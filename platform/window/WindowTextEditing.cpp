@@ -161,20 +161,9 @@ void WmFieldEditor::KeyEvent(const WmKeyEvent& event) {
       return;
     }
     case kWmKeyBackspace:
-      if (selectionLength == 0) {
-        if (selectionStart == 0) return;
-        const size_t from = PreviousBoundary(text, selectionStart);
-        selectionLength = selectionStart - from;
-        selectionStart = from;
-      }
-      Replace(std::string());
-      return;
     case kWmKeyDelete:
-      if (selectionLength == 0) {
-        if (selectionStart >= text.size()) return;
-        selectionLength = NextBoundary(text, selectionStart) - selectionStart;
-      }
-      Replace(std::string());
+      if (WmSelectForErase(text, &selectionStart, &selectionLength, event.keyCode == kWmKeyBackspace))
+        Replace(std::string());
       return;
     case kWmKeyLeft:
       if (!shift && selectionLength)
@@ -198,9 +187,7 @@ void WmFieldEditor::KeyEvent(const WmKeyEvent& event) {
       break;
   }
   // Characters typed without Control or Command.
-  std::string typed;
-  if (!(event.modifiers & (kWmControl | kWmCommand)))
-    for (char32_t c : event.characters) typed += WmEncodeTyped(c);
+  const std::string typed = WmTypedText(event);
   if (typed.empty()) {
     WmView::KeyEvent(event);  // not a key for the editor: on to the control
     return;
@@ -371,6 +358,27 @@ std::string WmEncodeTyped(char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
+}
+
+std::string WmTypedText(const WmKeyEvent& event) {
+  std::string typed;
+  if (!(event.modifiers & (kWmControl | kWmCommand)))
+    for (char32_t c : event.characters) typed += WmEncodeTyped(c);
+  return typed;
+}
+
+bool WmSelectForErase(const std::string& text, size_t* start, size_t* length, bool backwards) {
+  if (*length) return true;
+  if (backwards) {
+    if (*start == 0) return false;
+    const size_t from = WmPreviousBoundary(text, *start);
+    *length = *start - from;
+    *start = from;
+    return true;
+  }
+  if (*start >= text.size()) return false;
+  *length = WmNextBoundary(text, *start) - *start;
+  return true;
 }
 
 double WmTextWidth(const std::string& text) {

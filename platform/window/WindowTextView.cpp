@@ -172,27 +172,14 @@ void WmTextView::KeyEvent(const WmKeyEvent& event) {
       Insert("\n");
       return;
     case kWmKeyBackspace:
-      if (selectionLength == 0) {
-        if (selectionStart == 0) return;
-        const size_t from = WmPreviousBoundary(text, selectionStart);
-        selectionLength = selectionStart - from;
-        selectionStart = from;
-      }
-      Insert(std::string());
-      return;
     case kWmKeyDelete:
-      if (selectionLength == 0) {
-        if (selectionStart >= text.size()) return;
-        selectionLength = WmNextBoundary(text, selectionStart) - selectionStart;
-      }
-      Insert(std::string());
+      if (WmSelectForErase(text, &selectionStart, &selectionLength, event.keyCode == kWmKeyBackspace))
+        Insert(std::string());
       return;
     default:
       break;
   }
-  std::string typed;
-  if (!(event.modifiers & (kWmControl | kWmCommand)))
-    for (char32_t c : event.characters) typed += WmEncodeTyped(c);
+  const std::string typed = WmTypedText(event);
   if (typed.empty()) {
     WmView::KeyEvent(event);  // Tab, Escape, shortcuts: on to the superview
     return;
