@@ -104,7 +104,6 @@ class Winl_vVivivI_textview : public WmTextView, public Winl_ControlProtocol {
   int* winlTagWord() override { return &m_tag; }
   int tag() const { return m_tag; }
   void setTag(int tag) { m_tag = tag; }
-  bool editable = true;
   bool horizontallyResizable = false, verticallyResizable = false;
   HFONT font = nullptr;  // the font of WM_SETFONT (not owned)
   float fontSize = 0;

@@ -321,6 +321,8 @@ HWND WINL_MakeEditField(int id, int x, int y, int w, int h, long style) {
   text->editable = !readOnly;
   text->fontSize = FontSize();
   text->setTag(id);
+  HWND owner = Owner();
+  text->textDidEndEditing = [owner](WmTextView* sender) { WINL_TextDidEndEditing(owner, sender); };
   if (!vscroll) {
     Attach(text, style);
     UpdateGrowth(text);

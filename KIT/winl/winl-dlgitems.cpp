@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-dlg.h"
 #include "KIT/winl/winl-misc.h"
 #include "KIT/winl/winl-wnd-view.h"
@@ -12,8 +13,14 @@
 
 namespace {
 
-// The identifier of a view: a control's or a layer view's tag.
+// The identifier of a view: a control's or a layer view's tag, or that of
+// a class of the layer that keeps one (a field of several lines).
 bool TagOf(WmView* view, int* tag) {
+  if (auto* control = dynamic_cast<Winl_ControlProtocol*>(view))
+    if (int* word = control->winlTagWord()) {
+      *tag = *word;
+      return true;
+    }
   if (auto* control = dynamic_cast<WmControl*>(view)) {
     *tag = control->tag;
     return true;

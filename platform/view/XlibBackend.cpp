@@ -464,6 +464,54 @@ void XlibBackend::ToScreen(int x, int y, int* screenX, int* screenY) {
   if (m_main) XTranslateCoordinates(m_display, m_main, m_root, x, y, screenX, screenY, &child);
 }
 
+void XlibBackend::CentreOver(unsigned long other) {
+  if (!m_main || !m_topLevel) return;
+  const unsigned long mark = Mark();
+  if (!other) {
+    // The window with the keyboard, up to its top-level window.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    for (int depth = 0; focus > PointerRoot && focus != m_root && depth < 32; ++depth) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(m_display, focus, &root, &parent, &children, &count)) {
+        focus = 0;
+        break;
+      }
+      if (children) XFree(children);
+      if (parent == m_root) break;
+      focus = parent;
+    }
+    if (focus > PointerRoot && focus != m_root && focus != m_main) other = focus;
+  }
+  int screenW = 0, screenH = 0;
+  ScreenSize(&screenW, &screenH);
+  int x = (screenW - m_width) / 2, y = (screenH - m_height) / 2;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  int ox = 0, oy = 0;
+  if (other && XGetWindowAttributes(m_display, other, &attributes) &&
+      XTranslateCoordinates(m_display, other, m_root, 0, 0, &ox, &oy, &child) && !FailedSince(mark)) {
+    x = ox + (attributes.width - m_width) / 2;
+    y = oy + (attributes.height - m_height) / 2;
+  }
+  x = std::max(0, std::min(x, screenW - m_width));
+  y = std::max(0, std::min(y, screenH - m_height));
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints) {
+    hints->flags = PMinSize | PMaxSize | USPosition;
+    hints->x = x, hints->y = y;
+    hints->min_width = hints->max_width = m_width;
+    hints->min_height = hints->max_height = m_height;
+    XSetWMNormalHints(m_display, m_main, hints);
+    XFree(hints);
+  }
+  XMoveWindow(m_display, m_main, x, y);
+  XFlush(m_display);
+  FailedSince(mark);  // a window that went away meanwhile
+}
+
 void XlibBackend::ScreenSize(int* width, int* height) {
   *width = DisplayWidth(m_display, m_screen);
   *height = DisplayHeight(m_display, m_screen);

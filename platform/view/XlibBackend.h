@@ -61,6 +61,12 @@ class XlibBackend : public ViewBackend {
   int ConnectionNumber() override;
   bool IsHeadless() override { return false; }
 
+  // Moves the top-level main window to the middle of other (a top-level
+  // window of any program); without one, of the top-level window that has
+  // the keyboard, else of the screen; kept on the screen. A window manager
+  // is told the place was asked for.
+  void CentreOver(unsigned long other);
+
   // Another connection of this process whose protocol errors are noted like
   // the back ends' own (never fatal) while it is watched: the window
   // model's own connection. LastErrorSerial: the serial of its last error.

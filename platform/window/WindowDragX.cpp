@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -31,12 +32,13 @@ const int kAnswerMs = 2000;
 // How long a target may take to finish a drop (a promised file is written
 // meanwhile, perhaps after the user answered an alert).
 const int kFinishMs = 60000;
-// Data above this size is refused (no incremental transfers).
-const long kLargestData = 1 << 20;
+// Words of a property read at a time.
+const long kReadWords = 1 << 16;
 
 struct Atoms {
-  Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, uriList,
-      directSave, textPlain, targets, data, timestamp, incr;
+  Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
+      actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
+      data, timestamp, incr;
   explicit Atoms(Display* d) {
     aware = XInternAtom(d, "XdndAware", False);
     proxy = XInternAtom(d, "XdndProxy", False);
@@ -49,6 +51,11 @@ struct Atoms {
     selection = XInternAtom(d, "XdndSelection", False);
     typeList = XInternAtom(d, "XdndTypeList", False);
     actionCopy = XInternAtom(d, "XdndActionCopy", False);
+    actionMove = XInternAtom(d, "XdndActionMove", False);
+    actionLink = XInternAtom(d, "XdndActionLink", False);
+    actionPrivate = XInternAtom(d, "XdndActionPrivate", False);
+    actionAsk = XInternAtom(d, "XdndActionAsk", False);
+    actionList = XInternAtom(d, "XdndActionList", False);
     uriList = XInternAtom(d, "text/uri-list", False);
     directSave = XInternAtom(d, "XdndDirectSave0", False);
     textPlain = XInternAtom(d, "text/plain", False);
@@ -154,27 +161,39 @@ std::string TypeOf(const std::string& name) {
   return dot == std::string::npos ? last : last.substr(dot + 1);
 }
 
-// A whole property of window as bytes (8-bit) or words (32-bit, as longs);
-// false when it is missing, of another format, or too large.
+// A whole property of window, whatever its size, as bytes (8-bit) or words
+// (32-bit, as longs), read piece by piece; false when it is missing or
+// changed its type meanwhile. With remove it is deleted once read whole.
 bool ReadProperty(Display* d, Window window, Atom property, Atom* type, int* format,
                   std::vector<unsigned char>* bytes, bool remove) {
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const unsigned long mark = WmXConnection::Mark();
-  const int status = XGetWindowProperty(d, window, property, 0, kLargestData / 4, remove ? True : False,
-                                        AnyPropertyType, &actualType, &actualFormat, &count, &after, &data);
-  const bool failed = WmXConnection::FailedSince(mark);
-  if (status != Success || failed || actualType == None || after > 0) {
+  bytes->clear();
+  *type = None;
+  *format = 0;
+  for (long offset = 0;;) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const unsigned long mark = WmXConnection::Mark();
+    const int status = XGetWindowProperty(d, window, property, offset, kReadWords, False, AnyPropertyType,
+                                          &actualType, &actualFormat, &count, &after, &data);
+    const bool failed = WmXConnection::FailedSince(mark);
+    if (status != Success || failed || actualType == None ||
+        (offset && (actualType != *type || actualFormat != *format))) {
+      if (data) XFree(data);
+      return false;
+    }
+    const size_t unit = actualFormat == 8 ? 1 : actualFormat == 16 ? sizeof(short) : sizeof(long);
+    if (data) bytes->insert(bytes->end(), data, data + count * unit);
     if (data) XFree(data);
-    return false;
+    *type = actualType;
+    *format = actualFormat;
+    // Offsets count 32-bit units of the property's own bytes.
+    offset += static_cast<long>(count * static_cast<unsigned>(actualFormat) / 32);
+    if (after == 0) break;
+    if (count == 0) return false;
   }
-  const size_t unit = actualFormat == 8 ? 1 : actualFormat == 16 ? sizeof(short) : sizeof(long);
-  bytes->assign(data, data + count * unit);
-  XFree(data);
-  *type = actualType;
-  *format = actualFormat;
+  if (remove) XDeleteProperty(d, window, property);
   return true;
 }
 
@@ -254,6 +273,63 @@ bool WaitForSelection(Display* d, Window requestor, XEvent* answer) {
   }
 }
 
+// Waits for property of window to be changed as wanted (PropertyNewValue
+// or PropertyDelete); other changes of window are passed over. False
+// after kAnswerMs without one.
+bool WaitForProperty(Display* d, Window window, Atom property, int state) {
+  const int64_t deadline = NowMs() + kAnswerMs;
+  XEvent event;
+  for (;;) {
+    while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event))
+      if (event.xproperty.atom == property && event.xproperty.state == state) return true;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    WaitForInput(d, static_cast<int>(left < 20 ? left : 20));
+  }
+}
+
+// The answer to a conversion, in property of requestor (which selected
+// property changes): read whole, or, for an incremental transfer (type
+// INCR), piece by piece as the owner puts them there until an empty one.
+bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom* type, int* format,
+                   std::vector<unsigned char>* bytes) {
+  if (!ReadProperty(d, requestor, property, type, format, bytes, false)) return false;
+  if (*type == incr) {
+    // The changes so far (the INCR answer being put there) are no pieces;
+    // they are passed over before the deletion asks for the first piece.
+    XEvent before;
+    while (XCheckTypedWindowEvent(d, requestor, PropertyNotify, &before)) {
+    }
+  }
+  XDeleteProperty(d, requestor, property);
+  XFlush(d);
+  if (*type != incr) return true;
+  bytes->clear();
+  *type = None;
+  for (;;) {
+    if (!WaitForProperty(d, requestor, property, PropertyNewValue)) return false;
+    Atom pieceType;
+    int pieceFormat;
+    std::vector<unsigned char> piece;
+    if (!ReadProperty(d, requestor, property, &pieceType, &pieceFormat, &piece, true)) return false;
+    XFlush(d);  // the deletion asks for the next piece
+    if (piece.empty()) return true;
+    if (*type != None && (pieceType != *type || pieceFormat != *format)) return false;
+    *type = pieceType;
+    *format = pieceFormat;
+    bytes->insert(bytes->end(), piece.begin(), piece.end());
+  }
+}
+
+// The action a target takes: the one the source proposed when it is copy,
+// move, link or private (a drop target of ours takes any); copy for "ask"
+// and anything unknown.
+Atom ActionFor(Atom proposed, const Atoms& a) {
+  for (Atom action : {a.actionCopy, a.actionMove, a.actionLink, a.actionPrivate})
+    if (proposed == action) return action;
+  return a.actionCopy;
+}
+
 // ---- 2. Drops from other programs -------------------------------------------------------------
 
 // A drag another program runs over one of our windows.
@@ -263,6 +339,7 @@ struct Incoming {
   WmWindow* window = nullptr;
   bool offersFiles = false, offersPromise = false;
   bool fetched = false;
+  Atom action = 0;  // the action answered to the last position
   WmDragInfo info;
   WmDropTracker tracker;
 };
@@ -298,11 +375,18 @@ class Xdnd {
   // Source side.
   Time ServerTime(Window window);
   void Serve(const XSelectionRequestEvent& request, const WmDragSource& source);
+  bool PutData(Window requestor, Atom property, Atom type, const std::string& data);
   WmWindow* FindTarget(int x, int y, Window* target, Window* destination, long* version);
 
   // The connection while anything is registered or a drag runs, and the
   // atoms interned on it (the server forgets them when it resets after its
   // last client left, so they are interned again for each new connection).
+  // Bytes one request may carry, with room for the request's head.
+  size_t Piece() const {
+    const long words =
+        XExtendedMaxRequestSize(m_display) ? XExtendedMaxRequestSize(m_display) : XMaxRequestSize(m_display);
+    return static_cast<size_t>(words) * 4 / 2;
+  }
   void Use(Display* d) {
     if (d == m_display && m_atoms) return;
     m_display = d;
@@ -323,8 +407,9 @@ bool Xdnd::Register(WmWindow* window, Window toplevel) {
   Use(d);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
+  attributes.event_mask = PropertyChangeMask;  // pieces of incremental transfers
   const Window proxy = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                     CopyFromParent, CWOverrideRedirect, &attributes);
+                                     CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
   const long version = kVersion;
   const long proxyId = static_cast<long>(proxy);
   for (Window w : {toplevel, proxy}) {
@@ -445,8 +530,7 @@ std::vector<std::string> Xdnd::FetchFiles(Time time) {
   Atom type;
   int format;
   std::vector<unsigned char> bytes;
-  if (!ReadProperty(m_display, proxy, m_atoms->data, &type, &format, &bytes, true) || format != 8 ||
-      type == m_atoms->incr)
+  if (!ReadConverted(m_display, proxy, m_atoms->data, m_atoms->incr, &type, &format, &bytes) || format != 8)
     return {};
   return PathsOfURIList(std::string(bytes.begin(), bytes.end()));
 }
@@ -486,9 +570,9 @@ void Xdnd::Position(const XClientMessageEvent& m) {
   }
   if (!m_incoming) return;  // the view ended it meanwhile
   const long accepted = operation != 0 ? 1 : 0;
+  in.action = accepted ? ActionFor(static_cast<Atom>(m.data.l[4]), *m_atoms) : 0;
   // Bit 1: positions are wanted everywhere (views differ inside the window).
-  const long status[5] = {static_cast<long>(in.toplevel), accepted | 2, 0, 0,
-                          accepted ? static_cast<long>(m_atoms->actionCopy) : 0};
+  const long status[5] = {static_cast<long>(in.toplevel), accepted | 2, 0, 0, static_cast<long>(in.action)};
   SendMessage(m_display, in.source, in.source, m_atoms->status, status);
 }
 
@@ -498,7 +582,8 @@ void Xdnd::Drop(const XClientMessageEvent&) {
   const bool taken = in->tracker.target() && WmIsLive(in->window) && in->tracker.Drop(in->info);
   // The source hears the end even when the drop closed the window.
   const long finished[5] = {static_cast<long>(toplevel), taken ? 1 : 0,
-                            taken ? static_cast<long>(m_atoms->actionCopy) : 0, 0, 0};
+                            taken ? static_cast<long>(in->action ? in->action : m_atoms->actionCopy) : 0, 0,
+                            0};
   SendMessage(m_display, source, source, m_atoms->finished, finished);
   if (m_incoming == in) EndIncoming();
 }
@@ -579,17 +664,28 @@ void Xdnd::Serve(const XSelectionRequestEvent& request, const WmDragSource& sour
     } else if (request.target == a.uriList && !promised) {
       std::string list;
       for (const std::string& file : source.files) list += FileURI(file, std::string()) + "\r\n";
-      XChangeProperty(m_display, request.requestor, property, a.uriList, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-      reply.xselection.property = property;
+      if (list.size() > Piece()) {
+        // Too large for one request: the pieces follow the answer.
+        if (PutData(request.requestor, property, a.uriList, list)) return;
+      } else {
+        XChangeProperty(m_display, request.requestor, property, a.uriList, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+        reply.xselection.property = property;
+      }
     } else if (request.target == a.directSave && promised && source.writePromised) {
       // The target put where to write into our window's property.
       const std::string path = PathOfURI(ReadText(m_display, m_source, a.directSave, false));
       const size_t slash = path.rfind('/');
+      const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
       std::string written;
-      const bool saved =
-          slash != std::string::npos &&
-          source.writePromised(slash == 0 ? std::string("/") : path.substr(0, slash), &written);
+      const bool saved = slash != std::string::npos && source.writePromised(folder, &written);
+      // Written under another name (the user kept both files): the target
+      // reads where the file went from our window's property again.
+      if (saved && !written.empty() && written != path.substr(slash + 1)) {
+        const std::string uri = FileURI(folder + (folder == "/" ? "" : "/") + written, HostName());
+        XChangeProperty(m_display, m_source, a.directSave, a.textPlain, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
+      }
       const char* code = saved ? "S" : "E";
       XChangeProperty(m_display, request.requestor, property, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(code), 1);
@@ -599,6 +695,43 @@ void Xdnd::Serve(const XSelectionRequestEvent& request, const WmDragSource& sour
   XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
   XFlush(m_display);
   WmXConnection::FailedSince(mark);  // a requestor that went away meanwhile
+}
+
+// An incremental transfer of data to requestor's property: the INCR
+// answer, then each piece once the requestor deleted the last, then an
+// empty piece. False when the requestor cannot be watched; a requestor
+// that stops reading ends it.
+bool Xdnd::PutData(Window requestor, Atom property, Atom type, const std::string& data) {
+  const Atoms& a = *m_atoms;
+  const unsigned long mark = WmXConnection::Mark();
+  XSelectInput(m_display, requestor, PropertyChangeMask);
+  const long size = static_cast<long>(data.size());
+  XChangeProperty(m_display, requestor, property, a.incr, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&size), 1);
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.display = m_display;
+  reply.xselection.requestor = requestor;
+  reply.xselection.selection = a.selection;
+  reply.xselection.target = type;
+  reply.xselection.property = property;
+  reply.xselection.time = CurrentTime;
+  XSendEvent(m_display, requestor, False, NoEventMask, &reply);
+  XFlush(m_display);
+  if (WmXConnection::FailedSince(mark)) return false;
+  for (size_t at = 0;;) {
+    if (!WaitForProperty(m_display, requestor, property, PropertyDelete)) break;
+    const size_t length = std::min(Piece(), data.size() - at);
+    XChangeProperty(m_display, requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(length));
+    XFlush(m_display);
+    if (length == 0) break;
+    at += length;
+  }
+  XSelectInput(m_display, requestor, NoEventMask);
+  XFlush(m_display);
+  WmXConnection::FailedSince(mark);
+  return true;
 }
 
 bool Xdnd::RunDrag(const WmDragSource& source) {
@@ -631,6 +764,12 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   const Atom offered = promised ? a.directSave : a.uriList;
   XChangeProperty(d, m_source, a.typeList, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&offered), 1);
+  // The actions offered: a file of ours may be copied, moved or linked; a
+  // promised file is written anew, so copied or moved.
+  const long actions[3] = {static_cast<long>(a.actionCopy), static_cast<long>(a.actionMove),
+                           static_cast<long>(a.actionLink)};
+  XChangeProperty(d, m_source, a.actionList, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(actions), promised ? 2 : 3);
   if (promised) {
     const std::string name = LastComponent(source.promisedName);
     XChangeProperty(d, m_source, a.directSave, a.textPlain, 8, PropModeReplace,
@@ -650,6 +789,7 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   WmDragInfo ownInfo;
   bool accepted = false, waitingStatus = false, finished = false, finishedOk = false;
   int lastX = -1, lastY = -1;
+  unsigned lastMask = 0;
 
   // Handles the events that came: answers of the target, requests for the
   // data, and everything else for whoever watches it.
@@ -716,19 +856,28 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
       accepted = tracker.Move(ownInfo) != 0;
       lastX = x;
       lastY = y;
-    } else if (target && !own && (x != lastX || y != lastY) && !waitingStatus) {
+    } else if (target && !own && (x != lastX || y != lastY || mask != lastMask) && !waitingStatus) {
+      // Shift moves, Shift and Control link (not a promised file), else copy.
+      const bool shift = (mask & ShiftMask) != 0, control = (mask & ControlMask) != 0;
+      const Atom proposed = shift && control && !promised ? a.actionLink
+                            : shift                       ? a.actionMove
+                                                          : a.actionCopy;
       const long data[5] = {static_cast<long>(m_source), 0, (static_cast<long>(x) << 16) | (y & 0xFFFF),
-                            static_cast<long>(time), static_cast<long>(a.actionCopy)};
+                            static_cast<long>(time), static_cast<long>(proposed)};
       SendMessage(d, destination, target, a.position, data);
       waitingStatus = true;
       lastX = x;
       lastY = y;
+      lastMask = mask;
     }
     if (!held) break;
     drain(15);
   }
 
-  // The button is up: drop where the pointer is.
+  // The button is up: the pointer is free again before the drop, which may
+  // ask the user (a promised file that exists already).
+  if (grabbed) XUngrabPointer(d, CurrentTime);
+  XFlush(d);
   bool dropped = false;
   if (own && WmIsLive(own)) {
     dropped = accepted && tracker.Drop(ownInfo);
@@ -746,7 +895,6 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
       leave();
     }
   }
-  if (grabbed) XUngrabPointer(d, CurrentTime);
   finish();  // the selection goes with the window
   return dropped;
 }

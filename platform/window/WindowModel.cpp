@@ -452,8 +452,10 @@ bool WmWindow::MakeFirstResponder(WmView* view) {
     editor->End(WmTextEditingClient::kEndedElsewhere);
     if (view && view->window() != this) return false;  // the end took the view away
   }
+  WmView* before = firstResponder();
   m_firstResponder = view;
   m_firstResponderIsWindow = view == nullptr;
+  if (before && before != view && WmIsLive(before)) before->DidResignFirstResponder();
   return true;
 }
 

@@ -228,6 +228,8 @@ class WmView : public WmObject, public WmAccessibilityElement {
   virtual void WillRemoveSubview(WmView*) {}
   virtual void DidHide() {}
   virtual void DidUnhide() {}
+  // The window's keyboard went from this view to another (or the window).
+  virtual void DidResignFirstResponder() {}
   virtual const char* ClassName() const { return "NSView"; }
 
  private:
@@ -331,14 +333,44 @@ class WmTextField : public WmControl, public WmTextEditingClient {
   const char* ClassName() const override { return "NSTextField"; }
 };
 
+// A text of several lines (WindowTextView.cpp), flipped. While it is the
+// window's first responder it is typed into: characters replace the
+// selection, Return starts a new line, Backspace and Delete erase, the
+// arrows (Shift extends), Home and End (of the line) move the caret; a
+// press places the caret and a drag selects; the wheel scrolls. Inside a
+// scroll view it grows to hold its lines and keeps the caret in view. A
+// view that is not editable still selects and moves. Other keys go on to
+// the superview. Texts are UTF-8; the selection counts bytes and lies on
+// character boundaries.
 class WmTextView : public WmView {
  public:
-  using WmView::WmView;
+  explicit WmTextView(const WmRect& frame = WmRect());
   std::string text;
   size_t selectionStart = 0, selectionLength = 0;
+  bool editable = true;
+  // The editing ended: the view gave the keyboard up after the user
+  // changed its text.
+  std::function<void(WmTextView*)> textDidEndEditing;
   bool AcceptsFirstResponder() const override { return true; }
   bool AccessibilityIsIgnored() override { return false; }
+  void KeyEvent(const WmKeyEvent& event) override;
+  void MouseEvent(const WmMouseEvent& event) override;
+  void Draw(const PaintTarget& target, const WmRect& rect) override;
+  void DidResignFirstResponder() override;
+  // The height of a line and the caret's rectangle (own coordinates).
+  static double LineHeight();
+  WmRect CaretRect() const;
   const char* ClassName() const override { return "NSTextView"; }
+
+ private:
+  void ClampSelection();
+  void Insert(const std::string& with);
+  void MoveCaret(size_t to, bool extend);
+  void ScrollCaretIntoView();
+  size_t IndexAtPoint(WmPoint p) const;
+  size_t m_mark = 0;       // the fixed end of a selection being extended
+  double m_column = -1;    // where Up and Down aim (x), -1 none yet
+  bool m_changed = false;  // typed into since it took the keyboard
 };
 
 // The field editor: one line of text typed into for a client control, as
@@ -363,6 +395,7 @@ class WmFieldEditor : public WmTextView {
   void MouseEvent(const WmMouseEvent& event) override;
   void Draw(const PaintTarget& target, const WmRect& rect) override;
   bool IsOpaque() const override { return true; }
+  void DidResignFirstResponder() override {}
   // Assistive programs see the control being edited, not its editor.
   bool AccessibilityIsIgnored() override { return true; }
   const char* ClassName() const override { return "NSTextView"; }
@@ -400,9 +433,10 @@ class WmPopup : public WmControl, public WmTextEditingClient {
   // arrow; a press on the arrow, or anywhere on a popup button or a combo
   // box that is not editable, pops the items up through the application's
   // popup hook; a press on an editable combo box's text starts the editing.
-  // A popup button runs its action on a choice; a combo box tells willPopUp
-  // before and selectionDidChange after, and textDidChange for each typed
-  // change (WindowControls.cpp).
+  // A popup button runs its action on a choice; a combo box runs it on
+  // Return in its text, tells willPopUp before a choice and
+  // selectionDidChange after, and textDidChange for each typed change
+  // (WindowControls.cpp).
   std::function<void(WmPopup*)> willPopUp, selectionDidChange, textDidChange;
   void Draw(const PaintTarget& target, const WmRect& rect) override;
   void MouseEvent(const WmMouseEvent& event) override;
@@ -412,7 +446,8 @@ class WmPopup : public WmControl, public WmTextEditingClient {
   std::string& EditedText() override { return text; }
   WmRect EditingFrame() const override;
   void EditedTextDidChange() override;
-  void EditingDidEnd(EndReason) override {}
+  // Return in a combo box runs its action.
+  void EditingDidEnd(EndReason reason) override;
   const char* ClassName() const override { return isCombo ? "NSComboBox" : "NSPopUpButton"; }
 };
 

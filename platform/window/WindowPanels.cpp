@@ -16,6 +16,7 @@
 
 #include "KIT/pix/pix-sysbitmap.h"
 #include "platform/view/ViewText.h"
+#include "platform/window/WindowPresenter.h"
 
 namespace {
 
@@ -142,6 +143,13 @@ bool RunUntil(WmWindow* window, const bool& done) {
   window->MakeKeyAndOrderFront();
   window->MakeFirstResponder(window->contentView());
   const bool shown = window->presenter() != nullptr;
+  // Over the window it was opened from, with the keyboard, whether or not
+  // a window manager runs.
+  if (shown) {
+    WmWindow* parent = WmIsLive(previousKey) && previousKey->IsVisible() ? previousKey : app.mainWindow();
+    window->presenter()->CentreOverAndFocus(parent && WmIsLive(parent) && parent->IsVisible() ? parent
+                                                                                              : nullptr);
+  }
   if (!shown && !app.modalHook) {
     window->OrderOut();
     return false;

@@ -9,62 +9,16 @@
 #include "KIT/winl/winl-gdi.h"
 #include "platform/window/WindowControls.h"
 #include "platform/window/WindowModel.h"
+#include "platform/window/WindowText.h"
 
 namespace {
-
-// Key codes of the platform keyboard.
-enum {
-  kKeyReturn = 36,
-  kKeyTab = 48,
-  kKeyBackspace = 51,
-  kKeyEnter = 76,
-  kKeyHome = 115,
-  kKeyDelete = 117,
-  kKeyEnd = 119,
-  kKeyLeft = 123,
-  kKeyRight = 124,
-};
 
 // Pixels between the editor's left edge and its text.
 const double kInset = 2;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t PreviousBoundary(const std::string& s, size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && IsContinuation(s[i])) --i;
-  return i;
-}
-
-size_t NextBoundary(const std::string& s, size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && IsContinuation(s[i])) ++i;
-  return i;
-}
-
-// The UTF-8 form of a typed character; empty for one that types nothing.
-std::string Encode(char32_t c) {
-  std::string out;
-  if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+size_t PreviousBoundary(const std::string& s, size_t i) { return WmPreviousBoundary(s, i); }
+size_t NextBoundary(const std::string& s, size_t i) { return WmNextBoundary(s, i); }
+double Width(const std::string& text) { return WmTextWidth(text); }
 
 // What the editor shows for text: the text, or one bullet per character.
 std::string Shown(const std::string& text, bool bullets) {
@@ -72,18 +26,6 @@ std::string Shown(const std::string& text, bool bullets) {
   std::string out;
   for (size_t i = 0; i < text.size(); i = NextBoundary(text, i)) out += "\xE2\x80\xA2";
   return out;
-}
-
-// The width in pixels of text in the drawing layer's default font.
-double Width(const std::string& text) {
-  if (text.empty()) return 0;
-  HDC hdc = WINL_CreateMemContext(nullptr, 1, 1);
-  if (!hdc) return 0;
-  RECT r{0, 0, 0, 0};
-  WINL_DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &r,
-                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  WINL_DeleteGfxContext(hdc);
-  return r.right - r.left;
 }
 
 // Depth first, the views of a window's tree in order.
@@ -207,60 +149,47 @@ void WmFieldEditor::KeyEvent(const WmKeyEvent& event) {
     SetNeedsDisplay(true);
   };
   switch (event.keyCode) {
-    case kKeyReturn:
-    case kKeyEnter:
+    case kWmKeyReturn:
+    case kWmKeyEnter:
       End(WmTextEditingClient::kEndedByReturn);
       return;
-    case kKeyTab: {
+    case kWmKeyTab: {
       WmView* control = m_client->EditedView();
       End(WmTextEditingClient::kEndedByTab);
       if (!WmIsLive(control)) return;
       if (WmTextField* next = NextField(control, shift)) WmFieldEditor::Begin(next);
       return;
     }
-    case kKeyBackspace:
-      if (selectionLength == 0) {
-        if (selectionStart == 0) return;
-        const size_t from = PreviousBoundary(text, selectionStart);
-        selectionLength = selectionStart - from;
-        selectionStart = from;
-      }
-      Replace(std::string());
+    case kWmKeyBackspace:
+    case kWmKeyDelete:
+      if (WmSelectForErase(text, &selectionStart, &selectionLength, event.keyCode == kWmKeyBackspace))
+        Replace(std::string());
       return;
-    case kKeyDelete:
-      if (selectionLength == 0) {
-        if (selectionStart >= text.size()) return;
-        selectionLength = NextBoundary(text, selectionStart) - selectionStart;
-      }
-      Replace(std::string());
-      return;
-    case kKeyLeft:
+    case kWmKeyLeft:
       if (!shift && selectionLength)
         moveTo(selectionStart);
       else
         moveTo(PreviousBoundary(text, moving));
       return;
-    case kKeyRight:
+    case kWmKeyRight:
       if (!shift && selectionLength)
         moveTo(caret);
       else
         moveTo(NextBoundary(text, moving));
       return;
-    case kKeyHome:
+    case kWmKeyHome:
       moveTo(0);
       return;
-    case kKeyEnd:
+    case kWmKeyEnd:
       moveTo(text.size());
       return;
     default:
       break;
   }
   // Characters typed without Control or Command.
-  std::string typed;
-  if (!(event.modifiers & (kWmControl | kWmCommand)))
-    for (char32_t c : event.characters) typed += Encode(c);
+  const std::string typed = WmTypedText(event);
   if (typed.empty()) {
-    WmTextView::KeyEvent(event);  // not a key for the editor: on to the control
+    WmView::KeyEvent(event);  // not a key for the editor: on to the control
     return;
   }
   Replace(typed);
@@ -373,4 +302,95 @@ WmRect WmPopup::EditingFrame() const {
 
 void WmPopup::EditedTextDidChange() {
   if (textDidChange) textDidChange(this);
+}
+
+void WmPopup::EditingDidEnd(EndReason reason) {
+  if (reason == kEndedByReturn && action) action(this);
+}
+
+// ---- Shared with the text view --------------------------------------------------------------
+
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The extent of text drawn on one line in the default font.
+RECT Measure(const std::string& text) {
+  RECT r{0, 0, 0, 0};
+  HDC hdc = WINL_CreateMemContext(nullptr, 1, 1);
+  if (!hdc) return r;
+  WINL_DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  WINL_DeleteGfxContext(hdc);
+  return r;
+}
+}  // namespace
+
+size_t WmPreviousBoundary(const std::string& s, size_t i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && IsContinuation(s[i])) --i;
+  return i;
+}
+
+size_t WmNextBoundary(const std::string& s, size_t i) {
+  if (i >= s.size()) return s.size();
+  ++i;
+  while (i < s.size() && IsContinuation(s[i])) ++i;
+  return i;
+}
+
+std::string WmEncodeTyped(char32_t c) {
+  std::string out;
+  if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string WmTypedText(const WmKeyEvent& event) {
+  std::string typed;
+  if (!(event.modifiers & (kWmControl | kWmCommand)))
+    for (char32_t c : event.characters) typed += WmEncodeTyped(c);
+  return typed;
+}
+
+bool WmSelectForErase(const std::string& text, size_t* start, size_t* length, bool backwards) {
+  if (*length) return true;
+  if (backwards) {
+    if (*start == 0) return false;
+    const size_t from = WmPreviousBoundary(text, *start);
+    *length = *start - from;
+    *start = from;
+    return true;
+  }
+  if (*start >= text.size()) return false;
+  *length = WmNextBoundary(text, *start) - *start;
+  return true;
+}
+
+double WmTextWidth(const std::string& text) {
+  if (text.empty()) return 0;
+  const RECT r = Measure(text);
+  return r.right - r.left;
+}
+
+double WmTextLineHeight() {
+  static const double height = [] {
+    const RECT r = Measure("Ag");
+    return r.bottom - r.top > 0 ? static_cast<double>(r.bottom - r.top) : 14.0;
+  }();
+  return height;
 }

@@ -168,6 +168,12 @@ class XlibPresenter : public WmPresenter {
     return m_created && m_backend->ReadMain(pixels, width, width, height);
   }
   unsigned long NativeWindow() override { return m_created ? m_backend->MainWindow() : 0; }
+  void CentreOverAndFocus(WmWindow* parent) override {
+    if (!m_created) return;
+    WmPresenter* other = parent && WmIsLive(parent) && parent != m_window ? parent->presenter() : nullptr;
+    m_backend->CentreOver(other ? other->NativeWindow() : 0);
+    m_backend->TakeFocus(0);
+  }
   bool RunDrag(const WmDragSource& source) override { return m_created && WmXdndRunDrag(source); }
 
   bool PopupMenu(WmMenu* menu, WmPoint screen, WmMenu** chosenMenu, int* chosenIndex) override {

@@ -1,21 +1,32 @@
 // Drag and drop between a dialog of the layer on the test display and
 // another X program (xdnd_peer, a small Xlib client of the tests): files
 // the other program drops onto a view arrive as WM_DROPFILES, a view that
-// takes no files refuses them, and a list row dragged out of the dialog
-// gives the other program the promised file. Skipped without a display.
+// takes no files refuses them, a list of any size arrives, the action the
+// other program proposes is the one taken, and a list row dragged out of
+// the dialog gives the other program the promised file, also with the
+// button really held (XTest) while the drag hovers over the other window,
+// leaves it and comes back, and with the "Copy" alert answered by a click
+// when the file exists there already. Skipped without a display.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
 #include "display_fixture.h"
+#include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "xtest_input.h"
 
 namespace {
 
@@ -128,6 +139,13 @@ class DisplayDndTest : public XDisplayTest {
     return peer.Running() ? -1 : peer.ExitCode();
   }
 
+  // The other program's next line that is not about a drag coming or
+  // going; false after a generous guard.
+  static bool ReadResult(ChildProcess& peer, std::string* line) {
+    while (peer.ReadLine(*line, std::chrono::seconds(20)))
+      if (*line != "entered" && *line != "left") return true;
+    return false;
+  }
   // Starts the other program taking drops in a window at (700, 100) of
   // 200 x 150; false when it did not come up.
   bool StartReceiver(std::unique_ptr<ChildProcess>* peer) {
@@ -238,7 +256,7 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
   ASSERT_TRUE(StartReceiver(&peer));
   DragRowOut();
   std::string line;
-  ASSERT_TRUE(peer->ReadLine(line, std::chrono::seconds(20)));
+  ASSERT_TRUE(ReadResult(*peer, &line));
   EXPECT_EQ(line, "saved " + m_dir + "/Init Bank.syx S");
   EXPECT_EQ(peer->Wait(), 0);
   EXPECT_EQ(g_folderWritten, m_dir + "/Init Bank.syx");
@@ -255,10 +273,161 @@ TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
   DragRowOut();
   std::vector<std::string> lines;
   std::string line;
-  while (lines.size() < 2 && peer->ReadLine(line, std::chrono::seconds(20))) lines.push_back(line);
+  while (lines.size() < 2 && ReadResult(*peer, &line)) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"uri file://" + m_dir + "/a%20b.syx",
                                              "uri file://" + m_dir + "/c.mid"}));
   EXPECT_EQ(peer->Wait(), 0);
+}
+
+TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedAction) {
+  // Over a megabyte of names: the other program sends them in pieces.
+  const std::string listFile = m_dir + "/list.txt";
+  std::vector<std::string> names;
+  {
+    std::ofstream list(listFile);
+    for (int i = 0; i < 6000; ++i) {
+      names.push_back(m_dir + "/" + std::string(180, 'p') + std::to_string(i) + ".syx");
+      list << names.back() << "\n";
+    }
+  }
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  ChildProcess peer(XDND_PEER,
+                    {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), "@" + listFile},
+                    {"PEER_ACTION=XdndActionMove"}, ChildStreams{false, true, "", ""});
+  ASSERT_TRUE(peer.Started());
+  StepUntil([&] { return !peer.Running(); });
+  std::vector<std::string> lines;
+  std::string line;
+  while (peer.ReadLine(line, std::chrono::milliseconds(100))) lines.push_back(line);
+  EXPECT_EQ(peer.Running() ? -1 : peer.ExitCode(), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"status XdndActionMove", "finished 1 XdndActionMove"}))
+      << "a move proposed is the move taken";
+  ASSERT_EQ(g_dropped.size(), names.size());
+  EXPECT_EQ(g_dropped.front(), names.front());
+  EXPECT_EQ(g_dropped.back(), names.back());
+}
+
+// The user holds the button on the list's row and drags it, with real input
+// of the server, over the other program's window, away from it and back,
+// and lets go there. The file is there already: the "Copy" alert asks and
+// the user clicks one of its buttons.
+TEST_F(DisplayDndTest, AHeldDragHoversLeavesComesBackAndTheCopyAlertIsAnswered) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  struct Case {
+    int button;
+    const char* written;   // where the other program hears the file went
+    const char* original;  // what the file there holds afterwards
+  };
+  const Case cases[] = {
+      {2, "Init Bank.syx", "F0 3E 01 F7 from the dragged row"},      // "Replace"
+      {0, "Init Bank 001.syx", "a bank the user had saved before"},  // "Keep Both Files"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::ofstream(m_dir + "/Init Bank.syx") << "a bank the user had saved before";
+    remove((m_dir + "/Init Bank 001.syx").c_str());
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartReceiver(&peer));
+
+    // The alert, once it shows: its X window and the button's centre.
+    std::atomic<unsigned long> alertWindow{0};
+    std::atomic<int> buttonX{0}, buttonY{0};
+    std::atomic<bool> gaveUp{false}, done{false};
+    std::string alertText;
+    WmApplication::Shared().stepHook = [&] {
+      WmApplication& app = WmApplication::Shared();
+      auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
+      if (!alert || !alert->presenter() || !alert->presenter()->NativeWindow()) return;
+      if (gaveUp) {
+        alert->Press(1);  // "Stop": the test failed, end the drag
+        return;
+      }
+      alertText = alert->title + ": " + alert->message();
+      const WmRect r = alert->ButtonRect(c.button);
+      buttonX = static_cast<int>(r.x + r.width / 2);
+      buttonY = static_cast<int>(r.y + r.height / 2);
+      alertWindow = alert->presenter()->NativeWindow();
+    };
+
+    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kPatches));
+    const WmRect row = list->FrameOfCell(0, 0);
+    int rowX, rowY;
+    RootPoint(list, WmPoint{row.x + 20, row.y + row.height / 2}, &rowX, &rowY);
+    std::vector<std::string> heard;
+    std::string result;
+    // The user, on a connection of their own while the application runs
+    // the drag.
+    std::thread user([&] {
+      Display* own = XOpenDisplay(nullptr);
+      XTestInput input(own);
+      auto hear = [&](const char* what) {
+        std::string line;
+        while (peer->ReadLine(line, std::chrono::seconds(20))) {
+          heard.push_back(line);
+          if (line == what) return true;
+        }
+        return false;
+      };
+      bool ok = own != nullptr;
+      if (ok) {
+        input.MoveTo(rowX, rowY);
+        input.Button(true);
+        // A few small steps on the row (the list begins a drag after
+        // four), then across to the other window.
+        for (int step = 1; step <= 6; ++step) {
+          input.MoveTo(rowX + 4 * step, rowY);
+          usleep(30000);  // a hand's pace
+        }
+        for (int step = 1; step <= 8; ++step) {
+          input.MoveTo(rowX + 24 + (800 - rowX - 24) * step / 8, rowY + (175 - rowY) * step / 8);
+          usleep(30000);
+        }
+        ok = hear("entered");
+        if (ok) input.MoveTo(1500, 900);  // off the other window
+        ok = ok && hear("left");
+        if (ok) input.MoveTo(790, 170);
+        ok = ok && hear("entered");
+        input.Button(false);
+      }
+      for (int i = 0; ok && i < 2000 && !alertWindow; ++i) usleep(10000);
+      ok = ok && alertWindow;
+      if (ok) input.Click(alertWindow, buttonX, buttonY);
+      std::string line;
+      while (ok && peer->ReadLine(line, std::chrono::seconds(20)))
+        if (line.rfind("saved ", 0) == 0) {
+          result = line;
+          break;
+        }
+      if (result.empty()) gaveUp = true;
+      if (own) XCloseDisplay(own);
+      done = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - started < std::chrono::seconds(120))
+      WmApplication::Shared().Step(10);
+    gaveUp = true;
+    user.join();
+    WmApplication::Shared().stepHook = nullptr;
+    StepUntil([&] { return !peer->Running(); });
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"entered", "left", "entered"}))
+        << "the drag came, left and came back while the button was held";
+    EXPECT_EQ(
+        alertText,
+        "Copy: An item named \"Init Bank.syx\" already exists in this location. Do you want to replace it "
+        "with the one you're moving?");
+    EXPECT_EQ(result, "saved " + m_dir + "/" + c.written + " S")
+        << "the click reached the alert and the other program hears where the file went";
+    std::ifstream kept(m_dir + "/Init Bank.syx");
+    std::stringstream contents;
+    contents << kept.rdbuf();
+    EXPECT_EQ(contents.str(), c.original);
+    std::ifstream written(m_dir + "/" + c.written);
+    std::stringstream writtenContents;
+    writtenContents << written.rdbuf();
+    EXPECT_EQ(writtenContents.str(), "F0 3E 01 F7 from the dragged row");
+  }
 }
 
 }  // namespace

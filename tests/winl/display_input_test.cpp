@@ -1,8 +1,10 @@
 // A dialog of the layer on the test display, used as a program's user
 // would: double clicks on its list box, list view, label and child window,
-// and text typed into its field and combo box, all sent through the X
-// server; the dialog's procedure hears the notifications, reads the texts,
-// and the window shows what was typed. Skipped without a display.
+// and text typed into its field, combo box and notes (a field of several
+// lines), all sent through the X server, partly as real input of the
+// server's own (XTest); the dialog's procedure hears the notifications,
+// reads the texts, and the window shows what was typed. Skipped without a
+// display.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,10 +14,12 @@
 #include "KIT/winl/winl-creators.h"
 #include "KIT/winl/winl-wnd-input.h"
 #include "display_fixture.h"
+#include "platform/window/WindowControls.h"
+#include "xtest_input.h"
 
 namespace {
 
-enum { kListBox = 20, kListView = 21, kField = 22, kCombo = 23, kLabel = 24 };
+enum { kListBox = 20, kListView = 21, kField = 22, kCombo = 23, kLabel = 24, kNotes = 25 };
 
 struct Heard {
   HWND hwnd;
@@ -39,6 +43,8 @@ void BuildInputDialog(HWND hwnd, int) {
   WINL_MakeEditField(kField, 10, 100, 150, 14, 0);
   WINL_MakeCombo(kCombo, 170, 100, 140, 12, 0);
   WINL_MakeLabel(-1, "Bank", kLabel, 10, 130, 60, 12, 0x100);
+  // Notes: several lines, a vertical scroll bar (WS_VSCROLL | ES_MULTILINE).
+  WINL_MakeEditField(kNotes, 10, 190, 300, 50, 0x200000 | 0x4);
   g_child = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(ChildProc), 0);
   SetWindowPos(g_child, nullptr, 170, 130, 100, 40, SWP_NOZORDER);
   ShowWindow(g_child, 1);
@@ -46,7 +52,7 @@ void BuildInputDialog(HWND hwnd, int) {
 
 char kInputDialog[] = "input dialog";
 WINL_DialogResourceIndex g_inputRecord{kInputDialog, "Input", 0x4 | 0x10, BuildInputDialog,
-                                       320,          190,     nullptr};
+                                       320,          250,     nullptr};
 
 long InputDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
   if (msg == WM_COMMAND) g_heard.push_back(Heard{hwnd, msg, wParam, 0, 0, 0});
@@ -223,6 +229,94 @@ TEST_F(DisplayInputTest, AccessibilityFollowsWhatTheUserDid) {
   EXPECT_EQ(dialog->AccessibilityHitTest(onCombo), Item(kCombo));
   std::vector<WmAccessibilityElement*> children = dialog->AccessibilityVisibleChildren();
   EXPECT_NE(std::find(children.begin(), children.end(), field), children.end());
+}
+
+// ---- Real input through the server (XTest) ------------------------------------------------------
+
+class DisplayRealInputTest : public DisplayInputTest {
+ protected:
+  void SetUp() override {
+    DisplayInputTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_input = XTestInput(m_display);
+    if (!m_input.Available()) GTEST_SKIP() << "the X server has no XTest";
+    // No window manager gives the dialog the keyboard: the test does.
+    XSetInputFocus(m_display, m_xwindow, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+  }
+  // A click of the pointer's button at p of view, as the user makes it.
+  void RealClick(WmView* view, WmPoint p) {
+    int x, y;
+    WindowPoint(view, p, &x, &y);
+    m_input.Click(m_xwindow, x, y);
+  }
+  XTestInput m_input{nullptr};
+};
+
+TEST_F(DisplayRealInputTest, TypingIntoNotesEditsItsLinesAndTellsTheDialogOnceDone) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(DarkPixelsShown(scroll), 0) << "empty notes";
+
+  RealClick(notes, WmPoint{20, 10});
+  m_input.Type("Pad");
+  m_input.Key(XK_Return);
+  m_input.Type("Bass");
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "Pad\nBass"; })) << "got: " << notes->text;
+  // Up goes to the first line (its end: it is shorter), Home to its start,
+  // Shift-End selects it and typing replaces it.
+  m_input.Key(XK_Up);
+  m_input.Key(XK_Home);
+  m_input.Key(XK_End, true);
+  m_input.Type("Lead");
+  // Backspace and Delete on the second line: Down, Left twice, erase "s".
+  m_input.Key(XK_Down);
+  m_input.Key(XK_Left);
+  m_input.Key(XK_BackSpace);
+  ASSERT_TRUE(StepUntil([&] { return Text(kNotes) == "Lead\nBas"; })) << "got: " << Text(kNotes);
+  EXPECT_EQ(HeardCommand(kNotes, 0x300), 0) << "nothing while the user is still typing";
+  EXPECT_GT(DarkPixelsShown(scroll), 20) << "the typed lines on the display";
+
+  // More lines than the notes show: the caret stays in view.
+  for (const char* line : {"one", "two", "three", "four", "five", "six"}) {
+    m_input.Key(XK_End);
+    m_input.Key(XK_Return);
+    m_input.Type(line);
+  }
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "Lead\nBas\none\ntwo\nthree\nfour\nfive\nsix"; }))
+      << "got: " << notes->text;
+  const WmRect visible = WmDocumentVisibleRect(scroll), caret = notes->CaretRect();
+  EXPECT_GT(visible.y, 0) << "scrolled down";
+  EXPECT_GE(caret.y, visible.y);
+  EXPECT_LE(caret.y + caret.height, visible.y + visible.height) << "the caret is in view";
+
+  // The wheel scrolls back up.
+  int x, y;
+  WindowPoint(scroll, WmPoint{20, 20}, &x, &y);
+  m_input.MoveTo(m_input.RootX(m_xwindow, x, y), m_input.RootY(m_xwindow, x, y));
+  for (int i = 0; i < 10; ++i) {
+    m_input.Button(true, 4);
+    m_input.Button(false, 4);
+  }
+  EXPECT_TRUE(StepUntil([&] { return WmDocumentVisibleRect(scroll).y == 0; })) << "the wheel scrolled up";
+
+  // The user goes on to another field: the dialog hears that the notes
+  // changed, once.
+  RealClick(Item(kField), WmPoint{5, 5});
+  m_input.Type("x");
+  ASSERT_TRUE(StepUntil([] { return HeardCommand(kField, 0x300) == 1; })) << "the other field is typed into";
+  EXPECT_EQ(HeardCommand(kNotes, 0x300), 1) << "the end of the notes' editing";
+}
+
+TEST_F(DisplayRealInputTest, ReturnInAComboBoxSendsItsCommand) {
+  RealClick(Item(kCombo), WmPoint{5, 5});
+  m_input.Type("Bass");
+  ASSERT_TRUE(StepUntil([] { return HeardCommand(kCombo, 5) == 4; })) << "an edit change for each key";
+  m_input.Key(XK_Return);
+  ASSERT_TRUE(StepUntil([] { return HeardCommand(kCombo, 1) == 1; })) << "Return sends the combo's command";
+  EXPECT_EQ(Text(kCombo), "Bass");
 }
 
 }  // namespace

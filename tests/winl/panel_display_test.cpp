@@ -15,9 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "KIT/winl/winl-dlg.h"
 #include "KIT/winl/winl-handles.h"
 #include "KIT/winl/winl-misc.h"
 #include "KIT/winl/winl-miscdlg.h"
+#include "KIT/winl/winl-wnd-view.h"
 #include "platform/window/WindowPanels.h"
 #include "platform/window/WindowPasteboard.h"
 #include "platform/window/WindowPresenter.h"
@@ -27,6 +29,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "xtest_input.h"
 
 namespace {
 
@@ -147,6 +151,63 @@ TEST_F(PanelDisplayTest, ANameIsTypedIntoTheSavePanel) {
 TEST_F(PanelDisplayTest, AMessageBoxButtonIsClicked) {
   WhenShown<WmAlert>([this](WmAlert* alert, Window xwindow) { Click(xwindow, alert->ButtonRect(1)); });
   EXPECT_EQ(MessageBox(nullptr, "Save the changes to the bank?", "Librarian", MB_YESNO), IDNO);
+}
+
+// A large window of the layer the panels are opened from.
+void BuildNothing(HWND, int) {}
+long EditorProc(HWND, unsigned int msg, unsigned long, long) { return msg == WM_INITDIALOG ? 1 : 0; }
+char kEditor[] = "editor";
+WINL_DialogResourceIndex g_editorRecord{kEditor, "Editor", 0x4 | 0x10, BuildNothing, 1000, 700, nullptr};
+
+// Where a window shows on the screen, asked of the X server: its centre.
+bool CentreOnScreen(Display* display, Window window, int* x, int* y) {
+  XWindowAttributes attributes;
+  Window child;
+  int left, top;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child))
+    return false;
+  *x = left + attributes.width / 2;
+  *y = top + attributes.height / 2;
+  return true;
+}
+
+// Without a window manager, a file panel opens in the middle of the window
+// it was opened from and takes the keyboard: what the user types goes into
+// its name field.
+TEST_F(PanelDisplayTest, AFilePanelOpensOverItsWindowWithTheKeyboard) {
+  XTestInput input(m_display);
+  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
+  HWND editor = WINL_CreateDialog(&g_editorRecord, g_editorRecord.resid, nullptr,
+                                  reinterpret_cast<DLGPROC>(EditorProc), 0);
+  ASSERT_NE(editor, nullptr);
+  ShowWindow(editor, 2);
+  WmWindow* window = WINL_AsView(editor)->window();
+  const Window xeditor = window->presenter() ? window->presenter()->NativeWindow() : 0;
+  ASSERT_NE(xeditor, 0u);
+  // Away from the screen's corner, so that the middle of the editor is
+  // nowhere a window would land by chance.
+  XMoveWindow(m_display, xeditor, 350, 250);
+  XSync(m_display, False);
+  int editorX = 0, editorY = 0, panelX = -1, panelY = -1;
+  Window focus = 0, panelWindow = 0;
+  WhenShown<WmFilePanel>([&](WmFilePanel*, Window xpanel) {
+    panelWindow = xpanel;
+    CentreOnScreen(m_display, xeditor, &editorX, &editorY);
+    CentreOnScreen(m_display, xpanel, &panelX, &panelY);
+    int revert;
+    XGetInputFocus(m_display, &focus, &revert);
+    input.Type("pads");
+    input.Key(XK_Return);
+  });
+  char path[4096] = "";
+  const bool saved = BrowseForSaveFile("Save As", m_dir.c_str(), "", "Banks\0*.vrn\0\0", path, sizeof path);
+  EXPECT_EQ(editorX, 350 + 500);
+  EXPECT_NEAR(panelX, editorX, 1) << "centred over the editor";
+  EXPECT_NEAR(panelY, editorY, 1);
+  EXPECT_EQ(focus, panelWindow) << "the panel has the keyboard";
+  ASSERT_TRUE(saved) << "Return typed on the keyboard confirmed the panel";
+  EXPECT_EQ(std::string(path), m_dir + "/pads.vrn") << "the typed name reached the panel's name field";
 }
 
 // ---- The clipboard's text as the X CLIPBOARD selection ---------------------------------

@@ -1,5 +1,5 @@
 // Typing into the layer's text fields and combo boxes through the window
-// model's field editor, headless: what the text becomes, which
+// model's field editor, and into its fields of several lines, headless: what the text becomes, which
 // notifications the dialog hears, and how editing ends. Also the click
 // count of a display's presses and the double-click code a plain control's
 // command carries.
@@ -22,7 +22,9 @@ enum {
   kDelete = 117,
   kEnd = 119,
   kLeft = 123,
-  kRight = 124
+  kRight = 124,
+  kDown = 125,
+  kUp = 126
 };
 
 class TypingTest : public ControlTest {
@@ -100,6 +102,87 @@ TEST_F(TypingTest, KeysEditTheText) {
     EXPECT_EQ(view->text, c.text) << c.why;
     Key(kReturn);
   }
+}
+
+// ---- Keys in a field of several lines ----------------------------------------------------------
+
+TEST_F(TypingTest, KeysEditTheLinesOfNotes) {
+  const TypingCase cases[] = {
+      {"Return starts a new line", {{0, U"ab", 0}, {kReturn, U"\r", 0}, {0, U"c", 0}}, "ab\nc"},
+      {"Up keeps the column where the line above has it",
+       {{0, U"abcd", 0}, {kReturn, U"\r", 0}, {0, U"ef", 0}, {kUp, U"", 0}, {0, U"X", 0}},
+       "abXcd\nef"},
+      {"Down from a longer line lands at the shorter line's end",
+       {{0, U"abcd", 0},
+        {kReturn, U"\r", 0},
+        {0, U"e", 0},
+        {kUp, U"", 0},
+        {kEnd, U"", 0},
+        {kDown, U"", 0},
+        {0, U"X", 0}},
+       "abcd\neX"},
+      {"Up on the first line goes to the start", {{0, U"ab", 0}, {kUp, U"", 0}, {0, U"X", 0}}, "Xab"},
+      {"Home and End work on the caret's line",
+       {{0, U"ab", 0},
+        {kReturn, U"\r", 0},
+        {0, U"cd", 0},
+        {kHome, U"", 0},
+        {0, U"X", 0},
+        {kEnd, U"", 0},
+        {0, U"Y", 0}},
+       "ab\nXcdY"},
+      {"Shift-Up selects back to the line above",
+       {{0, U"ab", 0}, {kReturn, U"\r", 0}, {0, U"cd", 0}, {kUp, U"", kWmShift}, {0, U"X", 0}},
+       "abX"},
+      {"Backspace at a line's start joins it to the line above",
+       {{0, U"ab", 0}, {kReturn, U"\r", 0}, {0, U"c", 0}, {kHome, U"", 0}, {kBackspace, U"", 0}},
+       "abc"},
+      {"Delete and Left step over whole UTF-8 characters",
+       {{0, U"a\u00e9b", 0}, {kLeft, U"", 0}, {kLeft, U"", 0}, {kDelete, U"", 0}},
+       "ab"},
+      {"Command keys and Tab type nothing", {{0, U"a", 0}, {0, U"q", kWmCommand}, {kTab, U"\t", 0}}, "a"},
+  };
+  WINL_MakeEditField(72, 10, 10, 150, 60, 0x200000 | 0x4);  // WS_VSCROLL | ES_MULTILINE
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 72)));
+  ASSERT_NE(notes, nullptr);
+  for (const TypingCase& c : cases) {
+    notes->text.clear();
+    Click(notes, WmPoint{5, 5});
+    ASSERT_EQ(m_window->firstResponder(), notes) << c.why;
+    for (const KeyStep& step : c.steps) Key(step.code, step.characters, step.modifiers);
+    EXPECT_EQ(notes->text, c.text) << c.why;
+  }
+}
+
+TEST_F(TypingTest, NotesTellTheDialogWhenAnEditEndsAndReadOnlyNotesOnlyMove) {
+  WINL_MakeEditField(73, 10, 10, 150, 60, 0x200000 | 0x4);
+  HWND notesHwnd = GetDlgItem(m_content, 73);
+  auto* notes = dynamic_cast<Winl_vVivivI_textview*>(static_cast<WmObject*>(notesHwnd));
+  ASSERT_NE(notes, nullptr);
+  auto* other =
+      dynamic_cast<WmTextField*>(static_cast<WmObject*>(WINL_MakeEditField(74, 10, 80, 150, 14, 0)));
+  ASSERT_NE(other, nullptr);
+
+  Click(notes, WmPoint{5, 5});
+  Key(kDown);
+  Click(other, WmPoint{5, 5});
+  EXPECT_EQ(CountNotices(WM_COMMAND, 0x300), 0) << "no edit, no end of one";
+
+  Click(notes, WmPoint{5, 5});
+  Type(U"Pad");
+  EXPECT_EQ(CountNotices(WM_COMMAND, 0x300), 0) << "nothing while typing";
+  Click(other, WmPoint{5, 5});
+  ASSERT_EQ(CountNotices(WM_COMMAND, 0x300), 1) << "the edit ended when the other field took the keyboard";
+  EXPECT_EQ(Notices().back().id, 73);
+  EXPECT_EQ(Notices().back().lParam, reinterpret_cast<long>(notesHwnd));
+
+  notes->editable = false;
+  Click(notes, WmPoint{5, 5});
+  Key(kEnd);
+  Type(U"x");
+  Key(kBackspace);
+  EXPECT_EQ(notes->text, "Pad") << "read-only notes keep their text";
+  EXPECT_EQ(notes->selectionStart, 3u) << "but the caret moves";
 }
 
 TEST_F(TypingTest, TypedChangesReachTheDialogAsTextChanges) {

@@ -4,22 +4,29 @@
 // direct-save extension for promised files) would.
 //
 //   xdnd_peer drop WINDOW X Y PATH...
-//       drags the files (text/uri-list) onto WINDOW at the root point X, Y;
-//       prints "finished 1" (or 0) and exits 0 when the target took them,
-//       2 when it refused, 1 on a timeout.
+//       drags the files (text/uri-list) onto WINDOW at the root point X, Y,
+//       proposing ACTION (copy unless the environment's PEER_ACTION names
+//       another, e.g. XdndActionMove); a PATH "@FILE" stands for the lines
+//       of FILE. A list over 64 KB goes in pieces (INCR). Prints the action
+//       the target answered ("status ACTION"), then "finished 1 ACTION" (or
+//       0) and exits 0 when the target took them, 2 when it refused, 1 on
+//       a timeout.
 //   xdnd_peer promise WINDOW X Y NAME TEXT
 //       drags a promised file NAME there instead (XdndDirectSave0), writing
 //       TEXT into it where the target asks; prints "wrote PATH" first.
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
-//       "ready WINDOW" and waits: a promised file is saved into FOLDER
-//       ("saved PATH" once the source answered success, exit 0); file names
+//       "ready WINDOW" and waits, printing "entered" and "left" as drags
+//       come and go: a promised file is saved into FOLDER
+//       ("saved PATH" once the source answered success, where the source
+//       says it wrote the file; exit 0); file names
 //       are printed ("uri URI" each, then exit 0). Exits 1 after 30 s.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -155,10 +162,18 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
                     static_cast<int>(promisedName.size()));
   Message(destination, target, A("XdndEnter"), static_cast<long>(g_window), version << 24,
           static_cast<long>(promise ? directSave : uriList), 0, 0);
+  const char* action = getenv("PEER_ACTION");
   Message(destination, target, A("XdndPosition"), static_cast<long>(g_window), 0,
-          (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(A("XdndActionCopy")));
+          (static_cast<long>(x) << 16) | y, CurrentTime,
+          static_cast<long>(A(action ? action : "XdndActionCopy")));
   std::string list;
   for (const std::string& path : paths) list += "file://" + Escaped(path) + "\r\n";
+  // An incremental transfer under way: the requestor, its property and
+  // what is sent so far.
+  const size_t kPiece = 1 << 16;
+  Window incrTo = 0;
+  Atom incrProperty = None;
+  size_t incrAt = 0;
   bool statusCame = false, accepted = false, dropped = false;
   const long long deadline = NowMs() + 20000;
   XEvent e;
@@ -172,7 +187,16 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
       reply.target = e.xselectionrequest.target;
       reply.time = e.xselectionrequest.time;
       reply.property = None;
-      if (e.xselectionrequest.target == uriList && !promise) {
+      if (e.xselectionrequest.target == uriList && !promise && list.size() > kPiece) {
+        incrTo = reply.requestor;
+        incrProperty = e.xselectionrequest.property;
+        incrAt = 0;
+        XSelectInput(g_display, incrTo, PropertyChangeMask);
+        const long size = static_cast<long>(list.size());
+        XChangeProperty(g_display, incrTo, incrProperty, A("INCR"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        reply.property = incrProperty;
+      } else if (e.xselectionrequest.target == uriList && !promise) {
         XChangeProperty(g_display, reply.requestor, e.xselectionrequest.property, uriList, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
         reply.property = e.xselectionrequest.property;
@@ -194,9 +218,23 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
       out.xselection = reply;
       XSendEvent(g_display, reply.requestor, False, NoEventMask, &out);
       XFlush(g_display);
+    } else if (e.type == PropertyNotify && e.xproperty.window == incrTo && e.xproperty.atom == incrProperty &&
+               e.xproperty.state == PropertyDelete) {
+      // The requestor read the last piece: the next one (empty at the end).
+      const size_t length = std::min(kPiece, list.size() - incrAt);
+      XChangeProperty(g_display, incrTo, incrProperty, uriList, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list.data() + incrAt), static_cast<int>(length));
+      XFlush(g_display);
+      incrAt += length;
+      if (length == 0) incrTo = 0;
     } else if (e.type == ClientMessage && e.xclient.message_type == A("XdndStatus")) {
       statusCame = true;
       accepted = (e.xclient.data.l[1] & 1) != 0;
+      if (accepted && !dropped) {
+        char* name = XGetAtomName(g_display, static_cast<Atom>(e.xclient.data.l[4]));
+        printf("status %s\n", name ? name : "None");
+        if (name) XFree(name);
+      }
       if (!accepted) {
         Message(destination, target, A("XdndLeave"), static_cast<long>(g_window), 0, 0, 0, 0);
         printf("refused\n");
@@ -208,7 +246,10 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
       }
     } else if (e.type == ClientMessage && e.xclient.message_type == A("XdndFinished")) {
       const bool success = (e.xclient.data.l[1] & 1) != 0;
-      printf("finished %d\n", success ? 1 : 0);
+      char* name =
+          e.xclient.data.l[2] ? XGetAtomName(g_display, static_cast<Atom>(e.xclient.data.l[2])) : nullptr;
+      printf("finished %d %s\n", success ? 1 : 0, name ? name : "None");
+      if (name) XFree(name);
       return success ? 0 : 3;
     }
   }
@@ -244,6 +285,8 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
     if (!NextEvent(&e, 100) || e.type != ClientMessage) continue;
     const XClientMessageEvent& m = e.xclient;
     if (m.message_type == A("XdndEnter")) {
+      printf("entered\n");
+      fflush(stdout);
       source = static_cast<Window>(m.data.l[0]);
       for (int i = 2; i < 5; ++i) {
         if (static_cast<Atom>(m.data.l[i]) == directSave) promised = true;
@@ -281,6 +324,11 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
         }
       }
       const bool success = promised ? answer == "S" : !answer.empty();
+      // The source may have written the file elsewhere and says so.
+      if (promised && success) {
+        const std::string written = PathOfURI(ReadText(source, directSave));
+        if (!written.empty()) path = written;
+      }
       Message(source, source, A("XdndFinished"), static_cast<long>(g_window), success ? 1 : 0,
               success ? static_cast<long>(A("XdndActionCopy")) : 0, 0, 0);
       if (promised) {
@@ -313,7 +361,22 @@ int main(int argc, char** argv) {
   int result = 1;
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "drop" && argc >= 6) {
-    std::vector<std::string> paths(argv + 5, argv + argc);
+    std::vector<std::string> paths;
+    for (int i = 5; i < argc; ++i) {
+      if (argv[i][0] != '@') {
+        paths.push_back(argv[i]);
+        continue;
+      }
+      FILE* file = fopen(argv[i] + 1, "r");
+      if (!file) return 1;
+      char line[4096];
+      while (fgets(line, sizeof line, file)) {
+        std::string path = line;
+        while (!path.empty() && path.back() == '\n') path.pop_back();
+        if (!path.empty()) paths.push_back(path);
+      }
+      fclose(file);
+    }
     result = Drop(static_cast<Window>(strtoul(argv[2], nullptr, 0)), atoi(argv[3]), atoi(argv[4]), paths);
   } else if (mode == "promise" && argc == 7) {
     result = Drop(static_cast<Window>(strtoul(argv[2], nullptr, 0)), atoi(argv[3]), atoi(argv[4]), {},
