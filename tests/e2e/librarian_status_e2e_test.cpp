@@ -119,14 +119,14 @@ TEST_F(LibrarianStatusEndToEnd, GlobalsOpenedAfterAControlMovedShowsNoneOfItsTex
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
+  ShowLibrarianByClick(host);  // a look at the library first
   ASSERT_NO_FATAL_FAILURE(MoveAControl(host));
   const Lines moved = ReadLines(host);
   const Picture before = Screen(host, "moved");
   ASSERT_GT(InkIn(before, kCCBox), 0) << "the moved control's CC line is not on the screen";
 
-  m_x.Click(m_window, 1106, 42);  // GLOBALS
+  ASSERT_TRUE(ClickUntilParam(host, 1106, 42, kGlobalSettingsParam, 1)) << "GLOBALS did not open";
   const Picture open = Screen(host, "globals");
-  ASSERT_EQ(host.Param(kGlobalSettingsParam), 1) << "GLOBALS did not open";
   const Lines lines = ReadLines(host);
   EXPECT_NE(lines.status, moved.status);
   EXPECT_NE(lines.status, "");

@@ -98,8 +98,10 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
   // speak of that control. Turned up and down by turns, so that it
   // never stops at an end. Leaves the sound page shown.
   void MoveAControl(Host& host) {
-    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 2").rfind("parameter 194 set to", 0),
-              0u);
+    if (host.Param(kMainTab) != 2) {
+      EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 2").rfind("parameter 194 set to", 0),
+                0u);
+    }
     ASSERT_EQ(host.Command("sync"), "synced");
     // Dragged again while the processing overlay of a running job takes
     // the clicks.
@@ -128,16 +130,22 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     return false;
   }
 
-  // Shows the librarian page with a real click on LIBRARIAN (clicked again
-  // while the processing overlay takes the clicks).
-  void ShowLibrarianByClick(Host& host) {
+  // Clicks (x, y) for real until the parameter holds value (clicked again
+  // while the processing overlay of a running job takes the clicks);
+  // whether it came to.
+  bool ClickUntilParam(Host& host, int x, int y, int id, double value) {
     for (const auto deadline = steady_clock::now() + kDeadline;
-         host.Param(kMainTab) != 1 && steady_clock::now() < deadline;) {
-      m_x.Click(m_window, 36, 66);
+         host.Param(id) != value && steady_clock::now() < deadline;) {
+      m_x.Click(m_window, x, y);
       EXPECT_EQ(host.Command("sync"), "synced");
-      if (host.Param(kMainTab) != 1) host.Command("wait 200");
+      if (host.Param(id) != value) host.Command("wait 200");
     }
-    EXPECT_EQ(host.Param(kMainTab), 1) << "LIBRARIAN did not open the librarian page";
+    return host.Param(id) == value;
+  }
+
+  // Shows the librarian page with a real click on LIBRARIAN.
+  void ShowLibrarianByClick(Host& host) {
+    EXPECT_TRUE(ClickUntilParam(host, 36, 66, kMainTab, 1)) << "LIBRARIAN did not open the librarian page";
   }
 
   XServer m_x;
