@@ -9,3 +9,9 @@ EditorServices::~EditorServices() = default;
 void EditorServices::hideLayer(ControlLayer* layer, bool hide) {
   if (layer) layer->Hide(hide);
 }
+
+void EditorServices::showActionLines(const std::string& status, const std::string& value) {
+  setDisplayText(kControlDisplayName, status);
+  setDisplayText(kControlDisplayValue, value);
+  setDisplayText(kControlDisplayCC, "");
+}

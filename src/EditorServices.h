@@ -106,6 +106,9 @@ class EditorServices : public IModuleAU {
   // Writes text into a display line (the first control bound to the
   // parameter, a text control); nothing when there is none. Any thread.
   virtual void setDisplayText(int paramIndex, const std::string& text) = 0;
+  // What an action of the user came to: the status line and the value line
+  // take the texts, the CC line (of a control moved before) is emptied.
+  void showActionLines(const std::string& status, const std::string& value = "");
   // Shows (true) or hides the progress overlay; hiding also clears the
   // manager's sound-dump flag.
   virtual void DisplayProcessingIndicator(bool show) = 0;
@@ -165,6 +168,10 @@ class EditorServices : public IModuleAU {
   // true: marks the edited librarian bank unsaved and ends the library
   // request; false does nothing.
   virtual void SetLibrarianStatusUnsaved(bool unsaved) = 0;
+  // The edited bank went into the file at path: it is no longer marked
+  // unsaved and the status lines say where it went. After a rescan (Save
+  // As) the file's bank is the one edited.
+  virtual void librarianBankSaved(const std::string& path, bool rescan) = 0;
   // Whether the library has a bank being edited for received patches and
   // saves to land in; when not, the status lines say what to do.
   virtual bool editedBankReady() = 0;

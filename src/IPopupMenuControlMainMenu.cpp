@@ -152,8 +152,10 @@ void BankEditPopupMenu::runItem(int menu, int index) {
         }
         case kRootSave:
           if (!editor->editedBankReady()) break;
-          if (const PatchFile* bank = editedBank(library))
-            library->saveEditedPatch(bank->folderPath + "/" + bank->fileName, bank->fileName);
+          if (const PatchFile* bank = editedBank(library)) {
+            const std::string path = bank->folderPath + "/" + bank->fileName;
+            if (library->saveEditedPatch(path, bank->fileName)) editor->librarianBankSaved(path, false);
+          }
           break;
         case kRootRefresh:
           refreshFolders();
@@ -195,9 +197,11 @@ void BankEditPopupMenu::runItem(int menu, int index) {
         const PatchFile* bank = editor->editedBankReady() ? editedBank(library) : nullptr;
         if (!bank) break;
         const bool smf = index == 0;
-        // The saved file joins the menus.
-        if (library->savePatchAs(nameWithExtension(bank->fileName, smf).c_str(), bank->folderPath, smf))
-          refreshFolders();
+        // The saved file joins the menus and is the bank edited from then on.
+        std::string saved;
+        if (library->savePatchAs(nameWithExtension(bank->fileName, smf).c_str(), bank->folderPath, smf,
+                                 &saved))
+          editor->librarianBankSaved(saved, true);
       }
       break;
     case kImport:

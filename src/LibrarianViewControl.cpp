@@ -297,10 +297,10 @@ void LibrarianViewControl::PasteSlotData(int x, int y) {
   }
   if (library) library->selectedUpperSlot = target;
   if (copiedBankIndex == -1 || copyRow < 0 || target < 0) return;
-  copyIntoSlot(target, mCopySource, copyRow);
+  copyIntoSlot(target, mCopySource, copyRow, "pasted into");
 }
 
-void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, int row) {
+void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, int row, const char* done) {
   if (!editor || !library) return;
   // Arming, feeding and ending the request is one step for the receive path:
   // the MIDI input thread feeds it under the same lock, so no message of the
@@ -321,6 +321,10 @@ void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, in
     editor->ProcessSysEx(&sysex, true);
   }
   editor->SetLibrarianStatusUnsaved(true);
+  // "NIGHT DRIVE copied to slot 5": the lines of a control moved before go.
+  const std::string name = trimmedName(patch.name);
+  editor->showActionLines((name.empty() ? "Patch" : name) + " " + done + " slot " +
+                          std::to_string(target + 1));
 }
 
 // ==== MOUSE AND KEYS ==========================================================
@@ -438,7 +442,7 @@ void LibrarianViewControl::OnMouseUp(int x, int y, IMouseMod*) {
   const int target = selectedUpperRow;
   if (library) library->selectedUpperSlot = target;
   if (target < 0) return;
-  copyIntoSlot(target, mCopySource, copyRow);
+  copyIntoSlot(target, mCopySource, copyRow, "copied to");
 }
 
 const std::string& LibrarianViewControl::shownName(IGraphics* graphics, int column, int index, int room) {

@@ -175,8 +175,9 @@ class LibrarianViewControl : public CustomOverlayControl {
   // The source's bank when the library still holds it, else null.
   const PatchFile* resolve(const CopySource& source) const;
   // Copies patch row of the source's bank into upper slot target through
-  // the receive path and marks the edited bank unsaved.
-  void copyIntoSlot(int target, const CopySource& source, int row);
+  // the receive path and marks the edited bank unsaved; the status line
+  // says the patch was done ("copied to", "pasted into") that slot.
+  void copyIntoSlot(int target, const CopySource& source, int row, const char* done);
 
   CopySource mCopySource;  // the bank of the last Copy or drag (its row is copyRow)
   IText mNumberStyle;      // the program numbers' text style

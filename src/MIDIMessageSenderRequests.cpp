@@ -115,10 +115,10 @@ void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char comm
   sleep(shortWait);
   if (cancelRequested) {
     plug->setStatusText("Data request CANCELLED!");
-    plug->setDisplayText(kControlDisplayValue, "");
+    showRequestLines("");
   } else if (!timedOut) {
     plug->setStatusText("Data request completed!");
-    plug->setDisplayText(kControlDisplayValue, requestEnabled ? received : "");
+    showRequestLines(requestEnabled ? received : "");
     if (!requestEnabled) plug->SetLibrarianStatusUnsaved(true);
   }
   plug->DisplayProcessingIndicator(false);
@@ -149,16 +149,16 @@ void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
                      : std::to_string(received) + " of " + std::to_string(requested) + " patches received";
   if (cancelRequested) {
     plug->setStatusText("Data request CANCELLED!");
-    plug->setDisplayText(kControlDisplayValue, "");
+    showRequestLines("");
     setParameter(kDiscardBankData, 1.0);
     plug->OnParamChange(kDiscardBankData);
   } else if (!timedOut) {
     plug->setStatusText("Data request completed!");
-    plug->setDisplayText(kControlDisplayValue, count);
+    showRequestLines(count);
     plug->SetLibrarianStatusUnsaved(true);
   } else {
     plug->setStatusText("CONNECTION TIMED OUT!");
-    plug->setDisplayText(kControlDisplayValue, count);
+    showRequestLines(count);
     // What did arrive is in the edited bank: it is marked unsaved, so that
     // it is saved or discarded, never dropped without a word.
     if (received > 0) plug->SetLibrarianStatusUnsaved(true);

@@ -134,8 +134,10 @@ class PatchLibrarian {
   // ==== SAVING ==================================================================
   // Asks for a file through the owner's GUI and saves the edited bank there:
   // a Standard MIDI file (smf) or a raw image. True when saved; false when
-  // cancelled, without an edited bank or when the file could not be written.
-  bool savePatchAs(const char* fileName, std::string folder, bool smf);
+  // cancelled, without an edited bank or when the file could not be written
+  // (the owner's status lines then say so). savedPath, when given, receives
+  // the file's path.
+  bool savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath = nullptr);
   // Overwrites path with the edited bank in the format the extension of name
   // selects ("mid" in any case: Standard MIDI file; else the raw image, which
   // is also a raw SysEx file) and records name as the current bank's file.

@@ -297,10 +297,11 @@ bool PatchLibrarian::writeEditedBank(const std::string& path, bool smf) {
   std::string error;
   if (writeFileSafely(path, image.GetData(), image.Size(), &error)) return true;
   log("PATCH LIBRARIAN: could not write file " + path + ": " + error);
+  if (owner) owner->showActionLines("Save failed: " + error, path);
   return false;
 }
 
-bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool smf) {
+bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath) {
   if (!owner || !owner->graphics) return false;
   if (upperBankIndex < 0 || static_cast<size_t>(upperBankIndex) >= fileBanks.size()) return false;
   KIT_String chosen(fileName ? fileName : "");
@@ -322,6 +323,7 @@ bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool 
   if (!writeEditedBank(path, smf)) return false;
   owner->currentBankFolderName = folderName;
   owner->currentBankFileName = name;
+  if (savedPath) *savedPath = path;
   return true;
 }
 

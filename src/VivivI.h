@@ -228,6 +228,7 @@ class VivivI : public EditorServices {
   void saveImportedFile(bool smf) override;
   void ImportSingleVarnoPatches(bool older) override;
   int ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older);
+  int importedSounds = 0;  // sounds the running single-sound import has stored
   void SetCategoryForLibrarianPatch(int category) override;
 
   // ---- MIDI out (VivivIMidiOut.cpp) ------------------------------------------
@@ -333,6 +334,10 @@ class VivivI : public EditorServices {
   // true: marks the edited librarian bank unsaved and ends the library
   // request; false does nothing.
   void SetLibrarianStatusUnsaved(bool unsaved) override;
+  // After a save: the unsaved mark goes, the status lines name the file,
+  // and after a rescan the saved file's bank (found by its path; else the
+  // bank saved from) is the edited bank (VivivIParamChanges.cpp).
+  void librarianBankSaved(const std::string& path, bool rescan) override;
   // Selects row in one column of the librarian list (0 upper, 1 lower).
   void setLibrarianViewRow(int column, int row) override;
   // The patches of the bank the column of the librarian list shows (0: the

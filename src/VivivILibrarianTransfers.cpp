@@ -33,12 +33,17 @@ constexpr size_t kNameLength = 14;
 constexpr size_t kNameEnd = kSoundLength + kNameLength;  // 90: the category byte's index
 constexpr uint8_t kCategoryInit = 20;
 
+// The file's name without its folder.
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The name an imported sound gets from its file: the base name without its
 // extension, cut or filled with blanks to 14 characters.
 std::string importedName(const std::string& fileName) {
   if (fileName.empty()) return "IMPORTEDSINGLE";
-  const size_t slash = fileName.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  std::string base = fileNameOf(fileName);
   const size_t dot = base.rfind('.');
   if (dot != std::string::npos) base.resize(dot);
   base.resize(kNameLength, ' ');
@@ -106,7 +111,7 @@ void VivivI::saveImportedFile(bool smf) {
   if (path.empty()) return;
   std::vector<uint8_t> bytes;
   if (!readFile(path, &bytes)) {
-    setStatusText("Import failed: file not readable");
+    showActionLines("Import failed: file not readable", path);
     log("FILE IMPORTER: cannot read " + path);
     return;
   }
@@ -116,11 +121,14 @@ void VivivI::saveImportedFile(bool smf) {
   std::string target = folder + (slash == std::string::npos ? "/" + path : path.substr(slash));
   if (fileExists(target)) {
     std::vector<uint8_t> existing;
-    if (readFile(target, &existing) && existing == bytes) return;  // the same file is there already
+    if (readFile(target, &existing) && existing == bytes) {
+      showActionLines("Already in the library: " + fileNameOf(target));
+      return;
+    }
     // Another file of that name stays; the copy takes a free name beside it.
     target = freePathFor(target);
     if (target.empty()) {
-      setStatusText("Import failed: no free file name");
+      showActionLines("Import failed: no free file name", target);
       return;
     }
   }
@@ -129,9 +137,11 @@ void VivivI::saveImportedFile(bool smf) {
   out.close();
   if (!out) {
     std::remove(target.c_str());
-    setStatusText("Import failed: file not written");
+    showActionLines("Import failed: file not written", target);
     log("FILE IMPORTER: cannot write " + target);
+    return;
   }
+  showActionLines("Imported " + fileNameOf(target) + " into the library");
 }
 
 // ==== Single sounds into the selected slot =====================================
@@ -144,14 +154,20 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   if (path.empty()) return;
   std::vector<uint8_t> bytes;
   if (!readFile(path, &bytes)) {
-    setStatusText("Import failed: file not readable");
+    showActionLines("Import failed: file not readable", path);
     return;
   }
   ByteChunk image;
   image.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
   int pos = 0;
+  importedSounds = 0;
   while (ReadSysExDataFromPackage(&image, pos, path, older) > 0) {
   }
+  if (importedSounds == 0)
+    showActionLines("Import: no Varno " + std::string(older ? "1" : "2") + " sound in " + fileNameOf(path));
+  else
+    showActionLines("Imported " + std::to_string(importedSounds) +
+                    (importedSounds == 1 ? " sound" : " sounds") + " from " + fileNameOf(path));
 }
 
 int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older) {
@@ -223,6 +239,7 @@ int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fil
     midiManager->libraryPatchRequest.requestActive = false;
   }
   SetLibrarianStatusUnsaved(true);
+  ++importedSounds;
   return pos;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,23 @@ void refreshBankMenu(VivivI& plug, bool upper, int bank) {
                                     chosen.folderName);
 }
 
+// Makes bank the column's bank: its list, the library's index, its menu
+// and the column's rows.
+void selectBank(VivivI& plug, bool upper, int bank) {
+  PatchLibrarian* librarian = plug.patchLibrarian.get();
+  if (!librarian) return;
+  // The list parameter and its control.
+  plug.setParameterNoHandler(upper ? kPatchSelectionListUpper : kPatchSelectionListLower, bank);
+  if (upper)
+    librarian->upperBankIndex = bank;
+  else
+    librarian->lowerBankIndex = bank;
+  plug.setParameterNoHandler(upper ? kCurrentOpenPatchBankL : kCurrentOpenPatchBankR, bank);
+  refreshBankMenu(plug, upper, bank);
+  plug.updatePatchLibrarianView(upper ? 0 : 1);
+  if (upper) plug.updateBankAndProgramMenuNames(false);
+}
+
 // The four bank buttons of the librarian's two lists; v is 1 (pressed).
 void stepBank(VivivI& plug, int index) {
   const bool upper = index == kLibUpperNextBank || index == kLibUpperPreviousBank;
@@ -186,15 +204,7 @@ void stepBank(VivivI& plug, int index) {
   if (bank > last) bank = 0;
   if (bank < 0) bank = last;
 
-  plug.setParameterNoHandler(list, bank);  // the list parameter and its control
-  if (upper)
-    librarian->upperBankIndex = bank;
-  else
-    librarian->lowerBankIndex = bank;
-  plug.setParameterNoHandler(upper ? kCurrentOpenPatchBankL : kCurrentOpenPatchBankR, bank);
-  refreshBankMenu(plug, upper, bank);
-  plug.updatePatchLibrarianView(upper ? 0 : 1);
-  if (upper) plug.updateBankAndProgramMenuNames(false);
+  selectBank(plug, upper, bank);
 }
 
 // ---- Program stepping --------------------------------------------------------
@@ -479,15 +489,47 @@ void refreshFolders(VivivI& plug) {
   plug.patchTypeChanged(0, type, true);
 }
 
+// The edited bank is as its file holds it: DISCARD goes, and the edited
+// bank's menu takes its place again (also when the page is shown anew).
+void clearUnsavedMark(VivivI& plug) {
+  if (IParam* unsaved = plug.GetParam(kBankEditUnsaved)) unsaved->Set(0.0);
+  plug.switchLayer(plug.discardChangesLayer, true);
+  plug.switchLayer(menuLayer(plug, kMenuLeftPatch), false);
+}
+
 void discardBankData(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
-  plug.switchLayer(plug.discardChangesLayer, true);
+  clearUnsavedMark(plug);
   plug.switchLayer(plug.patchRenameLayer, true);
-  plug.switchLayer(menuLayer(plug, kMenuLeftPatch), false);
   plug.upperFirstName = displayTextOf(plug, kPatchSelectionListUpper, 0);
   plug.lowerFirstName = displayTextOf(plug, kPatchSelectionListLower, 0);
   plug.OnParamChange(kRefreshFolders);
   plug.DisplayProcessingIndicator(false);
+}
+
+// The file bank whose file is the one at path (the same file, however the
+// path is written); -1 when the library has none.
+int fileBankAt(const PatchLibrarian& library, const std::string& path) {
+  char* wanted = realpath(path.c_str(), nullptr);
+  int found = -1;
+  for (size_t i = 0; wanted && found < 0 && i < library.fileBanks.size(); ++i) {
+    const PatchFile* bank = library.fileBanks[i];
+    if (!bank) continue;
+    char* own = realpath((bank->folderPath + "/" + bank->fileName).c_str(), nullptr);
+    if (own && std::string(own) == wanted) found = static_cast<int>(i);
+    free(own);
+  }
+  free(wanted);
+  return found;
+}
+
+// The file bank of these names; -1 when none.
+int fileBankNamed(const PatchLibrarian& library, const std::string& folderName, const std::string& fileName) {
+  for (size_t i = 0; i < library.fileBanks.size(); ++i) {
+    const PatchFile* bank = library.fileBanks[i];
+    if (bank && bank->folderName == folderName && bank->fileName == fileName) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void closeRename(VivivI& plug) {
@@ -516,7 +558,7 @@ void renameSlot(VivivI& plug) {
   LibrarianPatch& patch = bank->patches[static_cast<size_t>(slot)];
   if (patch.messages.empty() || patch.messages.front().size() < kSoundDumpBytes) {
     // An empty slot holds no sound to carry the name.
-    plug.setDisplayText(kControlDisplayName, "Empty slot - nothing to rename!");
+    plug.showActionLines("Empty slot - nothing to rename!");
     closeRename(plug);
     return;
   }
@@ -539,6 +581,9 @@ void renameSlot(VivivI& plug) {
   plug.pauseWithoutLock(50);
   plug.SetLibrarianStatusUnsaved(true);
   plug.DisplayProcessingIndicator(false);
+  std::string shown = name;
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  plug.showActionLines("Slot " + std::to_string(slot + 1) + " renamed to " + shown);
   closeRename(plug);
 }
 
@@ -605,10 +650,11 @@ void showGlobalSettings(VivivI& plug, int v) {
     return;
   }
   plug.switchLayer(plug.globalSettingsLayer, false);
-  if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings) {
-    plug.setDisplayText(kControlDisplayName, "Not yet read from the Varno");
-    plug.setDisplayText(kControlDisplayValue, "Choose MIDI OUT to read them");
-  }
+  // The lines of a sound control moved before do not belong to the panel.
+  if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings)
+    plug.showActionLines("Not yet read from the Varno", "Choose MIDI OUT to read them");
+  else
+    plug.showActionLines("Global Settings");
 }
 
 // ---- MIDI ports ---------------------------------------------------------------
@@ -909,6 +955,34 @@ void VivivI::OnParamChange(int index) {
   if (!action) return;
   switchLayerGroup(action->layerGroup, v);
   processControlAction(action, index, value);
+}
+
+// Save As rescans the library, so that the menus list the new file, and
+// the musician goes on with the bank just saved, unmodified; the bank saved
+// from reads again as its own file holds it. A file saved outside the
+// library is not in it: the bank saved from is edited again.
+void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
+  KIT_MutexLock lock(GetMutex());
+  const size_t separator = path.find_last_of("/\\");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  const std::string directory = separator == std::string::npos ? std::string() : path.substr(0, separator);
+  const size_t parent = directory.find_last_of("/\\");
+  const std::string folder = parent == std::string::npos ? directory : directory.substr(parent + 1);
+  if (rescan && patchLibrarian) {
+    const PatchLibrarian& library = *patchLibrarian;
+    const int edited = library.upperBankIndex;
+    const PatchFile* before = edited >= 0 && static_cast<size_t>(edited) < library.fileBanks.size()
+                                  ? library.fileBanks[static_cast<size_t>(edited)]
+                                  : nullptr;
+    const std::string keptFolder = before ? before->folderName : upperBankName;
+    const std::string keptName = before ? before->fileName : upperFirstName;
+    OnParamChange(kRefreshFolders);
+    int bank = fileBankAt(library, path);
+    if (bank < 0) bank = fileBankNamed(library, keptFolder, keptName);
+    if (bank >= 0) selectBank(*this, true, bank);
+  }
+  clearUnsavedMark(*this);
+  showActionLines("Saved to " + (folder.empty() ? name : folder + "/" + name), directory);
 }
 
 void VivivI::OnTextEntryDropped(int index) {

@@ -706,15 +706,18 @@ TEST_F(ParamsTest, ThePanelOpenedBeforeTheVarnosValuesArrivedSaysSo) {
   } kCases[] = {
       {0, "Not yet read from the Varno"},
       {VarnoSysEx::kAllGlobalSettings & ~1u, "Not yet read from the Varno"},
-      {VarnoSysEx::kAllGlobalSettings, "untouched"},
+      {VarnoSysEx::kAllGlobalSettings, "Global Settings"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.known);
     Change(kGlobalSettings, 0);
-    plug->setDisplayText(kControlDisplayName, "untouched");
+    // The lines of a control moved before.
+    plug->setDisplayText(kControlDisplayName, "Env 1 Trigger");
+    plug->setDisplayText(kControlDisplayCC, "CC|59");
     plug->flags.knownGlobalSettings = c.known;
     Change(kGlobalSettings, 1);
     EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(Line(kControlDisplayCC), "");
   }
 }
 

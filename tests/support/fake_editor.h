@@ -36,6 +36,7 @@ struct ServiceCalls {
   std::vector<int> viewUpdates;                          // updatePatchLibrarianView
   std::vector<int> pauses;                               // pauseWithoutLock, in milliseconds
   std::vector<bool> unsavedMarks;                        // SetLibrarianStatusUnsaved
+  std::vector<std::string> savedBanks;                   // librarianBankSaved: the path
   std::vector<int> paramChanges, paramChanges2;          // OnParamChange, OnParamChange2
 };
 
@@ -74,6 +75,7 @@ class FakeEditor : public HostlessPlug<EditorServices> {
   void SendAllProgramsFromLibrarian() override {}
   void SetLibrarianRequestActive(bool) override {}
   void SetLibrarianStatusUnsaved(bool unsaved) override;
+  void librarianBankSaved(const std::string& path, bool) override;
   bool editedBankReady() override { return true; }
   void setLibrarianViewDirty() override {}
   void updatePatchLibrarianView(int which) override;

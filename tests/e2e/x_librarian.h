@@ -1,0 +1,156 @@
+// The librarian page in the editor's X window: a journey from a freshly
+// installed data folder that gives the window real input through the X
+// server, reads what the server shows over the window, and reads the
+// header's status, value and CC lines as the host reports them.
+//
+// Include after the other headers, like tests/e2e/x_server.h.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "tests/e2e/librarian_fixture.h"
+#include "tests/e2e/x_server.h"
+
+namespace e2e {
+
+// A rectangle of the window (left, top, right, bottom).
+struct Box {
+  int l, t, r, b;
+};
+
+// The header's three lines and the librarian's fields as the window design
+// lays them out.
+constexpr Box kStatusBox{656, 12, 1024, 32}, kValueBox{656, 34, 1024, 52}, kCCBox{656, 54, 1024, 68};
+constexpr Box kEditedBankLabel{1016, 132, 1304, 154};
+constexpr Box kDiscardKey{1010, 238, 1130, 262};
+
+// The bright pixels of the box: the ink of what is written there (the
+// display lines are dark where nothing is written).
+inline int InkIn(const Picture& picture, const Box& box) {
+  int ink = 0;
+  for (int y = box.t; y < box.b; ++y)
+    for (int x = box.l; x < box.r; ++x) {
+      const PIX_pixel p = picture.At(x, y);
+      ink += std::max({PIX_Red(p), PIX_Green(p), PIX_Blue(p)}) >= 128;
+    }
+  return ink;
+}
+
+inline int Differences(const Picture& a, const Picture& b, const Box& box) {
+  return a.Differences(b, box.l, box.t, box.r, box.b);
+}
+
+class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
+ protected:
+  void SetUp() override {
+    if (!m_x.Open()) GTEST_SKIP() << "no X display with input through the server";
+    LibrarianPageEndToEnd::SetUp();
+  }
+
+  // The editor opened in its window on the display, its welcome note closed
+  // by a real click; with a simulator, both ports on the simulator's. Use
+  // it inside ASSERT_NO_FATAL_FAILURE.
+  void OpenWindow(Host& host, Simulator* sim = nullptr) {
+    ASSERT_TRUE(host.Open());
+    m_window = host.EditorWindow();
+    ASSERT_NE(m_window, 0u) << host.OpenLine();
+    ASSERT_EQ(host.Command("sync"), "synced");
+    m_x.Click(m_window, 958, 433);  // GOT IT
+    ASSERT_EQ(host.Command("sync"), "synced");
+    if (!sim) return;
+    ASSERT_TRUE(sim->Ready());
+    OpenPorts(host, *sim);
+  }
+
+  // What the server shows over the window once it stays as it is (the host
+  // handles its X events and repaints while it runs a command), written to
+  // name.png in the test's folder.
+  Picture Screen(Host& host, const std::string& name) {
+    EXPECT_EQ(host.Command("sync"), "synced");
+    Picture last = m_x.Capture(m_window);
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      host.Command("wait 300");
+      Picture now = m_x.Capture(m_window);
+      const bool same =
+          now.Loaded() && last.Loaded() && now.Differences(last, 0, 0, now.Width(), now.Height()) == 0;
+      last = std::move(now);
+      if (same) break;
+    }
+    return m_x.Capture(m_window, m_dir + "/" + name + ".png");
+  }
+
+  // The three lines as the host reads them.
+  struct Lines {
+    std::string status, value, cc;
+  };
+  Lines ReadLines(Host& host) {
+    // The host reads an empty line as a blank.
+    const auto line = [&host](int id) {
+      std::string text = host.ParamText(id);
+      return text == " " ? std::string() : text;
+    };
+    return Lines{line(kStatusLine), line(kValueLine), line(kCCLine)};
+  }
+
+  // Turns the sound page's Cutoff knob with a real drag (the ports open:
+  // without an output the status line asks for them): the three lines then
+  // speak of that control. Turned up and down by turns, so that it
+  // never stops at an end. Leaves the sound page shown.
+  void MoveAControl(Host& host) {
+    if (host.Param(kMainTab) != 2) {
+      EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 2").rfind("parameter 194 set to", 0),
+                0u);
+    }
+    ASSERT_EQ(host.Command("sync"), "synced");
+    // Dragged again while the processing overlay of a running job takes
+    // the clicks.
+    Lines moved;
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      m_turnUp = !m_turnUp;
+      m_x.Drag(m_window, 988, 152, 988, m_turnUp ? 115 : 189, 7);
+      ASSERT_EQ(host.Command("sync"), "synced");
+      moved = ReadLines(host);
+      if (moved.status == "Cutoff") break;
+      host.Command("wait 200");
+    }
+    if (moved.status != "Cutoff") m_x.Capture(m_window, m_dir + "/no-knob.png");
+    ASSERT_EQ(moved.status, "Cutoff") << "the drag moved no knob";
+    ASSERT_EQ(moved.cc, "CC|74");
+  }
+
+  // Runs the click command ("click X Y", "right-click X Y") until a menu
+  // opens (the processing overlay takes clicks while a job runs); whether
+  // one did. The next command chooses in it.
+  bool OpenMenuWith(Host& host, const std::string& click) {
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      if (host.Command(click).find("a menu is open") != std::string::npos) return true;
+      host.Command("wait 100");
+    }
+    return false;
+  }
+
+  // Clicks (x, y) for real until the parameter holds value (clicked again
+  // while the processing overlay of a running job takes the clicks);
+  // whether it came to.
+  bool ClickUntilParam(Host& host, int x, int y, int id, double value) {
+    for (const auto deadline = steady_clock::now() + kDeadline;
+         host.Param(id) != value && steady_clock::now() < deadline;) {
+      m_x.Click(m_window, x, y);
+      EXPECT_EQ(host.Command("sync"), "synced");
+      if (host.Param(id) != value) host.Command("wait 200");
+    }
+    return host.Param(id) == value;
+  }
+
+  // Shows the librarian page with a real click on LIBRARIAN.
+  void ShowLibrarianByClick(Host& host) {
+    EXPECT_TRUE(ClickUntilParam(host, 36, 66, kMainTab, 1)) << "LIBRARIAN did not open the librarian page";
+  }
+
+  XServer m_x;
+  unsigned long m_window = 0;
+  bool m_turnUp = false;
+};
+
+}  // namespace e2e
