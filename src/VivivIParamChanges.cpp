@@ -494,6 +494,8 @@ void discardBankData(VivivI& plug) {
   plug.upperFirstName = displayTextOf(plug, kPatchSelectionListUpper, 0);
   plug.lowerFirstName = displayTextOf(plug, kPatchSelectionListLower, 0);
   plug.OnParamChange(kRefreshFolders);
+  // Nothing is left unsaved: the edited bank's buttons step again.
+  if (IParam* unsaved = plug.GetParam(kBankEditUnsaved)) unsaved->Set(0.0);
   plug.DisplayProcessingIndicator(false);
 }
 
