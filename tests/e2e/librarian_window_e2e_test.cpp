@@ -17,22 +17,31 @@ namespace e2e {
 namespace {
 
 constexpr int kCategories = 141, kSearch = 160, kUpperList = 189, kLowerList = 190;
+constexpr int kBankEditUnsaved = 122;
 constexpr int kSoundPage = 2;
 // Where things lie in the window.
-constexpr int kSourceMenuX = 1160, kSourceMenuY = 183;
-constexpr int kEditedMenuX = 1160, kEditedMenuY = 143;
 constexpr int kCategoriesX = 1378, kCategoriesY = 183;
 constexpr int kSearchKeyX = 1270, kSearchKeyY = 464;
 constexpr int kSearchFieldX = 1140, kSearchFieldY = 464;
-constexpr int kFindCategoryX = 1130, kFindCategoryY = 424;
-// The two columns of the slot list, and the bank fields' texts.
+constexpr int kDiscardX = 1066, kDiscardY = 250;
 struct Box {
   int L, T, R, B;
 };
+// The two columns of the slot list, and the bank fields' texts.
 constexpr Box kUpperColumn{16, 97, 879, 353};
 constexpr Box kLowerColumn{16, 399, 879, 655};
 constexpr Box kEditedField{1016, 132, 1304, 154};
 constexpr Box kSourceField{1016, 172, 1304, 194};
+// A menu that chooses a list's bank: where it opens, the list's parameter,
+// the column that shows the bank and the field that names it.
+struct BankMenu {
+  int x, y, list;
+  Box column, field;
+};
+constexpr BankMenu kEditedMenu{1160, 143, kUpperList, kUpperColumn, kEditedField};
+constexpr BankMenu kSourceMenu{1160, 183, kLowerList, kLowerColumn, kSourceField};
+// FIND > CATEGORY: the source list's category banks.
+constexpr BankMenu kFindCategoryMenu{1130, 424, kLowerList, kLowerColumn, kSourceField};
 
 // Names of our bank's patches: a search for "MINE" finds them and nothing
 // of the factory library.
@@ -86,13 +95,39 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     return Screen(host, name);
   }
 
-  // Opens the menu at (x, y) with a real click and walks path by hand: the
-  // pointer rests on each submenu's entry and clicks the last. The menu's
-  // entries and their places on the screen come from the host. Whether the
-  // last entry was clicked.
-  bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path) {
+  // Chooses a bank by hand along path in menu: the field names it as
+  // named, the column is repainted (it differs from what shown showed), and
+  // a fresh showing of the page paints the column and the field as they
+  // are. What the screen shows after the choice.
+  Picture ChooseBank(Host& host, const BankMenu& menu, const std::vector<std::string>& path,
+                     const std::string& named, const Picture& shown, const std::string& name) {
+    EXPECT_TRUE(ChooseByHand(host, menu.x, menu.y, path)) << name;
+    EXPECT_EQ(Shown(host, menu.list), named) << name;
+    Picture chosen = Screen(host, name);
+    EXPECT_GT(Differences(chosen, shown, menu.column), 0) << name << ": the column was not repainted";
+    const Picture again = Revisited(host, name + "-again");
+    EXPECT_EQ(Differences(again, chosen, menu.column), 0) << name << ": the column was stale";
+    EXPECT_EQ(Differences(again, chosen, menu.field), 0) << name << ": the field was stale";
+    return chosen;
+  }
+
+  // The field of menu names the (factory) bank its column shows, as shown
+  // shows them: choosing that bank by hand changes neither on the screen.
+  void ExpectFieldNamesItsColumn(Host& host, const BankMenu& menu, const Picture& shown) {
+    const std::string named = Shown(host, menu.list);
+    ASSERT_TRUE(ChooseByHand(host, menu.x, menu.y, {"Factory", named}));
+    const Picture chosen = Screen(host, "chosen");
+    EXPECT_EQ(Differences(chosen, shown, menu.column), 0) << "the field names another bank than " << named;
+    EXPECT_EQ(Differences(chosen, shown, menu.field), 0) << named;
+  }
+
+  // Opens the menu at (x, y) with a real click of button and walks path by
+  // hand: the pointer rests on each submenu's entry and clicks the last.
+  // The menu's entries and their places on the screen come from the host.
+  // Whether the last entry was clicked.
+  bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path, unsigned button = 1) {
     const size_t before = m_x.ShownPopups().size();
-    m_x.Click(m_window, x, y);
+    m_x.Click(m_window, x, y, button);
     if (!XServer::WaitFor([&] { return m_x.ShownPopups().size() > before; })) {
       ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
       return false;
@@ -101,7 +136,7 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
       ShownEntry entry;
       if (!XServer::WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
         ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
-        host.Command("quit");
+        m_x.Key(XK_Escape);  // the menu closes without a choice
         return false;
       }
       if (level + 1 < path.size())
@@ -169,7 +204,7 @@ TEST_F(LibrarianWindowEndToEnd, AMenuOpenedByARealClickShowsAtOnceAndARealClickO
   const Picture closed = Screen(host, "closed");
   const size_t popups = m_x.ShownPopups().size();
 
-  m_x.Click(m_window, kEditedMenuX, kEditedMenuY);
+  m_x.Click(m_window, kEditedMenu.x, kEditedMenu.y);
   ASSERT_TRUE(XServer::WaitFor([&] { return m_x.ShownPopups().size() == popups + 1; }))
       << "no menu showed without a command";
   const unsigned long menu = m_x.ShownPopups().back();
@@ -199,21 +234,9 @@ TEST_F(LibrarianWindowEndToEnd, EachCategoryBankChosenByHandRepaintsTheSourceCol
   ASSERT_NO_FATAL_FAILURE(Open(host));
   Switch(host, kCategoriesX, kCategoriesY, kCategories, 1);
   const Picture files = Screen(host, "categories-on");
-
-  ASSERT_TRUE(ChooseByHand(host, kSourceMenuX, kSourceMenuY, {"BASS", "BASS 1"}));
-  EXPECT_EQ(Shown(host, kLowerList), "BASS 1");
-  const Picture bass = Screen(host, "bass");
-  EXPECT_GT(Differences(bass, files, kLowerColumn), 0) << "the source column was not repainted";
+  const Picture bass = ChooseBank(host, kSourceMenu, {"BASS", "BASS 1"}, "BASS 1", files, "bass");
   EXPECT_GT(Differences(bass, files, kSourceField), 0);
-
-  ASSERT_TRUE(ChooseByHand(host, kSourceMenuX, kSourceMenuY, {"LEAD", "LEAD 1"}));
-  EXPECT_EQ(Shown(host, kLowerList), "LEAD 1");
-  const Picture lead = Screen(host, "lead");
-  EXPECT_GT(Differences(lead, bass, kLowerColumn), 0) << "the source column still shows BASS 1";
-
-  const Picture again = Revisited(host, "lead-again");
-  EXPECT_EQ(Differences(again, lead, kLowerColumn), 0) << "the source column was stale";
-  EXPECT_EQ(Differences(again, lead, kSourceField), 0);
+  ChooseBank(host, kSourceMenu, {"LEAD", "LEAD 1"}, "LEAD 1", bass, "lead");
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -223,24 +246,12 @@ TEST_F(LibrarianWindowEndToEnd, FileBanksChosenByHandRepaintBothColumns) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
   const Picture factory = Screen(host, "factory");
-
-  ASSERT_TRUE(ChooseByHand(host, kEditedMenuX, kEditedMenuY, {"Mine.vrn"}));
-  EXPECT_EQ(Shown(host, kUpperList), "Mine.vrn");
-  const Picture edited = Screen(host, "edited");
-  EXPECT_GT(Differences(edited, factory, kUpperColumn), 0) << "the edited column was not repainted";
+  const Picture edited = ChooseBank(host, kEditedMenu, {"Mine.vrn"}, "Mine.vrn", factory, "edited");
   EXPECT_EQ(Differences(edited, factory, kLowerColumn), 0);
-
-  ASSERT_TRUE(ChooseByHand(host, kSourceMenuX, kSourceMenuY, {"Mine.vrn"}));
-  EXPECT_EQ(Shown(host, kLowerList), "Mine.vrn");
-  const Picture source = Screen(host, "source");
-  EXPECT_GT(Differences(source, edited, kLowerColumn), 0) << "the source column was not repainted";
+  const Picture source = ChooseBank(host, kSourceMenu, {"Mine.vrn"}, "Mine.vrn", edited, "source");
   // Both columns now show the same bank.
   EXPECT_EQ(Area(source, kUpperColumn.L, kUpperColumn.T + 40, kUpperColumn.R, kUpperColumn.T + 56),
             Area(source, kLowerColumn.L, kLowerColumn.T + 40, kLowerColumn.R, kLowerColumn.T + 56));
-
-  const Picture again = Revisited(host, "source-again");
-  EXPECT_EQ(Differences(again, source, kUpperColumn), 0);
-  EXPECT_EQ(Differences(again, source, kLowerColumn), 0);
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -272,6 +283,41 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   EXPECT_EQ(host.Quit(), 0);
 }
 
+// EDITED BANK > Mine.vrn, then by hand: a right click on slot 3, Rename,
+// "MINE ONE" typed, Return: the slot shows the name slot 1 shows. DISCARD
+// EDIT then reloads the library and the edited column shows the bank its
+// field names, with nothing left unsaved. The column is repainted each time
+// as a fresh showing of the page paints it.
+TEST_F(LibrarianWindowEndToEnd, ARenameAndItsDiscardByHandRepaintTheEditedColumn) {
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_NO_FATAL_FAILURE(Open(host));
+  ASSERT_TRUE(ChooseByHand(host, kEditedMenu.x, kEditedMenu.y, {"Mine.vrn"}));
+  // Rows 1 and 3 share their background; row 91 takes the selection away.
+  const SlotRow first = ListRow(0, 0), renamed = ListRow(0, 2), away = ListRow(0, 90);
+  m_x.Click(m_window, away.X(), away.Y());
+  const Picture before = Screen(host, "before");
+  ASSERT_NE(NameArea(before, renamed), NameArea(before, first));
+
+  ASSERT_TRUE(ChooseByHand(host, renamed.X(), renamed.Y(), {"Rename"}, 3));
+  host.Command("sync");
+  m_x.Type("MINE ONE");
+  m_x.Key(XK_Return);
+  m_x.Click(m_window, away.X(), away.Y());
+  EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 1));
+  const Picture edited = Screen(host, "renamed");
+  EXPECT_EQ(NameArea(edited, renamed), NameArea(edited, first)) << "the new name was not painted";
+  EXPECT_EQ(Differences(Revisited(host, "renamed-again"), edited, kUpperColumn), 0);
+
+  m_x.Click(m_window, kDiscardX, kDiscardY);
+  EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 0)) << "the bank still counts as unsaved";
+  m_x.Click(m_window, away.X(), away.Y());
+  const Picture discarded = Screen(host, "discarded");
+  EXPECT_GT(Differences(discarded, edited, kUpperColumn), 0) << "the edited column was not repainted";
+  EXPECT_EQ(Differences(Revisited(host, "discarded-again"), discarded, kUpperColumn), 0);
+  ExpectFieldNamesItsColumn(host, kEditedMenu, discarded);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
 // FIND > CATEGORY > LEAD > LEAD 1 by hand, with the categories off: the
 // source column shows that category's bank, the CATEGORIES switch is on and
 // the SOURCE field names the bank.
@@ -279,14 +325,8 @@ TEST_F(LibrarianWindowEndToEnd, ACategoryChosenUnderFindByHandIsShownInTheSource
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
   const Picture files = Screen(host, "files");
-  ASSERT_TRUE(ChooseByHand(host, kFindCategoryX, kFindCategoryY, {"LEAD", "LEAD 1"}));
+  ChooseBank(host, kFindCategoryMenu, {"LEAD", "LEAD 1"}, "LEAD 1", files, "lead");
   EXPECT_EQ(host.Param(kCategories), 1);
-  EXPECT_EQ(Shown(host, kLowerList), "LEAD 1");
-  const Picture lead = Screen(host, "lead");
-  EXPECT_GT(Differences(lead, files, kLowerColumn), 0) << "the source column was not repainted";
-  const Picture again = Revisited(host, "lead-again");
-  EXPECT_EQ(Differences(again, lead, kLowerColumn), 0) << "the source column was stale";
-  EXPECT_EQ(Differences(again, lead, kSourceField), 0);
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -297,7 +337,7 @@ TEST_F(LibrarianWindowEndToEnd, TheSourceFieldNamesTheFileBankItsColumnShowsOnce
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
   Switch(host, kCategoriesX, kCategoriesY, kCategories, 1);
-  ASSERT_TRUE(ChooseByHand(host, kSourceMenuX, kSourceMenuY, {"LEAD", "LEAD 1"}));
+  ASSERT_TRUE(ChooseByHand(host, kSourceMenu.x, kSourceMenu.y, {"LEAD", "LEAD 1"}));
   const Picture lead = Screen(host, "lead");
   Switch(host, kCategoriesX, kCategoriesY, kCategories, 0);
   const Picture off = Screen(host, "categories-off");
@@ -306,10 +346,7 @@ TEST_F(LibrarianWindowEndToEnd, TheSourceFieldNamesTheFileBankItsColumnShowsOnce
   EXPECT_GT(Differences(off, lead, kLowerColumn), 0) << "the source column still shows LEAD 1";
   EXPECT_GT(Differences(off, lead, kSourceField), 0) << "the SOURCE field still shows LEAD 1";
 
-  ASSERT_TRUE(ChooseByHand(host, kSourceMenuX, kSourceMenuY, {"Factory", named}));
-  const Picture chosen = Screen(host, "chosen");
-  EXPECT_EQ(Differences(chosen, off, kLowerColumn), 0) << "the field named another bank than the column's";
-  EXPECT_EQ(Differences(chosen, off, kSourceField), 0);
+  ExpectFieldNamesItsColumn(host, kSourceMenu, off);
   EXPECT_EQ(host.Quit(), 0);
 }
 

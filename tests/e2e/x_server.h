@@ -38,6 +38,9 @@ class XServer {
     const auto deadline = steady_clock::now() + std::chrono::seconds(10);
     while (name && *name && !(m_display = XOpenDisplay(nullptr)) && steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Windows of the program come and go while a journey looks at them: a
+    // request about one already gone is passed over, not fatal.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int event = 0, error = 0, major = 0, minor = 0;
     m_canType = m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
   }

@@ -9,6 +9,8 @@ namespace {
 // The welcome note over the middle of the window, and its GOT IT key.
 constexpr int kNoteL = 470, kNoteT = 203, kNoteR = 1030, kNoteB = 463;
 constexpr int kGotItX = 958, kGotItY = 433;
+// The display in the header.
+constexpr int kDisplayL = 640, kDisplayR = 1040, kDisplayB = 80;
 
 class XWindowEndToEnd : public EditorEndToEnd {
  protected:
@@ -33,10 +35,14 @@ TEST_F(XWindowEndToEnd, ARealClickOnGotItTakesTheWelcomeNoteOffTheScreen) {
   ASSERT_EQ(host.Command("sync"), "synced");
   const Picture page = m_x.Capture(window, m_dir + "/page.png");
   // The note's area changed on the screen, and the rest of the window did
-  // not: the page beneath was there all along.
+  // not, but for the display's status line, which now asks for the ports:
+  // the page beneath was there all along.
   EXPECT_GT(page.Differences(note, kNoteL, kNoteT, kNoteR, kNoteB),
             (kNoteR - kNoteL) * (kNoteB - kNoteT) / 4);
-  EXPECT_EQ(page.Differences(note, 0, 0, 1500, kNoteT - 2), 0);
+  EXPECT_EQ(page.Differences(note, 0, 0, kDisplayL, kNoteT - 2), 0);
+  EXPECT_EQ(page.Differences(note, kDisplayR, 0, 1500, kNoteT - 2), 0);
+  EXPECT_EQ(page.Differences(note, 0, kDisplayB, 1500, kNoteT - 2), 0);
+  EXPECT_EQ(host.ParamText(kStatusLine), "Set MIDI In and MIDI Out");
 
   // What the server shows is what the editor says it shows.
   const std::string path = m_dir + "/host.png";
