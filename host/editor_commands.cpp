@@ -1,9 +1,12 @@
 #include "host/editor_commands.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "host/window_editor.h"
@@ -26,6 +29,9 @@ const char EditorCommands::kUsage[] =
     "                             type TEXT                    each character as one key\n"
     "                             menu PATH                    choose in the open popup menu by the\n"
     "                                                          entries' titles: \"Item>Sub item\"\n"
+    "                             menu-entries                 the open menu's entries: \"entries:\",\n"
+    "                                                          then LEVEL L T R B TITLE | for each\n"
+    "                                                          (screen coordinates)\n"
     "                             set-param ID VALUE, get-param ID\n"
     "                             set-param-text ID TEXT       the value the parameter shows as TEXT\n"
     "                                                          (MIDI ports by their names)\n"
@@ -166,12 +172,33 @@ EditorCommands::~EditorCommands() {
   if (m_pane) m_pane->SetInputHook(nullptr, nullptr);
 }
 
-bool EditorCommands::ReadLine(std::string* line) {
-  char buffer[4096];
-  if (!m_in || !fgets(buffer, sizeof buffer, m_in)) return false;
-  *line = buffer;
-  while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
-  return true;
+// The bytes read from the command stream past the last line taken: a later
+// block of commands on the same stream starts with them.
+std::string& EditorCommands::ReadAhead() {
+  static std::string bytes;
+  return bytes;
+}
+
+EditorCommands::LineRead EditorCommands::ReadLine(std::string* line, bool yieldToWindow) {
+  std::string& bytes = ReadAhead();
+  for (;;) {
+    const size_t end = bytes.find('\n');
+    if (end != std::string::npos || (m_inputEnded && !bytes.empty())) {
+      *line = bytes.substr(0, end);
+      bytes.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+      while (!line->empty() && line->back() == '\r') line->pop_back();
+      return LineRead::kLine;
+    }
+    if (m_inputEnded || !m_in) return LineRead::kEnded;
+    const int fd = fileno(m_in);
+    if (m_window && !m_window->AwaitInput(fd, yieldToWindow)) return LineRead::kWindow;
+    char chunk[4096];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got > 0)
+      bytes.append(chunk, static_cast<size_t>(got));
+    else if (got == 0 || errno != EINTR)
+      m_inputEnded = true;
+  }
 }
 
 void EditorCommands::Reply(const std::string& text) {
@@ -185,7 +212,7 @@ bool EditorCommands::Run(FILE* in) {
   m_allOk = true;
   if (m_pane) m_pane->SetInputHook(&EditorCommands::MenuWaiting, this);
   std::string line;
-  while (!m_quit && ReadLine(&line)) Execute(line);
+  while (!m_quit && ReadLine(&line, false) == LineRead::kLine) Execute(line);
   if (m_pane) m_pane->SetInputHook(nullptr, nullptr);
   return m_allOk;
 }
@@ -208,8 +235,8 @@ bool EditorCommands::Execute(const std::string& line) {
     }
     reply = "bye";
   } else if (command == "sync" && words.Count() == 0) {
-    if (m_depth == 0) m_window->Sync();
     reply = "synced";
+    if (m_depth == 0) replied = RunWindow(reply, [this] { m_window->Sync(); });
   } else if ((command == "png" || command == "bitmap-png") && !words.rest.empty()) {
     ok = m_window->WritePng(words.rest, command == "bitmap-png", &error);
     reply = "wrote " + words.rest;
@@ -220,11 +247,11 @@ bool EditorCommands::Execute(const std::string& line) {
       error = "wait takes 0 to 600000 milliseconds";
     } else {
       // Inside a menu the menu's own loop runs the editor; the script only pauses.
+      reply = "waited " + words[1] + " ms";
       if (m_depth == 0)
-        m_window->Pump(static_cast<int>(ms));
+        replied = RunWindow(reply, [this, ms] { m_window->Pump(static_cast<int>(ms)); });
       else
         m_window->Pause(static_cast<int>(ms));
-      reply = "waited " + words[1] + " ms";
     }
   } else if (command == "play" || command == "stop") {
     if (words.Count() != 0 || !m_host || !m_host->SetPlaying(command == "play")) {
@@ -233,6 +260,8 @@ bool EditorCommands::Execute(const std::string& line) {
     } else {
       reply = command == "play" ? "playing" : "stopped";
     }
+  } else if (command == "menu-entries" && words.Count() == 0) {
+    ok = MenuEntries(&reply, &error);
   } else if (command == "menu") {
     ok = ChooseMenu(words.rest, &reply, &error);
     replied = ok;  // answered when the walk ends
@@ -243,14 +272,7 @@ bool EditorCommands::Execute(const std::string& line) {
              command == "drag" || command == "press" || command == "move" || command == "release" ||
              command == "wheel" || command == "key" || command == "type") {
     ok = Input(command, words, &reply, &error);
-    if (ok && m_depth == 0) {
-      // The reply waits for the input's handling, unless that opens a menu:
-      // then it goes out as the menu opens, so that a script can walk it.
-      m_pendingReply = reply;
-      Deliver();
-      if (m_pendingReply.empty()) replied = true;
-      m_pendingReply.clear();
-    }
+    if (ok && m_depth == 0) replied = RunWindow(reply, [this] { Deliver(); });
   } else {
     ok = false;
     error = "unknown editor command \"" + line + "\" (see vivivi-host --help)";
@@ -262,6 +284,17 @@ bool EditorCommands::Execute(const std::string& line) {
     Reply(reply);
   }
   return ok;
+}
+
+// The reply waits for the window's work, unless that opens a menu (the
+// script's input, or a user's real input handled meanwhile): then it goes
+// out as the menu opens, so that a script can walk it. Whether it went.
+bool EditorCommands::RunWindow(const std::string& reply, const std::function<void()>& work) {
+  m_pendingReply = reply;
+  work();
+  const bool replied = m_pendingReply.empty();
+  m_pendingReply.clear();
+  return replied;
 }
 
 // ---- Input ---------------------------------------------------------------------------
@@ -417,7 +450,11 @@ bool EditorCommands::OnMenuWaiting() {
   }
   if (m_quit) return false;
   std::string line;
-  if (!ReadLine(&line)) {
+  // Real input through the window (a click on an entry) goes to the menu's
+  // loop while no command has come.
+  const LineRead read = ReadLine(&line, true);
+  if (read == LineRead::kWindow) return true;
+  if (read == LineRead::kEnded) {
     m_quit = true;
     return false;
   }
@@ -444,6 +481,22 @@ bool EditorCommands::ChooseMenu(const std::string& path, std::string* reply, std
   *reply = "chose " + path;
   // The first step now; the menu's loop calls back for the others.
   return ContinueMenuWalk();
+}
+
+bool EditorCommands::MenuEntries(std::string* reply, std::string* error) {
+  if (!m_pane || m_depth == 0 || m_pane->MenuLevelCount() == 0)
+    return *error = "no popup menu is open (open one with a click first)", false;
+  *reply = "entries:";
+  for (int level = 0; level < m_pane->MenuLevelCount(); ++level)
+    for (int i = 0; i < m_pane->MenuItemCount(level); ++i) {
+      ViewPaneMenuItem item;
+      if (!m_pane->MenuItemAt(level, i, &item) || !item.title[0]) continue;
+      char place[96];
+      snprintf(place, sizeof place, " %d %d %d %d %d ", level, item.screen.L, item.screen.T, item.screen.R,
+               item.screen.B);
+      *reply += place + std::string(item.title) + " |";
+    }
+  return true;
 }
 
 void EditorCommands::EndMenuWalk() {

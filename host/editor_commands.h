@@ -26,6 +26,10 @@
 //   type TEXT                 each character of TEXT as one key
 //   menu PATH                 choose an entry of the open popup menu by the
 //                             titles along its path: "Bank A>Program 3"
+//   menu-entries              the open menu's entries with their levels and
+//                             screen rectangles, for a user's real clicks
+//   (the window goes on between commands: a user's real input through the
+//   window system is handled while the host waits for the next one)
 //   set-param ID VALUE        set a parameter's value, as the host does
 //   set-param-text ID TEXT    set a parameter to the value it shows as TEXT
 //                             (a MIDI port by its name)
@@ -40,6 +44,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,14 +85,21 @@ class EditorCommands {
   bool OnMenuWaiting();
   bool ContinueMenuWalk();
   void EndMenuWalk();
-  bool ReadLine(std::string* line);
+  // The next command line. Meanwhile the editor's window goes on (its
+  // events, timer and painting); with yieldToWindow, kWindow as soon as the
+  // window has input for the loop of an open menu.
+  enum class LineRead { kLine, kEnded, kWindow };
+  LineRead ReadLine(std::string* line, bool yieldToWindow);
+  static std::string& ReadAhead();
 
   bool Input(const std::string& command, const Words& words, std::string* reply, std::string* error);
   bool ChooseMenu(const std::string& path, std::string* reply, std::string* error);
+  bool MenuEntries(std::string* reply, std::string* error);
   bool Parameter(const std::string& command, const Words& words, std::string* reply, std::string* error);
   bool FindValueByText(AudioUnitParameterID id, const std::string& text, float* value, std::string* error);
   bool TextOfValue(AudioUnitParameterID id, const float* value, std::string* text);
 
+  bool RunWindow(const std::string& reply, const std::function<void()>& work);
   void Post(ViewEvent event);
   void Pointer(int kind, int x, int y, int button, uint32_t modifiers);
   void Deliver();
@@ -99,6 +111,7 @@ class EditorCommands {
   EditorCommandHost* m_host;
   FILE* m_out;
   FILE* m_in = nullptr;
+  bool m_inputEnded = false;
   uint32_t m_eventTime = 1000;  // the script's clock for event times, in ms
   bool m_buttonDown = false;    // the left button is held (press without release)
   bool m_quit = false;

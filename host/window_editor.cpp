@@ -271,6 +271,33 @@ void EditorWindow::Pause(int milliseconds) {
   }
 }
 
+bool EditorWindow::AwaitInput(int fd, bool yieldToWindow) {
+  // Events the view's connection has read ahead (while painting) do not
+  // wake a poll: the window is looked at again after this long at most.
+  const int kLongestIdleMs = 50;
+  for (;;) {
+    const bool live = m_pane && !m_pane->IsHeadless();
+    int wait = -1;
+    if (live) {
+      const int tick = m_pane->MillisecondsToNextTick();
+      wait = tick >= 0 && tick < kLongestIdleMs ? tick : kLongestIdleMs;
+    }
+    pollfd fds[3] = {{fd, POLLIN, 0},
+                     {live ? m_pane->ConnectionNumber() : -1, POLLIN, 0},
+                     {live && m_display ? XConnectionNumber(D(m_display)) : -1, POLLIN, 0}};
+    const int ready = poll(fds, 3, wait);
+    if (ready < 0 && errno != EINTR) return true;  // the caller's read tells what is wrong
+    if (fds[0].revents) return true;
+    if (!live) continue;
+    if (yieldToWindow) {
+      HandleHostEvents();
+      return false;
+    }
+    HandleHostEvents();
+    m_pane->RunPending();
+  }
+}
+
 // ---- Host actions -------------------------------------------------------------------
 
 const char kEditorUsage[] =

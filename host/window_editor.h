@@ -53,6 +53,14 @@ class EditorWindow {
   void Pump(int milliseconds);
   // Waits for milliseconds, handling only the host window's own events.
   void Pause(int milliseconds);
+  // Waits until fd has input to read (or has ended); true then. Meanwhile a
+  // window on a display goes on as a user sees it: its events (a user's
+  // real input among them), its timer and its painting, and the host
+  // window's own events. With yieldToWindow (the caller runs inside a loop
+  // of the editor's own, that of an open popup menu) it returns false
+  // instead, as soon as the window has events or its timer is due, for that
+  // loop to take them. A headless editor only waits.
+  bool AwaitInput(int fd, bool yieldToWindow);
   // The editor's view while it is open; else null.
   ViewPane* Pane() const { return m_pane; }
 

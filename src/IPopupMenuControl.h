@@ -12,6 +12,7 @@
 //   RightPatchPopupMenu     the folder-tree menus of the file banks
 //                           (IPopupMenuControlFolders.cpp)
 //   RightCategoryPopupMenu,
+//   FindCategoryPopupMenu,
 //   RightSearchPopupMenu    the category and search-result menus of the
 //                           lower list (IPopupMenuControlCategories.cpp)
 //   BankEditPopupMenu       the librarian's main menu
@@ -156,6 +157,16 @@ class RightPatchPopupMenu : public BankMenuControl {
 class RightCategoryPopupMenu : public BankMenuControl {
  public:
   RightCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+};
+
+// FIND > CATEGORY: the same menu of the categories, over the category
+// field of the FIND panel. Choosing a category's bank shows it in the lower
+// list, turning the categories on as their switch does (the switch shows
+// it); a dismissed menu, or an entry whose bank is gone, changes nothing.
+class FindCategoryPopupMenu : public BankMenuControl {
+ public:
+  FindCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  void OnMouseDown(int x, int y, IMouseMod* mod) override;
 };
 
 // The lower list's bank among the search-result banks: one flat menu.

@@ -1,5 +1,8 @@
 #include <string>
 
+#include "KIT/IModule/IGraphics.h"
+#include "src/EditorParams.h"
+#include "src/EditorServices.h"
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
@@ -15,6 +18,29 @@ const char* const kSearchFolderName = "Patches";
 RightCategoryPopupMenu::RightCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
                                                EditorServices* editor)
     : BankMenuControl(plug, library, rect, editor, BankMenuKind::kCategories) {}
+
+FindCategoryPopupMenu::FindCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
+                                             EditorServices* editor)
+    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kCategories) {}
+
+void FindCategoryPopupMenu::OnMouseDown(int, int, IMouseMod*) {
+  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  if (!library || !gui) return;
+  // The categories as the library holds them now; no bank is selected by
+  // the rebuild (the lower list may show another kind of bank).
+  refreshFolderStructure(library, editor, -1, "", "");
+  IRECT area = mRECT;
+  IPopupMenu* chosen = gui->CreateIPopupMenu(mTree.Root(), &area);
+  std::string bankName, folderName;
+  if (!chosen || mTree.Pick(chosen, Banks(), &bankName, &folderName) < 0) return;
+  // The switch's own road: the lower list shows the category banks and
+  // selects the one named by the lower pair.
+  editor->lowerFirstName = bankName;
+  editor->lowerBankName = folderName;
+  gui->SetParameterFromPlug(kCategorySelection, 1, false);
+  editor->OnParamChange(kCategorySelection);
+  SetDirty(false);
+}
 
 RightSearchPopupMenu::RightSearchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
                                            EditorServices* editor)

@@ -307,6 +307,13 @@ VivivI::VivivI(IModuleInstanceInfo info)
     *hiddenAtStart[i] = StartupLayer(*this, hiddenNames[i]);
     hideLayer(*hiddenAtStart[i], true);
   }
+  // FIND > CATEGORY: the categories' menu over the field's picture.
+  if (categoryLimitLayer && categoryLimitLayer->controls.GetSize() > 0 && patchLibrarian) {
+    IControl* menu = new FindCategoryPopupMenu(this, patchLibrarian.get(),
+                                               categoryLimitLayer->controls.Get(0)->GetRECT(), this);
+    menu->Hide(!categoryLimitLayer->visible);
+    categoryLimitLayer->controls.Add(menu);
+  }
   // The global settings panel, an overlay like the MIDI filters.
   hideLayer(globalSettingsLayer = StartupLayer(*this, "globalSettings"), true);
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
+#include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IParam.h"
 #include "src/IPopupMenuControl.h"
 #include "src/IPopupMenuProgSelector.h"
@@ -90,6 +91,13 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
     if (shortened)
       log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
           " Because the filename was too long to fit in plug-in display!");
+  }
+  // Both lists start at their first bank again: their fields name it, also
+  // when the number stays and only the names behind it changed. The menus'
+  // rebuild below may select another bank by its names.
+  for (int list : {kPatchSelectionListUpper, kPatchSelectionListLower}) {
+    setParameterNoHandler(list, 0);
+    if (IControl* field = firstControlOf(list)) field->SetDirty(false);
   }
   refreshPopUpMenus();
 }

@@ -450,6 +450,13 @@ void searchFor(VivivI& plug) {
     return;
   }
   plug.shownSearchText = text;
+  // What was found takes the place of an earlier search's lines.
+  size_t found = 0;
+  for (const PatchFile* bank : librarian->searchBanks)
+    if (bank) found += bank->patches.size();
+  plug.setDisplayText(kControlDisplayName,
+                      std::to_string(found) + (found == 1 ? " patch found" : " patches found"));
+  plug.setDisplayText(kControlDisplayValue, "Search: " + text);
   plug.patchTypeChanged(0, 4, false);
   plug.switchLayer(menuLayer(plug, kMenuRightSearch), false);
 }
@@ -504,6 +511,8 @@ void discardBankData(VivivI& plug) {
   plug.upperFirstName = displayTextOf(plug, kPatchSelectionListUpper, 0);
   plug.lowerFirstName = displayTextOf(plug, kPatchSelectionListLower, 0);
   plug.OnParamChange(kRefreshFolders);
+  // Nothing is left unsaved: the edited bank's buttons step again.
+  if (IParam* unsaved = plug.GetParam(kBankEditUnsaved)) unsaved->Set(0.0);
   plug.DisplayProcessingIndicator(false);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IGraphics.h"
 
 ControlLayer::ControlLayer(int id_, std::string name_) : id(id_), name(std::move(name_)) {}
 
@@ -92,11 +93,7 @@ void ControlLayer::addWholeArea(IRECT* r) {
 
 void ControlLayer::Draw(IGraphics* graphics, IRECT* r) {
   const bool shown = visible;
-  for (int i = 0; i < controls.GetSize(); ++i) {
-    IControl* control = controls.Get(i);
-    if (shown && !control->IsHidden() && r->Meets(control->GetRECT())) control->Draw(graphics);
-    control->SetClean();
-  }
+  for (int i = 0; i < controls.GetSize(); ++i) PaintControl(graphics, controls.Get(i), *r, shown);
   for (int i = 0; i < subLayers.GetSize(); ++i) subLayers.Get(i)->Draw(graphics, r);
 }
 
@@ -142,4 +139,17 @@ bool AddDirtyAreas(const KIT_PtrList<IControl>& controls, int first, IRECT* r) {
     }
   }
   return dirty;
+}
+
+void PaintControl(IGraphics* graphics, IControl* control, const IRECT& area, bool shown) {
+  if (!shown || control->IsHidden()) {
+    control->SetClean();
+    return;
+  }
+  const IRECT rect = control->GetRECT();
+  if (area.Meets(rect)) control->Draw(graphics);
+  const IRECT onWindow = rect.Intersect(IRECT(0, 0, graphics->Width(), graphics->Height()));
+  const bool whole = onWindow.Empty() || (area.L <= onWindow.L && area.T <= onWindow.T &&
+                                          onWindow.R <= area.R && onWindow.B <= area.B);
+  if (whole) control->SetClean();
 }

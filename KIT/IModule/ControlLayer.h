@@ -106,3 +106,10 @@ void SetControlsFromPlug(const KIT_PtrList<IControl>& controls, int first, int p
 // Adds the rectangles of the dirty controls to r (a union), passing over
 // hidden ones without their ignore-hidden flag; true when any was dirty.
 bool AddDirtyAreas(const KIT_PtrList<IControl>& controls, int first, IRECT* r);
+// One control's part of a paint of area: drawn when shown (and not hidden)
+// and meeting area. A paint cleans only what it painted whole: a control is
+// clean afterwards when area holds all of it that lies on the window, or
+// when it is not shown; one painted in part, or not at all, keeps its dirty
+// mark for the next frame (an exposed strip must not take away the repaint
+// of a list that changed beside it).
+void PaintControl(IGraphics* graphics, IControl* control, const IRECT& area, bool shown);

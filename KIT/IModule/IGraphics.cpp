@@ -263,11 +263,7 @@ bool IGraphics::Draw(IRECT* r) {
     // The background is drawn whole (its blit is clipped to the area) and
     // stays as it is; a GUI with layers but no controls has none.
     if (IControl* background = mControls.Get(0)) background->Draw(this);
-    for (int i = 1; i < n; ++i) {
-      IControl* control = mControls.Get(i);
-      if (!control->IsHidden() && r->Meets(control->GetRECT())) control->Draw(this);
-      control->SetClean();
-    }
+    for (int i = 1; i < n; ++i) PaintControl(this, mControls.Get(i), *r, true);
   } else if (IControl* background = mControls.Get(0); background && background->IsDirty()) {
     mDrawRECT = background->GetRECT();
     for (int i = 0; i < n; ++i) {

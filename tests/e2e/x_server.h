@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tools/pngwrite/png_writer.h"
@@ -36,6 +38,9 @@ class XServer {
     const auto deadline = steady_clock::now() + std::chrono::seconds(10);
     while (name && *name && !(m_display = XOpenDisplay(nullptr)) && steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Windows of the program come and go while a journey looks at them: a
+    // request about one already gone is passed over, not fatal.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int event = 0, error = 0, major = 0, minor = 0;
     m_canType = m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
   }
@@ -90,6 +95,34 @@ class XServer {
     return picture;
   }
 
+  // The windows that lie over the others unmanaged and show (popup menus),
+  // top-level ones of the screen, bottom first.
+  std::vector<unsigned long> ShownPopups() {
+    std::vector<unsigned long> popups;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+      return popups;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(m_display, children[i], &a) && a.override_redirect &&
+          a.map_state == IsViewable)
+        popups.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return popups;
+  }
+
+  // Polls until test holds (a generous deadline guards against a hang);
+  // whether it came to hold.
+  static bool WaitFor(const std::function<bool()>& test) {
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      if (test()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return test();
+  }
+
   // Real input at the window's coordinates. Each call returns once the
   // server has taken the event; the program that owns the window handles it
   // when it next reads its connection.
@@ -98,6 +131,16 @@ class XServer {
     Origin(window, &ox, &oy);
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), ox + x, oy + y, CurrentTime);
     XSync(m_display, False);
+  }
+  // The same at screen coordinates (an entry of a popup menu).
+  void MoveToScreen(int x, int y) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XSync(m_display, False);
+  }
+  void ClickOnScreen(int x, int y) {
+    MoveToScreen(x, y);
+    Button(1, true);
+    Button(1, false);
   }
   void Button(unsigned button, bool down) {
     XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);

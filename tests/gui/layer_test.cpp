@@ -229,6 +229,47 @@ TEST_F(LayerInGuiTest, HidingAPageRepaintsWhatLayBeneathItsControlsAndItsSubLaye
   EXPECT_EQ(r, IRECT(200, 120, 240, 160));
 }
 
+// A control that changed keeps its mark through a paint of an area that
+// holds only part of it, or none (an exposed strip beside it): the next
+// frame's dirty area still holds it, and a paint of all of it cleans it.
+// This holds in the GUI's own list and in a layer alike.
+TEST_F(LayerInGuiTest, AChangedControlStaysDirtyUntilAPaintHoldsAllOfIt) {
+  auto* page = new ControlLayer(1, "page");
+  IControl* inLayer = new IPanelControl(&plug, IRECT(120, 20, 160, 60), &COLOR_RED);
+  page->controls.Add(inLayer);
+  gui->AttachLayer(page);
+  page->Hide(false);
+  IControl* listed = Attach(new IPanelControl(&plug, IRECT(200, 120, 240, 160), &COLOR_RED));
+  IRECT all(0, 0, 320, 200);
+  gui->Draw(&all);
+  gui->Draw(&all);
+  IRECT r;
+  ASSERT_FALSE(gui->IsDirty(&r));
+
+  const struct {
+    const char* where;
+    IControl* control;
+    IRECT strip, part;
+  } kCases[] = {
+      {"in a layer", inLayer, IRECT(0, 150, 100, 190), IRECT(100, 0, 140, 200)},
+      {"in the GUI's list", listed, IRECT(0, 0, 100, 40), IRECT(220, 0, 320, 200)},
+  };
+  for (const auto& c : kCases) {
+    c.control->SetDirty(false);
+    for (IRECT area : {c.strip, c.part}) {
+      gui->Draw(&area);
+      r = IRECT();
+      ASSERT_TRUE(gui->IsDirty(&r)) << c.where << ": the change was lost to a paint of another area";
+      EXPECT_EQ(r, c.control->GetRECT()) << c.where;
+    }
+    gui->Draw(&r);
+    r = IRECT();
+    EXPECT_FALSE(gui->IsDirty(&r)) << c.where << ": painted whole, the control is clean";
+    EXPECT_EQ(Pixel((c.control->GetRECT().L + c.control->GetRECT().R) / 2, c.control->GetRECT().T + 5),
+              COLOR_RED.ToPixel());
+  }
+}
+
 TEST_F(LayerInGuiTest, AGrayedLayerDrawsAtHalfWeightAndItsKnobIgnoresDrags) {
   auto* layer = new ControlLayer(1, "page");
   auto* panel = new IPanelControl(&plug, IRECT(120, 20, 160, 60), &COLOR_RED);
