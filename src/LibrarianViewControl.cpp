@@ -472,7 +472,7 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   if (mNameIndent < 0) {
     IRECT box = rect;
     graphics->MeasureIText(&mNumberStyle, number, &box);
-    mNameIndent = box.W() + std::max(2, TruncateToInt(2 * scale));
+    mNameIndent = box.W() + std::max(3, TruncateToInt(4 * scale));
   }
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {

@@ -124,8 +124,8 @@ const std::vector<Section>& editorSections() {
        kLowerY,
        124,
        kLowerH,
-       {{kRow1, {{Kind::SmallKnob, "CV 2 AMOUNT", 34}, {Kind::Knob, "MOD WHEEL", 94}}},
-        {kLowRow2, {{Kind::Knob, "BREATH", 34}, {Kind::Switch, "SUSTAIN", 94}}},
+       {{kRow1, {{Kind::Knob, "MOD WHEEL", 38}, {Kind::Knob, "BREATH", 96}}},
+        {kLowRow2, {{Kind::SmallKnob, "CV 2 AMT", 38}, {Kind::Switch, "SUSTAIN", 96}}},
         {kLowRow3, {{Kind::Menu, "CV 2 SOURCE", 62}}}}},
   };
   return sections;
