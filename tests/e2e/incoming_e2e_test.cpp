@@ -31,7 +31,7 @@ constexpr Area kOctaveLed = {80, 132, 16, 16};
 constexpr int kLibrarianX = 31, kLibrarianY = 66;       // the header's LIBRARIAN button
 constexpr int kRequestX = 1356, kRequestY = 16;         // the header's REQUEST button
 constexpr int kEditedBankX = 1160, kEditedBankY = 143;  // the edited bank's menu
-constexpr int kFirstSlotX = 66, kFirstSlotY = 105;      // slot 1 of the edited bank
+constexpr int kFirstSlotX = 76, kFirstSlotY = 129;      // slot 1 of the edited bank
 constexpr int kSlotHeight = 16;
 
 // The pixels of an area of a PNG the host wrote, row by row; empty when the
