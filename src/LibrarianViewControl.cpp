@@ -19,14 +19,17 @@
 namespace {
 
 constexpr IColor kSelectionGrey = kDisplayLightGrey;
-// The program numbers, dimmed beside the names (darker on a selected row).
-constexpr IColor kNumberGrey(255, 128, 132, 138);
-constexpr IColor kSelectedNumberGrey(255, 92, 94, 98);
+// The program numbers, a step dimmer than the names (darker on a selected
+// row), still bright enough to read at a glance.
+constexpr IColor kNumberGrey(255, 178, 182, 188);
+constexpr IColor kSelectedNumberGrey(255, 64, 66, 70);
 // The outline of the slot a dragged patch would be copied into.
 constexpr IColor kDropAmber(255, 255, 173, 0);
-// The smallest size of row text: the display face's letters stay at 8
-// pixels or more (its line is 1.16 times its letter size).
-constexpr int kLeastTextSize = 10;
+// The rows as the list picture draws them at scale 1.0: kRowW x kRowH, the
+// sub-columns kColumnStep apart from x kFirstLeft, each list's first row
+// kListTop[column] below the picture's top.
+constexpr int kRowW = 116, kRowH = 16, kColumnStep = 124, kFirstLeft = 2;
+constexpr int kListTop[2] = {25, 303};
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 IText rowTextStyle(double scale) {
@@ -51,30 +54,21 @@ PatchFile* bankAt(const std::vector<PatchFile*>* banks, int index) {
 
 // ==== GEOMETRY ================================================================
 
+// Each edge is the picture's edge scaled and rounded, so that a row covers
+// its stripe of the scaled picture.
 IRECT LibrarianViewControl::rowRect(int x, int y, double s, int column, int row) {
   if (column < 0 || column > 1 || row < 0 || row >= kRowCount) return IRECT();
-  const int w = s == 1.0 ? TruncateToInt(100 * s) : TruncateToInt(101 * s);
-  const int h = TruncateToInt(16 * s);
-  const int gap = TruncateToInt(27 * s);
-  int top;
-  if (column == 0)
-    top = y + TruncateToInt(s) + (s < 1.0 ? 1 : 0);
-  else
-    top = y + TruncateToInt(303 * s) + (s == 1.0 ? 0 : s > 1.0 ? 1 : 2);
-  const int left = x + (row / kSubColumnRows) * (w + gap);
-  const int rowTop = top + (row % kSubColumnRows) * h;
-  return IRECT(left, rowTop, left + w, rowTop + h);
+  const auto scaled = [s](int v) { return TruncateToInt(v * s + 0.5); };
+  const int left = kFirstLeft + (row / kSubColumnRows) * kColumnStep;
+  const int top = kListTop[column] + (row % kSubColumnRows) * kRowH;
+  return IRECT(x + scaled(left), y + scaled(top), x + scaled(left + kRowW), y + scaled(top + kRowH));
 }
 
 // A name of 14 characters fits its row after the number at scales 1.0 and
-// 1.25; at 0.75 a name of more than 12 is cut.
-int LibrarianViewControl::rowTextSize(double scale) {
-  return std::max(kLeastTextSize, TruncateToInt(12 * scale));
-}
+// 1.25; at 0.75 a longer name than 10 is cut.
+int LibrarianViewControl::rowTextSize(double scale) { return readableTextSize(13, scale); }
 
-int LibrarianViewControl::numberTextSize(double scale) {
-  return std::max(kLeastTextSize, TruncateToInt(10 * scale));
-}
+int LibrarianViewControl::numberTextSize(double scale) { return readableTextSize(13, scale); }
 
 // ==== CONSTRUCTION ============================================================
 
@@ -83,13 +77,14 @@ LibrarianViewControl::LibrarianViewControl(EditorServices* editor, int x, int y,
                                            double scale)
     : CustomOverlayControl(editor, x, y, paramIdx, bitmap, targetArea),
       library(library),
-      rowWidth(TruncateToInt(100 * scale)),
-      rowHeight(TruncateToInt(16 * scale)),
+      rowWidth(TruncateToInt(kRowW * scale)),
+      rowHeight(TruncateToInt(kRowH * scale)),
       editor(editor),
       scale(scale) {
   const IText style = rowTextStyle(scale);
   mNumberStyle = style;
   mNumberStyle.mSize = numberTextSize(scale);
+  std::snprintf(mNumberStyle.mFont, sizeof mNumberStyle.mFont, "%s", kValueFont);
   for (int i = 0; i < kRowCount; ++i)
     upperRows[i] = new ITextControl(editor, rowRect(x, y, scale, 0, i), &style, "");
   patchSelectionUpperChanged();
@@ -481,7 +476,7 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   if (mNameIndent < 0) {
     IRECT box = rect;
     graphics->MeasureIText(&mNumberStyle, number, &box);
-    mNameIndent = box.W() + std::max(2, TruncateToInt(2 * scale));
+    mNameIndent = box.W() + std::max(3, TruncateToInt(4 * scale));
   }
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {

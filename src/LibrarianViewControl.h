@@ -47,11 +47,11 @@ class LibrarianViewControl : public CustomOverlayControl {
 
   // ==== GEOMETRY ==============================================================
   // The rectangle of row (0..99) of column (0 upper, 1 lower) for a list at
-  // (x, y) at the GUI scale; every product truncated toward zero. Outside
-  // those ranges: the all-zero rectangle, which holds no point.
+  // (x, y) at the GUI scale, on its stripe of the scaled list picture.
+  // Outside those ranges: the all-zero rectangle, which holds no point.
   static IRECT rowRect(int x, int y, double scale, int column, int row);
   // The size of the names and of the program numbers at the scale; never
-  // below 10, which keeps the letters of the display face at 8 pixels.
+  // below kLeastTextSize, whose letters and digits stand 8 pixels high.
   static int rowTextSize(double scale);
   static int numberTextSize(double scale);
 

@@ -26,12 +26,14 @@ const IColor kMenuHidden(0, 255, 173, 0);
 // Every multi-selection field is this many GUI units high.
 constexpr int kSelectionHeight = 13;
 
-// A caption over the scaled bounds in the menu style of the colour.
+// A caption over the scaled bounds in the menu style of the colour. The
+// parameters have no label: showing one would append a blank, which puts
+// every centred value half a blank left of its field's middle.
 template <class Field = ICaptionControl>
 ICaptionControl* newField(IModuleBase* plug, int paramIdx, int x, int y, int w, int h, double scale,
                           const IColor& colour, bool promptEnabled) {
-  const IText style = displayTextStyle(h, scale, colour);
-  auto* field = new Field(plug, scaledDisplayRect(x, y, w, h, scale), paramIdx, &style, true);
+  const IText style = valueTextStyle(h, scale, colour);
+  auto* field = new Field(plug, scaledDisplayRect(x, y, w, h, scale), paramIdx, &style, false);
   field->SetPromptDisabled(!promptEnabled);
   return field;
 }

@@ -1,5 +1,8 @@
 #include "src/ValueDisplays.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
@@ -37,10 +40,18 @@ void Place(IControl* control, ControlLayer* layer, IGraphics* gui) {
 
 }  // namespace
 
+int readableTextSize(int h, double scale) { return std::max(kLeastTextSize, TruncateToInt(h * scale)); }
+
 IText displayTextStyle(int h, double scale, const IColor& colour) {
-  IText style(TruncateToInt(h * scale), &colour, kDisplayFont, IText::kStyleNormal, IText::kAlignCenter, 0,
+  IText style(readableTextSize(h, scale), &colour, kDisplayFont, IText::kStyleNormal, IText::kAlignCenter, 0,
               IText::kQualityClearType);
   style.mVAlign = IText::kVAlignMiddle;
+  return style;
+}
+
+IText valueTextStyle(int h, double scale, const IColor& colour) {
+  IText style = displayTextStyle(h, scale, colour);
+  std::snprintf(style.mFont, sizeof style.mFont, "%s", kValueFont);
   return style;
 }
 

@@ -26,15 +26,26 @@ class IModuleBase;
 // Face of every display; fixed-width, it falls back to an installed
 // fixed-width face where it is missing.
 inline constexpr const char* kDisplayFont = "NK57 Monospace";
+// Face of values read at a glance (menu values, program numbers): narrow,
+// and its zero cannot pass for an eight as a slashed or dotted one can.
+inline constexpr const char* kValueFont = "DejaVu Sans Condensed";
+// The smallest text size (line height in pixels) of a value or a name: the
+// capitals and digits of both faces stand 8 pixels high or more at it.
+inline constexpr int kLeastTextSize = 13;
 inline constexpr IColor kDisplayGreen(255, 66, 240, 100);       // the usual display colour
 inline constexpr IColor kDisplayBlue(255, 0, 174, 255);         // displays of variant 2
 inline constexpr IColor kDisplayLightGrey(255, 225, 225, 225);  // the rename and search fields
 inline constexpr IColor kDisplayWell(255, 14, 15, 17);          // the dark well a name field sits in
 
-// The display style: kDisplayFont at size (int)(h x scale) in the colour,
-// normal, centred both ways, orientation 0, quality 3, the framework's
-// text-entry colours.
+// The text size of a field h GUI units high at the scale: (int)(h x scale),
+// never below kLeastTextSize.
+int readableTextSize(int h, double scale);
+// The display style: kDisplayFont at readableTextSize(h, scale) in the
+// colour, normal, centred both ways, orientation 0, quality 3, the
+// framework's text-entry colours.
 IText displayTextStyle(int h, double scale, const IColor& colour);
+// The display style in kValueFont: the menu fields' values.
+IText valueTextStyle(int h, double scale, const IColor& colour);
 // (x', y', x' + w', y' + h'), each value scaled and truncated on its own.
 IRECT scaledDisplayRect(int x, int y, int w, int h, double scale);
 // kDisplayBlue for variant 2, kDisplayGreen for any other.

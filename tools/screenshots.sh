@@ -109,7 +109,7 @@ shot global-settings yes set-param $kGlobalSettings 1
 # The rename overlay: the edited bank's fifth slot right-clicked and Rename
 # chosen through the host's editor commands, its field open with the name
 # selected. The slot's centre at each size.
-rename_points=("49 127" "66 169" "83 211")
+rename_points=("57 145" "76 193" "95 241")
 for i in 0 1 2; do
   data="$work/data-rename-${labels[$i]}"
   VIVIVI_DATA_DIR="$data" bash "$root/tools/install.sh" --build "$build" --data-only >/dev/null

@@ -36,7 +36,7 @@ constexpr Box kSyncBadge{408, 310, 504, 328};
 constexpr Box kRequestKey{1336, 6, 1376, 26};
 constexpr Box kCancelKey{944, 340, 1040, 364};  // on the processing overlay's card
 constexpr Box kLibrarianMenu{1016, 96, 1304, 118};
-constexpr Box kModSourceMenu{1108, 263, 1180, 276};  // the filter's MOD SOURCE field
+constexpr Box kModSourceMenu{1099, 263, 1189, 276};  // the filter's MOD SOURCE field
 // Below that field, where its menu opens: the filter's lower row and the
 // modulation units' top.
 constexpr Box kUnderTheMenu{1090, 280, 1330, 620};

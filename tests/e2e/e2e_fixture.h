@@ -450,19 +450,19 @@ class EditorEndToEnd : public ::testing::Test {
 constexpr int kStatusLine = 173, kValueLine = 174, kCCLine = 175;
 
 // The librarian page as the window design lays it out: the main menu, the
-// edited bank's folder menu, and the slot list at (16,96) of rows 100 x 16
-// in sub-columns of 16 rows, 27 apart; the upper (edited) column starts one
-// row pixel down, the lower (source) one 303 down.
+// edited bank's folder menu, and the slot list at (16,96) of rows 116 x 16
+// from x 2, in sub-columns of 16 rows, 124 apart; the upper (edited) column
+// starts 25 pixels down, under its heading, the lower (source) one 303 down.
 namespace librarian {
 constexpr int kMainTab = 194;  // value 1: the librarian page
 constexpr int kMainMenuX = 1160, kMainMenuY = 107;
 constexpr int kUpperBankMenuX = 1160, kUpperBankMenuY = 143;
-constexpr int kListX = 16, kListY = 96;
-constexpr int kRowWidth = 100, kRowHeight = 16, kColumnGap = 27, kSubColumnRows = 16;
+constexpr int kListX = 18, kListY = 96;
+constexpr int kRowWidth = 116, kRowHeight = 16, kColumnGap = 8, kSubColumnRows = 16;
 
 // "X Y" of the middle of a row of the upper (0) or lower (1) column.
 inline std::string RowCentre(int column, int row) {
-  const int top = kListY + (column == 0 ? 1 : 303);
+  const int top = kListY + (column == 0 ? 25 : 303);
   const int x = kListX + (row / kSubColumnRows) * (kRowWidth + kColumnGap) + kRowWidth / 2;
   const int y = top + (row % kSubColumnRows) * kRowHeight + kRowHeight / 2;
   return std::to_string(x) + " " + std::to_string(y);

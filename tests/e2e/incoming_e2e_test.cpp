@@ -31,7 +31,7 @@ constexpr Area kOctaveLed = {80, 132, 16, 16};
 constexpr int kLibrarianX = 31, kLibrarianY = 66;       // the header's LIBRARIAN button
 constexpr int kRequestX = 1356, kRequestY = 16;         // the header's REQUEST button
 constexpr int kEditedBankX = 1160, kEditedBankY = 143;  // the edited bank's menu
-constexpr int kFirstSlotX = 66, kFirstSlotY = 105;      // slot 1 of the edited bank
+constexpr int kFirstSlotX = 76, kFirstSlotY = 129;      // slot 1 of the edited bank
 constexpr int kSlotHeight = 16;
 
 // The pixels of an area of a PNG the host wrote, row by row; empty when the
@@ -115,8 +115,8 @@ struct PanelRow {
 const PanelRow kPanelRows[] = {
     {"plain control change (cutoff)", 39, 20, 100, "100", {968, 132, 48, 48}},
     {"switch that refreshes the page (oscillator 2 sync)", 38, 0, 1, "on", {456, 250, 40, 20}},
-    {"list (filter modulation source)", 43, 2, 11, "NOISE", {1108, 263, 72, 13}},
-    {"list taken as a device value (glide mode)", 50, 0, 2, "LEGATO", {860, 511, 72, 13}},
+    {"list (filter modulation source)", 43, 2, 11, "NOISE", {1099, 263, 90, 13}},
+    {"list taken as a device value (glide mode)", 50, 0, 2, "LEGATO", {831, 511, 90, 13}},
     {"semitones (oscillator 1)", 0, 50, 36, "36", {28, 132, 48, 48}},
     {"arpeggiator clock", 56, 0, 3, "1/8", kNowhere},
     {"arpeggiator tempo word", 55, 10, 120, "120", kNowhere},

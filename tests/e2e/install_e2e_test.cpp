@@ -97,7 +97,7 @@ TEST_F(InstalledEditor, FirstStartWelcomesUntilGotItClosesTheNoteOverBothPages) 
   auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
   for (const auto deadline = steady_clock::now() + kDeadline;
        !sent(sim.Records()) && steady_clock::now() < deadline;) {
-    EXPECT_EQ(host.Command("double-click 66 185"), "double-clicked 66 185");
+    EXPECT_EQ(host.Command("double-click 76 209"), "double-clicked 76 209");
     host.Command("wait 700");
   }
   const auto dumps = Received(sim.WaitFor(sent), "sound-dump");

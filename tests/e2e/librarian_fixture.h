@@ -21,21 +21,21 @@ constexpr int kMainMenuX = 1160, kMainMenuY = 107;
 constexpr int kSlots = 99;
 
 // ---- The slot list -----------------------------------------------------------
-// At (16,96): rows of 100 x 16 in sub-columns of 16 rows, 27 apart; the
-// upper column (the edited bank) starts one pixel down, the lower (the
-// source) 303 down. Each row shows its number, then from kNameIndent on the
-// name.
+// At (16,96): rows of 116 x 16 from x 2, in sub-columns of 16 rows, 124
+// apart; the upper column (the edited bank) starts 25 pixels down, the
+// lower (the source) 303 down. Each row shows its number, then from
+// kNameIndent on the name.
 struct SlotRow {
   int L, T, R, B;
   int X() const { return (L + R) / 2; }
   int Y() const { return (T + B) / 2; }
   std::string Centre() const { return std::to_string(X()) + " " + std::to_string(Y()); }
 };
-constexpr int kNameIndent = 16;
+constexpr int kNameIndent = 18;
 
 inline SlotRow ListRow(int column, int row) {
-  const int left = 16 + (row / 16) * 127, top = 96 + (column == 0 ? 1 : 303) + (row % 16) * 16;
-  return SlotRow{left, top, left + 100, top + 16};
+  const int left = 18 + (row / 16) * 124, top = 96 + (column == 0 ? 25 : 303) + (row % 16) * 16;
+  return SlotRow{left, top, left + 116, top + 16};
 }
 
 // ---- Bank files ----------------------------------------------------------------

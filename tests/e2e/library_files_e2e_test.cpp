@@ -19,7 +19,7 @@ namespace {
 constexpr int kFilterCutoff = 39;
 constexpr int kUserInterfaceSize = 158;
 // The first row of the edited bank's list: left, top, right, bottom.
-constexpr int kFirstRow[4] = {16, 97, 116, 113};
+constexpr int kFirstRow[4] = {18, 121, 134, 137};
 // The sound bytes of a dump and of a library record: after the program
 // number, up to the checksum.
 constexpr size_t kSoundFirst = 6, kSoundEnd = 74;

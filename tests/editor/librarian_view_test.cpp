@@ -51,17 +51,18 @@ IMouseMod rightButton() {
 // ==== Geometry ================================================================
 
 TEST(LibrarianViewGeometry, RowRectanglesFollowTheScaleTable) {
-  // The layout table of the list: row width, height, gap between
-  // sub-columns, the tops of the two columns below the list's top, and the
-  // sizes of names and program numbers (never below 10, whose letters are 8
-  // pixels high).
+  // The layout table of the list: the first row's left edge, row width,
+  // height and the step between sub-columns, the tops of the two columns
+  // below the list's top (each on its stripe of the scaled picture: 2, 116,
+  // 16, 124, 25 and 303 at 1.0), and the sizes of names and program numbers
+  // (never below 13, whose letters and digits stand 8 pixels high).
   const struct {
     double scale;
-    int w, h, gap, upperTop, lowerTop, textSize, numberSize;
+    int left, w, h, step, upperTop, lowerTop, textSize, numberSize;
   } kScales[] = {
-      {0.75, 75, 12, 20, 1, 229, 10, 10},
-      {1.0, 100, 16, 27, 1, 303, 12, 10},
-      {1.25, 126, 20, 33, 1, 379, 15, 12},
+      {0.75, 2, 87, 12, 93, 19, 227, 13, 13},
+      {1.0, 2, 116, 16, 124, 25, 303, 13, 13},
+      {1.25, 3, 145, 20, 155, 31, 379, 16, 16},
   };
   const int x = 12, y = 72;
   for (const auto& s : kScales) {
@@ -69,7 +70,7 @@ TEST(LibrarianViewGeometry, RowRectanglesFollowTheScaleTable) {
     for (int column = 0; column < 2; ++column) {
       for (int row : {0, 1, 15, 16, 17, 47, 95, 96, 99}) {
         SCOPED_TRACE(row);
-        const int left = x + (row / 16) * (s.w + s.gap);
+        const int left = x + s.left + (row / 16) * s.step;
         const int top = y + (column == 0 ? s.upperTop : s.lowerTop) + (row % 16) * s.h;
         EXPECT_EQ(LibrarianViewControl::rowRect(x, y, s.scale, column, row),
                   IRECT(left, top, left + s.w, top + s.h));

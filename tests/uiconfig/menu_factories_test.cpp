@@ -2,6 +2,8 @@
 // choices (texts, rectangle, colour, prompt, no MIDI) and the
 // multi-selection menus of sound parameters (texts, 13-unit field, record
 // and reverse lookup).
+#include <algorithm>
+
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/ITextControls.h"
 #include "src/EditorParams.h"
@@ -37,9 +39,9 @@ TEST_F(MenuFactories, DropDownFieldsAtEveryScale) {
     auto* menu = dynamic_cast<ICaptionControl*>(lastControl(settings));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(scaled(10, 20, 80, 15, s), menu->GetRECT());
-    EXPECT_EQ(static_cast<int>(15 * s), menu->GetText()->mSize);
+    EXPECT_EQ(std::max(13, static_cast<int>(15 * s)), menu->GetText()->mSize);
     EXPECT_EQ(IColor(254, 255, 173, 0), menu->GetText()->mColor);
-    EXPECT_STREQ("NK57 Monospace", menu->GetText()->mFont);
+    EXPECT_STREQ("DejaVu Sans Condensed", menu->GetText()->mFont);
     EXPECT_FALSE(menu->GetPromptDisabled());
     EXPECT_STREQ("Range", param(kParam)->GetNameForHost());
     EXPECT_STREQ("Timbre 2:Setup", param(kParam)->GetParamGroupForHost());
@@ -178,7 +180,7 @@ TEST_F(MenuFactories, SelectionFieldsRecordsAndLookupsAtEveryScale) {
       auto* field = dynamic_cast<ICaptionControl*>(lastControl(in));
       ASSERT_NE(nullptr, field);
       EXPECT_EQ(scaled(17, 29, 60, 13, s), field->GetRECT());
-      EXPECT_EQ(static_cast<int>(13 * s), field->GetText()->mSize);
+      EXPECT_EQ(std::max(13, static_cast<int>(13 * s)), field->GetText()->mSize);
       EXPECT_EQ(IColor(254, 255, 173, 0), field->GetText()->mColor);
       EXPECT_FALSE(field->GetPromptDisabled());
       IParam* p = param(kParam);

@@ -49,7 +49,7 @@ TEST_F(Displays, rectangles_and_font_size_follow_the_gui_scale) {
     IRECT rect;
     int fontSize;
   } kCases[] = {
-      {0.75, IRECT(75, 15, 135, 27), 12},
+      {0.75, IRECT(75, 15, 135, 27), 13},  // 12, raised to the least readable size
       {1.0, IRECT(100, 20, 180, 36), 16},
       {1.25, IRECT(125, 25, 225, 45), 20},
       {1.5, IRECT(150, 30, 270, 54), 24},

@@ -54,8 +54,10 @@
 //   (section y + top). By kind:
 //     Knob, Semitone  a 48-pixel knob from the row's top;
 //     SmallKnob       a 36-pixel knob 6 rows below the row's top;
-//     Menu            a menu field 80 x 20 at (centre - 40, top + 22), for
-//                     a caption 72 x 13 at (centre - 36, top + 27);
+//     Menu            a menu field kMenuWellW x 20 at (centre - kMenuWellW /
+//                     2, top + 22), for a caption 4 pixels narrower on
+//                     each side, 13 high, at (centre - kMenuWellW / 2 + 4,
+//                     top + 27);
 //     Switch          a 40 x 20 button at (centre - 20, top + 14);
 //     Choice          a 40 x 20 button as Switch, an LED column 16 wide from
 //                     (centre + 28, top) and the choices written beside it
@@ -78,12 +80,23 @@ const int kHeaderFieldY[2] = {12, 52};
 const int kHeaderNumberX[2] = {180, 228};
 const int kHeaderNumberW = 36;
 const int kLibraryFieldX = 1010;
+// The menu fields of the sound editor: wide enough for the longest list
+// value ("NOISE LEVEL") with room at both ends at scale 0.75, narrow enough
+// for four side by side in the modulation units.
+const int kMenuWellW = 98;
 // The BANKS panel's top and, in its title bar, the librarian main menu's
 // field (page coordinates).
 const int kLibraryPanelTop = 4, kLibraryMenuY = 8;
 const int kLibraryBankY[2] = {44, 84};
 const int kLibraryFindY[2] = {324, 364};
 const int kLibraryModeX = 1322, kLibrarySlotCategoryY = 251;
+// The slot list picture: two lists of seven sub-columns of 16 rows (the
+// last of 4), each row kSlotRowW x kSlotRowH, the sub-columns kSlotGap
+// apart, from x 2; the lists' first rows at kSlotListTop[0 or 1], each list
+// under its heading. Multiples of 4, so that the rows fall on whole pixels
+// at scales 0.75 and 1.25 too.
+const int kSlotRowW = 116, kSlotRowH = 16, kSlotGap = 8;
+const int kSlotListTop[2] = {25, 303};
 const int kFilterCheckX[2] = {272, 376};
 const int kFilterRowY = 96, kFilterRowStep = 28, kFilterOptionsY = 324;
 const int kGlobalsKeyX = 1098, kGlobalsKeyY = 34;
@@ -94,7 +107,7 @@ const int kAboutCardX = 470, kAboutCardY = 183, kAboutSizeX = 400, kAboutSizeY =
 const int kLowerAreaX = 8, kLowerAreaY = 260, kLowerAreaW = 440, kLowerAreaH = 311;
 // The two padlocks in the PITCH & GLIDE title bar, 20 x 20 at (x, 262):
 // pitch modulation, then glide; each is named at its left.
-const int kPitchLockX[2] = {864, 926};
+const int kPitchLockX[2] = {848, 910};
 const char* const kPitchLockNames[2] = {"MOD", "GLIDE"};
 // The envelopes / arpeggiator key in the lower-left area's top title bar
 // (the area's own coordinates), 40 x 20, labelled at its left.

@@ -77,7 +77,8 @@ bool placeControl(Canvas& w, Images& img, const Cell& cell, int cx, int top, int
       return img.place(w, "knob-varnox-normal.png", cx - 18, top + 6, (seed * 37) % 128, 128);
     case Kind::Menu: {
       const char* texts[] = {"LFO 1", "ENV 2", "CUTOFF", "VELOCITY", "LEGATO", "2 ST", "MOD WHEEL"};
-      w.text(texts[seed % 7], cx - 38.0f, top + 22.0f, 76, 20, fonts::kMono, palette::kAmber, Align::Centre);
+      w.text(texts[seed % 7], cx - kMenuWellW * 0.5f + 4, top + 22.0f, kMenuWellW - 8.0f, 20, fonts::kMono,
+             palette::kAmber, Align::Centre);
       return true;
     }
     case Kind::Switch:

@@ -15,7 +15,7 @@ void drawSection(Canvas& c, const Section& s, int dx = 0, int dy = 0) {
     for (const Cell& cell : row.cells) {
       const float cx = x + cell.centre, top = y + row.top;
       if (cell.kind == Kind::Area) continue;
-      if (cell.kind == Kind::Menu) drawWell(c, cx - 40, top + 22, 80, 20);
+      if (cell.kind == Kind::Menu) drawWell(c, cx - kMenuWellW * 0.5f, top + 22, float(kMenuWellW), 20);
       for (size_t i = 0; i < cell.choices.size(); ++i)
         c.text(cell.choices[i], cx + 50, top + 16.0f * i + 1, 80, 16, fonts::kLabel, palette::kLabelText,
                Align::Left);
@@ -172,24 +172,27 @@ void drawLibrarianPage(Canvas& c) {
 
 void drawPatchList(Canvas& c) {
   c.clear(rgb(0, 0, 0, 0));
-  // Two lists of seven sub-columns of 16 rows (the last of 4), 100 pixels
-  // wide, 16 high, 27 apart; the lower list starts 303 rows down.
-  const int tops[2] = {1, 303};
+  const float step = float(kSlotRowW + kSlotGap);
   for (int list = 0; list < 2; ++list) {
-    const float top = float(tops[list]);
-    c.fillRoundRect(0, top - 1, float(c.width()), 258, 5, rgb(62, 65, 71));
-    c.fillRoundRect(1.5f, top + 0.5f, c.width() - 3.0f, 255, 4, rgb(14, 15, 17));
+    const float top = float(kSlotListTop[list]);
+    const float height = kSlotRowH * 16.0f;
+    c.fillRoundRect(0, top - 1, float(c.width()), height + 2, 5, rgb(62, 65, 71));
+    c.fillRoundRect(1.5f, top + 0.5f, c.width() - 3.0f, height - 1, 4, rgb(14, 15, 17));
     for (int col = 0; col < 7; ++col) {
-      const float left = 2.0f + col * 127.0f;
+      const float left = 2.0f + col * step;
       const int rows = col < 6 ? 16 : 4;
       for (int r = 0; r < rows; ++r)
-        c.fillRoundRect(left, top + r * 16.0f, 100, 16, 0, (r % 2) ? rgb(26, 28, 31) : rgb(34, 36, 40));
-      if (col < 6) c.fillRoundRect(left + 111.5f, top + 6, 2, 244, 1, rgb(255, 255, 255, 0.05f));
+        c.fillRoundRect(left, top + r * float(kSlotRowH), float(kSlotRowW), float(kSlotRowH), 0,
+                        (r % 2) ? rgb(26, 28, 31) : rgb(34, 36, 40));
+      if (col < 6)
+        c.fillRoundRect(left + kSlotRowW + kSlotGap * 0.5f - 1, top + 6, 2, height - 12, 1,
+                        rgb(255, 255, 255, 0.05f));
     }
   }
-  // Which list is which, beside each list's edge.
-  c.text("EDITED BANK", 4, 262, 200, 16, fonts::kTitle, palette::kAmber, Align::Left, 1);
-  c.text("SOURCE", 4, 285, 200, 16, fonts::kTitle, palette::kBlue, Align::Left, 1);
+  // Each list's heading just above its frame.
+  c.text("EDITED BANK", 4, float(kSlotListTop[0]) - 21, 200, 18, fonts::kTitle, palette::kAmber, Align::Left,
+         1);
+  c.text("SOURCE", 4, float(kSlotListTop[1]) - 20, 200, 18, fonts::kTitle, palette::kBlue, Align::Left, 1);
 }
 
 void drawProgressOverlay(Canvas& c) {

@@ -1,0 +1,171 @@
+// The librarian page as the X server shows the editor's window, at each
+// window size: each bank list's heading stands above its own list (nearer
+// its first row than anything above it), and at the smallest size the
+// program numbers down the first sub-column of the edited bank stand 8
+// pixels high.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/librarian_fixture.h"
+
+// After the test framework: Xlib defines names (None, Bool) it uses.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace e2e {
+namespace {
+
+// A rectangle of window pixels (right and bottom exclusive).
+struct Box {
+  int l = 0, t = 0, r = 0, b = 0;
+  bool Empty() const { return r <= l || b <= t; }
+  int H() const { return b - t; }
+};
+
+// The editor's window as the X server holds it: red, green, blue per pixel.
+class WindowPixels {
+ public:
+  WindowPixels(Display* display, Window window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a)) return;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return;
+    m_width = a.width, m_height = a.height;
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      if (!mask) return 0;
+      int shift = 0;
+      while (!((mask >> shift) & 1)) ++shift;
+      const unsigned long top = mask >> shift;
+      return static_cast<int>(((pixel >> shift) & top) * 255 / top);
+    };
+    for (int y = 0; y < m_height; ++y)
+      for (int x = 0; x < m_width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        m_rgb.push_back(
+            {channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask)});
+      }
+    XDestroyImage(image);
+  }
+  int Width() const { return m_width; }
+  bool Empty() const { return m_rgb.empty(); }
+
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0};
+    return m_rgb[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+  }
+  // The box of the pixels of the area that pass the test.
+  Box Find(const Box& area, const std::function<bool(Rgb)>& test) const {
+    Box found{area.r, area.b, area.l, area.t};
+    for (int y = area.t; y < area.b; ++y)
+      for (int x = area.l; x < area.r; ++x)
+        if (test(At(x, y))) {
+          found.l = std::min(found.l, x), found.r = std::max(found.r, x + 1);
+          found.t = std::min(found.t, y), found.b = std::max(found.b, y + 1);
+        }
+    return found;
+  }
+
+ private:
+  int m_width = 0, m_height = 0;
+  std::vector<Rgb> m_rgb;
+};
+
+// The headings' colours (amber, blue) and the slots' light text.
+bool Amber(WindowPixels::Rgb p) { return p.r > 180 && p.g > 100 && p.g < 210 && p.b < 90; }
+bool Blue(WindowPixels::Rgb p) { return p.b > 180 && p.r < 90 && p.g > 100; }
+bool Light(WindowPixels::Rgb p) { return std::min({p.r, p.g, p.b}) > 110; }
+
+class ReadableEndToEnd : public LibrarianPageEndToEnd {
+ protected:
+  void SetUp() override {
+    if (const char* name = getenv("DISPLAY"); name && *name) m_display = XOpenDisplay(nullptr);
+    if (!m_display) GTEST_SKIP() << "no X display";
+    LibrarianPageEndToEnd::SetUp();
+  }
+  void TearDown() override {
+    LibrarianPageEndToEnd::TearDown();
+    if (m_display) XCloseDisplay(m_display);
+  }
+
+  Display* m_display = nullptr;
+};
+
+TEST_F(ReadableEndToEnd, EachBankListsHeadingStandsAboveItsListAndItsNumbersReadAtEachSize) {
+  const struct {
+    const char* size;
+    double scale;
+  } kSizes[] = {{"small", 0.75}, {"normal", 1.0}, {"large", 1.25}};
+  for (const auto& s : kSizes) {
+    SCOPED_TRACE(s.size);
+    std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << s.size << "\nyes\n\n";
+    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+    ASSERT_TRUE(host.Open());
+    ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+    ShowLibrarian(host);
+
+    // The list's picture lies at (16, 96) of the window at 1.0, 864 wide;
+    // its left part, from the page's top to the bottom of the window.
+    const auto at = [&](double v) { return static_cast<int>(v * s.scale); };
+    const Box left{at(16), at(90), at(16 + 200), at(660)};
+    // Until the X server shows the page with both headings.
+    Box edited, source;
+    WindowPixels shown(m_display, host.EditorWindow());
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      EXPECT_EQ(host.Command("sync"), "synced");
+      shown = WindowPixels(m_display, host.EditorWindow());
+      edited = shown.Find(left, Amber);
+      source = shown.Find(left, Blue);
+      if (!edited.Empty() && !source.Empty()) break;
+      host.Command("wait 100");
+    }
+    ASSERT_FALSE(edited.Empty()) << "no EDITED BANK heading";
+    ASSERT_FALSE(source.Empty()) << "no SOURCE heading";
+    ASSERT_LT(edited.b, source.t) << "the edited bank's heading comes first";
+
+    // The slot text nearest above and below each heading, in the headings'
+    // columns: a heading belongs to the list it is nearer to, the one below.
+    const Box columns{left.l, left.t, edited.r, left.b};
+    const auto lightBetween = [&](int top, int bottom) {
+      return shown.Find({columns.l, top, columns.r, bottom}, Light);
+    };
+    const Box editedList = lightBetween(edited.b, source.t);
+    const Box sourceList = lightBetween(source.b, left.b);
+    ASSERT_FALSE(editedList.Empty()) << "no slots under EDITED BANK";
+    ASSERT_FALSE(sourceList.Empty()) << "no slots under SOURCE";
+    EXPECT_TRUE(lightBetween(left.t, edited.t).Empty()) << "slots above the EDITED BANK heading";
+    // Below each heading its list begins within a row's height.
+    EXPECT_LE(editedList.t - edited.b, at(16)) << "EDITED BANK stands apart from its list";
+    EXPECT_LE(sourceList.t - source.b, at(16)) << "SOURCE stands apart from its list";
+    // SOURCE is nearer the source list below it than the edited list above.
+    EXPECT_LT(sourceList.t - source.b, source.t - editedList.b) << "SOURCE sits nearer the edited list";
+
+    // The program numbers down the first sub-column of the edited bank: each
+    // row's glyphs, taken as the runs of rows holding light pixels in the
+    // numbers' columns (where the headings start), 8 pixels high or more.
+    const Box numbers{edited.l - at(2), edited.b, edited.l + at(8), source.t};
+    std::vector<int> heights;
+    int run = 0;
+    for (int y = numbers.t; y <= numbers.b; ++y) {
+      const bool ink = y < numbers.b && !shown.Find({numbers.l, y, numbers.r, y + 1}, Light).Empty();
+      if (ink) {
+        ++run;
+      } else if (run > 0) {
+        heights.push_back(run);
+        run = 0;
+      }
+    }
+    EXPECT_EQ(heights.size(), 16u) << "one run per row of the sub-column";
+    for (size_t i = 0; i < heights.size(); ++i) EXPECT_GE(heights[i], 8) << "row " << i + 1;
+    EXPECT_EQ(host.Quit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
