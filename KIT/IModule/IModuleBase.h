@@ -534,10 +534,11 @@ class IModuleBase {
   // the ignored types and the pacer; false when the library refused.
   bool MakeMidiInClient();
   bool MakeMidiOutClient();  // mMidiOutMutex held
-  // Hand the client to mMidiCloser (null afterwards); the input's port is
-  // closed at once for the plug-in.
-  void LetMidiInGo();
-  void LetMidiOutGo();  // mMidiOutMutex held
+  // Hand the client to mMidiCloser (null afterwards), which closes its
+  // port (unless its server went away: then it is only deleted) and
+  // deletes it; the input stops taking messages at once.
+  void LetMidiInGo(bool alive = true);
+  void LetMidiOutGo(bool alive = true);  // mMidiOutMutex held
   // Builds both name lists unless they are built (GetMIDIPortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.

@@ -62,16 +62,16 @@ int PortNow(RtMidi* midi, const std::string& name) {
 // the server, and the thread letting it go may be the GUI's or hold the
 // plug-in's lock. Its callbacks find the port closed (the input no longer
 // accepting, the output taken from the pacer) meanwhile.
-void IModuleBase::LetMidiInGo() {
+void IModuleBase::LetMidiInGo(bool alive) {
   mMidiInAccepting.store(false, std::memory_order_release);
   MIDIInClient* client = mMidiIn;
   mMidiIn = nullptr;
   mMidiInCallbackSet = false;
   mMidiInGeneration = -1;
   if (!client) return;
-  mMidiCloser.Close([client] {
+  mMidiCloser.Close([client, alive] {
     try {
-      client->closePort();
+      if (alive) client->closePort();
     } catch (RtMidiError& error) {
       error.printMessage();
     }
@@ -79,15 +79,15 @@ void IModuleBase::LetMidiInGo() {
   });
 }
 
-void IModuleBase::LetMidiOutGo() {
+void IModuleBase::LetMidiOutGo(bool alive) {
   MIDIOutClient* client = mMidiOut;
   mMidiOut = nullptr;
   mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
   if (!client) return;
-  mMidiCloser.Close([client] {
+  mMidiCloser.Close([client, alive] {
     try {
-      client->closePort();
+      if (alive) client->closePort();
     } catch (RtMidiError& error) {
       error.printMessage();
     }
@@ -437,9 +437,9 @@ int64_t IModuleBase::ConnectMidiWatch() {
 }
 
 void IModuleBase::DropDeadMidiClients() {
-  LetMidiInGo();
+  LetMidiInGo(false);  // of a server that went away: only deleted
   std::lock_guard<std::mutex> lock(mMidiOutMutex);
-  LetMidiOutGo();
+  LetMidiOutGo(false);
 }
 
 // A client that the watch did not see made on the server running now may

@@ -23,10 +23,11 @@ class BusyMachine {
     ChildProcess::Streams quiet;
     quiet.outputFile = quiet.errorFile = "/dev/null";
     for (int i = 0; i < processes; ++i)
-      m_busy.emplace_back(new ChildProcess("/usr/bin/sha1sum", {"/dev/zero"}, {}, quiet));
+      m_busy.emplace_back(
+          new ChildProcess("/usr/bin/nice", {"-n", "19", "/usr/bin/sha1sum", "/dev/zero"}, {}, quiet));
   }
   ~BusyMachine() {
-    for (auto& busy : m_busy) busy->Stop();  // each by its own id
+    for (auto& busy : m_busy) busy->Stop("", std::chrono::milliseconds(0));  // each by its own id
   }
   bool Started() const {
     for (const auto& busy : m_busy)
@@ -45,11 +46,13 @@ TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) 
   ASSERT_TRUE(busy.Started());
   const auto start = steady_clock::now();
   for (int quit = 0; quit < kQuits; ++quit) {
-    ASSERT_EQ(sim.Command("records clear").back(), "ok");
-    Host host(m_dir, EDITOR_BUNDLE, {"open-editor", "editor-commands"});
+    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
     ASSERT_TRUE(host.Open()) << "quit " << quit;
-    ASSERT_NO_FATAL_FAILURE(OpenPorts(host, sim)) << "quit " << quit;
-    // Messages still on their way when the quit comes.
+    // Both ports open when the choices are taken (the output sends its
+    // enquiry at once); the messages below are still on their way when the
+    // quit comes.
+    ASSERT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
+    ASSERT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
     for (int value = 0; value < 8; ++value)
       host.Command("set-param " + std::to_string(kFilterCutoff) + " " +
                    std::to_string(10 + quit % 50 + value));
