@@ -90,6 +90,7 @@ void VivivI::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& de
       break;
     case kMidiInTooBig:
       log("MIDI: an incoming SysEx of " + detail + " bytes was dropped: it is too big for the editor");
+      setStatusText("MIDI In: SysEx too big!");
       break;
   }
 }
