@@ -88,5 +88,9 @@ void VivivI::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& de
       log("MIDI: " + detail + " outgoing messages could not be sent");
       setStatusText("MIDI Out: " + detail + " messages lost!");
       break;
+    case kMidiInTooBig:
+      log("MIDI: an incoming SysEx of " + detail + " bytes was dropped: it is too big for the editor");
+      setStatusText("MIDI In: SysEx too big!");
+      break;
   }
 }

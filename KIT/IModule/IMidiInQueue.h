@@ -45,6 +45,8 @@ class IMidiInQueue {
   // Appends up to maxMessages waiting messages to messages, oldest first;
   // returns how many were taken.
   size_t Take(std::vector<std::vector<uint8_t>>& messages, size_t maxMessages);
+  // Whether a message of size bytes could ever find room (an empty queue).
+  bool Fits(size_t size) const { return size <= UINT32_MAX && size + 4 <= mRing.size(); }
   // Messages dropped since the last call.
   uint64_t TakeDropped() { return mDropped.exchange(0); }
   // Forgets every waiting message (the consumer's side; nothing is pushed

@@ -3,12 +3,26 @@
 #include <errno.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 // The watch's client has no ports: other programs' port lists never show it.
 constexpr const char* kClientName = "MIDI port watch";
 // How often the thread looks whether it should stop.
 constexpr long kStopPollNs = 200 * 1000000L;
+
+// The client of a full port name, without the number the server adds to
+// tell apart clients of one name ("varno-01" is of "varno").
+std::string ProgramOf(const std::string& port) {
+  std::string client = port.substr(0, port.find(':'));
+  const size_t n = client.size();
+  if (n > 3 && client[n - 3] == '-' && isdigit(static_cast<unsigned char>(client[n - 2])) &&
+      isdigit(static_cast<unsigned char>(client[n - 1])))
+    client.resize(n - 3);
+  return client;
+}
 
 }  // namespace
 
@@ -38,16 +52,20 @@ bool IMidiPortWatch::Connect() {
   jack_status_t status{};
   jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
   if (!client) return false;
-  mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1}));
+  mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1, client}));
   jack_set_process_callback(client, &IMidiPortWatch::Process, this);
   jack_on_info_shutdown(client, &IMidiPortWatch::Shutdown, mConnections.back().get());
-  jack_set_port_registration_callback(client, &IMidiPortWatch::PortRegistered, this);
+  jack_set_port_registration_callback(client, &IMidiPortWatch::PortRegistered, mConnections.back().get());
   if (jack_activate(client) != 0) {
     jack_client_close(client);
     return false;
   }
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
   mClient = client;
+  {
+    std::lock_guard<std::mutex> gone(mGoneMutex);
+    mGone.clear();  // of the server before
+  }
   mShutdownSeen = false;
   mConnected = true;
   ++mGeneration;
@@ -66,6 +84,16 @@ void IMidiPortWatch::Disconnect() {
 bool IMidiPortWatch::PortExists(const std::string& name) {
   std::lock_guard<std::mutex> lock(mClientMutex);
   if (!mClient || mShutdownSeen || name.empty()) return false;
+  std::lock_guard<std::mutex> goneLock(mGoneMutex);
+  // A port taken away for good is no longer told by its program's others.
+  mGone.erase(std::remove_if(mGone.begin(), mGone.end(),
+                             [this](const std::string& gone) {
+                               return jack_port_by_name(mClient, gone.c_str()) == nullptr;
+                             }),
+              mGone.end());
+  const std::string program = ProgramOf(name);
+  for (const std::string& gone : mGone)
+    if (gone == name || ProgramOf(gone) == program) return false;
   return jack_port_by_name(mClient, name.c_str()) != nullptr;
 }
 
@@ -85,8 +113,20 @@ void IMidiPortWatch::Shutdown(jack_status_t, const char*, void* connection) {
   sem_post(&watch->mWake);
 }
 
-void IMidiPortWatch::PortRegistered(jack_port_id_t, int, void* self) {
-  sem_post(&static_cast<IMidiPortWatch*>(self)->mWake);
+// JACK's notification thread (not the process thread): the port is still
+// found by its number while it is taken away.
+void IMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* connection) {
+  const Connection* told = static_cast<const Connection*>(connection);
+  IMidiPortWatch* watch = told->watch;
+  const jack_port_t* port = jack_port_by_id(told->client, id);
+  const char* name = port ? jack_port_name(port) : nullptr;
+  if (name && told->generation == watch->mGeneration.load()) {
+    std::lock_guard<std::mutex> lock(watch->mGoneMutex);
+    auto& gone = watch->mGone;
+    gone.erase(std::remove(gone.begin(), gone.end(), name), gone.end());
+    if (!registered) gone.push_back(name);
+  }
+  sem_post(&watch->mWake);
 }
 
 // ---- The watch's thread ----------------------------------------------------------------

@@ -52,7 +52,12 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   // True once for each time the server went away.
   bool TakeServerGone() { return mServerGone.exchange(false); }
   // Whether a port of that full name ("client:port") exists on the server
-  // now; false without a connection.
+  // now; false without a connection. A port the server said it is taking
+  // away counts as gone at once: a program that died is taken away a client
+  // at a time, seconds apart, while the server's cycles stand still. For the
+  // same reason a port counts as gone with a port of its program: of a
+  // client of the same name, or of one the server named apart from it by a
+  // number ("varno" and "varno-01").
   bool PortExists(const std::string& name);
 
   // The cycle clock (IMidiOutPacer::Cycles): cycles run since the watch was
@@ -70,10 +75,11 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   struct Connection {
     IMidiPortWatch* watch;
     uint64_t generation;
+    jack_client_t* client;  // set before the client is activated
   };
   static int Process(jack_nframes_t frames, void* self);
   static void Shutdown(jack_status_t code, const char* reason, void* connection);
-  static void PortRegistered(jack_port_id_t port, int registered, void* self);
+  static void PortRegistered(jack_port_id_t port, int registered, void* connection);
   void Run();
   void Disconnect();  // closes the client; mClientMutex held
 
@@ -89,6 +95,10 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   std::atomic<uint64_t> mCycles{0};
   std::atomic<uint64_t> mGeneration{0};
   std::atomic<size_t> mBytesPerCycle{0};
+  // The full names of the ports the server said it is taking away, until a
+  // port of the name comes again (JACK's notification thread writes).
+  std::mutex mGoneMutex;
+  std::vector<std::string> mGone;
   std::atomic<bool> mStop{false};
   sem_t mWake;
   std::thread mThread;  // last: starts when everything above exists

@@ -28,7 +28,9 @@
 #include <vector>
 
 #include "KIT/IModule/Hosts.h"
+#include "KIT/IModule/IMidiClientCloser.h"
 #include "KIT/IModule/IMidiInQueue.h"
+#include "KIT/IModule/IMidiInSplit.h"
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
@@ -50,6 +52,7 @@ enum EMidiPortEvent {
   kMidiOutPortGone,     // the same for the output
   kMidiInDropped,       // incoming messages were dropped (detail: how many)
   kMidiOutDropped,      // outgoing messages could not be sent (detail: how many)
+  kMidiInTooBig,        // an incoming SysEx larger than the input takes was dropped (detail: its bytes)
 };
 
 // The host interface a plug-in object is built for.
@@ -402,11 +405,14 @@ class IModuleBase {
   // the library's thread (JACK's process thread): queues a copy of the
   // message for the input's thread and returns; it never waits.
   static void MIDICallback(double timeStamp, std::vector<unsigned char>* message, void* userData);
-  // One to three bytes reach ProcessMidiMsg as an IMidiMsg (missing data
-  // bytes 0), four or more ProcessSysEx as an ISysEx valid during the call;
-  // both with offset 0 and fromDevice true. Timing clock, tick, time-code
-  // quarter frames and active sensing are not delivered. The input's
-  // thread calls it for each queued message in turn.
+  // Cuts the bytes into whole messages by their status (IMidiInSplit): a
+  // real-time byte inside another message, a SysEx among them, is a message
+  // of its own, and a SysEx may come in pieces. A SysEx (F0 ... F7) reaches
+  // ProcessSysEx as an ISysEx valid during the call, any other message
+  // ProcessMidiMsg as an IMidiMsg (missing data bytes 0); both with offset
+  // 0 and fromDevice true. Timing clock, tick, time-code quarter frames and
+  // active sensing are not delivered. The input's thread calls it for each
+  // queued message in turn.
   static void processMIDIInput(double timeStamp, std::vector<unsigned char>* message, void* userData);
   // Every message to SendMidiMsg in order; true when all calls were.
   bool SendMidiMsgs(const KIT_TypedBuf<IMidiMsg>* messages);
@@ -449,6 +455,11 @@ class IModuleBase {
   std::mutex mMidiOutMutex;  // serialises sends with opening and closing
   // The incoming messages and the thread that hands them to the plug-in.
   IMidiInQueue mMidiInQueue;
+  // The input's thread alone cuts messages; a port opened asks it to start
+  // afresh. The size of the last message too big for the queue (0: none).
+  IMidiInSplit mMidiInSplit{IMidiInQueue::kDefaultCapacity};
+  std::atomic<bool> mMidiInSplitReset{false};
+  std::atomic<size_t> mMidiInTooBig{0};
   std::thread mMidiInThread;
   std::atomic<bool> mMidiInStop{false};
   // The thread that called MarkRealTimeThread last.
@@ -469,6 +480,10 @@ class IModuleBase {
   // The watch's generation each client was made under (-1: none known).
   int64_t mMidiInGeneration = -1;
   int64_t mMidiOutGeneration = -1;  // guarded by mMidiOutMutex
+  // The output's port went away (its queue is not waited for).
+  std::atomic<bool> mMidiOutLost{false};
+  // Closes the clients let go, off the thread that let them go.
+  IMidiClientCloser mMidiCloser;
   std::mutex mMidiPortNamesMutex;
   std::string mMidiInPortName;
   std::string mMidiOutPortName;
@@ -519,10 +534,17 @@ class IModuleBase {
   // the ignored types and the pacer; false when the library refused.
   bool MakeMidiInClient();
   bool MakeMidiOutClient();  // mMidiOutMutex held
+  // Hand the client to mMidiCloser (null afterwards), which closes its
+  // port (unless its server went away: then it is only deleted) and
+  // deletes it; the input stops taking messages at once.
+  void LetMidiInGo(bool alive = true);
+  void LetMidiOutGo(bool alive = true);  // mMidiOutMutex held
   // Builds both name lists unless they are built (GetMIDIPortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.
   void RunMidiInput();
+  // One whole incoming message to the plug-in's handler of its kind.
+  void HandleMidiIn(const uint8_t* bytes, size_t size);
   // On JACK, before a port is opened: the watch connects to the server that
   // runs now; its generation, or -1 without a watch. On the loop-back ports
   // the registry's watch starts instead (-1). A client made under

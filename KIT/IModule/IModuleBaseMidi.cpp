@@ -58,10 +58,45 @@ int PortNow(RtMidi* midi, const std::string& name) {
 
 // ---- Name lists ----------------------------------------------------------------------
 
-bool IModuleBase::MakeMidiOutClient() {
-  delete mMidiOut;
+// A client let go is closed and deleted on the closer's thread: closing asks
+// the server, and the thread letting it go may be the GUI's or hold the
+// plug-in's lock. Its callbacks find the port closed (the input no longer
+// accepting, the output taken from the pacer) meanwhile.
+void IModuleBase::LetMidiInGo(bool alive) {
+  mMidiInAccepting.store(false, std::memory_order_release);
+  MIDIInClient* client = mMidiIn;
+  mMidiIn = nullptr;
+  mMidiInCallbackSet = false;
+  mMidiInGeneration = -1;
+  if (!client) return;
+  mMidiCloser.Close([client, alive] {
+    try {
+      if (alive) client->closePort();
+    } catch (RtMidiError& error) {
+      error.printMessage();
+    }
+    delete client;  // its thread ends with its client: no callback comes after this
+  });
+}
+
+void IModuleBase::LetMidiOutGo(bool alive) {
+  MIDIOutClient* client = mMidiOut;
   mMidiOut = nullptr;
   mMidiOutPortOpen = false;
+  mMidiOutGeneration = -1;
+  if (!client) return;
+  mMidiCloser.Close([client, alive] {
+    try {
+      if (alive) client->closePort();
+    } catch (RtMidiError& error) {
+      error.printMessage();
+    }
+    delete client;
+  });
+}
+
+bool IModuleBase::MakeMidiOutClient() {
+  LetMidiOutGo();
   try {
     mMidiOut = new MIDIOutClient(GetExternalMIDIApi(), "RtMidi Output Client");
   } catch (RtMidiError& error) {
@@ -90,17 +125,7 @@ bool IModuleBase::MakeMidiOutClient() {
 }
 
 bool IModuleBase::MakeMidiInClient() {
-  mMidiInAccepting.store(false, std::memory_order_release);
-  if (mMidiIn) {
-    try {
-      mMidiIn->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
-  }
-  delete mMidiIn;  // its thread ends with its client: no callback comes after this
-  mMidiIn = nullptr;
-  mMidiInCallbackSet = false;
+  LetMidiInGo();
   try {
     mMidiIn = new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
     mMidiIn->setCallback(MIDICallback, this);
@@ -194,21 +219,17 @@ void IModuleBase::ListMidiPorts() {
 int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
   // The callers hold it already (the watch drops dead clients under it).
   KIT_MutexLock hold(&mMutex);
-  // What was posted for the port open now goes there before it closes.
-  if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Drain(kOutputDrainMs);
+  // What was posted for the port open now goes there before it closes,
+  // unless the port went away.
+  IMidiOutPacer* pacer = mMidiOutPacer.load();
+  if (pacer && !mMidiOutLost.load()) pacer->Drain(kOutputDrainMs);
   RememberMidiPort(false, "");
   // The list is built once, before any selection: read without the lock.
   const int entry = index != 0 ? EntryOf(mMidiOutNames, name, mMidiOutNames.size()) : -1;
   const int64_t generation = entry > 0 ? ConnectMidiWatch() : -1;  // may drop dead clients
   std::lock_guard<std::mutex> lock(mMidiOutMutex);
-  if (mMidiOut && mMidiOutPortOpen) {
-    try {
-      mMidiOut->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
-    mMidiOutPortOpen = false;
-  }
+  mMidiOutLost = false;
+  if (mMidiOut && mMidiOutPortOpen) LetMidiOutGo();
   mMidiOutSelection = index;
   if (index == 0 || mMidiOutNames.empty()) return 0;
 
@@ -231,13 +252,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   KIT_MutexLock hold(&mMutex);
   mMidiInAccepting.store(false, std::memory_order_release);
   RememberMidiPort(true, "");
-  if (mMidiIn && mMidiIn->isPortOpen()) {
-    try {
-      mMidiIn->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
-  }
+  if (mMidiIn && mMidiIn->isPortOpen()) LetMidiInGo();
   mMidiInSelection = index;
   if (index == 0) return 0;
 
@@ -261,6 +276,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
     error.printMessage();
     return 0;
   }
+  mMidiInSplitReset.store(true);  // nothing begun on the port before goes on
   mMidiInAccepting.store(true, std::memory_order_release);
   RememberMidiPort(true, name);
   return entry;
@@ -321,7 +337,12 @@ void IModuleBase::MIDICallback(double, std::vector<unsigned char>* message, void
   IModuleBase* plug = static_cast<IModuleBase*>(userData);
   if (!plug || !message || message->empty()) return;
   if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;  // no port open now
-  plug->mMidiInQueue.Push(message->data(), message->size());            // dropped (and counted) when full
+  if (!plug->mMidiInQueue.Fits(message->size())) {
+    // No backlog is to blame: the queue could never hold it.
+    plug->mMidiInTooBig.store(message->size(), std::memory_order_relaxed);
+    return;
+  }
+  plug->mMidiInQueue.Push(message->data(), message->size());  // dropped (and counted) when full
 }
 
 void IModuleBase::RunMidiInput() {
@@ -340,31 +361,39 @@ void IModuleBase::RunMidiInput() {
     }
     if (const uint64_t dropped = mMidiInQueue.TakeDropped())
       OnExternalMIDIPortEvent(kMidiInDropped, std::to_string(dropped));
+    if (const size_t tooBig = mMidiInTooBig.exchange(0, std::memory_order_relaxed))
+      OnExternalMIDIPortEvent(kMidiInTooBig, std::to_string(tooBig));
   }
 }
 
 void IModuleBase::processMIDIInput(double, std::vector<unsigned char>* message, void* userData) {
   IModuleBase* plug = static_cast<IModuleBase*>(userData);
   if (!plug || !message || message->empty()) return;
-  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;  // no port open now
-  // Timing is filtered out by the input; the ALSA back end counts the timing
-  // tick (0xF9) as timing, the JACK back end passes it: drop it here so both agree.
-  if (message->size() == 1 && (*message)[0] == 0xF9) return;
-  // The split is by length alone: a message of up to three bytes is a short
-  // message whatever its status, a longer one is SysEx.
+  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;      // no port open now
+  if (plug->mMidiInSplitReset.exchange(false)) plug->mMidiInSplit.Reset();  // a port opened since
   try {
-    const std::vector<unsigned char>& bytes = *message;
-    if (bytes.size() <= 3) {
-      IMidiMsg msg(0, bytes[0], bytes.size() > 1 ? bytes[1] : 0, bytes.size() > 2 ? bytes[2] : 0);
-      plug->ProcessMidiMsg(&msg, true);
-    } else {
-      const std::vector<unsigned char> copy(bytes);  // lives for the call only
-      ISysEx sysex(0, copy.data(), static_cast<int32_t>(copy.size()));
-      plug->ProcessSysEx(&sysex, true);
-    }
+    plug->mMidiInSplit.Feed(
+        message->data(), message->size(),
+        [plug](const uint8_t* bytes, size_t size) { plug->HandleMidiIn(bytes, size); },
+        [plug](size_t bytes) { plug->OnExternalMIDIPortEvent(kMidiInTooBig, std::to_string(bytes)); });
   } catch (...) {
-    // No exception may leave for the MIDI library's thread; the message is dropped.
+    // No exception may leave for the input's thread; the message is dropped.
   }
+}
+
+void IModuleBase::HandleMidiIn(const uint8_t* bytes, size_t size) {
+  // Timing (clock, tick, time-code quarter frames) and active sensing are not
+  // the plug-in's: the input drops them when they come alone, and they are
+  // dropped here alike when they stood inside another message.
+  const uint8_t status = bytes[0];
+  if (status == 0xF8 || status == 0xF9 || status == 0xFE || status == 0xF1) return;
+  if (status == 0xF0) {
+    ISysEx sysex(0, bytes, static_cast<int32_t>(size));  // valid for the call only
+    ProcessSysEx(&sysex, true);
+    return;
+  }
+  IMidiMsg msg(0, status, size > 1 ? bytes[1] : 0, size > 2 ? bytes[2] : 0);
+  ProcessMidiMsg(&msg, true);
 }
 
 // ---- Sending -------------------------------------------------------------------------------------
@@ -408,16 +437,9 @@ int64_t IModuleBase::ConnectMidiWatch() {
 }
 
 void IModuleBase::DropDeadMidiClients() {
-  mMidiInAccepting.store(false, std::memory_order_release);
-  delete mMidiIn;  // a dead client: its thread is gone already
-  mMidiIn = nullptr;
-  mMidiInCallbackSet = false;
-  mMidiInGeneration = -1;
+  LetMidiInGo(false);  // of a server that went away: only deleted
   std::lock_guard<std::mutex> lock(mMidiOutMutex);
-  delete mMidiOut;
-  mMidiOut = nullptr;
-  mMidiOutPortOpen = false;
-  mMidiOutGeneration = -1;
+  LetMidiOutGo(false);
 }
 
 // A client that the watch did not see made on the server running now may
@@ -464,6 +486,7 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
     if (inputGone && mMidiInPortName == input) mMidiInPortName.clear();
     if (outputGone && mMidiOutPortName == output) mMidiOutPortName.clear();
   }
+  if (outputGone) mMidiOutLost = true;  // what waits for it is not waited for
   if (inputGone) OnExternalMIDIPortEvent(kMidiInPortGone, input);
   if (outputGone) OnExternalMIDIPortEvent(kMidiOutPortGone, output);
   if (serverGone) OnExternalMIDIPortEvent(kMidiServerGone, "");
@@ -487,6 +510,7 @@ void IModuleBase::CloseExternalMIDIIn() {
     mMidiIn = nullptr;
     mMidiInCallbackSet = false;
   }
+  mMidiCloser.Finish();  // the clients let go before are closed too
   // Then our own: no message reaches the plug-in after this.
   mMidiInStop = true;
   mMidiInQueue.Wake();
@@ -499,16 +523,20 @@ void IModuleBase::CloseExternalMIDIOut() {
   // The pacer sends what waits, then stops; what is posted after this is
   // dropped.
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Stop();
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
-  if (!mMidiOut) return;
-  try {
-    mMidiOut->closePort();
-  } catch (RtMidiError& error) {
-    error.printMessage();
+  {
+    std::lock_guard<std::mutex> lock(mMidiOutMutex);
+    if (mMidiOut) {
+      try {
+        mMidiOut->closePort();
+      } catch (RtMidiError& error) {
+        error.printMessage();
+      }
+      delete mMidiOut;  // its client is closed before what its cycles read is freed
+      mMidiOut = nullptr;
+      mMidiOutPortOpen = false;
+    }
   }
-  delete mMidiOut;
-  mMidiOut = nullptr;
-  mMidiOutPortOpen = false;
+  mMidiCloser.Finish();
 }
 
 void IModuleBase::CloseExternalMIDIPorts() {

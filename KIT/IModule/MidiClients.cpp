@@ -30,6 +30,9 @@ MIDIOutClient::MIDIOutClient(RtMidi::Api api, const std::string& clientName) {
   if (api == kLoopbackMIDIApi) {
     mLoopback = std::make_unique<LoopbackMidiOut>(clientName);
     mPorts = mLoopback.get();
+  } else if (api == RtMidi::UNIX_JACK) {
+    mJack = std::make_unique<JackMidiOut>(clientName);
+    mPorts = mJack.get();
   } else {
     mLibrary = std::make_unique<RtMidiOut>(api, clientName);
     mPorts = mLibrary.get();
@@ -39,6 +42,8 @@ MIDIOutClient::MIDIOutClient(RtMidi::Api api, const std::string& clientName) {
 void MIDIOutClient::sendMessage(const unsigned char* message, size_t size) {
   if (mLoopback)
     mLoopback->sendMessage(message, size);
+  else if (mJack)
+    mJack->sendMessage(message, size);
   else
     mLibrary->sendMessage(message, size);
 }

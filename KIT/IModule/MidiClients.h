@@ -1,6 +1,7 @@
 // The clients of the external MIDI ports, one per direction, on the back
-// end chosen (MidiApi.h): the MIDI library's own clients, or the in-process
-// loop-back ones (LoopbackMidi.h). Both list, open and close ports through
+// end chosen (MidiApi.h): the MIDI library's own clients, the in-process
+// loop-back ones (LoopbackMidi.h), and on JACK an output of our own
+// (JackMidiOut.h), which frees nothing a cycle can still read. Both list, open and close ports through
 // Ports(), so that the look-ups by name of MidiApi.h serve either.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "KIT/IModule/JackMidiOut.h"
 #include "KIT/IModule/LoopbackMidi.h"
 
 class MIDIInClient {
@@ -43,6 +45,7 @@ class MIDIOutClient {
 
  private:
   std::unique_ptr<RtMidiOut> mLibrary;
+  std::unique_ptr<JackMidiOut> mJack;
   std::unique_ptr<LoopbackMidiOut> mLoopback;
   RtMidi* mPorts;
 };

@@ -93,6 +93,8 @@ class Simulator {
   ~Simulator() { m_process->Stop("quit"); }
 
   bool Ready() const { return m_ready; }
+  // The simulator's process (to end it as a crash would).
+  pid_t Pid() const { return m_process->Pid(); }
 
   // Runs a command; its lines up to and including "ok" or "error: ...".
   std::vector<std::string> Command(const std::string& line) {

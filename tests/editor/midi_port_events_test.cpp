@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "MIDI: 12 incoming messages dropped: they came faster than the editor could take them",
                       -1},
         PortEventCase{"OutputDropped", kMidiOutDropped, "3", "MIDI Out: 3 messages lost!",
-                      "MIDI: 3 outgoing messages could not be sent", -1}),
+                      "MIDI: 3 outgoing messages could not be sent", -1},
+        PortEventCase{"InputTooBig", kMidiInTooBig, "2097152", "MIDI In: SysEx too big!",
+                      "MIDI: an incoming SysEx of 2097152 bytes was dropped: it is too big for the editor",
+                      -1}),
     [](const ::testing::TestParamInfo<PortEventCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PortEvents, APortChosenButNotFoundIsSaid) {

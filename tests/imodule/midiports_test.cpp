@@ -381,6 +381,43 @@ TEST_F(MidiPorts, InputDeliversShortMessagesAndSysExButNoTiming) {
   EXPECT_EQ(index, 0);
 }
 
+// A real stream: an interface adds clock and active sensing inside a SysEx
+// and between its pieces. The SysEx arrives whole, and each real-time byte is
+// handled as it would be alone (clock and sensing dropped, start delivered).
+TEST_F(MidiPorts, RealTimeBytesInsideAndBetweenSysExPiecesAreMessagesOfTheirOwn) {
+  SKIP_WITHOUT_PORTS();
+  PeerOut peer;
+  TestPlug plug;
+  ASSERT_GT(EntryOf(plug.getExternalMIDIInNames(), peer.PortName()), 0);
+  int index = 1;
+  ASSERT_GT(plug.setExternalMIDIIn(index, peer.PortName()), 0);
+  ASSERT_TRUE(Handshake(plug, peer));
+
+  const Bytes dump = {0xF0, 0x3E, 0x0B, 0x00, 0x10, 0x05, 0x20, 0x7F, 0x00, 0xF7};
+  const Bytes marker = {0x80, 1, 2};
+  const std::vector<Bytes> sent = {
+      {0xF0, 0x3E, 0xF8, 0x0B, 0x00, 0x10, 0xFA, 0x05, 0x20, 0xFE, 0x7F, 0x00, 0xF7},  // one piece
+      {0xF0, 0x3E, 0x0B, 0x00, 0x10},                                                  // two pieces,
+      {0xF8},                                                                          // clock between,
+      {0x05, 0x20, 0x7F, 0x00, 0xF7},
+      {0xFC},  // stop, alone
+      marker,
+  };
+  for (const Bytes& b : sent) peer.Send(b);
+
+  std::vector<TestPlug::Received> got;
+  ASSERT_TRUE(plug.WaitFor(marker, &got));
+  const struct {
+    Bytes bytes;
+    bool isSysEx;
+  } expected[] = {{{0xFA, 0, 0}, false}, {dump, true}, {dump, true}, {{0xFC, 0, 0}, false}, {marker, false}};
+  ASSERT_EQ(got.size(), sizeof(expected) / sizeof(expected[0]));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].bytes, expected[i].bytes) << "message " << i;
+    EXPECT_EQ(got[i].isSysEx, expected[i].isSysEx) << "message " << i;
+  }
+}
+
 #ifdef MIDI_PORTS_ON_LOOPBACK
 TEST_F(MidiPorts, VirtualOutputIsOfferedToOtherPrograms) {
   SKIP_WITHOUT_PORTS();

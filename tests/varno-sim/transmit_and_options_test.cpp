@@ -1,6 +1,8 @@
 // Output timing (late answers, cable pace) and the program's options.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tools/varno-sim/SimOptions.h"
 #include "tools/varno-sim/TransmitSchedule.h"
 
@@ -29,6 +31,24 @@ TEST(VarnoSimTransmitSchedule, AnswerDelayOnlyWhenLate) {
   EXPECT_EQ(TransmitSchedule::answerDelay(policy), 250000);
   policy.lateMicroseconds = -5;
   EXPECT_EQ(TransmitSchedule::answerDelay(policy), 0);
+}
+
+// What an interface or a merger on the line makes of an answer.
+TEST(VarnoSimTransmitSchedule, RealTimeMixPutsClockAndSensingIntoSysExAnswersOnly) {
+  const std::vector<uint8_t> dump = {0xF0, 0x3E, 0x0B, 0x00, 0x10, 0x05, 0xF7};
+  const struct {
+    RealTimeMix mix;
+    std::vector<uint8_t> answer;
+    std::vector<std::vector<uint8_t>> carried;
+  } kCases[] = {
+      {RealTimeMix::None, dump, {dump}},
+      {RealTimeMix::Inside, dump, {{0xF0, 0x3E, 0xF8, 0x0B, 0xFE, 0x00, 0x10, 0x05, 0xF7}}},
+      {RealTimeMix::Between, dump, {{0xF0, 0x3E, 0x0B}, {0xF8}, {0x00, 0x10, 0x05, 0xF7}}},
+      {RealTimeMix::Inside, {0xB0, 74, 9}, {{0xB0, 74, 9}}},  // no SysEx: as it is
+      {RealTimeMix::Between, {0xF0, 0x7E, 0xF7}, {{0xF0, 0x7E, 0xF7}}},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(mixRealTime(c.answer, c.mix), c.carried) << static_cast<int>(c.mix) << " " << c.answer.size();
 }
 
 TEST(VarnoSimOptions, ReadsEveryOption) {

@@ -22,6 +22,8 @@ const char kHelp[] =
     "  send-raw <hex bytes>      send any bytes as one message\n"
     "  answer now|never|late <ms>  when requests are answered\n"
     "  pace instant|cable        instant output, or 320 microseconds a byte\n"
+    "  realtime off|inside|between  SysEx answers carry F8 and FE inside, or go in two pieces with F8 "
+    "between\n"
     "  records [clear]           print the record: \"record <us> in|out <kind> <outcome> <fault> <hex>\"\n"
     "  wait <ms>                 pause before the next command\n"
     "  help                      this list\n"
@@ -170,6 +172,11 @@ CommandResult runCommand(const std::string& line, Synth& synth, OutputPolicy& po
     synth.setAnswering(policy.answerMode != AnswerMode::Never);
   } else if (command == "pace" && arguments == 1 && (words[1] == "instant" || words[1] == "cable")) {
     policy.pace = words[1] == "cable" ? Pace::Cable : Pace::Instant;
+  } else if (command == "realtime" && arguments == 1 &&
+             (words[1] == "off" || words[1] == "inside" || words[1] == "between")) {
+    policy.realTime = words[1] == "inside"    ? RealTimeMix::Inside
+                      : words[1] == "between" ? RealTimeMix::Between
+                                              : RealTimeMix::None;
   } else if (command == "records" && (arguments == 0 || (arguments == 1 && words[1] == "clear"))) {
     if (arguments == 1) {
       synth.clearRecords();

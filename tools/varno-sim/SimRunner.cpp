@@ -133,7 +133,9 @@ void SimRunner::receive(const uint8_t* data, size_t size) {
   State& state = *m_state;
   std::lock_guard<std::mutex> lock(state.mutex);
   const int64_t now = state.clock.now();
-  const std::vector<Bytes> answers = state.synth.receive(data, size, now);
+  std::vector<Bytes> answers;
+  for (const Bytes& answer : state.synth.receive(data, size, now))
+    for (Bytes& piece : mixRealTime(answer, state.policy.realTime)) answers.push_back(std::move(piece));
   state.post(answers, now + TransmitSchedule::answerDelay(state.policy));
 }
 

@@ -15,4 +15,16 @@ int64_t TransmitSchedule::answerDelay(const OutputPolicy& policy) {
   return policy.lateMicroseconds;
 }
 
+std::vector<std::vector<uint8_t>> mixRealTime(const std::vector<uint8_t>& answer, RealTimeMix mix) {
+  if (mix == RealTimeMix::None || answer.size() < 4 || answer.front() != 0xF0) return {answer};
+  const auto middle = answer.begin() + static_cast<std::ptrdiff_t>(answer.size() / 2);
+  if (mix == RealTimeMix::Between) return {{answer.begin(), middle}, {0xF8}, {middle, answer.end()}};
+  std::vector<uint8_t> mixed(answer.begin(), answer.begin() + 2);
+  mixed.push_back(0xF8);
+  mixed.insert(mixed.end(), answer.begin() + 2, middle);
+  mixed.push_back(0xFE);
+  mixed.insert(mixed.end(), middle, answer.end());
+  return {mixed};
+}
+
 }  // namespace varno

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace varno {
 
@@ -13,12 +14,21 @@ constexpr int64_t kCableMicrosecondsPerByte = 320;
 
 enum class AnswerMode : uint8_t { Now, Late, Never };
 enum class Pace : uint8_t { Instant, Cable };
+// Real-time bytes that an interface or a merger on the line puts into the
+// SysEx answers: none; a timing clock (F8) and an active sensing (FE) inside
+// each; or each in two pieces with a timing clock alone between them.
+enum class RealTimeMix : uint8_t { None, Inside, Between };
 
 struct OutputPolicy {
   AnswerMode answerMode = AnswerMode::Now;
   int64_t lateMicroseconds = 0;  // extra delay of answers in AnswerMode::Late
   Pace pace = Pace::Instant;
+  RealTimeMix realTime = RealTimeMix::None;
 };
+
+// The messages the line carries for one answer under the mix (the answer
+// itself when it is no SysEx of at least four bytes or the mix is None).
+std::vector<std::vector<uint8_t>> mixRealTime(const std::vector<uint8_t>& answer, RealTimeMix mix);
 
 class TransmitSchedule {
  public:

@@ -1,0 +1,70 @@
+// Quitting the host while the editor's ports are open and messages are on
+// their way to the Varno, on a machine busy with other work: the host says
+// "bye" and ends cleanly every time, a hundred times in a row. The output's
+// client must be closed before anything its server's cycles read is freed;
+// a fault there shows only now and then, so the quit is repeated.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kQuits = 100;
+constexpr int kBusyProcesses = 8;
+constexpr int kFilterCutoff = 39;
+
+// Processes that keep every core busy while the object lives.
+class BusyMachine {
+ public:
+  explicit BusyMachine(int processes) {
+    ChildProcess::Streams quiet;
+    quiet.outputFile = quiet.errorFile = "/dev/null";
+    for (int i = 0; i < processes; ++i)
+      m_busy.emplace_back(
+          new ChildProcess("/usr/bin/nice", {"-n", "19", "/usr/bin/sha1sum", "/dev/zero"}, {}, quiet));
+  }
+  ~BusyMachine() {
+    for (auto& busy : m_busy) busy->Stop("", std::chrono::milliseconds(0));  // each by its own id
+  }
+  bool Started() const {
+    for (const auto& busy : m_busy)
+      if (!busy->Started()) return false;
+    return true;
+  }
+
+ private:
+  std::vector<std::unique_ptr<ChildProcess>> m_busy;
+};
+
+TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) {
+  Simulator sim(m_dir, {"--device-id", "5"});
+  ASSERT_TRUE(sim.Ready());
+  BusyMachine busy(kBusyProcesses);
+  ASSERT_TRUE(busy.Started());
+  const auto start = steady_clock::now();
+  for (int quit = 0; quit < kQuits; ++quit) {
+    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
+    ASSERT_TRUE(host.Open()) << "quit " << quit;
+    // Both ports open when the choices are taken (the output sends its
+    // enquiry at once); the messages below are still on their way when the
+    // quit comes.
+    ASSERT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
+    ASSERT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
+    for (int value = 0; value < 8; ++value)
+      host.Command("set-param " + std::to_string(kFilterCutoff) + " " +
+                   std::to_string(10 + quit % 50 + value));
+    std::string said;
+    const int code = host.Quit(&said);
+    ASSERT_EQ(code, 0) << "quit " << quit << " ended with " << code;
+    ASSERT_NE(said.find("bye"), std::string::npos) << "quit " << quit << ": " << said;
+  }
+  const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
+  RecordProperty("seconds_for_all_quits", std::to_string(seconds));
+  printf("%d quits in %.1f s\n", kQuits, seconds);
+}
+
+}  // namespace
+}  // namespace e2e
