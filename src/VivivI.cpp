@@ -597,6 +597,8 @@ void VivivI::setDisplayText(int paramIndex, const std::string& text) {
 VivivI::~VivivI() {
   flags.midiOutputOpen = false;  // nothing is sent from here on
   flags.pluginReady = false;
+  // The waiting steps of a sequence reach the manager and the GUI.
+  timedSteps.Stop();
   // No redraw may reach what follows.
   if (graphics) graphics->CloseWindow();
   // The input thread reaches the manager, the library and the GUI; the

@@ -231,15 +231,18 @@ void stepProgram(VivivI& plug, int index, int v) {
       plug.selectLibrarianViewRow(plug.currentProgram);
       plug.BankChangeMessage();
       if (plug.flags.midiOutputOpen && plug.midiManager) {
-        plug.SetLibrarianRequestActive(false);
-        plug.midiManager->soundDumpExpected = true;
-        SenderJob request;
-        request.jobCode = kJobPartRequest;
-        request.requestEnabled = true;
-        request.partProgram = plug.currentProgram;
-        plug.midiManager->postOrWait(request);
-        plug.pauseWithoutLock(plug.getTimerValue());
-        plug.sendPartDataBackToHardware(0);
+        // The request follows the bank change on the wire.
+        plug.afterPause(0, [&plug, program = plug.currentProgram] {
+          if (!plug.midiManager) return;
+          plug.SetLibrarianRequestActive(false);
+          plug.midiManager->soundDumpExpected = true;
+          SenderJob request;
+          request.jobCode = kJobPartRequest;
+          request.requestEnabled = true;
+          request.partProgram = program;
+          plug.midiManager->postOrWait(request);
+        });
+        plug.afterPause(plug.getTimerValue(), [&plug] { plug.sendPartDataBackToHardware(0); });
       }
     }
   }
@@ -536,10 +539,11 @@ void renameSlot(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
   plug.ProcessSysEx(&sysex, true);
-  plug.pauseWithoutLock(50);
-  plug.SetLibrarianStatusUnsaved(true);
-  plug.DisplayProcessingIndicator(false);
-  closeRename(plug);
+  plug.afterPause(50, [&plug] {
+    plug.SetLibrarianStatusUnsaved(true);
+    plug.DisplayProcessingIndicator(false);
+    closeRename(plug);
+  });
 }
 
 // ---- Randomiser --------------------------------------------------------------
@@ -559,10 +563,12 @@ void randomize(VivivI& plug) {
   // run before the message appears.
   const bool sending = plug.flags.midiOutputOpen && postSoundSend(plug, false);
   manager->keepPatchName = sending;  // the sound read back after the send
-  if (sending) plug.pauseWithoutLock(500);
-  plug.setDisplayText(kControlDisplayName, "Patch Randomized");
-  if (!plug.flags.midiOutputOpen) plug.setDisplayText(kControlDisplayValue, "Not sent: Set MIDI I/O First!");
-  plug.setParameterNoHandler(kRandomize, 0);
+  plug.afterPause(sending ? 500 : 0, [&plug] {
+    plug.setDisplayText(kControlDisplayName, "Patch Randomized");
+    if (!plug.flags.midiOutputOpen)
+      plug.setDisplayText(kControlDisplayValue, "Not sent: Set MIDI I/O First!");
+    plug.setParameterNoHandler(kRandomize, 0);
+  });
 }
 
 // ---- The page switches -------------------------------------------------------
