@@ -126,14 +126,21 @@ class VivivI : public EditorServices {
   const char* getPanelString(int n, const std::string& text);
   // Reads the settings file into settingsLines and derives guiScale and
   // colourScheme; a missing file, or anything but a regular file (opened
-  // without waiting), keeps the defaults.
+  // without waiting), keeps the defaults and says so in the log.
   void readSettingsFile();
-  // Whether the settings file is there to be read and rewritten: a regular
-  // file that opens for reading (a pipe or a device under its name is not).
-  bool settingsFileReadable() const;
+  // What stands under the settings file's name: only a regular file that
+  // opens for reading is read and rewritten.
+  enum class SettingsFileKind { kFile, kMissing, kLinkToNothing, kFolder, kNotAFile, kUnreadable };
+  SettingsFileKind settingsFileKind() const;
+  bool settingsFileReadable() const { return settingsFileKind() == SettingsFileKind::kFile; }
   // Rewrites the settings file with its five lines; false (nothing written)
-  // when the file does not exist or is not a regular file.
+  // when the file does not exist or is not a regular file. An empty colour,
+  // size or first-run line is written as the setting in effect, never as an
+  // empty value.
   bool writeSettingsFile();
+  // Says in the status lines and the log why a settings change (named by
+  // change) was not saved.
+  void reportSettingsNotSaved(const std::string& change);
   // Opens the data folder (false) or the user manual in it (true).
   void OpenDataDirectory(bool manual) override;
   // Opens the support-ticket (0), downloads (1) or help-articles (2) page;

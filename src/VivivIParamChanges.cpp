@@ -66,11 +66,6 @@ bool postSoundSend(VivivI& plug, bool toLibrarian) {
   return plug.midiManager->postOrWait(job) != MIDIMessageManager::JobPost::kRefused;
 }
 
-void reportSettingsMissing(VivivI& plug) {
-  plug.setDisplayText(kControlDisplayName, "VivivI Editor UI.txt MISSING!");
-  plug.setDisplayText(kControlDisplayValue, "Contact support");
-}
-
 }  // namespace
 
 void VivivI::onGUIThread(std::function<void()> work) {
@@ -372,7 +367,7 @@ bool runTrigger(VivivI& plug, int index, int v) {
 // ---- Settings file -----------------------------------------------------------
 void changeInterfaceSize(VivivI& plug, int v) {
   if (!plug.settingsFileReadable()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("size change");
     return;
   }
   static const char* const kSizes[] = {"small", "normal", "large"};
@@ -382,7 +377,7 @@ void changeInterfaceSize(VivivI& plug, int v) {
     plug.guiScale = kScales[v];
   }
   if (!plug.writeSettingsFile()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("size change");
     return;
   }
   plug.setDisplayText(kControlDisplayName, "Size changes applied...");
@@ -394,12 +389,12 @@ void leaveFirstRun(VivivI& plug, int v) {
   // the settings file; until the editor is opened again nothing shows it.
   if (v == 1) plug.switchLayer(plug.firstRunLayer, true);
   if (!plug.settingsFileReadable()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("first-run state");
     return;
   }
   if (v == 1) plug.settingsLines[2] = "yes";
   if (!plug.writeSettingsFile()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("first-run state");
     return;
   }
   plug.setDisplayText(kControlDisplayName, "Set MIDI In and MIDI Out");
