@@ -29,6 +29,11 @@ bool TimedSteps::Busy() const {
   return mRunning || !mSteps.empty();
 }
 
+bool TimedSteps::Waiting() const {
+  std::lock_guard<std::mutex> hold(mMutex);
+  return !mSteps.empty();
+}
+
 bool TimedSteps::OnStepThread() const {
   std::lock_guard<std::mutex> hold(mMutex);
   return mThread.joinable() && mThreadId == std::this_thread::get_id();

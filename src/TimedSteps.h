@@ -38,6 +38,8 @@ class TimedSteps {
   void Queue(int pauseMs, Step step);
   // A step waits or runs.
   bool Busy() const;
+  // A step waits (the one under way not counted).
+  bool Waiting() const;
   // The calling thread is the steps' own.
   bool OnStepThread() const;
   // Waits until every step queued before the call has run, or timeoutMs

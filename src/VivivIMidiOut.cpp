@@ -264,17 +264,21 @@ int VivivI::getTimerValue() {
 }
 
 void VivivI::afterPause(int milliseconds, std::function<void()> step) {
-  const bool onStepThread = timedSteps.OnStepThread();
-  const bool waiting = timedSteps.Busy();
-  if (!onStepThread && !waiting && GetMutex()->GetDepth() < 0) {
-    // Nothing is held and nothing comes before: the caller waits itself.
-    if (milliseconds > 0) Sleep(milliseconds);
-    if (step) step();
+  if (timedSteps.OnStepThread()) {
+    // A step under way goes on with its own steps: at once while nothing
+    // it (or anyone) queued waits before them.
+    if (milliseconds <= 0 && !timedSteps.Waiting()) {
+      if (step) step();
+    } else {
+      timedSteps.Queue(milliseconds, std::move(step));
+    }
     return;
   }
-  // Without a pause a step runs at once, unless earlier ones still wait
-  // (a step under way may go on with its own).
-  if (milliseconds <= 0 && (onStepThread || !waiting)) {
+  const bool waiting = timedSteps.Busy();
+  if (!waiting && (GetMutex()->GetDepth() < 0 || milliseconds <= 0)) {
+    // Nothing comes before: without the lock the caller waits itself; under
+    // it only a step without a pause runs here.
+    if (milliseconds > 0) Sleep(milliseconds);
     if (step) step();
     return;
   }
