@@ -55,6 +55,11 @@ const SequenceCase kCases[] = {
     {"MissingControllerValues",
      [](MidiEditor& e) { e.sendMissingCCValues(); },
      {{{0xB0, 20, 2}, 0}, {{0xB0, 21, 3}, 25}, {{0xB0, 22, 1}, 25}, {{0xB0, 25, 0}, 50}}},
+    // A step that waited (as the one after a librarian send) sends them
+    // from the steps' own thread: still one by one, with their pauses.
+    {"MissingControllerValuesFromAWaitingStep",
+     [](MidiEditor& e) { e.afterPause(10, [&e] { e.sendMissingCCValues(); }); },
+     {{{0xB0, 20, 2}, 0}, {{0xB0, 21, 3}, 25}, {{0xB0, 22, 1}, 25}, {{0xB0, 25, 0}, 50}}},
     {"ProgramStepRequestsAfterTheBankChange",
      [](MidiEditor& e) { e.OnParamChange(kPatchDown); },
      {{{0xB0, 123, 0}, 0}, {{0xB0, 0, 0}, 0}, {{0xB0, 32, 64}, 25}, {{0xC0, 6}, 25}, {kSysExRequest, 50}}},
