@@ -534,11 +534,11 @@ void renameSlot(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
   plug.ProcessSysEx(&sysex, true);
-  // The receive road has taken the name when ProcessSysEx returns: the
-  // rename ends now; only the overlay stays for its pause.
+  // The receive road has taken the name when ProcessSysEx returns: nothing
+  // is left to wait for, and the overlay must not take the next click.
   plug.SetLibrarianStatusUnsaved(true);
+  plug.DisplayProcessingIndicator(false);
   closeRename(plug);
-  plug.afterPause(50, [&plug] { plug.DisplayProcessingIndicator(false); });
 }
 
 // ---- Randomiser --------------------------------------------------------------
