@@ -132,9 +132,11 @@ class EditorServices : public IModuleAU {
   // The handshake wait in milliseconds from kLibSyncTimer: 0, 1, 2, 3 give
   // 200, 300, 400, 500; any other value 100.
   virtual int getTimerValue() = 0;
-  // Sleeps for milliseconds without the plug's lock: a caller that holds it
-  // (at any depth) lets it go for the pause and takes it back after.
-  virtual void pauseWithoutLock(int milliseconds) = 0;
+  // Runs step (may be null) once milliseconds have passed, never sleeping
+  // under the plug's lock nor letting go of it: a thread that holds no lock
+  // pauses and runs it here; under the lock, or behind steps still waiting,
+  // it is queued and runs later under the plug's lock, in queued order.
+  virtual void afterPause(int milliseconds, std::function<void()> step) = 0;
   // Appends the state chunk: the short form (full false: version word and
   // parameters 0 to 136) or the full form with the patch-manager block.
   virtual bool SerializeState2(ByteChunk* chunk, bool full) = 0;

@@ -84,10 +84,12 @@ bool MIDIMessageManager::takeProgramChange(int program, bool filtered) {
 void MIDIMessageManager::sendLibrarianProgram(int program) {
   receiveBusy = true;
   selectLibrarianProgram(program);
-  plug->pauseWithoutLock(kLibrarianProgramPauseMs);  // the host's MIDI comes under the plug's lock
-  soundDumpExpected = true;
-  libraryPatchRequest.requestActive = false;
-  plug->sendPatchToDeviceFromLibrarian(program, plug->getLibrarianViewColumn());
+  // The host's MIDI comes under the plug's lock: the rest waits its turn.
+  plug->afterPause(kLibrarianProgramPauseMs, [this, program] {
+    soundDumpExpected = true;
+    libraryPatchRequest.requestActive = false;
+    plug->sendPatchToDeviceFromLibrarian(program, plug->getLibrarianViewColumn());
+  });
 }
 
 void MIDIMessageManager::requestProgramSound(int program) {

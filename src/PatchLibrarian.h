@@ -221,10 +221,11 @@ class PatchLibrarian {
   // yet taken there. False (logged) when that fails.
   bool moveToConvertedBanks(const std::string& fullPath, const std::string& fileName);
   // Reads the open plain file fd (of size bytes as its status said; -1 when
-  // it could not be opened) of a new bank whose names are set through image,
-  // whose room is kept for the next file; then as parseFolderFiles: returns
-  // the bank, now in the file-bank list, or null (bank deleted).
-  PatchFile* readBankFile(PatchFile* bank, int fd, int64_t size, const std::string& fullPath,
+  // it could not be opened, for the reason openError) of a new bank whose
+  // names are set through image, whose room is kept for the next file; then
+  // as parseFolderFiles: returns the bank, now in the file-bank list, or
+  // null (bank deleted). The log says "loaded file" only of a file read.
+  PatchFile* readBankFile(PatchFile* bank, int fd, int openError, int64_t size, const std::string& fullPath,
                           const std::string& extension, ByteChunk* image);
   // readSysexMessage over the image data of size bytes. With inPlace (data
   // itself, writable, in the store the bank keeps its records in) a usual

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -259,6 +260,15 @@ FolderPlace placeOfFolder(const std::string& folder, int rootSeparators) {
 }
 
 // A new bank for the file name of a folder: names and levels, the tag.
+// What an entry that is not a regular file is, for the log.
+std::string notABankFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a bank file (the files in it load as a folder's)";
+  if (S_ISFIFO(mode)) return "a pipe, not a bank file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a bank file";
+  if (S_ISSOCK(mode)) return "a socket, not a bank file";
+  return "not a bank file";
+}
+
 PatchFile* newBank(const std::string& fullPath, const std::string& fileName, const std::string& folderName,
                    const std::vector<std::string>& levels, int tag) {
   PatchFile* bank = new PatchFile();
@@ -339,12 +349,29 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
           if (!known) file.reset(-1);
         }
         if (!known && ::fstatat(folderFd.get(), name.c_str(), &info, 0) != 0) {
-          log("PATCH LIBRARIAN: skipped file " + folder + "/" + name);
+          const int error = errno;
+          struct stat link {};
+          const bool dangling =
+              error == ENOENT && ::fstatat(folderFd.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0;
+          if (extension != "vr2")
+            log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " +
+                (dangling ? std::string("a link to nothing") : std::strerror(error)));
           continue;
         }
-        if (!accepted || !S_ISREG(info.st_mode)) continue;
+        if (!accepted || (extension == "vr2" && !S_ISREG(info.st_mode))) continue;
+        if (!S_ISREG(info.st_mode)) {
+          log("PATCH LIBRARIAN: skipped " + folder + "/" + name + ": " + notABankFile(info.st_mode));
+          continue;
+        }
         const int64_t size = static_cast<int64_t>(info.st_size);
-        if (size < kMinimumBankFileSize) continue;
+        if (size < kMinimumBankFileSize) {
+          if (extension != "vr2")
+            log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " +
+                (size == 0 ? std::string("empty")
+                           : std::to_string(size) + " bytes, fewer than a bank file holds (" +
+                                 std::to_string(kMinimumBankFileSize) + ")"));
+          continue;
+        }
         if (size > kMaximumPatchFileSize && extension != "vr2") {
           log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " + std::to_string(size) +
               " bytes, more than a patch file holds (limit " + std::to_string(kMaximumPatchFileSize) + ")");
@@ -358,8 +385,12 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
         }
         fullPath.assign(place.filePrefix).append(name);
         PatchFile* bank = newBank(fullPath, name, place.folderName, place.levels, /*tag*/ 0);
-        if (file.get() < 0) file.reset(openForReading(folderFd.get(), name.c_str()));
-        bank = readBankFile(bank, file.get(), size, fullPath, extension, &image);
+        int openError = 0;
+        if (file.get() < 0) {
+          file.reset(openForReading(folderFd.get(), name.c_str()));
+          if (file.get() < 0) openError = errno;
+        }
+        bank = readBankFile(bank, file.get(), openError, size, fullPath, extension, &image);
         if (bank) createFolderFilesStructure(bank, bank->folderPath);
         categories.takeNew(fileBanks);
       }
@@ -419,18 +450,29 @@ PatchFile* PatchLibrarian::parseFolderFiles(Poco::File, Poco::Path path, int dep
                             path.depth() > 0 ? path[path.depth() - 1] : std::string(), levels, tag);
   ByteChunk image;
   const FileHandle file(openForReading(AT_FDCWD, fullPath.c_str()));
+  const int openError = file.get() < 0 ? errno : 0;
   struct stat info {};
   const bool plain = file.get() >= 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
-  return readBankFile(bank, plain ? file.get() : -1, info.st_size, fullPath, extension, &image);
+  return readBankFile(bank, plain ? file.get() : -1,
+                      plain            ? 0
+                      : openError != 0 ? openError
+                                       : EINVAL,
+                      info.st_size, fullPath, extension, &image);
 }
 
-PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int64_t size, const std::string& fullPath,
-                                        const std::string& extension, ByteChunk* image) {
+PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, int64_t size,
+                                        const std::string& fullPath, const std::string& extension,
+                                        ByteChunk* image) {
   const bool smf = extension == "mid";
   const std::string& fileName = bank->fileName;
   const int tag = bank->numberTag;
-  if (logging()) log("PATCH LIBRARIAN: loaded file " + fullPath);
   soundConverted = false;
+  if (fd < 0) {
+    log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(openError) +
+        " - it stays, no bank");
+    delete bank;
+    return nullptr;
+  }
   // The file is read into the block the bank keeps its records in, and its
   // usual records are made where they lie. A file that grew since its size
   // was taken is read again through the image and copied.
@@ -444,13 +486,17 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int64_t size, c
     bank->patches.keepRecords(std::move(store));
     if (filled >= 15) loadImage(block, static_cast<int>(filled), block, bank);
   } else if ((filled < 0 && block) || ::lseek(fd, 0, SEEK_SET) != 0 || !readWholeFile(fd, size, image)) {
-    log("PATCH LIBRARIAN: could not read file " + fullPath);
+    const int error = errno;
+    log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(error) +
+        " - it stays, no bank");
     delete bank;
     return nullptr;
   } else {
     loadFromChunk(image, image->Size(), bank, smf);
   }
+  if (logging()) log("PATCH LIBRARIAN: loaded file " + fullPath);
   if (bank->patches.empty()) {
+    log("PATCH LIBRARIAN: no patch found in file " + fullPath + " - it stays, no bank");
     delete bank;
     soundConverted = false;
     return nullptr;

@@ -8,12 +8,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -118,6 +120,25 @@ size_t Utf8Boundary(const std::string& text, size_t at) {
 }
 
 // Settings lines are stored without what ends them.
+// What is wrong with the settings file, for the log.
+std::string settingsFileFault(VivivI::SettingsFileKind kind, int error) {
+  switch (kind) {
+    case VivivI::SettingsFileKind::kFile:
+      return "is a file";
+    case VivivI::SettingsFileKind::kMissing:
+      return "is missing";
+    case VivivI::SettingsFileKind::kLinkToNothing:
+      return "is a link to nothing";
+    case VivivI::SettingsFileKind::kFolder:
+      return "is a folder, not a file";
+    case VivivI::SettingsFileKind::kNotAFile:
+      return "is not a file (a pipe, device or socket)";
+    case VivivI::SettingsFileKind::kUnreadable:
+      break;
+  }
+  return std::string("cannot be read: ") + std::strerror(error);
+}
+
 std::string TrimLineEnd(std::string line) {
   const size_t end = line.find_last_not_of(" \n\r\t");
   line.erase(end == std::string::npos ? 0 : end + 1);
@@ -243,8 +264,8 @@ VivivI::VivivI(IModuleInstanceInfo info)
   logFilePath = dataFolder + kVivivIEffectName + " LOG.txt";
   loggingEnabled = DebuggerOutput::openDebugFile(logFilePath);
   settingsFilePath = dataFolder + kVivivIEffectName + " UI.txt";
-  readSettingsFile();
   log("INITIALIZATION STARTED!");
+  readSettingsFile();
   SetLatency(kVivivILatency);
   log("Data folder located at " + dataFolder);
 
@@ -487,7 +508,12 @@ void VivivI::readSettingsFile() {
   // Only a regular file is read: a pipe or a device under the settings
   // file's name is a missing settings file, never a start-up that waits.
   const int fd = KIT_OpenRegularFile(settingsFilePath.c_str(), O_RDONLY);
-  if (fd < 0) return;  // defaults stay
+  if (fd < 0) {
+    const int error = errno;
+    log("SETTINGS: " + settingsFilePath + " " + settingsFileFault(settingsFileKind(), error) +
+        ": the default settings are used");
+    return;  // defaults stay
+  }
   // Five short lines: what lies beyond the first kSettingsReadLimit bytes is
   // not read (a stray large file costs no memory).
   std::string text(kSettingsReadLimit, '\0');
@@ -514,15 +540,31 @@ void VivivI::readSettingsFile() {
     guiScale = kGuiScaleLarge;
 }
 
-bool VivivI::settingsFileReadable() const {
+VivivI::SettingsFileKind VivivI::settingsFileKind() const {
   const int fd = KIT_OpenRegularFile(settingsFilePath.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  if (fd >= 0) {
+    ::close(fd);
+    return SettingsFileKind::kFile;
+  }
+  const int error = errno;
+  struct stat named {};
+  if (error == ENOENT)
+    return ::lstat(settingsFilePath.c_str(), &named) == 0 && S_ISLNK(named.st_mode)
+               ? SettingsFileKind::kLinkToNothing
+               : SettingsFileKind::kMissing;
+  if (error == EISDIR) return SettingsFileKind::kFolder;
+  if (error == ENXIO) return SettingsFileKind::kNotAFile;
+  return SettingsFileKind::kUnreadable;
 }
 
 bool VivivI::writeSettingsFile() {
   if (!settingsFileReadable()) return false;  // never created here
+  // An empty line holds no setting: the one in effect is written instead,
+  // so that a rewrite never turns the user's file into empty values.
+  if (settingsLines[0].empty()) settingsLines[0] = colourScheme == 1 ? "black" : "normal";
+  if (settingsLines[1].empty())
+    settingsLines[1] = guiScale == kGuiScaleSmall ? "small" : guiScale == kGuiScaleLarge ? "large" : "normal";
+  if (settingsLines[2].empty()) settingsLines[2] = "yes";  // the note stays hidden, as it is now
   std::string text;
   for (size_t i = 0; i < settingsLines.size(); ++i) text += (i ? "\n" : "") + settingsLines[i];
   std::string error;
@@ -532,6 +574,44 @@ bool VivivI::writeSettingsFile() {
     return true;
   log("SETTINGS: " + settingsFilePath + " could not be written: " + error);
   return false;
+}
+
+void VivivI::reportSettingsNotSaved(const std::string& change) {
+  const int error = errno;
+  const SettingsFileKind kind = settingsFileKind();
+  const std::string name = std::string(kVivivIEffectName) + " UI.txt";
+  // The missing file keeps its own words: only support can bring it back.
+  std::string status = name + " MISSING!";
+  std::string advice = "Contact support";
+  switch (kind) {
+    case SettingsFileKind::kMissing:
+      break;
+    case SettingsFileKind::kLinkToNothing:
+      status = name + " links to nothing";
+      advice = "Settings not saved";
+      break;
+    case SettingsFileKind::kFolder:
+      status = name + " is a folder";
+      advice = "Settings not saved";
+      break;
+    case SettingsFileKind::kNotAFile:
+      status = name + " is not a file";
+      advice = "Settings not saved";
+      break;
+    case SettingsFileKind::kUnreadable:
+      status = name + " cannot be read";
+      advice = "Settings not saved";
+      break;
+    case SettingsFileKind::kFile:  // there, but the rewrite failed (logged)
+      status = name + " cannot be written";
+      advice = "Settings not saved";
+      break;
+  }
+  setDisplayText(kControlDisplayName, status);
+  setDisplayText(kControlDisplayValue, advice);
+  if (kind != SettingsFileKind::kFile)
+    log("SETTINGS: " + settingsFilePath + " " + settingsFileFault(kind, error) + ": the " + change +
+        " was not saved");
 }
 
 void VivivI::OpenDataDirectory(bool manual) {
@@ -604,6 +684,8 @@ void VivivI::setDisplayText(int paramIndex, const std::string& text) {
 VivivI::~VivivI() {
   flags.midiOutputOpen = false;  // nothing is sent from here on
   flags.pluginReady = false;
+  // The waiting steps of a sequence reach the manager and the GUI.
+  timedSteps.Stop();
   // No redraw may reach what follows.
   if (graphics) graphics->CloseWindow();
   // The input thread reaches the manager, the library and the GUI; the

@@ -36,6 +36,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "src/EditorParams.h"
 #include "src/EditorServices.h"
+#include "src/TimedSteps.h"
 
 class ControlAction;
 class ControlLayer;
@@ -125,14 +126,21 @@ class VivivI : public EditorServices {
   const char* getPanelString(int n, const std::string& text);
   // Reads the settings file into settingsLines and derives guiScale and
   // colourScheme; a missing file, or anything but a regular file (opened
-  // without waiting), keeps the defaults.
+  // without waiting), keeps the defaults and says so in the log.
   void readSettingsFile();
-  // Whether the settings file is there to be read and rewritten: a regular
-  // file that opens for reading (a pipe or a device under its name is not).
-  bool settingsFileReadable() const;
+  // What stands under the settings file's name: only a regular file that
+  // opens for reading is read and rewritten.
+  enum class SettingsFileKind { kFile, kMissing, kLinkToNothing, kFolder, kNotAFile, kUnreadable };
+  SettingsFileKind settingsFileKind() const;
+  bool settingsFileReadable() const { return settingsFileKind() == SettingsFileKind::kFile; }
   // Rewrites the settings file with its five lines; false (nothing written)
-  // when the file does not exist or is not a regular file.
+  // when the file does not exist or is not a regular file. An empty colour,
+  // size or first-run line is written as the setting in effect, never as an
+  // empty value.
   bool writeSettingsFile();
+  // Says in the status lines and the log why a settings change (named by
+  // change) was not saved.
+  void reportSettingsNotSaved(const std::string& change);
   // Opens the data folder (false) or the user manual in it (true).
   void OpenDataDirectory(bool manual) override;
   // Opens the support-ticket (0), downloads (1) or help-articles (2) page;
@@ -317,11 +325,16 @@ class VivivI : public EditorServices {
   // The handshake wait in milliseconds from kLibSyncTimer: 0, 1, 2, 3 give
   // 200, 300, 400, 500; any other value 100.
   int getTimerValue() override;
-  // Sleeps for milliseconds without the plug's lock: a caller that holds it
-  // (at any depth) lets it go for the pause and takes it back after, so
-  // that the MIDI input, the jobs and the GUI are not held up meanwhile, and
-  // an answer the pause waits for can arrive (VivivIMidiOut.cpp).
-  void pauseWithoutLock(int milliseconds) override;
+  // Runs step (may be null) once milliseconds have passed. The MIDI input,
+  // the jobs and the GUI are never held up by the pause, and a caller's
+  // lock is never let go of: a thread that holds no lock pauses and runs it
+  // here; under the lock, or behind steps still waiting, the pause and the
+  // step go to timedSteps (VivivIMidiOut.cpp).
+  void afterPause(int milliseconds, std::function<void()> step) override;
+  // Sends msg as the next step of a sequence, then pauses.
+  void sendThenPause(const IMidiMsg& msg, int milliseconds);
+  // The steps of the sequences that wait for their pauses.
+  TimedSteps timedSteps{GetMutex()};
   // The host's tempo in whole BPM as last read; 0 when none is known.
   int getTempoValue() override;
   // The text at index of the UI configuration's "tempoValues" list; empty

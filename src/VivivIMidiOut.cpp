@@ -2,8 +2,9 @@
 // synthesizer: the start-up enquiry, all notes off, program and bank changes,
 // the controller values a sound dump leaves out and the sound sent back after
 // a program change. These run on their caller's thread (the host's main
-// thread, the MIDI input thread or a worker) and take no lock; their pauses
-// let go of the plug's lock when the caller holds it.
+// thread, the MIDI input thread or a worker) and take no lock. A sequence's
+// pauses never sleep under the plug's lock nor let go of it: a caller under
+// the lock queues the rest of the sequence (afterPause).
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -119,12 +120,13 @@ void VivivI::sendSysExInitialization() {
   // are known again once it answers the enquiry.
   flags.knownGlobalSettings = 0;
   if (!flags.midiOutputOpen || flags.transferHold) return;
-  if (midiManager) {
+  afterPause(0, [this] {
+    if (!midiManager) return;
     SenderJob job;
     job.jobCode = kJobDeviceIdEnquiry;
     midiManager->postJob(job);  // clears the answer flag; dropped when the thread is busy
-  }
-  pauseWithoutLock(100);
+  });
+  afterPause(100, nullptr);
 }
 
 void VivivI::AllSoundsOff() {
@@ -139,8 +141,7 @@ void VivivI::SendProgramChangeCommand(int program, int) {
   if (!flags.midiOutputOpen) return;
   IMidiMsg msg(0, static_cast<uint8_t>(kProgramChangeStatus | deviceChannel()),
                static_cast<uint8_t>(programByte(program)), 0);
-  sendMidiMsgAndLog(&msg);
-  pauseWithoutLock(getTimerValue());
+  sendThenPause(msg, getTimerValue());
 }
 
 bool VivivI::BankChangeMessage() {
@@ -151,30 +152,28 @@ bool VivivI::BankChangeMessage() {
   const bool open = flags.midiOutputOpen;
   const uint8_t cc = static_cast<uint8_t>(kControlChangeStatus | deviceChannel());
   if (open) {
-    IMidiMsg allOff(0, cc, IMidiMsg::kAllNotesOff, 0);
-    MIDIOutRoutingSwitch(&allOff);
+    afterPause(0, [this, cc] {
+      IMidiMsg allOff(0, cc, IMidiMsg::kAllNotesOff, 0);
+      MIDIOutRoutingSwitch(&allOff);
+    });
   }
   // Without an output each of these shows why nothing went out; the pauses
   // keep the same pace either way.
-  IMidiMsg bankMsb(0, cc, kBankSelectMsb, 0);
-  sendMidiMsgAndLog(&bankMsb);
-  pauseWithoutLock(25);
-  IMidiMsg bankLsb(0, cc, kBankSelectLsb, kBankSelectLsbValue);
-  sendMidiMsgAndLog(&bankLsb);
-  pauseWithoutLock(25);
-  IMidiMsg program(0, static_cast<uint8_t>(kProgramChangeStatus | deviceChannel()),
-                   static_cast<uint8_t>(programByte(currentProgram)), 0);
-  sendMidiMsgAndLog(&program);
-  pauseWithoutLock(50);
+  sendThenPause(IMidiMsg(0, cc, kBankSelectMsb, 0), 25);
+  sendThenPause(IMidiMsg(0, cc, kBankSelectLsb, kBankSelectLsbValue), 25);
+  sendThenPause(IMidiMsg(0, static_cast<uint8_t>(kProgramChangeStatus | deviceChannel()),
+                         static_cast<uint8_t>(programByte(currentProgram)), 0),
+                50);
   return open;
 }
 
 void VivivI::sendMissingCCValues() {
   for (int index : kMissingCCParams) {
-    const IParam* param = GetParam(index);
-    const ControlAction* action = param ? param->GetControlAction() : nullptr;
-    // A parameter without a mapped controller has nothing to send.
-    if (action && action->ccNumber >= 0 && action->ccNumber <= 127 && flags.midiOutputOpen) {
+    afterPause(0, [this, index] {
+      const IParam* param = GetParam(index);
+      const ControlAction* action = param ? param->GetControlAction() : nullptr;
+      // A parameter without a mapped controller has nothing to send.
+      if (!action || action->ccNumber < 0 || action->ccNumber > 127 || !flags.midiOutputOpen) return;
       // A sound job may be writing the parameters from its dump meanwhile:
       // they are read under the plug's lock (never held over the pause).
       int value = 0;
@@ -185,24 +184,26 @@ void VivivI::sendMissingCCValues() {
       IMidiMsg msg(0, static_cast<uint8_t>(kControlChangeStatus | deviceChannel()),
                    static_cast<uint8_t>(action->ccNumber), static_cast<uint8_t>(dataByte(value)));
       MIDIOutRoutingSwitch(&msg);
-    }
-    pauseWithoutLock(25);
+    });
+    afterPause(25, nullptr);
   }
-  OnParamChange(kMainTab);
+  afterPause(0, [this] { OnParamChange(kMainTab); });
 }
 
 void VivivI::sendPartDataBackToHardware(int) {
-  if (flags.midiOutputOpen && !flags.transferHold) pauseWithoutLock(100);
-  const bool differs =
-      std::any_of(std::begin(kSoundKeepingSwitches), std::end(kSoundKeepingSwitches), [this](int index) {
-        const IParam* param = GetParam(index);
-        return param && param->Value() == 1.0;
-      });
-  if (!differs || !midiManager) return;
-  SenderJob job;
-  job.jobCode = kJobSendArrangement;
-  job.storeToLibrarian = false;
-  midiManager->postJob(job);  // dropped when the data thread is busy
+  afterPause(flags.midiOutputOpen && !flags.transferHold ? 100 : 0, [this] {
+    KIT_MutexLock lock(GetMutex());
+    const bool differs =
+        std::any_of(std::begin(kSoundKeepingSwitches), std::end(kSoundKeepingSwitches), [this](int index) {
+          const IParam* param = GetParam(index);
+          return param && param->Value() == 1.0;
+        });
+    if (!differs || !midiManager) return;
+    SenderJob job;
+    job.jobCode = kJobSendArrangement;
+    job.storeToLibrarian = false;
+    midiManager->postJob(job);  // dropped when the data thread is busy
+  });
 }
 
 void VivivI::sendPatchAndPatternToDevice(int, bool, bool b, bool, bool) {
@@ -223,22 +224,25 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
     current->Set(std::clamp(static_cast<double>(slot), current->GetMin(), current->GetMax()));
   if (!flags.midiOutputOpen) return;
 
-  if (midiManager) {
+  // The patch as it is now: the send may wait behind earlier steps while
+  // the library changes.
+  auto copy = std::make_shared<const LibrarianPatch>(patch);
+  afterPause(0, [this, copy] {
+    if (!midiManager) return;
     // The job reads the patch after its own pause: it gets a copy that stays
     // until the next send replaces it, which cannot happen while it runs.
     std::lock_guard<std::mutex> lock(librarianSendMutex);
     SenderJob job;
     job.jobCode = kJobSendLibrarianPatch;
     if (!midiManager->dataThread.isRunning()) {
-      librarianSendPatch = std::make_shared<const LibrarianPatch>(patch);
+      librarianSendPatch = copy;
       job.librarianPatch = librarianSendPatch.get();
       midiManager->postJob(job);
     } else {
       midiManager->reportBusy(job);  // the copy a running send reads cannot wait for another
     }
-  }
-  pauseWithoutLock(500);
-  sendMissingCCValues();
+  });
+  afterPause(500, [this] { sendMissingCCValues(); });
 }
 
 // ==== Timing and tempo =======================================================
@@ -259,12 +263,31 @@ int VivivI::getTimerValue() {
   }
 }
 
-void VivivI::pauseWithoutLock(int milliseconds) {
-  KIT_Mutex* lock = GetMutex();
-  const int depth = lock->GetDepth();  // -1: not held by this thread
-  for (int i = 0; i <= depth; ++i) lock->Leave();
-  Sleep(milliseconds);
-  for (int i = 0; i <= depth; ++i) lock->Enter();
+void VivivI::afterPause(int milliseconds, std::function<void()> step) {
+  if (timedSteps.OnStepThread()) {
+    // A step under way goes on with its own steps: at once while nothing
+    // it (or anyone) queued waits before them.
+    if (milliseconds <= 0 && !timedSteps.Waiting()) {
+      if (step) step();
+    } else {
+      timedSteps.Queue(milliseconds, std::move(step));
+    }
+    return;
+  }
+  const bool waiting = timedSteps.Busy();
+  if (!waiting && (GetMutex()->GetDepth() < 0 || milliseconds <= 0)) {
+    // Nothing comes before: without the lock the caller waits itself; under
+    // it only a step without a pause runs here.
+    if (milliseconds > 0) Sleep(milliseconds);
+    if (step) step();
+    return;
+  }
+  timedSteps.Queue(milliseconds, std::move(step));
+}
+
+void VivivI::sendThenPause(const IMidiMsg& msg, int milliseconds) {
+  afterPause(0, [this, copy = msg]() mutable { sendMidiMsgAndLog(&copy); });
+  afterPause(milliseconds, nullptr);
 }
 
 int VivivI::getTempoValue() { return flags.hostTempo; }

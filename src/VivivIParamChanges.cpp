@@ -67,11 +67,6 @@ bool postSoundSend(VivivI& plug, bool toLibrarian) {
   return plug.midiManager->postOrWait(job) != MIDIMessageManager::JobPost::kRefused;
 }
 
-void reportSettingsMissing(VivivI& plug) {
-  plug.setDisplayText(kControlDisplayName, "VivivI Editor UI.txt MISSING!");
-  plug.setDisplayText(kControlDisplayValue, "Contact support");
-}
-
 }  // namespace
 
 void VivivI::onGUIThread(std::function<void()> work) {
@@ -241,15 +236,18 @@ void stepProgram(VivivI& plug, int index, int v) {
       plug.selectLibrarianViewRow(plug.currentProgram);
       plug.BankChangeMessage();
       if (plug.flags.midiOutputOpen && plug.midiManager) {
-        plug.SetLibrarianRequestActive(false);
-        plug.midiManager->soundDumpExpected = true;
-        SenderJob request;
-        request.jobCode = kJobPartRequest;
-        request.requestEnabled = true;
-        request.partProgram = plug.currentProgram;
-        plug.midiManager->postOrWait(request);
-        plug.pauseWithoutLock(plug.getTimerValue());
-        plug.sendPartDataBackToHardware(0);
+        // The request follows the bank change on the wire.
+        plug.afterPause(0, [&plug, program = plug.currentProgram] {
+          if (!plug.midiManager) return;
+          plug.SetLibrarianRequestActive(false);
+          plug.midiManager->soundDumpExpected = true;
+          SenderJob request;
+          request.jobCode = kJobPartRequest;
+          request.requestEnabled = true;
+          request.partProgram = program;
+          plug.midiManager->postOrWait(request);
+        });
+        plug.afterPause(plug.getTimerValue(), [&plug] { plug.sendPartDataBackToHardware(0); });
       }
     }
   }
@@ -379,7 +377,7 @@ bool runTrigger(VivivI& plug, int index, int v) {
 // ---- Settings file -----------------------------------------------------------
 void changeInterfaceSize(VivivI& plug, int v) {
   if (!plug.settingsFileReadable()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("size change");
     return;
   }
   static const char* const kSizes[] = {"small", "normal", "large"};
@@ -389,7 +387,7 @@ void changeInterfaceSize(VivivI& plug, int v) {
     plug.guiScale = kScales[v];
   }
   if (!plug.writeSettingsFile()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("size change");
     return;
   }
   plug.setDisplayText(kControlDisplayName, "Size changes applied...");
@@ -401,12 +399,12 @@ void leaveFirstRun(VivivI& plug, int v) {
   // the settings file; until the editor is opened again nothing shows it.
   if (v == 1) plug.switchLayer(plug.firstRunLayer, true);
   if (!plug.settingsFileReadable()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("first-run state");
     return;
   }
   if (v == 1) plug.settingsLines[2] = "yes";
   if (!plug.writeSettingsFile()) {
-    reportSettingsMissing(plug);
+    plug.reportSettingsNotSaved("first-run state");
     return;
   }
   plug.setDisplayText(kControlDisplayName, "Set MIDI In and MIDI Out");
@@ -587,7 +585,8 @@ void renameSlot(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
   plug.ProcessSysEx(&sysex, true);
-  plug.pauseWithoutLock(50);
+  // The receive road has taken the name when ProcessSysEx returns: nothing
+  // is left to wait for, and the overlay must not take the next click.
   plug.SetLibrarianStatusUnsaved(true);
   plug.DisplayProcessingIndicator(false);
   std::string shown = name;
@@ -613,10 +612,12 @@ void randomize(VivivI& plug) {
   // run before the message appears.
   const bool sending = plug.flags.midiOutputOpen && postSoundSend(plug, false);
   manager->keepPatchName = sending;  // the sound read back after the send
-  if (sending) plug.pauseWithoutLock(500);
-  plug.setDisplayText(kControlDisplayName, "Patch Randomized");
-  if (!plug.flags.midiOutputOpen) plug.setDisplayText(kControlDisplayValue, "Not sent: Set MIDI I/O First!");
-  plug.setParameterNoHandler(kRandomize, 0);
+  plug.afterPause(sending ? 500 : 0, [&plug] {
+    plug.setDisplayText(kControlDisplayName, "Patch Randomized");
+    if (!plug.flags.midiOutputOpen)
+      plug.setDisplayText(kControlDisplayValue, "Not sent: Set MIDI I/O First!");
+    plug.setParameterNoHandler(kRandomize, 0);
+  });
 }
 
 // ---- The page switches -------------------------------------------------------

@@ -296,13 +296,18 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   flags.knownGlobalSettings = 0;
 
   if (flags.midiOutputOpen && midiManager) {
-    pauseWithoutLock(50);  // the host holds the plug's lock over the recall
-    flags.transferHold = true;
-    flags.sendGlobalsWithSound = true;
-    SenderJob job;
-    job.jobCode = kJobSendArrangement;
-    job.storeToLibrarian = false;
-    if (!midiManager->postJob(job)) flags.transferHold = false;  // a dropped job must not hold incoming MIDI
+    // The host holds the plug's lock over the recall: the send waits its
+    // turn behind it.
+    afterPause(50, [this] {
+      if (!midiManager) return;
+      flags.transferHold = true;
+      flags.sendGlobalsWithSound = true;
+      SenderJob job;
+      job.jobCode = kJobSendArrangement;
+      job.storeToLibrarian = false;
+      if (!midiManager->postJob(job))
+        flags.transferHold = false;  // a dropped job must not hold incoming MIDI
+    });
   }
   flags.audioRouteDelay = 2 * GetParam(kAdjustDAWOffset)->Int() + GetBlockSize();
   log("PROJECT RECALL: MIDI In device after nonautomated params " + selectionText(this, kDeviceInSelection));

@@ -222,8 +222,8 @@ TEST_F(LibraryFilesEndToEnd, ALibraryOfManyLinkedRoadsLoadsEachFolderOnce) {
 // A pipe under the settings file's name: the editor starts (a pipe is never
 // waited on) in its default size, as without a settings file, plays its
 // knobs into the Varno; a size chosen is not written to the pipe, and the
-// status lines say so (the settings file is missing) instead of asking for a
-// reload; the pipe stays as it was.
+// status lines say so (the settings file is not a file) instead of asking
+// for a reload; the pipe stays as it was.
 TEST_F(LibraryFilesEndToEnd, ASettingsFileThatIsAPipeNeitherHangsNorIsWritten) {
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
@@ -246,9 +246,9 @@ TEST_F(LibraryFilesEndToEnd, ASettingsFileThatIsAPipeNeitherHangsNorIsWritten) {
   EXPECT_EQ(sim.EditValue(kFilterCutoff), 100) << "the cutoff reached the Varno";
 
   EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"), "parameter 158 set to 2");
-  host.Command("wait 200");
-  EXPECT_EQ(Trimmed(host.ParamText(kStatusLine)), "VivivI Editor UI.txt MISSING!");
-  EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Contact support");
+  EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"VivivI Editor UI.txt is not a file"})),
+            "VivivI Editor UI.txt is not a file");
+  EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Settings not saved");
   EXPECT_EQ(host.Quit(), 0);
   struct stat info {};
   ASSERT_EQ(lstat(settings.c_str(), &info), 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,7 @@ class MidiEditor : public HostlessPlug<VivivI> {
   MidiEditor() : HostlessPlug<VivivI>(IModuleInstanceInfo()) {}
   // The jobs call back into the recorders: they end before those go.
   ~MidiEditor() override {
+    timedSteps.Stop();
     CloseExternalMIDIPorts();
     if (midiManager) {
       if (midiManager->sender) midiManager->sender->shutdown();
@@ -56,6 +58,17 @@ class MidiEditor : public HostlessPlug<VivivI> {
     return sendToPort ? IModuleAU::SendMidiSysex2(bytes) : true;
   }
 
+  // Every message of the three kinds, in the order and at the time it was
+  // handed over.
+  struct Sent {
+    Bytes bytes;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Sent> sentInOrder() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return allSent;
+  }
+
   std::vector<Bytes> shortMessages() const { return copy(shortSent); }
   std::vector<Bytes> sysexMessages() const { return copy(sysexSent); }
   std::vector<Bytes> rawMessages() const { return copy(rawSent); }
@@ -64,6 +77,7 @@ class MidiEditor : public HostlessPlug<VivivI> {
     shortSent.clear();
     sysexSent.clear();
     rawSent.clear();
+    allSent.clear();
   }
 
   // A render call of n frames.
@@ -72,6 +86,7 @@ class MidiEditor : public HostlessPlug<VivivI> {
  private:
   void record(std::vector<Bytes>& list, Bytes bytes) {
     std::lock_guard<std::mutex> lock(mutex);
+    allSent.push_back({bytes, std::chrono::steady_clock::now()});
     list.push_back(std::move(bytes));
   }
   std::vector<Bytes> copy(const std::vector<Bytes>& list) const {
@@ -81,4 +96,5 @@ class MidiEditor : public HostlessPlug<VivivI> {
 
   mutable std::mutex mutex;
   std::vector<Bytes> shortSent, sysexSent, rawSent;
+  std::vector<Sent> allSent;
 };

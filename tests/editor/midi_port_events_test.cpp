@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,31 +101,51 @@ TEST_F(PortEvents, APortChosenButNotFoundIsSaid) {
 }
 
 // A program step sends the bank change, requests the program and waits for
-// the answer: the incoming SysEx path takes the plug's lock meanwhile.
+// the answer: the incoming SysEx path takes the plug's lock while the step's
+// pauses run.
 TEST_F(PortEvents, AProgramStepLetsTheIncomingSysExInWhileItWaits) {
   setParam(kLibSyncTimer, 3);  // the handshake wait: 500 ms
   setParam(kPatchDown, 1);
   editor->flags.midiOutputOpen = true;
-  std::atomic<bool> stepping{true};
-  std::thread step([&] {
-    editor->OnParamChange(kPatchDown);
-    stepping = false;
+  // The step's pauses last until the test lets them end.
+  std::mutex gateMutex;
+  std::condition_variable gateChanged;
+  bool open = false;
+  int pausing = 0;
+  editor->timedSteps.SetPauseFunction([&](int) {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    ++pausing;
+    gateChanged.notify_all();
+    gateChanged.wait(lock, [&] { return open; });
   });
-  // The step is under way, in its pauses, once the bank select went out.
-  const Bytes bankSelect = {0xB0, 0x00, 0x00};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool sent = false;
-  while (!sent && std::chrono::steady_clock::now() < deadline) {
-    for (const Bytes& m : editor->shortMessages()) sent = sent || m == bankSelect;
-    if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto openGate = [&] {
+    std::lock_guard<std::mutex> lock(gateMutex);
+    open = true;
+    gateChanged.notify_all();
+  };
+  // A failed assertion must not leave the steps' thread in its pause.
+  struct OpenAtEnd {
+    std::function<void()> open;
+    ~OpenAtEnd() { open(); }
+  } openAtEnd{openGate};
+  editor->OnParamChange(kPatchDown);
+  {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    ASSERT_TRUE(gateChanged.wait_for(lock, std::chrono::seconds(20), [&] { return pausing > 0; }));
   }
-  ASSERT_TRUE(sent);
-  // A single-parameter message of the synthesizer: handled at once.
+  // A single-parameter message of the synthesizer: handled while the step
+  // is held in its pause.
   const Bytes parameter = {0xF0, 0x3E, 0x0B, 0x00, 0x58, 0x41, 0x43, 0x01, 0x20, 0xF7};
   ISysEx sysex(0, parameter.data(), static_cast<int32_t>(parameter.size()));
   editor->ProcessSysEx(&sysex, true);
-  EXPECT_TRUE(stepping.load()) << "the SysEx waited until the step's pauses were over";
-  step.join();
+  EXPECT_TRUE(editor->timedSteps.Busy()) << "the SysEx waited until the step's pauses were over";
+  openGate();
+  EXPECT_TRUE(editor->timedSteps.Drain(20000));
+  // The step went on after its pauses: the program change followed.
+  const Bytes program = {0xC0, 98};
+  bool sent = false;
+  for (const Bytes& m : editor->shortMessages()) sent = sent || m == program;
+  EXPECT_TRUE(sent);
 }
 
 }  // namespace

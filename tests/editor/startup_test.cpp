@@ -338,10 +338,10 @@ TEST_F(StartupTest, RewritingTheSettingsKeepsAllFiveLines) {
   EXPECT_EQ(ReadFile(SettingsPath()), "black\nsmall\nyes\nspare four\nspare five");
 }
 
-// A pipe under the settings file's name is a missing settings file: start-up
-// keeps the defaults without waiting for a writer, and a size change writes
-// nothing (and says the file is missing) without waiting for a reader.
-TEST_F(StartupTest, ASettingsFileThatIsAPipeIsMissingAndNeverWaitedOn) {
+// A pipe under the settings file's name is never read as one: start-up keeps
+// the defaults without waiting for a writer, and a size change writes
+// nothing without waiting for a reader.
+TEST_F(StartupTest, ASettingsFileThatIsAPipeIsNotReadAndNeverWaitedOn) {
   ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
   PipeWatchdog watchdog(SettingsPath().string());
   VivivI* plug = Open();

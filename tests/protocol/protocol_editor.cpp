@@ -62,6 +62,7 @@ void ProtocolEditor::endCallbacks() {
     mServing = false;
   }
   mWatchChanged.notify_all();
+  timedSteps.Stop();
   CloseExternalMIDIPorts();
   sender().shutdown();
   midiManager->waitForJobs();

@@ -61,7 +61,10 @@ void FakeEditor::setParameterNoHandler(int index, double value) {
   if (IParam* param = GetParam(index)) param->Set(value);
 }
 
-void FakeEditor::pauseWithoutLock(int milliseconds) { Record(mCalls.pauses, milliseconds); }
+void FakeEditor::afterPause(int milliseconds, std::function<void()> step) {
+  Record(mCalls.pauses, milliseconds);
+  if (step) step();
+}
 
 void FakeEditor::checksumCheckAndSend(unsigned char* bytes, int count) {
   if (!bytes || count < 1) return;

@@ -34,7 +34,7 @@ struct ServiceCalls {
   std::vector<std::pair<int, int>> librarianSends;       // sendPatchToDeviceFromLibrarian: slot, column
   std::vector<int> selectedRows;                         // selectLibrarianViewRow
   std::vector<int> viewUpdates;                          // updatePatchLibrarianView
-  std::vector<int> pauses;                               // pauseWithoutLock, in milliseconds
+  std::vector<int> pauses;                               // afterPause, in milliseconds
   std::vector<bool> unsavedMarks;                        // SetLibrarianStatusUnsaved
   std::vector<std::string> savedBanks;                   // librarianBankSaved: the path
   std::vector<int> paramChanges, paramChanges2;          // OnParamChange, OnParamChange2
@@ -63,7 +63,7 @@ class FakeEditor : public HostlessPlug<EditorServices> {
   int getTempoValue() override { return flags.hostTempo; }
   std::string getTempoValueText(int) override { return ""; }
   int getTimerValue() override { return 100; }
-  void pauseWithoutLock(int milliseconds) override;
+  void afterPause(int milliseconds, std::function<void()> step) override;
   bool SerializeState2(ByteChunk*, bool) override { return true; }
   void checksumCheckAndSend(unsigned char* bytes, int count) override;
   bool BankChangeMessage() override { return flags.midiOutputOpen; }
