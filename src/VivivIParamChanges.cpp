@@ -595,9 +595,10 @@ void userSetGlobal(VivivI& plug, int index, int v) {
   if (index == kGlobalDeviceID) plug.flags.deviceId = v;
 }
 
-// Opens or closes the global settings panel. Opened before the Varno's
-// global dump arrived, the status line says that the values shown are not
-// the Varno's.
+// Opens or closes the global settings panel. Opened, it reads the Varno's
+// global settings afresh: they may have changed on the Varno's own panel.
+// Without an output the status line says that the values shown are not the
+// Varno's.
 void showGlobalSettings(VivivI& plug, int v) {
   if (v != 1) {
     plug.switchLayer(plug.globalSettingsLayer, true);
@@ -605,7 +606,11 @@ void showGlobalSettings(VivivI& plug, int v) {
     return;
   }
   plug.switchLayer(plug.globalSettingsLayer, false);
-  if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings) {
+  if (plug.flags.midiOutputOpen && plug.midiManager) {
+    SenderJob job;
+    job.jobCode = kJobGlobalSettingsRequest;
+    plug.midiManager->postOrWait(job);
+  } else if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings) {
     plug.setDisplayText(kControlDisplayName, "Not yet read from the Varno");
     plug.setDisplayText(kControlDisplayValue, "Choose MIDI OUT to read them");
   }
