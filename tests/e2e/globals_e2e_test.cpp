@@ -133,6 +133,8 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
     host.Command("wait 100");
   }
   ASSERT_EQ(host.Param(kGlobalSettings), 1) << "the GLOBALS key did not open the panel";
+  // The panel reads the Varno's settings as it opens.
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"Global settings read"}), "Global settings read");
   EXPECT_EQ(host.ParamText(kGlobalStartUpProgram), "43");
   EXPECT_EQ(host.ParamText(kGlobalMasterTune), "443 Hz");
   EXPECT_EQ(host.ParamText(kGlobalControlX), "SYSEX");
