@@ -84,6 +84,9 @@ struct EditorFlags {
   // sent only while all are known: it never writes a value the Varno did
   // not have. Also written by the change handlers and a recall.
   std::atomic<unsigned> knownGlobalSettings{0};
+  // Global dumps of the Varno handled so far: a read of the global settings
+  // is answered once this moves.
+  std::atomic<unsigned> globalDumpsRead{0};
   // The MIDI activity indicator, lit by input and output and put out by the
   // audio thread.
   std::atomic<int> indicatorLit{0};            // lit (0 or 1)

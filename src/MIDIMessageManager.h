@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -151,15 +152,16 @@ class MIDIMessageManager {
   // What became of a job posted with postOrWait.
   enum class JobPost {
     kStarted,  // the thread was idle and runs it now
-    kWaiting,  // the thread is busy: the job runs as soon as it ends
-    kRefused,  // another job waits already, teardown began, or no thread
+    kWaiting,  // the thread is busy: the job runs in its turn once it ends
+    kRefused,  // too many jobs wait already, teardown began, or no thread
   };
   // The posting of a job the user clicked for: as postJob, but a job for a
-  // busy data thread waits (one at a time) and the thread runs it when its
-  // job ends, with the job's flags set then. The status and value lines say
-  // that the job waits or, when another one waits already, that it was not
-  // started, so that no click is lost without a word. Jobs of the transport
-  // and clock threads are never kept.
+  // busy data thread waits (a few, in click order; the same job clicked again
+  // while it waits runs once) and the thread runs each when the one before
+  // ends, with the job's flags set then. The status and value lines say that
+  // the job waits or, when too many wait already, that it was not started,
+  // so that no click is lost without a word. Jobs of the transport and clock
+  // threads are never kept.
   JobPost postOrWait(const SenderJob& job);
   // The lines of a click whose job could not start: the Varno is busy, the
   // job's action was not started.
@@ -219,15 +221,14 @@ class MIDIMessageManager {
 
  private:
   // One worker thread: the thread, its job record, whether a finished run
-  // still waits to be joined, and the job that waits for the thread.
+  // still waits to be joined, and the jobs that wait for the thread.
   struct Worker {
     Worker(Poco::Thread& thread, SenderThreadJob runnable) : thread(thread), runnable(std::move(runnable)) {}
     Poco::Thread& thread;
     SenderThreadJob runnable;
-    bool joinable = false;    // guarded by postMutex
-    bool busy = false;        // a job was started and the thread has not yet found none waiting
-    bool hasWaiting = false;  // guarded by postMutex, as waiting
-    SenderJob waiting;
+    bool joinable = false;          // guarded by postMutex
+    bool busy = false;              // a job was started and the thread has not yet found none waiting
+    std::deque<SenderJob> waiting;  // guarded by postMutex: clicked jobs, in click order
   };
   // The worker of a job code; null for codes that are never posted.
   Worker* workerFor(int jobCode);

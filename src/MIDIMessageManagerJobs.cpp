@@ -1,7 +1,8 @@
 // Posting of the sender's jobs and the teardown of the worker threads. A job
 // goes to its thread only while that thread is idle; a post to a busy thread
-// is dropped, except one job the user clicked for, which waits for the data
-// thread to end its job.
+// is dropped, except the jobs the user clicked for, which wait in turn for
+// the data thread to end its job.
+#include <algorithm>
 #include <mutex>
 
 #include "KIT/IModule/IParam.h"
@@ -9,6 +10,20 @@
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "src/debugger.h"
+
+namespace {
+
+// Clicks that wait at most: a user clicks a few keys ahead, not dozens.
+constexpr size_t kMostWaitingJobs = 4;
+
+bool sameJob(const SenderJob& a, const SenderJob& b) {
+  return a.jobCode == b.jobCode && a.librarianPatch == b.librarianPatch && a.partProgram == b.partProgram &&
+         a.storeColumn == b.storeColumn && a.requestCount == b.requestCount &&
+         a.requestEnabled == b.requestEnabled && a.editBufferRequest == b.editBufferRequest &&
+         a.storeToLibrarian == b.storeToLibrarian && a.initOnRequest == b.initOnRequest;
+}
+
+}  // namespace
 
 MIDIMessageManager::Worker* MIDIMessageManager::workerFor(int jobCode) {
   switch (jobCode) {
@@ -21,6 +36,7 @@ MIDIMessageManager::Worker* MIDIMessageManager::workerFor(int jobCode) {
     case kJobAllPatchRequest:
     case kJobInitClassicPatch:
     case kJobDeviceIdEnquiry:
+    case kJobGlobalSettingsRequest:
       return &dataWorker;
     case kJobStartClock:
     case kJobStopClock:
@@ -67,12 +83,14 @@ MIDIMessageManager::JobPost MIDIMessageManager::postOrWait(const SenderJob& job)
     // started cannot be waited for.
     const bool foreign = !worker->busy && !worker->joinable && worker->thread.isRunning();
     if (!worker->busy && !foreign) return startJob(*worker, job) ? JobPost::kStarted : JobPost::kRefused;
-    if (foreign || worker != &dataWorker || worker->hasWaiting) {
+    // The same job clicked again while it waits is the one click: it runs
+    // once.
+    const bool waitsAlready = std::any_of(worker->waiting.begin(), worker->waiting.end(),
+                                          [&job](const SenderJob& w) { return sameJob(w, job); });
+    if (foreign || worker != &dataWorker || (!waitsAlready && worker->waiting.size() >= kMostWaitingJobs))
       refused = jobActionText(job);
-    } else {
-      worker->waiting = job;
-      worker->hasWaiting = true;
-    }
+    else if (!waitsAlready)
+      worker->waiting.push_back(job);
   }
   // The texts go out without the lock: they may wait for the GUI.
   if (!refused.empty()) {
@@ -93,15 +111,15 @@ void MIDIMessageManager::reportBusy(const SenderJob& job) {
 
 bool MIDIMessageManager::takeWaitingJob(Worker& worker, SenderJob* job) {
   std::lock_guard<std::mutex> lock(postMutex);
-  if (stopping || !worker.hasWaiting) {
-    worker.hasWaiting = false;
+  if (stopping || worker.waiting.empty()) {
+    worker.waiting.clear();
     worker.busy = false;
     workerIdle.notify_all();
     return false;
   }
-  worker.hasWaiting = false;
-  *job = worker.waiting;
-  worker.runnable.job = worker.waiting;
+  *job = worker.waiting.front();
+  worker.waiting.pop_front();
+  worker.runnable.job = *job;
   setFlagsOfJob(*job);
   return true;
 }

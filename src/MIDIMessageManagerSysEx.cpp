@@ -226,6 +226,7 @@ void MIDIMessageManager::sysexSettingsParse(ISysEx* sysex) {
   // may no longer be the Varno's: the next choice in a field is sent
   // whatever it was.
   plug->flags.knownGlobalSettings = kAllGlobalSettings;
+  ++plug->flags.globalDumpsRead;
   for (const GlobalDumpByte& row : kGlobalDumpTable)
     if (const IParam* param = plug->GetParam(row.parameter))
       if (ControlAction* action = param->GetControlAction()) action->resetLastValue();

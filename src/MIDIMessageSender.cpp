@@ -45,6 +45,8 @@ std::string jobActionText(const SenderJob& job) {
       return "Slot init";
     case kJobDeviceIdEnquiry:
       return "Connection check";
+    case kJobGlobalSettingsRequest:
+      return "Global settings read";
     default:
       return "";
   }
@@ -79,6 +81,9 @@ void MIDIMessageSender::runJob(const SenderJob& record) {
       break;
     case kJobDeviceIdEnquiry:
       sendDeviceIdEnquiry();
+      break;
+    case kJobGlobalSettingsRequest:
+      sendGlobalSettingsRequest();
       break;
     case kJobStartClock:
       startMIDIClockOutput();

@@ -57,6 +57,7 @@ enum SenderJobCode {
   kJobStartClock = 11,               // transport
   kJobContinuousClock = 12,          // clock
   kJobStopClock = 13,                // transport
+  kJobGlobalSettingsRequest = 14,    // data: read the Varno's global settings
 };
 
 // One job with its arguments. Only the fields of the job's code are read.
@@ -92,7 +93,7 @@ class MIDIMessageSender : public Poco::Runnable {
 
   // Runs the job of the sender's own record `job`, as it stands at the start.
   void run() override;
-  // Runs one job. Codes outside 0 to 13, 1 and 10 return at once (job 1 is
+  // Runs one job. Codes outside 0 to 14, 1 and 10 return at once (job 1 is
   // only ever called directly).
   void runJob(const SenderJob& job);
 
@@ -113,11 +114,19 @@ class MIDIMessageSender : public Poco::Runnable {
   void sendSinglePatchRequestSysex(bool editBuffer);            // job 6
   void sendAllPatchRequestSysex(int count);                     // job 7
   void sendDeviceIdEnquiry();                                   // job 9
+  // Job 14: asks the Varno for its global settings (the enquiry, answered by
+  // its global dump) and says in the header whether they were read.
+  void sendGlobalSettingsRequest();
+  // Sends the enquiry and waits up to kGlobalReadWaits waits for the Varno's
+  // global dump; true once it was handled (the settings then hold the
+  // Varno's values), false on no answer, a cancel or shutdown.
+  bool readGlobalSettings();
 
   // ---- Sending sounds, banks and global settings --------------------------
   // Job 0. Sent to the synthesizer, the sound follows the global dump when
-  // the flags ask for it and every global setting is known
-  // (EditorFlags::knownGlobalSettings); otherwise the sound goes alone.
+  // the flags ask for it: the Varno's global settings are read first, so
+  // that the dump carries the values it holds now. When they cannot be read
+  // the sound goes alone and the header says that the globals were left out.
   void sendArrangementToDevice(bool storeToLibrarian);
   // Job 1: the global dump of the editor's global settings. Sends nothing,
   // and changes no flag, while a setting is not known: the dump would write

@@ -18,6 +18,9 @@ namespace {
 constexpr int kScanAfterSleeps = 15;  // the scan follows the 15th unanswered sleep
 constexpr int kLastWait = 20;         // the 21st unanswered sleep ends the wait
 constexpr int kHighestDeviceId = 126;
+// A read of the global settings gives the Varno this many waits to answer;
+// the device ID is known by then, so no scan follows.
+constexpr int kGlobalReadWaits = 10;
 
 constexpr unsigned char kCurrentSoundRequest = VarnoSysEx::kCommandCurrentSoundRequest;
 constexpr unsigned char kProgramRequest = VarnoSysEx::kCommandProgramRequest;
@@ -246,5 +249,40 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
   }
   sleep(wait);
   if (!timedOut) plug->setStatusText("Plug-in is ready to go!");
+  plug->DisplayProcessingIndicator(false);
+}
+
+bool MIDIMessageSender::readGlobalSettings() {
+  if (!plug->flags.midiOutputOpen) return false;
+  const unsigned before = plug->flags.globalDumpsRead.load();
+  // The answer is a message of global-dump size: the receive side takes it
+  // as one only while this is set.
+  plug->flags.globalAnswerExpected = true;
+  const int wait = plug->getTimerValue();
+  sendRequest(VarnoSysEx::buildEnquiry(deviceIdForRequest()));
+  for (int i = 0; i < kGlobalReadWaits && !isShuttingDown(); ++i) {
+    sleep(wait);
+    if (plug->flags.globalDumpsRead.load() != before) return true;
+    if (cancelRequested) return false;
+  }
+  return plug->flags.globalDumpsRead.load() != before;
+}
+
+void MIDIMessageSender::sendGlobalSettingsRequest() {
+  plug->DisplayProcessingIndicator(true);
+  cancelRequested = false;
+  plug->setStatusText("Reading global settings...");
+  showRequestLines("");
+  const bool read = readGlobalSettings();
+  if (read) {
+    plug->setStatusText("Global settings read");
+    plug->setDisplayText(kControlDisplayValue, "From the Varno");
+  } else if (cancelRequested) {
+    plug->setStatusText("Data request CANCELLED!");
+    plug->setDisplayText(kControlDisplayValue, "Global settings not read");
+  } else {
+    plug->setStatusText("Global settings not read");
+    plug->setDisplayText(kControlDisplayValue, "No answer - check MIDI In/Out");
+  }
   plug->DisplayProcessingIndicator(false);
 }

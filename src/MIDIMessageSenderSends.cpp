@@ -79,14 +79,17 @@ unsigned MIDIMessageSender::calculateCheckSum(const std::vector<unsigned char>& 
 
 void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   plug->DisplayProcessingIndicator(true);
-  if (!storeToLibrarian && globalSettingsKnown()) {
-    if (plug->flags.sendGlobalsWithSound) {
+  // The global dump goes first when asked for, with the values the Varno
+  // holds now: they may have changed on its own panel since they were last
+  // read. Unread, they are left out rather than written back stale.
+  bool globalsLeftOut = false;
+  if (!storeToLibrarian && (plug->flags.sendGlobalsWithSound || !plug->flags.suppressGlobalsDump)) {
+    cancelRequested = false;
+    if (readGlobalSettings() && globalSettingsKnown()) {
       sendGlobalToDevice(0);
       sleep(400);
-    }
-    if (!plug->flags.suppressGlobalsDump) {
-      sendGlobalToDevice(0);
-      sleep(400);
+    } else {
+      globalsLeftOut = plug->flags.midiOutputOpen;
     }
   }
   VarnoSysEx::SoundDump dump = VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
@@ -94,11 +97,15 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   const IParam* nameParam = plug->GetParam(plug->flags.librarianRenaming ? kPatchRename : kPatchName);
   const char* shown = nameParam ? nameParam->GetDisplayText(0) : nullptr;
   const std::string name = shown ? shown : "";
-  if (patchManager) patchManager->names[1] = name.empty() ? "Set Name" : name;
-  plug->setLibrarianViewDirty();
-
   const int category = static_cast<int>(parameter(kCategoryName));
   const char* categoryName = VarnoSysEx::categoryText(category);
+  // The names kept with the project: the patch name in its own slot, the
+  // category text in the category's, as the receive side keeps them.
+  if (patchManager) {
+    patchManager->names[0] = name.empty() ? "Set Name" : name;
+    if (categoryName) patchManager->names[1] = categoryName;
+  }
+  plug->setLibrarianViewDirty();
   plug->displayCategoryName(categoryName ? categoryName : "");
 
   if (!storeToLibrarian) {
@@ -107,7 +114,12 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
     sleep(200);
     plug->sendMissingCCValues();
     // Without an output the send's own text ("Set MIDI I/O First!") stays.
-    if (plug->flags.midiOutputOpen) plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
+    if (globalsLeftOut) {
+      plug->setStatusText("Global settings not read");
+      plug->setDisplayText(kControlDisplayValue, "Sound sent without them");
+    } else if (plug->flags.midiOutputOpen) {
+      plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
+    }
     plug->DisplayProcessingIndicator(false);
     return;
   }

@@ -25,8 +25,18 @@ bool ProgressIndicator::Draw(IGraphics* graphics) {
   return graphics->DrawBitmap(&mPicture, &mDrawRect, 0, &mBlend);
 }
 
-void ProgressIndicator::OnMouseDown(int, int, IMouseMod*) {
-  if (mTakenClick) mTakenClick();
+void ProgressIndicator::OnMouseDown(int x, int y, IMouseMod* mod) {
+  mPressed = mPassThrough ? mPassThrough(x, y) : nullptr;
+  if (mPressed)
+    mPressed->OnMouseDown(x, y, mod);
+  else if (mTakenClick)
+    mTakenClick();
+}
+
+void ProgressIndicator::OnMouseUp(int x, int y, IMouseMod* mod) {
+  IControl* pressed = mPressed;
+  mPressed = nullptr;
+  if (pressed) pressed->OnMouseUp(x, y, mod);
 }
 
 void ProgressIndicator::OnMouseDblClick(int x, int y, IMouseMod* mod) { OnMouseDown(x, y, mod); }

@@ -27,10 +27,14 @@ class ProgressIndicator : public IBitmapOverlayControl {
 
   // A click or double click it takes runs the taken-click action (none at
   // first): the editor core says there that it is busy, so that no click is
-  // lost without a word.
+  // lost without a word. A click on a control that the pass-through names
+  // (none at first) goes on to that control, press and release alike: a
+  // button whose job waits for the running one keeps working.
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
+  void OnMouseUp(int x, int y, IMouseMod* mod) override;
   void OnMouseDblClick(int x, int y, IMouseMod* mod) override;
   void SetTakenClickAction(std::function<void()> action) { mTakenClick = std::move(action); }
+  void SetPassThrough(std::function<IControl*(int x, int y)> find) { mPassThrough = std::move(find); }
   // The picture's first frame, unscaled from its top left corner, into drawRect.
   bool Draw(IGraphics* graphics) override;
 
@@ -42,4 +46,6 @@ class ProgressIndicator : public IBitmapOverlayControl {
   IBitmap mPicture;
   IRECT mDrawRect;  // (x, y, x + w, y + h)
   std::function<void()> mTakenClick;
+  std::function<IControl*(int, int)> mPassThrough;
+  IControl* mPressed = nullptr;  // the control a press went on to, until its release
 };

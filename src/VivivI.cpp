@@ -362,8 +362,15 @@ VivivI::VivivI(IModuleInstanceInfo info)
   IBitmap overlay = graphics->LoadIBitmap(118, "resources/img/overlayer.png", guiScale, 1, false);
   progressIndicator = new ProgressIndicator(progressLayer, this, 0, 0, width, height, -1, &overlay,
                                             IRECT(0, 0, width, height));
-  // A click on the overlay is not lost without a word.
-  progressIndicator->SetTakenClickAction([this] { setStatusText("Varno busy - please wait"); });
+  // The header's REQUEST and SEND keep taking clicks: their jobs wait for
+  // the running one. Any other click on the overlay is not lost without a
+  // word: it did nothing, and the lines say so.
+  progressIndicator->SetPassThrough([this](int x, int y) { return clickThroughProgress(x, y); });
+  progressIndicator->SetTakenClickAction([this] {
+    setDisplayText(kControlDisplayName, "Varno busy - try again");
+    setDisplayText(kControlDisplayValue, "Click not taken during the transfer");
+    setDisplayText(kControlDisplayCC, "");
+  });
   for (int i = 0; i < 2; ++i)
     cancelButtons[i] = uiConfig->createAutoOffSwitchControl(
         "Cancel Data Request", kCancelDataRequestParam, kCancelButtonX[i], kCancelButtonY[i],
@@ -663,6 +670,14 @@ IControl* VivivI::firstControlOf(int paramIndex) const {
     if (gui->GetControl(i)->ParamIdx() == paramIndex) return gui->GetControl(i);
   for (int i = 0; i < gui->NLayers(); ++i)
     if (IControl* control = FirstControlInLayer(gui->GetLayer(i), paramIndex, 0)) return control;
+  return nullptr;
+}
+
+IControl* VivivI::clickThroughProgress(int x, int y) const {
+  for (int index : {kRequestTempData, kPushArrangement}) {
+    IControl* key = firstControlOf(index);
+    if (key && !key->IsHidden() && !key->IsGrayed() && key->IsHit(x, y)) return key;
+  }
   return nullptr;
 }
 

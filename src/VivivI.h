@@ -91,6 +91,10 @@ class VivivI : public EditorServices {
   // holds or does and is changed only by that. Called once the window is
   // built.
   void makeIndicatorLamps();
+  // The control that a click at (x, y) on the progress overlay goes on to:
+  // the header's REQUEST or SEND key when the point is on it (its job then
+  // waits for the running one), else null.
+  IControl* clickThroughProgress(int x, int y) const;
   // On the GUI thread: the arpeggiator's tempo knob grayed while the host's
   // tempo rules (kOverrideTempo on), so that it shows it is not the user's to
   // turn, and ungrayed otherwise.

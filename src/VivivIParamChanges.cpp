@@ -650,9 +650,10 @@ void userSetGlobal(VivivI& plug, int index, int v) {
   if (index == kGlobalDeviceID) plug.flags.deviceId = v;
 }
 
-// Opens or closes the global settings panel. Opened before the Varno's
-// global dump arrived, the status line says that the values shown are not
-// the Varno's.
+// Opens or closes the global settings panel. Opened, it reads the Varno's
+// global settings afresh: they may have changed on the Varno's own panel.
+// Without an output the status line says that the values shown are not the
+// Varno's.
 void showGlobalSettings(VivivI& plug, int v) {
   if (v != 1) {
     plug.switchLayer(plug.globalSettingsLayer, true);
@@ -661,10 +662,16 @@ void showGlobalSettings(VivivI& plug, int v) {
   }
   plug.switchLayer(plug.globalSettingsLayer, false);
   // The lines of a sound control moved before do not belong to the panel.
-  if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings)
-    plug.showActionLines("Not yet read from the Varno", "Choose MIDI OUT to read them");
-  else
+  if (plug.flags.midiOutputOpen && plug.midiManager) {
     plug.showActionLines("Global Settings");
+    SenderJob job;
+    job.jobCode = kJobGlobalSettingsRequest;
+    plug.midiManager->postOrWait(job);
+  } else if (plug.flags.knownGlobalSettings != VarnoSysEx::kAllGlobalSettings) {
+    plug.showActionLines("Not yet read from the Varno", "Choose MIDI OUT to read them");
+  } else {
+    plug.showActionLines("Global Settings");
+  }
 }
 
 // ---- MIDI ports ---------------------------------------------------------------

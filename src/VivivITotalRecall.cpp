@@ -291,8 +291,8 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   }
   flags.suppressGlobalsDump = false;
   // The recalled global settings are the project's, not necessarily the
-  // Varno's now: the sound send leaves them out until the Varno's own
-  // arrive (or the user sets them).
+  // Varno's now: the recall's sound send reads the Varno's own first, and
+  // leaves the global dump out when they do not come.
   flags.knownGlobalSettings = 0;
 
   if (flags.midiOutputOpen && midiManager) {

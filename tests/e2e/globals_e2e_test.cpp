@@ -133,6 +133,8 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
     host.Command("wait 100");
   }
   ASSERT_EQ(host.Param(kGlobalSettings), 1) << "the GLOBALS key did not open the panel";
+  // The panel reads the Varno's settings as it opens.
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"Global settings read"}), "Global settings read");
   EXPECT_EQ(host.ParamText(kGlobalStartUpProgram), "43");
   EXPECT_EQ(host.ParamText(kGlobalMasterTune), "443 Hz");
   EXPECT_EQ(host.ParamText(kGlobalControlX), "SYSEX");
@@ -239,7 +241,8 @@ TEST_F(GlobalSettingsEndToEnd, ARecalledProjectWritesNoGlobalValueTheVarnoDoesNo
   const std::string globals = sim.Globals();
   sim.Command("records clear");
 
-  // The recall sends the project's sound to the Varno's ID, and no global dump.
+  // The recall sends the project's sound to the Varno's ID, and a global
+  // dump only of the values it read from the Varno just before.
   Host host(m_dir, EDITOR_BUNDLE, {"restore-state", state, "open-editor", "window", "editor-commands"});
   ASSERT_TRUE(host.Open());
   std::vector<Record> records =
@@ -247,13 +250,14 @@ TEST_F(GlobalSettingsEndToEnd, ARecalledProjectWritesNoGlobalValueTheVarnoDoesNo
   std::vector<Record> sounds = Received(records, "sound-dump");
   ASSERT_FALSE(sounds.empty()) << "the recalled sound was not sent";
   EXPECT_EQ(sounds[0].bytes[3], kDeviceId);
-  EXPECT_TRUE(Received(records, "global-dump").empty());
+  for (const Record& dump : Received(records, "global-dump")) EXPECT_EQ(dump.bytes[6], 7 + 54);
+  EXPECT_EQ(sim.Globals(), globals) << "the recall changed the Varno's global settings";
 
-  // Nor does SEND, as long as the Varno's own settings are not read again.
+  // Nor does SEND: it reads the Varno's settings again first.
   sim.Command("records clear");
   records = PressUntil(host, sim, kSendX, kSendY, {"global-dump", "sound-dump"});
   EXPECT_FALSE(Received(records, "sound-dump").empty());
-  EXPECT_TRUE(Received(records, "global-dump").empty());
+  for (const Record& dump : Received(records, "global-dump")) EXPECT_EQ(dump.bytes[6], 7 + 54);
   EXPECT_EQ(sim.Globals(), globals) << "the Varno's global settings changed";
   EXPECT_EQ(host.Quit(), 0);
 }

@@ -314,7 +314,7 @@ const struct {
     {"btn-lib-display-categories.png", 0xcef64a058a485d69ull},
     {"categoryFilterBG.png", 0x13ce9958b35b04a3ull},
     {"btn-overwrite-slot.png", 0xaa7a2f919ae31f5aull},
-    {"global-settings.png", 0x3a77d071e596f965ull},
+    {"global-settings.png", 0x5f26e5f495467f27ull},
 };
 
 TEST(EditorImages, PixelsMatchTheRecordedDigests) {

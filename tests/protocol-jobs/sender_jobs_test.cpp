@@ -42,6 +42,18 @@ void answerAt(JobEditor& editor, int deviceId, std::vector<int> silentPrograms =
   };
 }
 
+// A synthesizer that answers the enquiry with its global dump: start-up
+// program 42, master tune 13 (byte 67), Control X 1, channel 3, device ID 3.
+const Bytes kUnitGlobalDump = {0xF0, 0x3E, 0x0B, 3, 0x08, 42, 13 + 54, 1, 3, 3, 0, 0xF7};
+void answerEnquiryWithGlobals(JobEditor& editor) {
+  editor.onRequest = [&editor](const Bytes& request) {
+    if (request.size() < 4 || request[3] != VarnoSysEx::kCommandEnquiry) return;
+    Bytes dump = kUnitGlobalDump;
+    ISysEx sysex(0, dump.data(), static_cast<int32_t>(dump.size()));
+    editor.ProcessSysEx(&sysex, true);
+  };
+}
+
 // What the jobs sent and showed.
 struct SenderCalls {
   std::vector<Bytes> sent;  // SysEx, framed
@@ -89,7 +101,7 @@ TEST_F(SenderJobs, postToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
 }
 
 TEST_F(SenderJobs, codesThatAreNeverPostedAreRefused) {
-  for (int code : {static_cast<int>(kJobSendGlobal), static_cast<int>(kJobNothing), -1, 14})
+  for (int code : {static_cast<int>(kJobSendGlobal), static_cast<int>(kJobNothing), -1, 15})
     EXPECT_FALSE(manager().postJob(jobOf(code))) << code;
 }
 
@@ -117,30 +129,42 @@ TEST_F(SenderJobs, librarianRequestToABusyThreadIsNotArmedAndSaysSo) {
   manager().dataThread.join();
 }
 
-// A click's job for a busy data thread waits and runs when the running job
-// ends, with its own flags; a second click while one waits is refused.
-TEST_F(SenderJobs, clickedJobWaitsForTheRunningJobAndASecondIsRefused) {
+// Clicks' jobs for a busy data thread wait and run in click order when the
+// running job ends, each with its own flags; the same job clicked twice
+// while it waits runs once, and a click past the few that may wait is
+// refused.
+TEST_F(SenderJobs, clickedJobsWaitInClickOrderAndTooManyAreRefused) {
   Poco::Event gate(false);  // stays open once set
   editor.sender().setSleepFunction([&gate](int) { gate.wait(); });
   answerAt(editor, 0);
   SenderJob sound = jobOf(kJobActiveArrangementRequest);
   sound.requestEnabled = true;
-  SenderJob program = jobOf(kJobPartRequest);
-  program.requestEnabled = true;
-  program.partProgram = 7;
-  EXPECT_EQ(manager().postOrWait(sound), MIDIMessageManager::JobPost::kStarted);
-  EXPECT_EQ(manager().postOrWait(program), MIDIMessageManager::JobPost::kWaiting);
-  EXPECT_EQ(manager().postOrWait(jobOf(kJobSendArrangement)), MIDIMessageManager::JobPost::kRefused);
+  auto programRequest = [](int program) {
+    SenderJob job = jobOf(kJobPartRequest);
+    job.requestEnabled = true;
+    job.partProgram = program;
+    return job;
+  };
+  using Post = MIDIMessageManager::JobPost;
+  EXPECT_EQ(manager().postOrWait(sound), Post::kStarted);
+  EXPECT_EQ(manager().postOrWait(programRequest(7)), Post::kWaiting);
+  EXPECT_EQ(manager().postOrWait(jobOf(kJobSendArrangement)), Post::kWaiting);
+  EXPECT_EQ(manager().postOrWait(programRequest(7)), Post::kWaiting) << "the same click again";
+  EXPECT_EQ(manager().postOrWait(programRequest(8)), Post::kWaiting);
+  EXPECT_EQ(manager().postOrWait(programRequest(9)), Post::kWaiting);
+  EXPECT_EQ(manager().postOrWait(programRequest(10)), Post::kRefused) << "a fifth waiting click";
   EXPECT_FALSE(manager().postJob(jobOf(kJobSendArrangement))) << "other posts are still dropped";
+  editor.watch();
+  EXPECT_TRUE(shown(callsOf(editor), "Varno busy - try again"));
   gate.set();
   manager().waitForJobs();
-  const auto requests = requestsOf(callsOf(editor));
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0], (std::vector<int>{0, 0x40, 0}));
-  EXPECT_EQ(requests[1], (std::vector<int>{0, 0x41, 7})) << "the waiting request ran after the first";
-  EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 7);
-  EXPECT_EQ(manager().postOrWait(program), MIDIMessageManager::JobPost::kStarted)
-      << "the thread is free again";
+  // Requests by command and program, the sound dump as "sound".
+  std::vector<std::string> order;
+  for (const Bytes& sent : callsOf(editor).sent)
+    order.push_back(sent.size() == 76 ? "sound" : std::to_string(sent[4]) + "/" + std::to_string(sent[5]));
+  EXPECT_EQ(order, (std::vector<std::string>{"64/0", "65/7", "sound", "65/8", "65/9"}));
+  EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 9);
+  EXPECT_EQ(manager().postOrWait(programRequest(7)), Post::kStarted) << "the thread is free again";
   manager().waitForJobs();
 }
 
@@ -258,50 +282,61 @@ TEST_F(SenderJobs, answeredEnquiryIsReady) {
 
 // ---- Sends ----
 
-TEST_F(SenderJobs, currentSoundGoesOutWithItsChecksumAfterTheGlobals) {
+TEST_F(SenderJobs, currentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) {
+  answerEnquiryWithGlobals(editor);
   editor.flags.suppressGlobalsDump = false;
-  editor.flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;  // the Varno's global dump arrived
+  editor.flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   editor.set(kOscillator1Semitone, 0);
-  editor.set(kGlobalMasterTune, 10);
+  editor.set(kGlobalMasterTune, 10);  // stale: the Varno holds 13 by now
   editor.set(kGlobalDeviceID, 3);
+  editor.set(kCategoryName, 3);
   editor.GetParam(kPatchName)->SetDisplayText(0, "");  // a sound without a name
   run(jobOf(kJobSendArrangement));
   const SenderCalls calls = callsOf(editor);
-  ASSERT_EQ(calls.sent.size(), 2u);
-  EXPECT_EQ(calls.sent[0].size(), 12u);
-  EXPECT_EQ(calls.sent[0][6], 64) << "master tune 10 travels as 64";
-  const Bytes& dump = calls.sent[1];
+  ASSERT_EQ(calls.sent.size(), 3u);
+  EXPECT_EQ(calls.sent[0], (Bytes{0xF0, 0x3E, 0x0B, 3, 0x48, 0xF7})) << "the globals are read first";
+  EXPECT_EQ(calls.sent[1], kUnitGlobalDump) << "the global dump carries the values the Varno holds";
+  const Bytes& dump = calls.sent[2];
   ASSERT_EQ(dump.size(), 76u);
   EXPECT_EQ(dump[3], 3);
   EXPECT_EQ(dump[6], 16) << "a semitone of 0 travels as 16";
   EXPECT_EQ(dump[74], VarnoSysEx::soundDumpChecksum(dump.data(), 76));
   // The controller values the dump leaves out follow it: the three shapes,
-  // sync and keytrack of the description, on channel 1.
+  // sync and keytrack of the description, on the Varno's channel 3 just read.
   std::vector<int> controllers;
   for (const Bytes& raw : editor.rawSends())
-    if (raw.size() == 3 && raw[0] == 0xB0) controllers.push_back(raw[1]);
+    if (raw.size() == 3 && raw[0] == 0xB2) controllers.push_back(raw[1]);
   EXPECT_EQ(controllers, (std::vector<int>{34, 38, 44, 41, 40}));
   EXPECT_TRUE(editor.flags.suppressGlobalsDump);
-  EXPECT_EQ(editor.patchManager->names[1], "Set Name");
-  EXPECT_EQ(editor.virtualTime, 1000 + 400 + 200);
+  // The names the project keeps: the patch name in its slot, the category
+  // text in the category's.
+  EXPECT_EQ(editor.patchManager->names[0], "Set Name");
+  EXPECT_EQ(editor.patchManager->names[1], "BASS");
+  EXPECT_EQ(editor.virtualTime, editor.getTimerValue() + 1000 + 400 + 200);
 }
 
-// The global dump goes out only while the editor knows every global
-// setting (from the Varno's own dump or the user): otherwise the sound goes
-// alone, at once, and the flags wait for a later send.
-TEST_F(SenderJobs, theGlobalDumpGoesWithTheSoundOnlyWhileEverySettingIsKnown) {
+// The global dump goes out only once the Varno's global settings were read
+// for it, whatever the editor knew before (a recall, a new port, the panel):
+// a silent Varno gets the sound alone, the lines say that the globals were
+// left out, and the flags wait for a later send.
+TEST_F(SenderJobs, theGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead) {
   const struct {
     const char* why;
     unsigned known;
-    bool globalsSent;
+    bool answers;
   } kCases[] = {
-      {"none known (after a recall or a new port)", 0, false},
-      {"the device ID unknown",
-       VarnoSysEx::kAllGlobalSettings & ~VarnoSysEx::globalSettingBit(kGlobalDeviceID), false},
-      {"every one known", VarnoSysEx::kAllGlobalSettings, true},
+      {"none known (after a recall or a new port), silent", 0, false},
+      {"every one known before, silent", VarnoSysEx::kAllGlobalSettings, false},
+      {"none known before, answered", 0, true},
+      {"every one known before, answered", VarnoSysEx::kAllGlobalSettings, true},
   };
+  const int wait = editor.getTimerValue();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
+    if (c.answers)
+      answerEnquiryWithGlobals(editor);
+    else
+      editor.onRequest = nullptr;
     const size_t sentBefore = editor.sent().size();
     const long long timeBefore = editor.virtualTime;
     editor.flags.knownGlobalSettings = c.known;
@@ -310,11 +345,34 @@ TEST_F(SenderJobs, theGlobalDumpGoesWithTheSoundOnlyWhileEverySettingIsKnown) {
     run(jobOf(kJobSendArrangement));
     const std::vector<Bytes> all = editor.sent();
     const std::vector<Bytes> sent(all.begin() + static_cast<long>(sentBefore), all.end());
-    ASSERT_EQ(sent.size(), c.globalsSent ? 2u : 1u);
+    ASSERT_EQ(sent.size(), c.answers ? 3u : 2u);
+    EXPECT_EQ(sent.front().size(), 6u) << "the enquiry";
     EXPECT_EQ(sent.back().size(), 76u);
-    EXPECT_EQ(sent.front().size(), c.globalsSent ? 12u : 76u);
-    EXPECT_EQ(editor.virtualTime - timeBefore, c.globalsSent ? 1000 + 400 + 200 : 200);
-    EXPECT_EQ(editor.flags.suppressGlobalsDump, c.globalsSent);
+    if (c.answers) {
+      EXPECT_EQ(sent[1], kUnitGlobalDump);
+    }
+    EXPECT_EQ(editor.virtualTime - timeBefore, c.answers ? wait + 1000 + 400 + 200 : 10 * wait + 200);
+    EXPECT_EQ(editor.flags.suppressGlobalsDump, c.answers);
+    if (!c.answers) {
+      EXPECT_EQ(editor.statusTexts().back(), "Global settings not read");
+    }
+  }
+}
+
+// Job 14, posted as the panel opens: the enquiry, then the lines say
+// whether the Varno's values arrived.
+TEST_F(SenderJobs, theGlobalSettingsReadSaysWhetherTheVarnoAnswered) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
+    if (answers)
+      answerEnquiryWithGlobals(editor);
+    else
+      editor.onRequest = nullptr;
+    editor.set(kGlobalMasterTune, 10);
+    run(jobOf(kJobGlobalSettingsRequest));
+    EXPECT_EQ(editor.sent().back().size(), 6u);
+    EXPECT_EQ(editor.statusTexts().back(), answers ? "Global settings read" : "Global settings not read");
+    EXPECT_EQ(editor.value(kGlobalMasterTune), answers ? 13 : 10);
   }
 }
 

@@ -55,9 +55,14 @@ class SendsOverPorts : public JobsOverPorts {
 };
 
 TEST_F(SendsOverPorts, currentSoundGoesOutAfterTheGlobalsWithItsChecksum) {
-  shortPauses();
-  editor->flags.suppressGlobalsDump = false;                           // as after a project recall
-  editor->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;  // and the Varno's global dump
+  editor->flags.suppressGlobalsDump = false;  // as after a project recall
+  // The send reads the Varno's global settings first: its pauses last until
+  // the Varno's answer is in (a guard of some seconds against a hang).
+  const unsigned before = editor->flags.globalDumpsRead;
+  editor->sender().setSleepFunction([this, before](int) {
+    for (int i = 0; i < 5000 && editor->flags.globalDumpsRead == before; ++i)
+      std::this_thread::sleep_for(1ms);
+  });
   editor->set(kCurrentPatch, 7);
   SenderJob job;
   job.jobCode = kJobSendArrangement;

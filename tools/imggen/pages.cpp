@@ -304,7 +304,9 @@ void drawGlobalSettings(Canvas& c) {
     // The local control key is a control of its own, drawn over the card.
     if (i < kGlobalsMenuRows) drawWell(c, float(kGlobalsWellX), y + 10, float(kGlobalsWellW), 24);
   }
-  c.text("Read from the Varno when MIDI OUT is chosen.", 24, h - 32, w - 48, 18, fonts::kLabel,
+  // Local control is not in the Varno's global dump: only the rows above it
+  // are read back.
+  c.text("Read from the Varno as this opens; local control is not.", 24, h - 32, w - 48, 18, fonts::kLabel,
          palette::kLabelText, Align::Left);
 }
 
