@@ -246,8 +246,7 @@ TEST_F(LibraryFilesEndToEnd, ASettingsFileThatIsAPipeNeitherHangsNorIsWritten) {
   EXPECT_EQ(sim.EditValue(kFilterCutoff), 100) << "the cutoff reached the Varno";
 
   EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"), "parameter 158 set to 2");
-  host.Command("wait 200");
-  EXPECT_EQ(Trimmed(host.ParamText(kStatusLine)), "VivivI Editor UI.txt MISSING!");
+  EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"MISSING!"})), "VivivI Editor UI.txt MISSING!");
   EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Contact support");
   EXPECT_EQ(host.Quit(), 0);
   struct stat info {};
