@@ -171,16 +171,35 @@ bool IMidiOutPacer::WaitForRoom(size_t cost) {
   return !cycles->Lost();
 }
 
+void IMidiOutPacer::ChargeToCycleAfterSend(size_t cost) {
+  std::shared_ptr<const Cycles> cycles;
+  {
+    std::lock_guard<std::mutex> lock(mCyclesMutex);
+    cycles = mCycles;
+  }
+  if (!cycles || cycles->BytesPerCycle() / kShareOfCycle == 0) return;
+  // A cycle that began while the message was handed on may be the one
+  // that carries it: it counts there, not in the cycle it was given room in.
+  const uint64_t now = cycles->CyclesRun();
+  if (now != mCycle) {
+    mCycle = now;
+    mUsed = cost;
+  }
+}
+
 void IMidiOutPacer::Run() {
   std::vector<uint8_t> message;
   uint64_t unreported = 0;
   auto lastReport = std::chrono::steady_clock::now() - kDropReportInterval;
   for (;;) {
     while (TryPop(message)) {
-      if (WaitForRoom(message.size() + kEventOverhead) && mSender && mSender(message.data(), message.size()))
+      const size_t cost = message.size() + kEventOverhead;
+      if (WaitForRoom(cost) && mSender && mSender(message.data(), message.size())) {
+        ChargeToCycleAfterSend(cost);
         mSent.fetch_add(1);
-      else
+      } else {
         ++unreported, mDroppedTotal.fetch_add(1);
+      }
       mHandled.fetch_add(1);
     }
     unreported += mDropped.exchange(0);

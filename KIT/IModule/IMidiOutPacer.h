@@ -88,6 +88,10 @@ class IMidiOutPacer {
   // Holds the message back until the current cycle has room for cost;
   // false when the server is lost (the message must not be sent).
   bool WaitForRoom(size_t cost);
+  // After the hand-over: a cycle that began meanwhile takes the message's
+  // cost, so that it and what follows never overfill the cycle that
+  // carries them.
+  void ChargeToCycleAfterSend(size_t cost);
 
   Sender mSender;
   std::unique_ptr<Cell[]> mCells;

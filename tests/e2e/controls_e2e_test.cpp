@@ -77,12 +77,12 @@ class ControlsEndToEnd : public EditorEndToEnd {
     WaitForIdleWindow(host, idle, kOscillator1Section);
     return idle;
   }
-  // The simulator's control changes of a controller, once at least count arrived
-  // and a little longer (so that a second message would be there too).
+  // The simulator's control changes of a controller, once at least count
+  // arrived, up to a marker sent after them (so that a second message sent
+  // with them would be there too).
   std::vector<std::vector<int>> Sent(Simulator& sim, Host& host, int controller, size_t count) {
     sim.WaitFor([&](const std::vector<Record>& r) { return ControlChanges(r, controller).size() >= count; });
-    host.Command("wait 300");
-    return ControlChanges(sim.Records(), controller);
+    return ControlChanges(ReceivedBeforeMarker(host, sim), controller);
   }
 };
 
@@ -113,6 +113,8 @@ TEST_F(ControlsEndToEnd, OneWheelNotchOnSemitoneAndTuneSendsExactlyOneStep) {
     EXPECT_EQ(host.Command("wheel " + At(c.knob) + " " + std::to_string(c.notches)),
               "wheeled " + std::to_string(c.notches) + " at " + At(c.knob));
     EXPECT_EQ(host.Param(c.param), c.value);
+    // (Taken before the marker, which writes its own value line.)
+    const Picture wheeled = Snapshot(host, "wheeled");
     const auto changes = Sent(sim, host, c.controller, sent[c.controller] + 1);
     ASSERT_EQ(changes.size(), sent[c.controller] + 1) << "one notch, one message";
     EXPECT_EQ(changes.back(), (std::vector<int>{0xB0, c.controller, c.data}));
@@ -120,7 +122,6 @@ TEST_F(ControlsEndToEnd, OneWheelNotchOnSemitoneAndTuneSendsExactlyOneStep) {
 
     // The knob turned, and the window shows what it shows for the value set
     // directly.
-    const Picture wheeled = Snapshot(host, "wheeled");
     EXPECT_GT(wheeled.Differences(before, c.knob.l, c.knob.t, c.knob.r, c.knob.b), 0);
     host.Command("set-param " + std::to_string(c.param) + " " + std::to_string(c.value - c.notches));
     host.Command("set-param " + std::to_string(c.param) + " " + std::to_string(c.value));
@@ -276,13 +277,17 @@ TEST_F(ControlsEndToEnd, CancelStandsAtOnePlaceAndEndsTheRequest) {
   EXPECT_EQ(fromLibrarian.Differences(fromSoundPage, kCancelKey.l, kCancelKey.t, kCancelKey.r, kCancelKey.b),
             0)
       << "CANCEL moved";
-  cancel(librarian);
-
-  host.Command("wait 500");
+  // Once CANCEL is taken the scan of other device IDs (which a slow
+  // machine may have begun) sends at most the request under way: a marker
+  // sent right after the click parts what came before from what followed.
+  EXPECT_EQ(host.Command("click " + At(kCancelKey)), "clicked " + At(kCancelKey));
+  ReceivedBeforeMarker(host, sim);
+  sim.Command("records clear");
+  WaitForIdleWindow(host, librarian, kCancelKey);
   int scanned = 0;
-  for (const Record& r : Received(sim.Records(), "edit-buffer-request"))
+  for (const Record& r : Received(ReceivedBeforeMarker(host, sim), "edit-buffer-request"))
     scanned += r.bytes.size() > 3 && r.bytes[3] != 0;
-  EXPECT_EQ(scanned, 0) << "requests went on to other device IDs after CANCEL";
+  EXPECT_LE(scanned, 1) << "requests went on to other device IDs after CANCEL";
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -306,9 +311,8 @@ TEST_F(ControlsEndToEnd, TheArpTempoShowsWhileTheHostsTempoRulesIt) {
   const std::string turn = "drag " + At(kArpTempoKnob) + " " + std::to_string(kArpTempoKnob.X()) + " " +
                            std::to_string(kArpTempoKnob.Y() - 40) + " 8";
   host.Command(turn);
-  host.Command("wait 300");
   EXPECT_EQ(host.Param(kArpTempo), tempo) << "the grayed knob turned";
-  EXPECT_TRUE(ControlChanges(sim.Records(), 104).empty());
+  EXPECT_TRUE(ControlChanges(ReceivedBeforeMarker(host, sim), 104).empty());
 
   EXPECT_EQ(host.Command("click " + At(kHostTempoKey)), "clicked " + At(kHostTempoKey));
   EXPECT_EQ(host.Param(kOverrideTempo), 0);

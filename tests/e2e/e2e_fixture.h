@@ -34,7 +34,7 @@ namespace e2e {
 using std::chrono::steady_clock;
 
 // The shared JACK server and a loaded machine can hold things up for long.
-constexpr auto kDeadline = std::chrono::seconds(40);
+constexpr auto kDeadline = std::chrono::seconds(120);
 
 inline std::string UniqueName(const char* role) {
   static int counter = 0;
@@ -439,13 +439,53 @@ class EditorEndToEnd : public ::testing::Test {
     const auto deadline = steady_clock::now() + kDeadline;
     while (!received(sim.Records()) && steady_clock::now() < deadline) {
       EXPECT_EQ(host.Command("click " + at), "clicked " + at);
-      host.Command("wait 300");
+      // Time for the job to send before a second click, which would run
+      // the job once more after it.
+      for (int i = 0; i < 20 && !received(sim.Records()); ++i) host.Command("wait 100");
     }
     return received(sim.WaitFor(received));
   }
 
+  // What the simulator received from the editor before a marker: a
+  // harmless change the host's thread makes the editor send at once (the
+  // mod wheel, to a value of its own; earlier markers are left out). Its
+  // knob stands at the window's right edge, away from what tests look at. The
+  // editor's output keeps the order in which messages were sent, so
+  // whatever the editor sent before the marker has arrived with it, and a
+  // test asks "nothing sent?" of these records instead of waiting a while.
+  std::vector<Record> ReceivedBeforeMarker(Host& host, Simulator& sim) {
+    const int value = static_cast<int>(m_markers.size()) + 1;  // the wheel rests at 0
+    m_markers.push_back(value);
+    const std::string set = "set-param " + std::to_string(kModWheel) + " " + std::to_string(value);
+    EXPECT_EQ(host.Command(set),
+              "parameter " + std::to_string(kModWheel) + " set to " + std::to_string(value));
+    auto isMarker = [](const Record& r, int v) {
+      return r.direction == "in" && r.kind == "control-change" && r.bytes.size() == 3 &&
+             r.bytes[1] == kModWheelController && r.bytes[2] == v;
+    };
+    const std::vector<Record> records = sim.WaitFor([&](const std::vector<Record>& r) {
+      for (const Record& x : r)
+        if (isMarker(x, value)) return true;
+      return false;
+    });
+    std::vector<Record> before;
+    for (const Record& r : records) {
+      if (isMarker(r, value)) return before;
+      bool earlier = false;
+      for (int v : m_markers) earlier = earlier || isMarker(r, v);
+      if (!earlier) before.push_back(r);
+    }
+    ADD_FAILURE() << "the marker never reached the simulator";
+    return before;
+  }
+
   TempFolder m_temp{"vivivi-e2e-"};
   std::string m_dir;
+
+ private:
+  // The marker's parameter and the controller that carries it.
+  static constexpr int kModWheel = 24, kModWheelController = 1;
+  std::vector<int> m_markers;  // the values markers were sent with
 };
 
 // The status, value and CC lines of the header, as the host reads them.

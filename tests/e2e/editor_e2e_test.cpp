@@ -218,12 +218,14 @@ TEST_F(EditorEndToEnd, TheMidiClockFollowsTheHostsTransport) {
   EXPECT_EQ(Received(records, "stop")[0].bytes, Bytes({0xFC}));
   EXPECT_EQ(Received(records, "start").size(), 1u);
 
-  // Switched off, the ticks end.
+  // Switched off, the ticks end: a tick under way as the switch fell comes
+  // before a first marker at the latest, and none follows. (The editor runs
+  // a while between the markers, for a clock that goes on to show.)
   EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 0"), "parameter 117 set to 0");
-  host.Command("wait 200");
+  ReceivedBeforeMarker(host, sim);
   sim.Command("records clear");
   host.Command("wait 500");
-  EXPECT_TRUE(Received(sim.Records(), "clock").empty());
+  EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "clock").empty());
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -415,19 +415,25 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
   host.Send("menu " + item);
   const Window dialog = NewWindow(m_display, before);
   ASSERT_NE(dialog, 0u) << "no dialog window showed";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const ScreenBox dialogBox = BoxOf(m_display, dialog);
-  const std::vector<unsigned long> shown = ScreenPixels(m_display, editor);
-  ASSERT_EQ(shown.size(), page.size());
+  // The screen where the menu stood, outside the dialog, until it shows
+  // the page again (the window repaints as the menu goes).
   int left = 0, looked = 0;
-  for (int y = std::max(menu.t, editor.t); y < std::min(menu.b, editor.b); ++y)
-    for (int x = std::max(menu.l, editor.l); x < std::min(menu.r, editor.r); ++x) {
-      if (dialogBox.Holds(x, y)) continue;
-      ++looked;
-      const size_t at = static_cast<size_t>(y - editor.t) * static_cast<size_t>(editor.r - editor.l) +
-                        static_cast<size_t>(x - editor.l);
-      left += shown[at] != page[at];
-    }
+  for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+    const ScreenBox dialogBox = BoxOf(m_display, dialog);
+    const std::vector<unsigned long> shown = ScreenPixels(m_display, editor);
+    ASSERT_EQ(shown.size(), page.size());
+    left = looked = 0;
+    for (int y = std::max(menu.t, editor.t); y < std::min(menu.b, editor.b); ++y)
+      for (int x = std::max(menu.l, editor.l); x < std::min(menu.r, editor.r); ++x) {
+        if (dialogBox.Holds(x, y)) continue;
+        ++looked;
+        const size_t at = static_cast<size_t>(y - editor.t) * static_cast<size_t>(editor.r - editor.l) +
+                          static_cast<size_t>(x - editor.l);
+        left += shown[at] != page[at];
+      }
+    if (left == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_GT(looked, 1000) << "the dialog covers where the menu was";
   EXPECT_EQ(left, 0) << "of " << looked << " pixels where the menu stood, " << left << " still show it";
 

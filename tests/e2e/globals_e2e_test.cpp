@@ -168,12 +168,12 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
   // The panel covers its card and nothing else of the page; its exit button
   // closes it.
   const std::string open = m_dir + "/open.png", closed = m_dir + "/closed.png";
-  host.Command("wait 200");
+  EXPECT_EQ(host.Command("sync"), "synced");  // the window painted as it is now
   EXPECT_EQ(host.Command("png " + open), "wrote " + open);
   const std::string exit = std::to_string(kCloseX) + " " + std::to_string(kCloseY);
   EXPECT_EQ(host.Command("click " + exit), "clicked " + exit);
   EXPECT_TRUE(host.WaitForParam(kGlobalSettings, 0)) << "the exit button did not close the panel";
-  host.Command("wait 200");
+  EXPECT_EQ(host.Command("sync"), "synced");
   EXPECT_EQ(host.Command("png " + closed), "wrote " + closed);
   int inside = 0, outside = 0;
   CountChanges(closed, open, &inside, &outside);

@@ -140,11 +140,16 @@ TEST_F(EditorEndToEnd, AllPatchesFromMemoryEndsWithTheLastAnswerAndShowsThePatch
   CloseWelcomeNote(host);
   ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
             0u);
+  // The page as it is without a panel over it (the connection check's
+  // panel comes and goes with opening the ports).
+  const Picture before = Snapshot(host, "before");
   OpenPorts(host, sim);
   EXPECT_EQ(WaitForLine(host, kStatusLine, "Plug-in is ready to go!"), "Plug-in is ready to go!");
-  host.Command("wait 300");  // the connection check's panel goes after its last text
-  const Picture before = Snapshot(host, "before");
-  EXPECT_EQ(host.Command(Click(kMainMenuX, kMainMenuY)), "clicked 1160 107: a menu is open");
+  // The click finds the main menu once the panel has gone.
+  for (const auto deadline = steady_clock::now() + kDeadline;
+       host.Command(Click(kMainMenuX, kMainMenuY)).find("a menu is open") == std::string::npos &&
+       steady_clock::now() < deadline;)
+    host.Command("wait 100");
   EXPECT_EQ(host.Command("menu Request Patch Data>All Patches from Memory"),
             "chose Request Patch Data>All Patches from Memory");
 

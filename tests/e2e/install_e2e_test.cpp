@@ -151,6 +151,7 @@ TEST_F(InstalledEditor, ASizeChosenTakesEffectWhenTheEditorOpensAgain) {
     host.Command("wait 300");
   }
   EXPECT_TRUE(moved()) << "the cutoff knob of the large window sent nothing";
+  ReceivedBeforeMarker(host, sim);  // every turn sent has arrived
   EXPECT_EQ(sim.EditValue(kFilterCutoff), static_cast<int>(host.Param(kFilterCutoff)));
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -183,8 +184,8 @@ TEST_F(InstalledEditor, AnEmptiedLibraryMakesABulkRequestSaveAsAndAStoreSayWhatT
   EXPECT_NE(host.WaitForText(kStatusLine, {status}).find(status), std::string::npos);
   const Picture afterRequest = Snapshot(host, "after-request");
   EXPECT_GT(Differing(before, afterRequest, kStatusLines), 0.02) << "the status lines say nothing";
-  host.Command("wait 1000");
-  EXPECT_TRUE(Received(sim.Records(), "program-request").empty()) << "programs were requested into no bank";
+  EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "program-request").empty())
+      << "programs were requested into no bank";
 
   // Save As opens no dialog, and storing the bank into the Varno sends
   // nothing; both say the same.
@@ -194,8 +195,7 @@ TEST_F(InstalledEditor, AnEmptiedLibraryMakesABulkRequestSaveAsAndAStoreSayWhatT
   MainMenu(host, "Store Patch Data>All Current Patches to Hardware");
   EXPECT_LT(Differing(afterRequest, Snapshot(host, "after-store"), kStatusLines), 0.001)
       << "the store does not say what the bulk request said";
-  host.Command("wait 1000");
-  const auto records = sim.Records();
+  const auto records = ReceivedBeforeMarker(host, sim);
   EXPECT_TRUE(Received(records, "sound-store").empty() && Received(records, "sound-dump").empty())
       << "an empty library sent sounds";
   EXPECT_EQ(host.Quit(), 0);

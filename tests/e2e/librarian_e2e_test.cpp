@@ -154,13 +154,14 @@ TEST_P(LibrarianEndToEnd, RequestedProgramsMovedBySavedAndReloaded) {
       return count;
     };
     // The choice is dropped while the data thread still runs the enquiry's
-    // job: chosen again until the requests begin.
+    // job: chosen again until the requests begin (a request, answered or
+    // not yet, shows that the run began; a second run would ask again).
+    auto began = [](const std::vector<Record>& r) { return !Received(r, "program-request").empty(); };
     std::vector<Record> records;
     for (const auto deadline = steady_clock::now() + kDeadline;
-         answered(records) == 0 && steady_clock::now() < deadline;) {
+         !began(records) && steady_clock::now() < deadline;) {
       ASSERT_TRUE(MainMenu(host, "Request Patch Data>First 40 from Memory"));
-      host.Command("wait 500");
-      records = sim.Records();
+      for (int i = 0; i < 20 && !began(records = sim.Records()); ++i) host.Command("wait 100");
     }
     records = sim.WaitFor([&](const std::vector<Record>& r) { return answered(r) >= kRequested; });
     std::string kinds;

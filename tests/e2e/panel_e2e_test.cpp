@@ -15,6 +15,7 @@ namespace e2e {
 namespace {
 
 constexpr int kGlobalLocalControl = 75, kGlobalSettings = 196, kFilterCutoff = 39, kOscillator1Shape = 6;
+constexpr int kBreathControl = 23;
 constexpr int kGlobalsKeyX = 1107, kGlobalsKeyY = 43;  // the header's GLOBALS key
 constexpr int kLocalKeyX = 1392, kLocalKeyY = 414;     // the panel's local control key
 constexpr int kLocalKeyLeft = 1372, kLocalKeyTop = 404, kLocalKeyRight = 1412, kLocalKeyBottom = 424;
@@ -45,12 +46,33 @@ class PanelEndToEnd : public EditorEndToEnd {
     ADD_FAILURE() << "the editor never follows the Varno's cutoff";
     return -1;
   }
-  // The control changes the Varno received from the editor, after a wait
-  // long enough for an echo to arrive.
-  std::vector<std::vector<int>> ReceivedAfterAWhile(Host& host, Simulator& sim) {
-    host.Command("wait 500");
-    return ControlChangesReceived(sim.Records());
+  // The control changes the Varno received from the editor once the editor
+  // has handled the panel's last move: the editor takes the Varno's
+  // messages one after the other, so when a later move (of the breath
+  // controller) shows in the editor, an echo of the earlier one has been
+  // sent, and it comes before a marker the editor sends after that.
+  std::vector<std::vector<int>> ReceivedOnceTheMoveWasHandled(Host& host, Simulator& sim) {
+    const int breath = ++m_breath;  // a value of its own each time
+    EXPECT_EQ(sim.Command("turn " + std::to_string(kBreathControl) + " " + std::to_string(breath)).back(),
+              "ok");
+    EXPECT_TRUE(host.WaitForParam(kBreathControl, breath))
+        << "the editor never follows the breath controller";
+    return ControlChangesReceived(ReceivedBeforeMarker(host, sim));
   }
+  // Polls the window until the local control key looks as in picture.
+  void WaitForLocalKeyAsIn(Host& host, const Picture& picture) {
+    int differences = -1;
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      differences = Snapshot(host, "local-key")
+                        .Differences(picture, kLocalKeyLeft, kLocalKeyTop, kLocalKeyRight, kLocalKeyBottom);
+      if (differences == 0) return;
+      host.Command("wait 50");
+    }
+    EXPECT_EQ(differences, 0) << "the local control key does not show the change";
+  }
+
+ private:
+  int m_breath = 0;
 };
 
 TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
@@ -66,7 +88,7 @@ TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
   // Local control on: the knob follows the panel, nothing comes back.
   sim.Command("records clear");
   int cutoff = TurnCutoffUntilFollowed(host, sim, 20);
-  EXPECT_EQ(Count(ReceivedAfterAWhile(host, sim), Cutoff(cutoff)), 0) << "the panel move came back";
+  EXPECT_EQ(Count(ReceivedOnceTheMoveWasHandled(host, sim), Cutoff(cutoff)), 0) << "the panel move came back";
 
   // The GLOBALS key, then the local control key: the Varno hears
   // controller 122 at 0 and turns local control off.
@@ -77,7 +99,7 @@ TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
   sim.WaitFor([](const std::vector<Record>& r) {
     return Count(ControlChangesReceived(r), {0xB0, 122, 0}) > 0;
   });
-  EXPECT_EQ(Count(ControlChangesReceived(sim.Records()), {0xB0, 122, 0}), 1);
+  EXPECT_EQ(Count(ControlChangesReceived(ReceivedBeforeMarker(host, sim)), {0xB0, 122, 0}), 1);
   EXPECT_EQ(sim.GlobalValue(kGlobalLocalControl), 0);
   const Picture off = Snapshot(host, "local-off");
   EXPECT_GT(off.Differences(on, kLocalKeyLeft, kLocalKeyTop, kLocalKeyRight, kLocalKeyBottom), 0)
@@ -94,13 +116,10 @@ TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
   // and the echo stops.
   ASSERT_EQ(sim.Command("turn " + std::to_string(kGlobalLocalControl) + " 1").back(), "ok");
   EXPECT_TRUE(host.WaitForParam(kGlobalLocalControl, 1)) << "the key did not follow the Varno";
-  host.Command("wait 200");
-  EXPECT_EQ(Snapshot(host, "local-on-again")
-                .Differences(on, kLocalKeyLeft, kLocalKeyTop, kLocalKeyRight, kLocalKeyBottom),
-            0);
+  WaitForLocalKeyAsIn(host, on);
   sim.Command("records clear");
   cutoff = TurnCutoffUntilFollowed(host, sim, 40);
-  EXPECT_EQ(Count(ReceivedAfterAWhile(host, sim), Cutoff(cutoff)), 0) << "the panel move came back";
+  EXPECT_EQ(Count(ReceivedOnceTheMoveWasHandled(host, sim), Cutoff(cutoff)), 0) << "the panel move came back";
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -126,7 +145,8 @@ TEST_F(PanelEndToEnd, AfterAReceivedSoundAChoiceMadeBeforeReachesTheVarnoAgain) 
   sim.Command("records clear");
   ASSERT_TRUE(ClickUntilParamIs(host, kTriangleX, kTriangleY, kOscillator1Shape, 2));
   sim.WaitFor([&](const std::vector<Record>& r) { return Count(ControlChangesReceived(r), triangle) > 0; });
-  EXPECT_EQ(Count(ControlChangesReceived(sim.Records()), triangle), 1) << "the choice was not sent again";
+  EXPECT_EQ(Count(ControlChangesReceived(ReceivedBeforeMarker(host, sim)), triangle), 1)
+      << "the choice was not sent again";
   EXPECT_EQ(sim.EditValue(kOscillator1Shape), 2);
   EXPECT_EQ(host.Quit(), 0);
 }

@@ -130,7 +130,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
   };
   for (const auto& lamp : kLamps) {
     SCOPED_TRACE(lamp.what);
-    host.Command("wait 300");  // the activity lamps go out
+    EXPECT_TRUE(host.WaitForParam(kMIDILed, 0)) << "the activity lamps stay lit";
     sim.Command("records clear");
     const double value = host.Param(lamp.param);
     const Picture before = Snapshot(host, "lamp-before");
@@ -142,8 +142,8 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
     }
     const Picture after = Snapshot(host, "lamp-after");
     EXPECT_EQ(after.Differences(before, lamp.lamp.l, lamp.lamp.t, lamp.lamp.r, lamp.lamp.b), 0);
-    host.Command("wait 300");
-    EXPECT_TRUE(Received(sim.Records(), "control-change").empty()) << "a lamp sent something";
+    EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "control-change").empty())
+        << "a lamp sent something";
   }
 
   // The arpeggiator's key: on sends controller 102 with ON and lights; off
@@ -160,7 +160,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
     EXPECT_EQ(host.Param(kArpOnOffIndicator), press.arp);
     const std::vector<int> sent = {0xB0, 102, press.arp};
     sim.WaitFor([&](const std::vector<Record>& r) { return !ControlChangesReceived(r).empty(); });
-    EXPECT_EQ(ControlChangesReceived(sim.Records()), std::vector<std::vector<int>>{sent});
+    EXPECT_EQ(ControlChangesReceived(ReceivedBeforeMarker(host, sim)), std::vector<std::vector<int>>{sent});
     EXPECT_EQ(sim.EditValue(kArpOnOff), press.arp);
   }
   // From LATCH, chosen at its light, the key turns the arpeggiator off.

@@ -49,8 +49,10 @@ class MidiPort : public MidiEditorTest {
       connected = !listener->WaitForCount(1, std::chrono::milliseconds(50)).empty();
     }
     ASSERT_TRUE(connected);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // late copies of the probe
-    listener->Clear();
+    // Copies of the probe still on their way come before a last message.
+    IMidiMsg probesEnd(0, 0xB0, 0x7F, 0x02);
+    editor->SendMidiMsg(&probesEnd);
+    ASSERT_TRUE(listener->TakeUpTo({0xB0, 0x7F, 0x02}, nullptr));
   }
   void TearDown() override {
     MidiEditorTest::TearDown();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -150,29 +151,52 @@ TEST(LoopbackMidi, NoCallbackRunsAfterTheInputClosed) {
   LoopbackMidiOut source("synth");
   source.openVirtualPort("out");
   std::atomic<bool> sending{true};
+  std::atomic<uint64_t> sends{0};  // sends that have returned
   std::thread sender([&] {
     const Bytes note = {0x90, 60, 100};
-    while (sending) source.sendMessage(note.data(), note.size());
+    while (sending) {
+      source.sendMessage(note.data(), note.size());
+      ++sends;
+    }
   });
+  // Until the test holds, or a generous deadline (a broken run fails
+  // instead of hanging).
+  auto waitUntil = [](const std::function<bool()>& test) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return test();
+  };
   for (int round = 0; round < 50; ++round) {
     std::atomic<bool> closed{false};
     std::atomic<bool> lateCall{false};
+    std::atomic<int> calls{0};
     struct Watch {
       std::atomic<bool>* closed;
       std::atomic<bool>* lateCall;
-    } watch{&closed, &lateCall};
+      std::atomic<int>* calls;
+    } watch{&closed, &lateCall, &calls};
     LoopbackMidiIn in("editor");
     in.setCallback(
         [](double, std::vector<unsigned char>*, void* self) {
           Watch* w = static_cast<Watch*>(self);
           if (w->closed->load()) w->lateCall->store(true);
+          ++*w->calls;
         },
         &watch);
     in.openPort(0, "in");
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!waitUntil([&] { return calls > 0; })) {
+      ADD_FAILURE() << "nothing came in round " << round;
+      break;
+    }
     in.closePort();
     closed = true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Messages go out on the sending thread: a send under way while the
+    // port closed has returned once two more sends began after it.
+    const uint64_t sent = sends.load();
+    if (!waitUntil([&] { return sends.load() >= sent + 2; })) {
+      ADD_FAILURE() << "the sender stopped in round " << round;
+      break;
+    }
     EXPECT_FALSE(lateCall.load()) << "round " << round;
   }
   sending = false;

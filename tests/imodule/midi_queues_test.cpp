@@ -196,9 +196,13 @@ struct Recorder {
   std::condition_variable arrived;
   std::vector<Sent> sent;
   std::shared_ptr<TestCycles> cycles;
+  // The server's next cycle begins while every n-th message is handed on
+  // (0: never), after the pacer gave it room in the one before.
+  size_t turnWhileHandingOn = 0;
   IMidiOutPacer::Sender Sender() {
     return [this](const uint8_t* bytes, size_t size) {
       std::lock_guard<std::mutex> lock(mutex);
+      if (cycles && turnWhileHandingOn && sent.size() % turnWhileHandingOn == 0) ++cycles->cycles;
       sent.push_back({Bytes(bytes, bytes + size), cycles ? cycles->CyclesRun() : 0});
       arrived.notify_all();
       return true;
@@ -236,8 +240,17 @@ TEST(MidiOutPacer, EveryMessageOfEveryPosterGoesOutInTheOrderPosted) {
   EXPECT_EQ(pacer.Dropped(), 0u);
 }
 
-TEST(MidiOutPacer, NoCycleCarriesMoreThanItsShareAndEveryMessageGoesInOne) {
+struct TurnCase {
+  const char* name;
+  size_t turnWhileHandingOn;
+};
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+
+class MidiOutPacerCycles : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(MidiOutPacerCycles, NoCycleCarriesMoreThanItsShareAndEveryMessageGoesInOne) {
   Recorder recorder;
+  recorder.turnWhileHandingOn = GetParam().turnWhileHandingOn;
   recorder.cycles = std::make_shared<TestCycles>();
   // A port of 1600 bytes a cycle: the pacer fills a quarter, 400 bytes,
   // four 84-byte dumps (100 bytes each with the event's own).
@@ -260,6 +273,16 @@ TEST(MidiOutPacer, NoCycleCarriesMoreThanItsShareAndEveryMessageGoesInOne) {
   for (const auto& [cycle, bytes] : bytesInCycle) EXPECT_LE(bytes, 400u) << "cycle " << cycle;
   EXPECT_GE(bytesInCycle.size(), static_cast<size_t>(kDumps / 4));
 }
+
+// A cycle that turns while a cycle's first message is handed on carries
+// that message and then the four that follow it would overfill it.
+INSTANTIATE_TEST_SUITE_P(Turns, MidiOutPacerCycles,
+                         ::testing::Values(TurnCase{"BetweenHandOvers", 0},
+                                           TurnCase{"WhileEveryFifthIsHandedOn", 5},
+                                           TurnCase{"WhileEveryNinthIsHandedOn", 9}),
+                         [](const ::testing::TestParamInfo<TurnCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(MidiOutPacer, WithTheServerGoneNothingIsHandedOnAndTheLossIsReported) {
   Recorder recorder;
@@ -304,13 +327,22 @@ TEST(MidiOutPacer, ARealTimePosterNeverWaitsForAFullQueueButOthersDo) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(pacer.Post(m.data(), m.size(), true)) << i;
   EXPECT_FALSE(pacer.Post(m.data(), m.size(), true));  // full: dropped at once
   EXPECT_EQ(pacer.Dropped(), 1u);
-  std::atomic<bool> posted{false};
-  std::thread waiting([&] { posted = pacer.Post(m.data(), m.size(), false); });  // waits for room
-  std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_FALSE(posted.load()) << "the queue had no room";
+  // A poster that may wait returns only once the pacer made room, which it
+  // cannot before the gate opens.
+  std::atomic<bool> posted{false}, posting{false};
+  std::atomic<int> sentWhenPosted{-1};
+  std::thread waiting([&] {
+    posting = true;
+    posted = pacer.Post(m.data(), m.size(), false);
+    sentWhenPosted = sent.load();
+  });
+  for (const auto until = steady_clock::now() + kHang; !posting && steady_clock::now() < until;)
+    std::this_thread::yield();
+  std::this_thread::sleep_for(milliseconds(20));  // lets it meet the full queue; the test holds either way
   closed.unlock();
   waiting.join();
   EXPECT_TRUE(posted.load());
+  EXPECT_GE(sentWhenPosted.load(), 1) << "the post returned while the queue had no room";
   EXPECT_TRUE(pacer.Drain(static_cast<int>(std::chrono::duration_cast<milliseconds>(kHang).count())));
   EXPECT_EQ(sent.load(), 6);
 }

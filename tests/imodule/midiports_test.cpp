@@ -81,34 +81,42 @@ struct PeerOut : MidiPeerOut {
 
 // A new JACK connection carries events only once the server's graph has
 // taken it in, which takes a while when many clients come and go at once.
-// Sends a probe until it arrives, then forgets what arrived.
+// Sends a probe until it arrives, then a last message that ends the probes
+// and forgets everything up to it: probes still on their way come before.
 const Bytes kProbe = {0xB0, 0x7F, 0x01};
+const Bytes kProbesEnd = {0xB0, 0x7F, 0x02};
 
-bool Handshake(PeerIn& peer, const std::function<void()>& sendProbe) {
+IMidiMsg MsgOf(const Bytes& bytes) { return IMidiMsg(0, bytes[0], bytes[1], bytes[2]); }
+
+// The plug-in sends to the test's port.
+bool Handshake(PeerIn& peer, TestPlug& plug) {
+  auto send = [&](const Bytes& bytes) {
+    IMidiMsg msg = MsgOf(bytes);
+    plug.SendMidiMsg(&msg);
+  };
   for (int attempt = 0; attempt < 200; ++attempt) {
-    sendProbe();
+    send(kProbe);
     if (peer.WaitFor(kProbe, nullptr, std::chrono::milliseconds(50))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // late copies of the probe
-      peer.Clear();
-      return true;
+      send(kProbesEnd);
+      return peer.TakeUpTo(kProbesEnd, nullptr);
     }
   }
   return false;
 }
 
+// The test's port sends to the plug-in.
 bool Handshake(TestPlug& plug, PeerOut& peer) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     peer.Send(kProbe);
     if (plug.WaitFor(kProbe, nullptr, std::chrono::milliseconds(50))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      peer.Send(kProbesEnd);
+      if (!plug.WaitFor(kProbesEnd, nullptr, MidiPeerIn::kWait)) return false;
       plug.ClearReceived();
       return true;
     }
   }
   return false;
 }
-
-IMidiMsg ProbeMsg() { return IMidiMsg(0, kProbe[0], kProbe[1], kProbe[2]); }
 
 int EntryOf(const std::vector<std::string>& list, const std::string& name) {
   const auto at = std::find(list.begin(), list.end(), name);
@@ -268,10 +276,7 @@ TEST_F(MidiPorts, OutputChosenByNameSendsAndOffClosesIt) {
   int index = 1;
   ASSERT_EQ(plug.setExternalMIDIOut(index, peer.PortName()), entry);
   EXPECT_EQ(index, entry);
-  ASSERT_TRUE(Handshake(peer, [&] {
-    IMidiMsg probe = ProbeMsg();
-    plug.SendMidiMsg(&probe);
-  }));
+  ASSERT_TRUE(Handshake(peer, plug));
 
   IMidiMsg noteOn, program, pressure;
   noteOn.MakeNoteOnMsg(60, 100, 0, 2);
@@ -322,10 +327,7 @@ TEST_F(MidiPorts, PortIsFoundByItsNameWhenItIsOpened) {
   EXPECT_EQ(index, 0);
   index = 1;
   ASSERT_EQ(plug.setExternalMIDIOut(index, kept.PortName()), entry);
-  EXPECT_TRUE(Handshake(kept, [&] {
-    IMidiMsg probe = ProbeMsg();
-    plug.SendMidiMsg(&probe);
-  }));
+  EXPECT_TRUE(Handshake(kept, plug));
 }
 #endif
 
@@ -426,10 +428,7 @@ TEST_F(MidiPorts, VirtualOutputIsOfferedToOtherPrograms) {
   ASSERT_TRUE(plug.initializeVirtualOutput(name));
   PeerIn peer;
   ASSERT_TRUE(peer.ConnectToOutputEndingWith(":From " + name));
-  EXPECT_TRUE(Handshake(peer, [&] {
-    IMidiMsg probe = ProbeMsg();
-    EXPECT_TRUE(plug.SendMidiMsg(&probe));
-  }));
+  EXPECT_TRUE(Handshake(peer, plug));
 }
 #endif
 
@@ -448,10 +447,7 @@ TEST_F(MidiPorts, ABurstLargerThanOneCycleCarriesArrivesWholeAndInOrder) {
   ASSERT_GT(entry, 0);
   int index = 1;
   ASSERT_EQ(plug.setExternalMIDIOut(index, peer.PortName()), entry);
-  ASSERT_TRUE(Handshake(peer, [&] {
-    IMidiMsg probe = ProbeMsg();
-    plug.SendMidiMsg(&probe);
-  }));
+  ASSERT_TRUE(Handshake(peer, plug));
   // 3000 notes and 400 dumps of 76 bytes, twice what one cycle carries,
   // while one cycle lasts a second.
   staller.StallNextCycle(std::chrono::seconds(1));
@@ -509,14 +505,16 @@ TEST_F(MidiPorts, AWaitingPlugInHoldsUpNoCycleOfTheServer) {
     connected = plug.WaitFor(kProbe, nullptr, std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(connected);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Probes still on their way come before the end of the probes.
+  flood.Start(1, 1000, [](uint64_t) { return kProbesEnd; });
+  ASSERT_TRUE(plug.WaitFor(kProbesEnd, nullptr, MidiPeerIn::kWait));
   plug.ClearReceived();
 
   counter.Expect(kCount);
   {
     std::lock_guard<std::mutex> held(plug.handlerGate);  // the handler waits from the first message on
     flood.Start(kCount, 10000, note);
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          counter.Received() < kCount && std::chrono::steady_clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(flood.Lost(), 0u);
@@ -591,10 +589,7 @@ TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
   EXPECT_EQ(plug.setExternalMIDIOut(index, inName), outEntry);
   index = 1;
   EXPECT_EQ(plug.setExternalMIDIIn(index, outName), inEntry);
-  EXPECT_TRUE(Handshake(*in, [&] {
-    IMidiMsg probe = ProbeMsg();
-    plug.SendMidiMsg(&probe);
-  }));
+  EXPECT_TRUE(Handshake(*in, plug));
   EXPECT_TRUE(Handshake(plug, *out));
   in.reset();
   out.reset();

@@ -20,32 +20,31 @@ TEST(KitMutex, OwnerReentersAndDepthCounts) {
   EXPECT_EQ(m.GetDepth(), -1);
 }
 
-// The other thread is known to be at the lock (it said so just before
-// entering) and is given time to get in while the owner still holds it once:
-// a lock that let it in would show within that time, however late the
-// thread started.
+// The other thread gets in only after the owner's last Leave: it finds
+// what the owner wrote just before that Leave, whenever it came to the lock.
+// (The owner gives it a moment at the lock while still holding it once, so
+// that a lock letting it in early has the chance to show.)
 TEST(KitMutex, OtherThreadWaitsUntilLastLeave) {
   using namespace std::chrono_literals;
   KIT_Mutex m;
-  std::atomic<bool> atTheLock{false};
-  std::atomic<int> shared{1};
+  std::atomic<bool> atTheLock{false}, lastLeaveNext{false}, foundLastLeaveNext{false};
   m.Enter();
   m.Enter();
   std::thread other([&] {
     atTheLock = true;
     KIT_MutexLock lock(&m);
-    shared = 2;
+    foundLastLeaveNext = lastLeaveNext.load();
   });
   for (const auto bound = std::chrono::steady_clock::now() + 10s;
        !atTheLock && std::chrono::steady_clock::now() < bound;)
     std::this_thread::yield();
   EXPECT_TRUE(atTheLock) << "the other thread never started";
   m.Leave();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(shared, 1) << "the other thread got in while the lock was still held once";
+  std::this_thread::sleep_for(20ms);
+  lastLeaveNext = true;
   m.Leave();
   other.join();
-  EXPECT_EQ(shared, 2);
+  EXPECT_TRUE(foundLastLeaveNext) << "the other thread got in while the lock was still held once";
 }
 
 TEST(KitMutex, ManyThreadsCountUnderTheLock) {

@@ -158,7 +158,10 @@ TEST_F(SendsOverPorts, withoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
   ASSERT_TRUE(manager().postJob(job));
   editor->joinAll();
 
-  EXPECT_TRUE(received().empty());
+  // No port carries anything, so the job hands nothing on at all.
+  EXPECT_TRUE(editor->sent().empty());
+  EXPECT_TRUE(editor->rawSends().empty());
+  EXPECT_TRUE(receivedNow("").empty());
   EXPECT_TRUE(shown("Set MIDI I/O First!"));
   expectEditorHolds(stored);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -73,17 +74,34 @@ class JobsOverPorts : public ::testing::Test {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
 
-  // What the simulator received, in order (of one kind, or all), once at
-  // least `expected` records of it are there or after 5 s; always after a
-  // pause that lets the last bytes on the way arrive.
+  // What the simulator received, in order (of one kind, or all): once at
+  // least `expected` records of it are there, every record up to a marker
+  // the test then sends through the editor's output port. The port keeps
+  // the order, so whatever the editor sent before has arrived with the
+  // marker; markers are left out. The deadline only stops a broken run.
   std::vector<SimRecord> received(const std::string& kind = "", size_t expected = 0) {
-    std::vector<SimRecord> records;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (receivedNow(kind).size() < expected && std::chrono::steady_clock::now() < deadline)
       sim->command("wait 50");
-      records = receivedNow(kind);
-      if (records.size() >= expected) break;
+    const Bytes marker = {kMarkerStatus, kMarkerController, static_cast<unsigned char>(++markers & 0x7F)};
+    IMidiMsg message(0, marker[0], marker[1], marker[2]);
+    editor->IModuleAU::SendMidiMsg(&message);  // not recorded as the editor's own
+    auto isMarker = [](const SimRecord& r) {
+      return r.bytes.size() == 3 && r.bytes[0] == kMarkerStatus && r.bytes[1] == kMarkerController;
+    };
+    for (;;) {
+      const std::vector<SimRecord> all = receivedNow("");
+      const auto at =
+          std::find_if(all.begin(), all.end(), [&](const SimRecord& r) { return r.bytes == marker; });
+      if (at != all.end() || std::chrono::steady_clock::now() >= deadline) {
+        EXPECT_TRUE(at != all.end()) << "the marker never reached the simulator";
+        std::vector<SimRecord> records;
+        for (auto r = all.begin(); r != at; ++r)
+          if (!isMarker(*r) && (kind.empty() || r->kind == kind)) records.push_back(*r);
+        return records;
+      }
+      sim->command("wait 50");
     }
-    return records;
   }
   std::vector<SimRecord> receivedNow(const std::string& kind) {
     std::vector<SimRecord> records;
@@ -110,6 +128,12 @@ class JobsOverPorts : public ::testing::Test {
       bytes.push_back(static_cast<unsigned char>(std::stoul(hex, nullptr, 16)));
     return bytes;
   }
+
+  // A broken run fails at this deadline instead of hanging.
+  static constexpr auto kDeadline = std::chrono::seconds(60);
+  // The marker: a mod wheel change on channel 16, which the Varno leaves alone.
+  static constexpr unsigned char kMarkerStatus = 0xBF, kMarkerController = 0x01;
+  int markers = 0;
 
   static inline int counter = 0;
   std::string client;
