@@ -58,6 +58,22 @@ int PortNow(RtMidi* midi, const std::string& name) {
 
 // ---- Name lists ----------------------------------------------------------------------
 
+namespace {
+
+// Closes a client's port while its partner is still there, then deletes it:
+// its thread ends with the client, so no callback comes after this.
+template <class Client>
+void CloseAndDelete(Client* client, bool alive) {
+  try {
+    if (alive) client->closePort();
+  } catch (RtMidiError& error) {
+    error.printMessage();
+  }
+  delete client;
+}
+
+}  // namespace
+
 // A client let go is closed and deleted on the closer's thread: closing asks
 // the server, and the thread letting it go may be the GUI's or hold the
 // plug-in's lock. Its callbacks find the port closed (the input no longer
@@ -69,14 +85,7 @@ void IModuleBase::LetMidiInGo(bool alive) {
   mMidiInCallbackSet = false;
   mMidiInGeneration = -1;
   if (!client) return;
-  mMidiCloser.Close([client, alive] {
-    try {
-      if (alive) client->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
-    delete client;  // its thread ends with its client: no callback comes after this
-  });
+  mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
 }
 
 void IModuleBase::LetMidiOutGo(bool alive) {
@@ -85,14 +94,7 @@ void IModuleBase::LetMidiOutGo(bool alive) {
   mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
   if (!client) return;
-  mMidiCloser.Close([client, alive] {
-    try {
-      if (alive) client->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
-    delete client;
-  });
+  mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
 }
 
 bool IModuleBase::MakeMidiOutClient() {

@@ -15,14 +15,8 @@
 
 #include "tests/e2e/librarian_fixture.h"
 #include "tests/support/read_file.h"
-
-// clang-format off
 // After every other header: Xlib's macros clash with their names.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-// clang-format on
+#include "tests/e2e/x_file_dialog.h"
 
 namespace e2e {
 namespace {
@@ -45,21 +39,6 @@ std::string Bank(int slots) {
   return bank;
 }
 
-// The top-level windows on the display that are shown and not popups.
-std::set<Window> ShownWindows(Display* display) {
-  std::set<Window> shown;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return shown;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
-      shown.insert(children[i]);
-  }
-  if (children) XFree(children);
-  return shown;
-}
-
 // The window shown since before was taken; 0 when none comes.
 Window NewWindow(Display* display, const std::set<Window>& before) {
   const auto deadline = steady_clock::now() + kDeadline;
@@ -73,57 +52,12 @@ Window NewWindow(Display* display, const std::set<Window>& before) {
 
 bool Shown(Display* display, Window window) { return ShownWindows(display).count(window) > 0; }
 
-// Events go to the client that made the window (an empty event mask).
-void SendKey(Display* display, Window window, KeySym sym) {
-  const KeyCode code = XKeysymToKeycode(display, sym);
-  XKeyEvent e{};
-  e.display = display;
-  e.window = window;
-  e.root = DefaultRootWindow(display);
-  e.time = CurrentTime;
-  e.x = e.y = e.x_root = e.y_root = 1;
-  e.same_screen = True;
-  e.keycode = code;
-  e.state = XkbKeycodeToKeysym(display, code, 0, 0) == sym ? 0 : ShiftMask;
-  for (int type : {KeyPress, KeyRelease}) {
-    e.type = type;
-    XSendEvent(display, window, False, 0, reinterpret_cast<XEvent*>(&e));
-  }
-  XFlush(display);
-}
-
 void Type(Display* display, Window window, const std::string& text) {
   for (char c : text) {
-    KeySym sym = c == '/'   ? XK_slash
-                 : c == '.' ? XK_period
-                 : c == '-' ? XK_minus
-                 : c == '_' ? XK_underscore
-                 : c == ' ' ? XK_space
-                            : 0;
-    if (!sym) sym = XStringToKeysym(std::string(1, c).c_str());
+    const KeySym sym = KeyFor(c);
     ASSERT_NE(sym, static_cast<KeySym>(NoSymbol)) << "no key for '" << c << "'";
     SendKey(display, window, sym);
   }
-}
-
-void Click(Display* display, Window window, int x, int y) {
-  int rootX = 0, rootY = 0;
-  Window child = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-  XButtonEvent e{};
-  e.display = display;
-  e.window = window;
-  e.root = DefaultRootWindow(display);
-  e.time = CurrentTime;
-  e.x = x, e.y = y, e.x_root = rootX, e.y_root = rootY;
-  e.same_screen = True;
-  e.button = Button1;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    e.type = type;
-    e.state = type == ButtonRelease ? Button1Mask : 0;
-    XSendEvent(display, window, False, 0, reinterpret_cast<XEvent*>(&e));
-  }
-  XFlush(display);
 }
 
 bool WaitForFile(const std::string& path, const std::string& contents) {
