@@ -17,6 +17,12 @@
 
 namespace {
 
+// Half of v rounded down, also below zero: centred text stands on the same
+// pixels whether its box lies whole in the bitmap or is cut at the left or
+// top (a redraw of part of a window draws into a part whose origin is
+// inside the box).
+int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
 // Shared by every font: the bitmap glyphs are rendered into and the one
 // native drawing goes through when the target has no drawing context. Made
 // on first use, freed with the last font; the count and the pointers change
@@ -496,11 +502,11 @@ int PIX_CachedFont::DrawNative(PIX_IBitmap* bm, const char* str, int count, RECT
   if (flags & DT_RIGHT)
     x = int64_t{rect->right} - width;
   else if (flags & DT_CENTER)
-    x = (int64_t{rect->left} + rect->right - width) / 2;
+    x = FloorHalf(int64_t{rect->left} + rect->right - width);
   if (flags & DT_BOTTOM)
     y = int64_t{rect->bottom} - height;
   else if (flags & DT_VCENTER)
-    y = (int64_t{rect->top} + rect->bottom - height) / 2;
+    y = FloorHalf(int64_t{rect->top} + rect->bottom - height);
   int64_t left = x, top = y, right = x + width, bottom = y + height;
   right = std::min<int64_t>(right, bm->getWidth());
   bottom = std::min<int64_t>(bottom, bm->getHeight());
@@ -588,11 +594,11 @@ int PIX_CachedFont::DrawCached(PIX_IBitmap* bm, const char* str, int count, RECT
     const int64_t width = int64_t{measure.right} - measure.left;
     height = int64_t{measure.bottom} - measure.top;
     if (flags & DT_CENTER)
-      x = (int64_t{rect->left} + rect->right - width) / 2;
+      x = FloorHalf(int64_t{rect->left} + rect->right - width);
     else if (flags & DT_RIGHT)
       x = rect->right - width;
     if (flags & DT_VCENTER)
-      y = (int64_t{rect->top} + rect->bottom - height) / 2;
+      y = FloorHalf(int64_t{rect->top} + rect->bottom - height);
     else if (flags & DT_BOTTOM)
       y = rect->bottom - height;
   }

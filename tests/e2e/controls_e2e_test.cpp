@@ -385,12 +385,14 @@ TEST_F(ControlsEndToEnd, APopupMenuInTheFacesColoursLeavesTheWindowIntact) {
 
   EXPECT_EQ(host.Command("menu ENV 1"), "chose ENV 1");
   EXPECT_EQ(host.Param(kFilterCutoffModSource), 2);
-  const auto changes = Sent(sim, host, 79, 1);
-  ASSERT_FALSE(changes.empty());
-  EXPECT_EQ(changes.back(), (std::vector<int>{0xB0, 79, 2}));
+  // The picture before the marker that ends what was sent: the marker moves
+  // a knob of its own.
   const Picture after = Snapshot(host, "menu-closed");
   EXPECT_EQ(after.Differences(before, kUnderTheMenu.l, kUnderTheMenu.t, kUnderTheMenu.r, kUnderTheMenu.b), 0)
       << "the window under the menu is not the page's";
+  const auto changes = Sent(sim, host, 79, 1);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), (std::vector<int>{0xB0, 79, 2}));
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -28,7 +28,7 @@ struct Box {
   int L, T, R, B;
 };
 // The two columns of the slot list, and the bank fields' texts.
-constexpr Box kUpperColumn{16, 97, 879, 353};
+constexpr Box kUpperColumn{16, 121, 879, 377};
 constexpr Box kLowerColumn{16, 399, 879, 655};
 constexpr Box kEditedField{1016, 132, 1304, 154};
 constexpr Box kSourceField{1016, 172, 1304, 194};
@@ -264,6 +264,9 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
   OpenPorts(host, sim);
+  // The processing overlay takes the clicks until the connection is made.
+  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  host.Command("sync");
   Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
   const Picture before = Screen(host, "search-on");
 

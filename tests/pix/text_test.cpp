@@ -267,6 +267,40 @@ TEST(CachedFont, CentringWinsOnTheGlyphPathOnly) {
   EXPECT_NEAR((centre.top + centre.bottom) / 2, 30, 6);
 }
 
+TEST(CachedFont, CentredTextCutAtTheLeftOrTopStandsOnTheSamePixels) {
+  // A redraw of part of a window draws into a part whose origin lies inside
+  // the text's box, past its middle: the text must land on the pixels a
+  // whole drawing gives it, or it smears over what is already there. Box
+  // edges one apart give both an even and an odd centring sum.
+  const struct {
+    const char* what;
+    int flags, dx, dy;
+  } kCases[] = {
+      {"native, cut at the left", PIX_FONT_PREFER_NATIVE, 50, 0},
+      {"native, cut at the left and top", PIX_FONT_PREFER_NATIVE, 50, 16},
+      {"glyph cache, cut at the left", 0, 50, 0},
+      {"glyph cache, cut at the left and top", 0, 50, 16},
+  };
+  for (const auto& c : kCases)
+    for (int right : {92, 93})
+      for (int bottom : {30, 31}) {
+        SCOPED_TRACE(std::string(c.what) + ", right " + std::to_string(right) + ", bottom " +
+                     std::to_string(bottom));
+        auto font = Font(c.flags);
+        font->SetTextColor(kWhite);
+        PIX_MemBitmap whole(120, 40, 4), part(120 - c.dx, 40 - c.dy, 4);
+        PIX_Clear(&whole, kBlack);
+        PIX_Clear(&part, kBlack);
+        const unsigned flags = DT_NOCLIP | DT_CENTER | DT_VCENTER;
+        RECT box = {10, 5, right, bottom}, cut = {10 - c.dx, 5 - c.dy, right - c.dx, bottom - c.dy};
+        font->DrawText(&whole, "PITCH", -1, &box, flags);
+        font->DrawText(&part, "PITCH", -1, &cut, flags);
+        for (int y = 0; y < part.getHeight(); ++y)
+          for (int x = 0; x < part.getWidth(); ++x)
+            ASSERT_EQ(PIX_GetPixel(&part, x, y), PIX_GetPixel(&whole, x + c.dx, y + c.dy)) << x << "," << y;
+      }
+}
+
 TEST(CachedFont, FlippedBitmapShowsTheFirstLineAtTheTop) {
   auto font = Font(0);
   font->SetTextColor(kWhite);
