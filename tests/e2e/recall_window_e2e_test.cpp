@@ -18,7 +18,7 @@ constexpr int kGlobalsKeyX = 1107, kGlobalsKeyY = 43;  // the header's GLOBALS k
 constexpr int kCloseX = 1460, kCloseY = 112;           // the panel's exit button
 constexpr int kSendX = 1356, kSendY = 42;              // the header's SEND key
 constexpr int kLibrarianX = 31, kLibrarianY = 66;      // the header's LIBRARIAN key
-constexpr int kFirstSlotX = 66, kFirstSlotY = 105;     // slot 1 of the edited bank
+constexpr int kFirstSlotX = 76, kFirstSlotY = 129;     // slot 1 of the edited bank
 
 // A rectangle of the window: the master tune's field in the panel, the
 // header's CATEGORY field.
