@@ -139,7 +139,8 @@ inline void startSim(const std::string& client, int deviceId, const std::vector<
   auto process = std::make_unique<SimProcess>(system, client, deviceId, extra);
   ASSERT_TRUE(process->started()) << VARNO_SIM_PATH;
   std::string ready;
-  ASSERT_TRUE(process->readLine(ready)) << "the simulator did not start";
+  // A loaded machine and a busy server can hold a new client up for long.
+  ASSERT_TRUE(process->readLine(ready, std::chrono::seconds(120))) << "the simulator did not start";
   ASSERT_EQ(ready.rfind("ready", 0), 0u) << ready;
   sim = std::move(process);
 #else
