@@ -93,6 +93,9 @@ TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
   // The GLOBALS key, then the local control key: the Varno hears
   // controller 122 at 0 and turns local control off.
   ASSERT_TRUE(ClickUntilParamIs(host, kGlobalsKeyX, kGlobalsKeyY, kGlobalSettings, 1));
+  // The panel reads the Varno's settings as it opens, under the processing
+  // overlay.
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"Global settings read"}), "Global settings read");
   const Picture on = Snapshot(host, "local-on");
   sim.Command("records clear");
   ASSERT_TRUE(ClickUntilParamIs(host, kLocalKeyX, kLocalKeyY, kGlobalLocalControl, 0));
