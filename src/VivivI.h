@@ -7,7 +7,8 @@
 //   VivivI                 the plug-in, by file:
 //     VivivI.cpp                  MakePlug, start-up, data folder, settings,
 //                                 help, teardown
-//     VivivIParamChanges.cpp      OnParamChange, OnParamChange2, ControlDisplay
+//     VivivIParamChanges.cpp      OnParamChange, OnParamChange2
+//     VivivIControlDisplay.cpp    ControlDisplay: the status and value lines
 //     VivivIProcessControlAction.cpp  processControlAction
 //     VivivITotalRecall.cpp       TabSwitchFunctions (and the state chunk)
 //     VivivIControlLookups.cpp    lookups for incoming MIDI
@@ -160,7 +161,7 @@ class VivivI : public EditorServices {
   // and sends (not while changeFromHardware is set).
   void processControlAction(ControlAction* action, int index, double value);
 
-  // ---- Value display (VivivIParamChanges.cpp) --------------------------------
+  // ---- Value display (VivivIControlDisplay.cpp) ------------------------------
   // The value as "%.0f".
   static std::string getValueString(double value);
 
@@ -471,7 +472,7 @@ class VivivI : public EditorServices {
 };
 
 // ==== ControlDisplay ==========================================================
-// The status and value lines after a parameter change (VivivIParamChanges.cpp).
+// The status and value lines after a parameter change (VivivIControlDisplay.cpp).
 class ControlDisplay {
  public:
   // Writes the parameter's name and value text into the two lines and clears

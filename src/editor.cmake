@@ -4,6 +4,7 @@
 add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivI.h ${CMAKE_CURRENT_LIST_DIR}/VivivI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIControlDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIProcessControlAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivITotalRecall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlLookups.cpp
