@@ -7,7 +7,9 @@
 //   VivivI                 the plug-in, by file:
 //     VivivI.cpp                  MakePlug, start-up, data folder, settings,
 //                                 help, teardown
-//     VivivIParamChanges.cpp      OnParamChange, OnParamChange2
+//     VivivIParamHandlers.cpp     OnParamChange and its table of handlers
+//     VivivIParamChanges.cpp      the handlers' steps (VivivIChangeSteps.h),
+//                                 OnParamChange2
 //     VivivIControlDisplay.cpp    ControlDisplay: the status and value lines
 //     VivivIProcessControlAction.cpp  processControlAction
 //     VivivITotalRecall.cpp       TabSwitchFunctions (and the state chunk)
@@ -68,7 +70,7 @@ class VivivI : public EditorServices {
 
   // ---- Hooks -----------------------------------------------------------------
   // The user's change handler: every parameter change from the GUI, the host
-  // or the editor itself (VivivIParamChanges.cpp).
+  // or the editor itself (VivivIParamHandlers.cpp).
   void OnParamChange(int index) override;
   // The hardware change handler: runs for values the synthesizer reported;
   // shows and moves the controls, sends nothing back.
@@ -440,6 +442,17 @@ class VivivI : public EditorServices {
  private:
   friend class ControlDisplay;
   friend class TabSwitchFunctions;
+  // The steps of start-up, in the constructor's order (VivivI.cpp).
+  void openLogAndSettings();
+  void loadLibrary();
+  void buildWindow(int width, int height);
+  void setUpLayers();
+  void makeProgressOverlay(int width, int height);
+  void makeManagerAndMenus();
+  void keepControls();
+  void setStartValues();
+  void setFilterSwitches();
+  void finishStartUp();
   // The render thread's own state (VivivIAudioThread.cpp).
   ITimeInfo timeInfo;                     // the host transport as last read (render thread)
   std::atomic<bool> clockStarted{false};  // the clock-start job was posted for the running transport

@@ -171,7 +171,7 @@ bool isActionButton(int index) {
     case kDisplayAboutWindow:
     case kExitAboutWindow:
     case kViewMIDIFilterSettings:
-    case 188:  // "Cancel Data Request"
+    case kCancelDataRequest:
       return true;
     default:
       return false;
@@ -199,7 +199,7 @@ ActionLines actionButtonLines(VivivI* plug, int index, int v) {
       return {"About VivivI Editor", ""};
     case kViewMIDIFilterSettings:
       return {v == 1 ? "MIDI Filter Settings" : "", ""};
-    case 188:
+    case kCancelDataRequest:
       return {"Cancelling the data request...", ""};
     default:  // kExitAboutWindow: the card closes, nothing of it applies
       return {"", ""};

@@ -1,3 +1,8 @@
+// The steps that the parameter handlers (VivivIParamHandlers.cpp) take:
+// bank and program stepping, the triggers, the settings file, the
+// librarian's search, categories and rename, the randomiser, the page
+// switches, the global settings and the MIDI ports; the GUI-thread helpers,
+// the hardware change handler and the librarian's save.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,9 +25,9 @@
 #include "src/PatchManager.h"
 #include "src/VivivI.h"
 
-// ==== The change handlers ====================================================
+// ==== The steps of the change handlers =======================================
 
-namespace {
+namespace paramchange {
 
 // Programs of the synthesizer's memory, 0 to 98.
 constexpr int kLastProgram = 98;
@@ -44,10 +49,6 @@ std::string displayTextOf(const VivivI& plug, int index, int value) {
   return text ? text : "";
 }
 
-// Semitone values that sit on a whole octave light the oscillator's octave
-// indicator: 0, 12, ... 96.
-bool onWholeOctave(int semitone) { return semitone >= 0 && semitone <= 96 && semitone % 12 == 0; }
-
 // The next value of a trigger's target: 0 after last (or anything past it),
 // else one more.
 int nextInCycle(int current, int last) { return (current >= last || current < 0) ? 0 : current + 1; }
@@ -67,7 +68,7 @@ bool postSoundSend(VivivI& plug, bool toLibrarian) {
   return plug.midiManager->postOrWait(job) != MIDIMessageManager::JobPost::kRefused;
 }
 
-}  // namespace
+}  // namespace paramchange
 
 void VivivI::onGUIThread(std::function<void()> work) {
   if (!work) return;
@@ -129,7 +130,7 @@ void VivivI::setParameterNoHandler(int index, double value) {
   param->SetNormalized(param->GetNormalized(value));
 }
 
-namespace {
+namespace paramchange {
 
 // ---- Bank stepping -------------------------------------------------------------
 // The column's bank menu names and marks the bank stepped to: the column's
@@ -296,82 +297,6 @@ void pressArpKey(VivivI& plug, int v) {
   }
   plug.setParameterNoHandler(kArpOnOff, running ? 0 : 1);
   plug.OnParamChange(kArpOnOff);
-}
-
-// Returns true when the index was a trigger (handled or not: a trigger at 0
-// does nothing at all).
-bool runTrigger(VivivI& plug, int index, int v) {
-  switch (index) {
-    case kOscillator1WaveTrigger:
-    case kOscillator3WaveTrigger:
-    case kOscillator2WaveTrigger:
-    case kOscillator2KeytrackTrigger:
-    case kOscillator2SyncTrigger:
-    case kLFO1ShapeTrigger:
-    case kEnvelope1TriggerTrigger:
-    case kEnvelope2TriggerTrigger:
-    case kArpModeTrigger:
-    case kArpSyncTrigger:
-      break;
-    default:
-      return false;
-  }
-  if (v == 0) return true;
-  switch (index) {
-    case kOscillator1WaveTrigger:
-      cycleTarget(plug, kOscillator1Shape, 2);
-      break;
-    case kOscillator3WaveTrigger:
-      cycleTarget(plug, kOscillator3Shape, 2);
-      break;
-    case kOscillator2WaveTrigger: {
-      const int next = nextInCycle(paramInt(plug, kOscillator2Shape), 3);
-      if (next == 3) {
-        plug.switchLayer(plug.crossModIndicatorLayer, false);
-      } else {
-        plug.switchLayer(plug.crossModIndicatorLayer, true);
-        plug.setParameterNoHandler(kOscillator2Shape, next);
-        TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
-      }
-      plug.setParameterNoHandler(kOscillator2Shape, next);
-      plug.OnParamChange(kOscillator2Shape);
-      break;
-    }
-    case kOscillator2KeytrackTrigger:
-      cycleTarget(plug, kOscillator2Keytrack, 1);
-      break;
-    case kOscillator2SyncTrigger: {
-      const int next = nextInCycle(paramInt(plug, kOscillator2Sync), 1);
-      if (next == 1) {
-        plug.switchLayer(plug.syncIndicatorLayer, false);
-      } else {
-        plug.switchLayer(plug.syncIndicatorLayer, true);
-        plug.setParameterNoHandler(kOscillator2Sync, 0);
-        TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
-      }
-      plug.setParameterNoHandler(kOscillator2Sync, next);
-      plug.OnParamChange(kOscillator2Sync);
-      break;
-    }
-    case kLFO1ShapeTrigger:
-      cycleTarget(plug, kLFO1Shape, 7);
-      break;
-    case kEnvelope1TriggerTrigger:
-      cycleTarget(plug, kEnvelope1Trigger, 3);
-      break;
-    case kEnvelope2TriggerTrigger:
-      cycleTarget(plug, kEnvelope2Trigger, 3);
-      break;
-    case kArpModeTrigger:
-      cycleTarget(plug, kArpMode, 6);
-      break;
-    case kArpSyncTrigger:
-      toggleArpSync(plug);
-      break;
-    default:
-      break;
-  }
-  return true;
 }
 
 // ---- Settings file -----------------------------------------------------------
@@ -734,245 +659,7 @@ void sendClockInfoSwitch(VivivI& plug, int v) {
   }
 }
 
-}  // namespace
-
-void VivivI::OnParamChange(int index) {
-  KIT_MutexLock lock(GetMutex());
-  IParam* param = GetParam(index);
-  if (!param) return;
-  double value = param->Value();
-  int v = static_cast<int>(value);
-  ControlAction* action = param->GetControlAction();
-
-  // Bank stepping of the librarian's two lists.
-  if (index >= kLibUpperNextBank && index <= kLibLowerPreviousBank && v == 1) {
-    stepBank(*this, index);
-    return;
-  }
-
-  // First group: before the display.
-  if (runTrigger(*this, index, v)) return;
-  switch (index) {
-    case kOscillator1Semitone:
-    case kOscillator2Semitone:
-    case kOscillator3Semitone:
-      setParameterNoHandler(kOscillator1OctaveIndicator + index, onWholeOctave(v) ? 1 : 0);
-      break;
-    case kArpOnOff:
-      setParameterNoHandler(kArpOnOffIndicator, v != 0 ? 1 : 0);
-      break;
-    case kArpOnOffIndicator:
-      pressArpKey(*this, v);
-      return;
-    case kOscillator2Shape:
-    case kOscillator2Sync:
-      // The indicators follow however the value was chosen (a light, a key),
-      // on the sound page, the only one that shows them.
-      if (paramInt(*this, kMainTab) == 2) {
-        const bool shown = index == kOscillator2Shape ? v == 3 : v == 1;
-        switchLayer(index == kOscillator2Shape ? crossModIndicatorLayer : syncIndicatorLayer, !shown);
-      }
-      break;
-    case kTempoInformation: {
-      // A tempo the host cannot mean counts as none.
-      const double tempo = GetTempo();
-      flags.hostTempo = (tempo > 0.0 && tempo < 10000.0) ? static_cast<int>(tempo) : 0;
-      v = flags.hostTempo;
-      value = v;
-      break;
-    }
-    case kUserInterfaceSize:
-      changeInterfaceSize(*this, v);
-      return;
-    case kFirstRunExit:
-      leaveFirstRun(*this, v);
-      return;
-    default:
-      break;
-  }
-
-  // The common road: the status and value lines.
-  if (GetGUI()) ControlDisplay::controlDisplay(this, index, value, flags.transportWasRunning);
-
-  // Second group: after the display.
-  switch (index) {
-    case kDeviceOutSelection:
-      selectOutput(*this, v);
-      break;
-    case kDeviceInSelection:
-      selectInput(*this, v);
-      break;
-    case kGlobalLocalControl:
-      flags.localControl = v == 1;
-      break;
-    case kGlobalStartUpProgram:
-    case kGlobalMasterTune:
-    case kGlobalControlX:
-    case kGlobalMidiChannel:
-    case kGlobalDeviceID:
-      userSetGlobal(*this, index, v);
-      break;
-    case kGlobalSettings:
-      showGlobalSettings(*this, v);
-      break;
-    case kMIDIFilterDAWCCPassThrough:
-    case kMIDIFilterDAWPCPassThrough:
-    case kMIDIFilterDAWNotePassThrough:
-    case kMIDIFilterDAWPPPassThrough:
-    case kMIDIFilterDAWPAPassThrough:
-    case kMIDIFilterDAWCAPassThrough:
-    case kMIDIFilterDAWSEPassThrough:
-      flags.hostFilter[static_cast<size_t>(index - kMIDIFilterDAWCCPassThrough)] = v != 1;
-      break;
-    case kMIDIFilterHWCCPassThrough:
-    case kMIDIFilterHWPCPassThrough:
-    case kMIDIFilterHWNotePassThrough:
-    case kMIDIFilterHWPPPassThrough:
-    case kMIDIFilterHWPAPassThrough:
-    case kMIDIFilterHWCAPassThrough:
-    case kMIDIFilterHWSEPassThrough:
-      flags.deviceFilter[static_cast<size_t>(index - kMIDIFilterHWCCPassThrough)] = v != 1;
-      break;
-    case kMIDIFilterTrackIncomingMIDI:
-      flags.trackIncomingMidi = v == 1;
-      break;
-    case kMIDIFilterDirectToHardware:
-      if (v == 1) {
-        setParameterNoHandler(kMIDIFilterToDAWBuffer, 0);
-        flags.routeMidiThroughAudioThread = false;
-      }
-      break;
-    case kMIDIFilterToDAWBuffer:
-      if (v == 1) {
-        setParameterNoHandler(kMIDIFilterDirectToHardware, 0);
-        flags.routeMidiThroughAudioThread = true;
-      }
-      break;
-    case kSendMIDIClockPointer:
-      flags.sendClockPointer = v == 1;
-      break;
-    case kSendMIDIClockInfo:
-      sendClockInfoSwitch(*this, v);
-      break;
-    case kAdjustDAWOffset:
-      flags.audioRouteDelay = 2 * v + GetBlockSize();
-      break;
-    case kOverrideTempo:
-      showArpTempoRule();
-      break;
-    case kArpTempo:
-      // With the host's tempo in charge the tempo knob sends nothing.
-      if (paramInt(*this, kOverrideTempo) != 0) return;
-      flags.lastArpTempoIndex = v;
-      break;
-    case kEditPage2Switch:
-      editPage2(*this, v);
-      break;
-    case kViewMIDIFilterSettings:
-      if (v == 1) {
-        switchLayer(midiFilterSettingsLayer, false);
-      } else {
-        switchLayer(midiFilterSettingsLayer, true);
-        flashProcessingIndicator(*this);
-      }
-      break;
-    case kDisplayAboutWindow:
-      if (v != 0) switchLayer(aboutWindowLayer, false);
-      break;
-    case kExitAboutWindow:
-      if (v != 0) {
-        switchLayer(aboutWindowLayer, true);
-        flashProcessingIndicator(*this);
-      }
-      break;
-    case kMainTab:
-      if (v == 1)
-        if (auto* menu = static_cast<BankEditPopupMenu*>(librarianMenus[kMenuBankEdit]))
-          menu->AddMenuItemsIn(this);
-      TabSwitchFunctions::mainTabSwitch(this, kMainTab, v, tabContext);
-      updateBankAndProgramMenuNames(false);
-      break;
-    case kShowLibrarian: {
-      const int tab = v >= 1 ? 1 : 2;
-      setParameterNoHandler(kMainTab, tab);
-      DisplayProcessingIndicator(true);
-      TabSwitchFunctions::mainTabSwitch(this, kMainTab, tab, tabContext);
-      DisplayProcessingIndicator(false);
-      break;
-    }
-    case kControlLibrary:
-      flags.librarianMode = v == 1;
-      updateBankAndProgramMenuNames(false);
-      break;
-    case kRandomize:
-      if (v == 1 && paramInt(*this, kMainTab) > 0) randomize(*this);
-      return;
-    case kRequestTempData:
-      if (v == 0) return;
-      if (midiManager) {
-        midiManager->soundDumpExpected = v == 1;
-        if (flags.midiOutputOpen) {
-          SenderJob job;
-          job.jobCode = kJobActiveArrangementRequest;
-          job.requestEnabled = true;
-          midiManager->postOrWait(job);
-        }
-      }
-      break;
-    case 188:  // "Cancel Data Request"
-      if (v == 1 && midiManager && midiManager->sender) midiManager->sender->cancelRequested = true;
-      return;
-    case kPatchName:
-    case kCategoryName:
-      flags.suppressGlobalsDump = true;
-      if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
-      if (flags.midiOutputOpen) postSoundSend(*this, false);
-      break;
-    case kPushArrangement:
-      if (v != 0) {
-        flags.suppressGlobalsDump = false;
-        flags.sendGlobalsWithSound = true;
-        if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
-        if (flags.midiOutputOpen) postSoundSend(*this, false);
-      }
-      break;
-    case kOverwriteBank:
-      if (v == 1 && getLibrarianViewColumn() == 0) {
-        flags.sendGlobalsWithSound = false;
-        postSoundSend(*this, true);
-      }
-      break;
-    case kPatchUp:
-    case kPatchDown:
-      stepProgram(*this, index, v);
-      return;
-    case kPatchSearchString:
-      searchFor(*this);
-      break;
-    case kPatchSearch:
-      searchButton(*this, v);
-      break;
-    case kCategorySelection:
-      selectCategories(*this, v);
-      break;
-    case kRefreshFolders:
-      refreshFolders(*this);
-      break;
-    case kDiscardBankData:
-      if (v == 1) discardBankData(*this);
-      break;
-    case kPatchRename:
-      renameSlot(*this);
-      break;
-    default:
-      break;
-  }
-
-  // The tail: the layer group and the MIDI mapping.
-  if (!action) return;
-  switchLayerGroup(action->layerGroup, v);
-  processControlAction(action, index, value);
-}
+}  // namespace paramchange
 
 // Save As rescans the library, so that the menus list the new file, and
 // the musician goes on with the bank just saved, unmodified; the bank saved
@@ -994,11 +681,11 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
     const std::string keptFolder = before ? before->folderName : upperBankName;
     const std::string keptName = before ? before->fileName : upperFirstName;
     OnParamChange(kRefreshFolders);
-    int bank = fileBankAt(library, path);
-    if (bank < 0) bank = fileBankNamed(library, keptFolder, keptName);
-    if (bank >= 0) selectBank(*this, true, bank);
+    int bank = paramchange::fileBankAt(library, path);
+    if (bank < 0) bank = paramchange::fileBankNamed(library, keptFolder, keptName);
+    if (bank >= 0) paramchange::selectBank(*this, true, bank);
   }
-  clearUnsavedMark(*this);
+  paramchange::clearUnsavedMark(*this);
   showActionLines("Saved to " + (folder.empty() ? name : folder + "/" + name), directory);
 }
 
@@ -1007,7 +694,7 @@ void VivivI::OnTextEntryDropped(int index) {
   KIT_MutexLock lock(GetMutex());
   if (renameClosed) return;
   flags.librarianRenaming = false;
-  closeRename(*this);
+  paramchange::closeRename(*this);
 }
 
 void VivivI::OnParamChange2(int index) {

@@ -3,7 +3,8 @@
 # which reaches it only through the editor-services interface.
 add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivI.h ${CMAKE_CURRENT_LIST_DIR}/VivivI.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIParamHandlers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIChangeSteps.h ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIProcessControlAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivITotalRecall.cpp
