@@ -230,7 +230,7 @@ void MakeLibrarianMenuLayer(VivivI& plug, int menu) {
 
 // ==== Factories ==============================================================
 
-IModuleBase* MakePlug() {
+extern "C" IModuleBase* MakePlug() {
   // Two instances opened at once are built one after the other.
   static KIT_Mutex creation;
   KIT_MutexLock hold(&creation);

@@ -22,7 +22,8 @@ target_link_libraries(vivivi_editor PUBLIC vivivi_core)
 vivivi_warnings(vivivi_editor)
 # The framework's entries make the plug-in through MakePlug (VivivI.cpp):
 # whatever links the editor takes it, whether or not its own code calls it.
-target_link_options(vivivi_editor INTERFACE LINKER:--undefined=_Z8MakePlugv)
+# Its name has C linkage, the same under every compiler.
+target_link_options(vivivi_editor INTERFACE LINKER:--undefined=MakePlug)
 
 # The plug-in bundle <build>/VivivI.bundle/: VivivI.so with the editor in
 # it, its
