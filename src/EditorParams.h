@@ -14,7 +14,9 @@
 // the editor, the librarian, the MIDI filters, the section locks and the
 // indicators. The plug-in has kNumParams parameters; kTimbreLED names one
 // past the last of them, so no parameter exists under it. Numbers that no
-// name carries (130, 176, 187, 188, 191) are parameters without a name.
+// name carries (130, 176, 187, 191) are parameters without a name.
+// kCancelDataRequest is the progress overlay's cancel switch, which the
+// editor makes itself: the UI description does not name it.
 enum EParams {
   kOscillator1Semitone = 0,
   kOscillator2Semitone = 1,
@@ -202,6 +204,7 @@ enum EParams {
   kControlDisplayMIDIOutDelay = 184,
   kControlDisplayBuild = 185,
   kExitAboutWindow = 186,
+  kCancelDataRequest = 188,
   kPatchSelectionListUpper = 189,
   kPatchSelectionListLower = 190,
   kRequestTempData = 192,

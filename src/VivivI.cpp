@@ -98,7 +98,6 @@ constexpr double kFilterStartValues[kSendMIDIClockInfo - kMIDIFilterDAWCCPassThr
 // does not move from one operation to the next.
 constexpr int kCancelButtonX[2] = {944, 944};
 constexpr int kCancelButtonY[2] = {340, 340};
-constexpr int kCancelDataRequestParam = 188;
 
 std::string HomeFolder() {
   const char* home = getenv("HOME");
@@ -231,7 +230,7 @@ void MakeLibrarianMenuLayer(VivivI& plug, int menu) {
 
 // ==== Factories ==============================================================
 
-IModuleBase* MakePlug() {
+extern "C" IModuleBase* MakePlug() {
   // Two instances opened at once are built one after the other.
   static KIT_Mutex creation;
   KIT_MutexLock hold(&creation);
@@ -259,7 +258,29 @@ VivivI::VivivI(IModuleInstanceInfo info)
   // the port fields of the UI description take the lists.
   ReadMidiPortsAhead();
 
-  // The log, then the settings.
+  openLogAndSettings();
+  // Every parameter exists from here on, none of them automated.
+  initialize(info, 0, kNumParams, kVivivIChannelIO, 0, kVivivIEffectName, "", kVivivIManufacturer,
+             kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
+             static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0);
+  addNonAutomateParamCount(kNumParams);
+
+  loadLibrary();
+  // The window and everything in it.
+  const int width = TruncateToInt(kEditorWidth * guiScale), height = TruncateToInt(kEditorHeight * guiScale);
+  buildWindow(width, height);
+  setUpLayers();
+  makeProgressOverlay(width, height);
+  makeManagerAndMenus();
+  keepControls();
+  setStartValues();
+  setFilterSwitches();
+  finishStartUp();
+  flags.pluginReady = true;
+}
+
+// The log, then the settings.
+void VivivI::openLogAndSettings() {
   dataFolder = getDataFolder();
   logFilePath = dataFolder + kVivivIEffectName + " LOG.txt";
   loggingEnabled = DebuggerOutput::openDebugFile(logFilePath);
@@ -268,13 +289,10 @@ VivivI::VivivI(IModuleInstanceInfo info)
   readSettingsFile();
   SetLatency(kVivivILatency);
   log("Data folder located at " + dataFolder);
+}
 
-  // Every parameter exists from here on, none of them automated.
-  initialize(info, 0, kNumParams, kVivivIChannelIO, 0, kVivivIEffectName, "", kVivivIManufacturer,
-             kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
-             static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0);
-  addNonAutomateParamCount(kNumParams);
-
+// The patch manager, and the patch library loaded from the data folder.
+void VivivI::loadLibrary() {
   patchManager = std::make_unique<PatchManager>();
   patchManager->owner = this;
   log("PATCH MANAGER INITIALIZED...");
@@ -285,7 +303,11 @@ VivivI::VivivI(IModuleInstanceInfo info)
   patchLibrarian->lowerBankIndex = 0;
   patchLibrarian->loadPatchesFromFilesystem(getPatchesFolderStr());
   log("PATCH LIBRARIAN COMPLETED LOADING SINGLES...");
+}
 
+// The window size parameter, the window, its UI description read and the
+// parameters that the description leaves to the editor.
+void VivivI::buildWindow(int width, int height) {
   // The window size has three values ("small", "normal", "large"), whether
   // or not the UI description gives it a control; such a control sets the
   // parameter up again as it needs.
@@ -295,8 +317,6 @@ VivivI::VivivI(IModuleInstanceInfo info)
     for (int v = 0; v < 3; ++v) size->SetDisplayText(v, sizes[v]);
   }
 
-  // The window and everything in it.
-  const int width = TruncateToInt(kEditorWidth * guiScale), height = TruncateToInt(kEditorHeight * guiScale);
   graphics = MakeGraphics(this, width, height, 0);
   log("STARTING USER INTERFACE CONFIGURATION...");
   uiConfig = std::make_unique<EditorUIConfigManager>();
@@ -304,7 +324,11 @@ VivivI::VivivI(IModuleInstanceInfo info)
   log("USER INTERFACE CONFIGURATION COMPLETED... BUILDING UI");
   InitCategoryParameter(*this);
   makeIndicatorLamps();
+}
 
+// The layers that start-up keeps, shown or hidden as the window opens, then
+// the window attached.
+void VivivI::setUpLayers() {
   if ((rootLayer = StartupLayer(*this, "root"))) rootLayer->Hide(false);
   if ((multiModeMixerLayer = StartupLayer(*this, "multiModeMixer"))) {
     multiModeMixerLayer->zoneId = -1;
@@ -353,7 +377,9 @@ VivivI::VivivI(IModuleInstanceInfo info)
   graphics->AttachBackground(102, "resources/img/main-frame-bg.png", guiScale);
   AttachGraphics(graphics);
   log("Layers attached...");
+}
 
+void VivivI::makeProgressOverlay(int width, int height) {
   // The progress overlay, on a layer of its own attached last.
   progressLayer = new ControlLayer(0, "PROGRESS");
   // The picture at the GUI scale, as the image table loaded it: at scale
@@ -373,11 +399,15 @@ VivivI::VivivI(IModuleInstanceInfo info)
   });
   for (int i = 0; i < 2; ++i)
     cancelButtons[i] = uiConfig->createAutoOffSwitchControl(
-        "Cancel Data Request", kCancelDataRequestParam, kCancelButtonX[i], kCancelButtonY[i],
+        "Cancel Data Request", kCancelDataRequest, kCancelButtonX[i], kCancelButtonY[i],
         "BUTTON_LIB_CANCEL_ID", 0, progressLayer, "Global");
   progressIndicator->Hide(true);
   progressLayer->Hide(true);
+}
 
+// The protocol's manager, the default preset, the bank lists and the
+// librarian menus.
+void VivivI::makeManagerAndMenus() {
   midiManager =
       std::make_unique<MIDIMessageManager>(this, patchManager.get(), patchLibrarian.get(), graphics);
   MakeDefaultPreset("-", 64);
@@ -394,7 +424,10 @@ VivivI::VivivI(IModuleInstanceInfo info)
                &bankListLowerControl);
   for (int menu = kMenuRightPatch; menu < kNumLibrarianMenus; ++menu) MakeLibrarianMenuLayer(*this, menu);
   log("Librarian menus attached");
+}
 
+// The controls that start-up keeps, and the slot list's actions.
+void VivivI::keepControls() {
   deviceOutControl = StartupControl(*this, kDeviceOutSelection);
   deviceInControl = StartupControl(*this, kDeviceInSelection);
   patchRenameControl = StartupControl(*this, kPatchRename);
@@ -421,7 +454,10 @@ VivivI::VivivI(IModuleInstanceInfo info)
                             [list](int x, int y) { list->renameSlot(x, y); },
                             [list](int x, int y) { list->CopySlotData(x, y); }};
   }
+}
 
+// The first values of the window and its page, and the saved size.
+void VivivI::setStartValues() {
   graphics->SetParameterFromPlug(kGlobalMidiChannel, 1.0, false);
   log("Control set 2 attached... Resetting");
   Reset();
@@ -442,7 +478,10 @@ VivivI::VivivI(IModuleInstanceInfo info)
   else if (sizeLine == "large")
     graphics->SetParameterFromPlug(kUserInterfaceSize, 2.0, false);
   if (settingsLines[2] == "no") hideLayer(firstRunLayer, false);
+}
 
+// The MIDI filter and clock switches.
+void VivivI::setFilterSwitches() {
   for (size_t i = 0; i < filterControls.size(); ++i) {
     const int index = kMIDIFilterDAWCCPassThrough + static_cast<int>(i);
     filterControls[i] = StartupControl(*this, index);
@@ -456,7 +495,9 @@ VivivI::VivivI(IModuleInstanceInfo info)
   flags.routeMidiThroughAudioThread = false;
   flags.sendClockPointer = false;
   flags.sendClockInfo = false;
+}
 
+void VivivI::finishStartUp() {
   // Whole positive values go to the GUI once more.
   for (int i = 0; i < kNumParams; ++i) {
     const int value = TruncateToInt(GetParam(i)->Value());
@@ -467,7 +508,6 @@ VivivI::VivivI(IModuleInstanceInfo info)
   TabSwitchFunctions::mainTabSwitch(this, kMainTab, 2, tabContext);
   // The header's bank and program fields open their menus from the start.
   updateBankAndProgramMenuNames(false);
-  flags.pluginReady = true;
 }
 
 std::string VivivI::shortBankName(const std::string& name) {

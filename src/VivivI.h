@@ -7,7 +7,10 @@
 //   VivivI                 the plug-in, by file:
 //     VivivI.cpp                  MakePlug, start-up, data folder, settings,
 //                                 help, teardown
-//     VivivIParamChanges.cpp      OnParamChange, OnParamChange2, ControlDisplay
+//     VivivIParamHandlers.cpp     OnParamChange and its table of handlers
+//     VivivIParamChanges.cpp      the handlers' steps (VivivIChangeSteps.h),
+//                                 OnParamChange2
+//     VivivIControlDisplay.cpp    ControlDisplay: the status and value lines
 //     VivivIProcessControlAction.cpp  processControlAction
 //     VivivITotalRecall.cpp       TabSwitchFunctions (and the state chunk)
 //     VivivIControlLookups.cpp    lookups for incoming MIDI
@@ -67,7 +70,7 @@ class VivivI : public EditorServices {
 
   // ---- Hooks -----------------------------------------------------------------
   // The user's change handler: every parameter change from the GUI, the host
-  // or the editor itself (VivivIParamChanges.cpp).
+  // or the editor itself (VivivIParamHandlers.cpp).
   void OnParamChange(int index) override;
   // The hardware change handler: runs for values the synthesizer reported;
   // shows and moves the controls, sends nothing back.
@@ -160,7 +163,7 @@ class VivivI : public EditorServices {
   // and sends (not while changeFromHardware is set).
   void processControlAction(ControlAction* action, int index, double value);
 
-  // ---- Value display (VivivIParamChanges.cpp) --------------------------------
+  // ---- Value display (VivivIControlDisplay.cpp) ------------------------------
   // The value as "%.0f".
   static std::string getValueString(double value);
 
@@ -439,6 +442,17 @@ class VivivI : public EditorServices {
  private:
   friend class ControlDisplay;
   friend class TabSwitchFunctions;
+  // The steps of start-up, in the constructor's order (VivivI.cpp).
+  void openLogAndSettings();
+  void loadLibrary();
+  void buildWindow(int width, int height);
+  void setUpLayers();
+  void makeProgressOverlay(int width, int height);
+  void makeManagerAndMenus();
+  void keepControls();
+  void setStartValues();
+  void setFilterSwitches();
+  void finishStartUp();
   // The render thread's own state (VivivIAudioThread.cpp).
   ITimeInfo timeInfo;                     // the host transport as last read (render thread)
   std::atomic<bool> clockStarted{false};  // the clock-start job was posted for the running transport
@@ -471,7 +485,7 @@ class VivivI : public EditorServices {
 };
 
 // ==== ControlDisplay ==========================================================
-// The status and value lines after a parameter change (VivivIParamChanges.cpp).
+// The status and value lines after a parameter change (VivivIControlDisplay.cpp).
 class ControlDisplay {
  public:
   // Writes the parameter's name and value text into the two lines and clears

@@ -1,3 +1,8 @@
+// The steps that the parameter handlers (VivivIParamHandlers.cpp) take:
+// bank and program stepping, the triggers, the settings file, the
+// librarian's search, categories and rename, the randomiser, the page
+// switches, the global settings and the MIDI ports; the GUI-thread helpers,
+// the hardware change handler and the librarian's save.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,9 +25,9 @@
 #include "src/PatchManager.h"
 #include "src/VivivI.h"
 
-// ==== The change handlers ====================================================
+// ==== The steps of the change handlers =======================================
 
-namespace {
+namespace paramchange {
 
 // Programs of the synthesizer's memory, 0 to 98.
 constexpr int kLastProgram = 98;
@@ -44,10 +49,6 @@ std::string displayTextOf(const VivivI& plug, int index, int value) {
   return text ? text : "";
 }
 
-// Semitone values that sit on a whole octave light the oscillator's octave
-// indicator: 0, 12, ... 96.
-bool onWholeOctave(int semitone) { return semitone >= 0 && semitone <= 96 && semitone % 12 == 0; }
-
 // The next value of a trigger's target: 0 after last (or anything past it),
 // else one more.
 int nextInCycle(int current, int last) { return (current >= last || current < 0) ? 0 : current + 1; }
@@ -67,7 +68,7 @@ bool postSoundSend(VivivI& plug, bool toLibrarian) {
   return plug.midiManager->postOrWait(job) != MIDIMessageManager::JobPost::kRefused;
 }
 
-}  // namespace
+}  // namespace paramchange
 
 void VivivI::onGUIThread(std::function<void()> work) {
   if (!work) return;
@@ -129,7 +130,7 @@ void VivivI::setParameterNoHandler(int index, double value) {
   param->SetNormalized(param->GetNormalized(value));
 }
 
-namespace {
+namespace paramchange {
 
 // ---- Bank stepping -------------------------------------------------------------
 // The column's bank menu names and marks the bank stepped to: the column's
@@ -296,82 +297,6 @@ void pressArpKey(VivivI& plug, int v) {
   }
   plug.setParameterNoHandler(kArpOnOff, running ? 0 : 1);
   plug.OnParamChange(kArpOnOff);
-}
-
-// Returns true when the index was a trigger (handled or not: a trigger at 0
-// does nothing at all).
-bool runTrigger(VivivI& plug, int index, int v) {
-  switch (index) {
-    case kOscillator1WaveTrigger:
-    case kOscillator3WaveTrigger:
-    case kOscillator2WaveTrigger:
-    case kOscillator2KeytrackTrigger:
-    case kOscillator2SyncTrigger:
-    case kLFO1ShapeTrigger:
-    case kEnvelope1TriggerTrigger:
-    case kEnvelope2TriggerTrigger:
-    case kArpModeTrigger:
-    case kArpSyncTrigger:
-      break;
-    default:
-      return false;
-  }
-  if (v == 0) return true;
-  switch (index) {
-    case kOscillator1WaveTrigger:
-      cycleTarget(plug, kOscillator1Shape, 2);
-      break;
-    case kOscillator3WaveTrigger:
-      cycleTarget(plug, kOscillator3Shape, 2);
-      break;
-    case kOscillator2WaveTrigger: {
-      const int next = nextInCycle(paramInt(plug, kOscillator2Shape), 3);
-      if (next == 3) {
-        plug.switchLayer(plug.crossModIndicatorLayer, false);
-      } else {
-        plug.switchLayer(plug.crossModIndicatorLayer, true);
-        plug.setParameterNoHandler(kOscillator2Shape, next);
-        TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
-      }
-      plug.setParameterNoHandler(kOscillator2Shape, next);
-      plug.OnParamChange(kOscillator2Shape);
-      break;
-    }
-    case kOscillator2KeytrackTrigger:
-      cycleTarget(plug, kOscillator2Keytrack, 1);
-      break;
-    case kOscillator2SyncTrigger: {
-      const int next = nextInCycle(paramInt(plug, kOscillator2Sync), 1);
-      if (next == 1) {
-        plug.switchLayer(plug.syncIndicatorLayer, false);
-      } else {
-        plug.switchLayer(plug.syncIndicatorLayer, true);
-        plug.setParameterNoHandler(kOscillator2Sync, 0);
-        TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
-      }
-      plug.setParameterNoHandler(kOscillator2Sync, next);
-      plug.OnParamChange(kOscillator2Sync);
-      break;
-    }
-    case kLFO1ShapeTrigger:
-      cycleTarget(plug, kLFO1Shape, 7);
-      break;
-    case kEnvelope1TriggerTrigger:
-      cycleTarget(plug, kEnvelope1Trigger, 3);
-      break;
-    case kEnvelope2TriggerTrigger:
-      cycleTarget(plug, kEnvelope2Trigger, 3);
-      break;
-    case kArpModeTrigger:
-      cycleTarget(plug, kArpMode, 6);
-      break;
-    case kArpSyncTrigger:
-      toggleArpSync(plug);
-      break;
-    default:
-      break;
-  }
-  return true;
 }
 
 // ---- Settings file -----------------------------------------------------------
@@ -734,245 +659,7 @@ void sendClockInfoSwitch(VivivI& plug, int v) {
   }
 }
 
-}  // namespace
-
-void VivivI::OnParamChange(int index) {
-  KIT_MutexLock lock(GetMutex());
-  IParam* param = GetParam(index);
-  if (!param) return;
-  double value = param->Value();
-  int v = static_cast<int>(value);
-  ControlAction* action = param->GetControlAction();
-
-  // Bank stepping of the librarian's two lists.
-  if (index >= kLibUpperNextBank && index <= kLibLowerPreviousBank && v == 1) {
-    stepBank(*this, index);
-    return;
-  }
-
-  // First group: before the display.
-  if (runTrigger(*this, index, v)) return;
-  switch (index) {
-    case kOscillator1Semitone:
-    case kOscillator2Semitone:
-    case kOscillator3Semitone:
-      setParameterNoHandler(kOscillator1OctaveIndicator + index, onWholeOctave(v) ? 1 : 0);
-      break;
-    case kArpOnOff:
-      setParameterNoHandler(kArpOnOffIndicator, v != 0 ? 1 : 0);
-      break;
-    case kArpOnOffIndicator:
-      pressArpKey(*this, v);
-      return;
-    case kOscillator2Shape:
-    case kOscillator2Sync:
-      // The indicators follow however the value was chosen (a light, a key),
-      // on the sound page, the only one that shows them.
-      if (paramInt(*this, kMainTab) == 2) {
-        const bool shown = index == kOscillator2Shape ? v == 3 : v == 1;
-        switchLayer(index == kOscillator2Shape ? crossModIndicatorLayer : syncIndicatorLayer, !shown);
-      }
-      break;
-    case kTempoInformation: {
-      // A tempo the host cannot mean counts as none.
-      const double tempo = GetTempo();
-      flags.hostTempo = (tempo > 0.0 && tempo < 10000.0) ? static_cast<int>(tempo) : 0;
-      v = flags.hostTempo;
-      value = v;
-      break;
-    }
-    case kUserInterfaceSize:
-      changeInterfaceSize(*this, v);
-      return;
-    case kFirstRunExit:
-      leaveFirstRun(*this, v);
-      return;
-    default:
-      break;
-  }
-
-  // The common road: the status and value lines.
-  if (GetGUI()) ControlDisplay::controlDisplay(this, index, value, flags.transportWasRunning);
-
-  // Second group: after the display.
-  switch (index) {
-    case kDeviceOutSelection:
-      selectOutput(*this, v);
-      break;
-    case kDeviceInSelection:
-      selectInput(*this, v);
-      break;
-    case kGlobalLocalControl:
-      flags.localControl = v == 1;
-      break;
-    case kGlobalStartUpProgram:
-    case kGlobalMasterTune:
-    case kGlobalControlX:
-    case kGlobalMidiChannel:
-    case kGlobalDeviceID:
-      userSetGlobal(*this, index, v);
-      break;
-    case kGlobalSettings:
-      showGlobalSettings(*this, v);
-      break;
-    case kMIDIFilterDAWCCPassThrough:
-    case kMIDIFilterDAWPCPassThrough:
-    case kMIDIFilterDAWNotePassThrough:
-    case kMIDIFilterDAWPPPassThrough:
-    case kMIDIFilterDAWPAPassThrough:
-    case kMIDIFilterDAWCAPassThrough:
-    case kMIDIFilterDAWSEPassThrough:
-      flags.hostFilter[static_cast<size_t>(index - kMIDIFilterDAWCCPassThrough)] = v != 1;
-      break;
-    case kMIDIFilterHWCCPassThrough:
-    case kMIDIFilterHWPCPassThrough:
-    case kMIDIFilterHWNotePassThrough:
-    case kMIDIFilterHWPPPassThrough:
-    case kMIDIFilterHWPAPassThrough:
-    case kMIDIFilterHWCAPassThrough:
-    case kMIDIFilterHWSEPassThrough:
-      flags.deviceFilter[static_cast<size_t>(index - kMIDIFilterHWCCPassThrough)] = v != 1;
-      break;
-    case kMIDIFilterTrackIncomingMIDI:
-      flags.trackIncomingMidi = v == 1;
-      break;
-    case kMIDIFilterDirectToHardware:
-      if (v == 1) {
-        setParameterNoHandler(kMIDIFilterToDAWBuffer, 0);
-        flags.routeMidiThroughAudioThread = false;
-      }
-      break;
-    case kMIDIFilterToDAWBuffer:
-      if (v == 1) {
-        setParameterNoHandler(kMIDIFilterDirectToHardware, 0);
-        flags.routeMidiThroughAudioThread = true;
-      }
-      break;
-    case kSendMIDIClockPointer:
-      flags.sendClockPointer = v == 1;
-      break;
-    case kSendMIDIClockInfo:
-      sendClockInfoSwitch(*this, v);
-      break;
-    case kAdjustDAWOffset:
-      flags.audioRouteDelay = 2 * v + GetBlockSize();
-      break;
-    case kOverrideTempo:
-      showArpTempoRule();
-      break;
-    case kArpTempo:
-      // With the host's tempo in charge the tempo knob sends nothing.
-      if (paramInt(*this, kOverrideTempo) != 0) return;
-      flags.lastArpTempoIndex = v;
-      break;
-    case kEditPage2Switch:
-      editPage2(*this, v);
-      break;
-    case kViewMIDIFilterSettings:
-      if (v == 1) {
-        switchLayer(midiFilterSettingsLayer, false);
-      } else {
-        switchLayer(midiFilterSettingsLayer, true);
-        flashProcessingIndicator(*this);
-      }
-      break;
-    case kDisplayAboutWindow:
-      if (v != 0) switchLayer(aboutWindowLayer, false);
-      break;
-    case kExitAboutWindow:
-      if (v != 0) {
-        switchLayer(aboutWindowLayer, true);
-        flashProcessingIndicator(*this);
-      }
-      break;
-    case kMainTab:
-      if (v == 1)
-        if (auto* menu = static_cast<BankEditPopupMenu*>(librarianMenus[kMenuBankEdit]))
-          menu->AddMenuItemsIn(this);
-      TabSwitchFunctions::mainTabSwitch(this, kMainTab, v, tabContext);
-      updateBankAndProgramMenuNames(false);
-      break;
-    case kShowLibrarian: {
-      const int tab = v >= 1 ? 1 : 2;
-      setParameterNoHandler(kMainTab, tab);
-      DisplayProcessingIndicator(true);
-      TabSwitchFunctions::mainTabSwitch(this, kMainTab, tab, tabContext);
-      DisplayProcessingIndicator(false);
-      break;
-    }
-    case kControlLibrary:
-      flags.librarianMode = v == 1;
-      updateBankAndProgramMenuNames(false);
-      break;
-    case kRandomize:
-      if (v == 1 && paramInt(*this, kMainTab) > 0) randomize(*this);
-      return;
-    case kRequestTempData:
-      if (v == 0) return;
-      if (midiManager) {
-        midiManager->soundDumpExpected = v == 1;
-        if (flags.midiOutputOpen) {
-          SenderJob job;
-          job.jobCode = kJobActiveArrangementRequest;
-          job.requestEnabled = true;
-          midiManager->postOrWait(job);
-        }
-      }
-      break;
-    case 188:  // "Cancel Data Request"
-      if (v == 1 && midiManager && midiManager->sender) midiManager->sender->cancelRequested = true;
-      return;
-    case kPatchName:
-    case kCategoryName:
-      flags.suppressGlobalsDump = true;
-      if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
-      if (flags.midiOutputOpen) postSoundSend(*this, false);
-      break;
-    case kPushArrangement:
-      if (v != 0) {
-        flags.suppressGlobalsDump = false;
-        flags.sendGlobalsWithSound = true;
-        if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
-        if (flags.midiOutputOpen) postSoundSend(*this, false);
-      }
-      break;
-    case kOverwriteBank:
-      if (v == 1 && getLibrarianViewColumn() == 0) {
-        flags.sendGlobalsWithSound = false;
-        postSoundSend(*this, true);
-      }
-      break;
-    case kPatchUp:
-    case kPatchDown:
-      stepProgram(*this, index, v);
-      return;
-    case kPatchSearchString:
-      searchFor(*this);
-      break;
-    case kPatchSearch:
-      searchButton(*this, v);
-      break;
-    case kCategorySelection:
-      selectCategories(*this, v);
-      break;
-    case kRefreshFolders:
-      refreshFolders(*this);
-      break;
-    case kDiscardBankData:
-      if (v == 1) discardBankData(*this);
-      break;
-    case kPatchRename:
-      renameSlot(*this);
-      break;
-    default:
-      break;
-  }
-
-  // The tail: the layer group and the MIDI mapping.
-  if (!action) return;
-  switchLayerGroup(action->layerGroup, v);
-  processControlAction(action, index, value);
-}
+}  // namespace paramchange
 
 // Save As rescans the library, so that the menus list the new file, and
 // the musician goes on with the bank just saved, unmodified; the bank saved
@@ -994,11 +681,11 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
     const std::string keptFolder = before ? before->folderName : upperBankName;
     const std::string keptName = before ? before->fileName : upperFirstName;
     OnParamChange(kRefreshFolders);
-    int bank = fileBankAt(library, path);
-    if (bank < 0) bank = fileBankNamed(library, keptFolder, keptName);
-    if (bank >= 0) selectBank(*this, true, bank);
+    int bank = paramchange::fileBankAt(library, path);
+    if (bank < 0) bank = paramchange::fileBankNamed(library, keptFolder, keptName);
+    if (bank >= 0) paramchange::selectBank(*this, true, bank);
   }
-  clearUnsavedMark(*this);
+  paramchange::clearUnsavedMark(*this);
   showActionLines("Saved to " + (folder.empty() ? name : folder + "/" + name), directory);
 }
 
@@ -1007,7 +694,7 @@ void VivivI::OnTextEntryDropped(int index) {
   KIT_MutexLock lock(GetMutex());
   if (renameClosed) return;
   flags.librarianRenaming = false;
-  closeRename(*this);
+  paramchange::closeRename(*this);
 }
 
 void VivivI::OnParamChange2(int index) {
@@ -1026,297 +713,4 @@ void VivivI::OnParamChange2(int index) {
   }
   if (midiManager) midiManager->soundDumpExpected = false;
   flags.changeFromHardware = false;
-}
-
-// ---- end of the change handlers ----
-
-// ==== ControlDisplay =========================================================
-// The status line shows the name of the parameter that changed last, the
-// value line its value in words followed by the raw value in brackets.
-
-#include <cstdio>
-
-#include "KIT/IModule/IParam.h"
-#include "KIT/IModule/Truncate.h"
-#include "src/UIConfigManager.h"
-
-namespace {
-
-// Parameters whose changes never reach the two lines: the displays
-// themselves, the librarian's names, lists and triggers, the port choices.
-bool neverDisplayed(int index) {
-  switch (index) {
-    case kPatchName:
-    case kRefreshFolders:
-    case kPatchRename:
-    case kCategoryName:
-    case kOverwriteBank:
-    case kControlDisplayLibCategory:
-    case kControlDisplayCategory:
-    case kCategorySelection:
-    case kOscillator1WaveTrigger:
-    case kOscillator2WaveTrigger:
-    case kOscillator3WaveTrigger:
-    case kOscillator2KeytrackTrigger:
-    case kOscillator2SyncTrigger:
-    case kEditPage2Switch:
-    case kDeviceOutSelection:
-    case kDeviceInSelection:
-    case kPatchUp:
-    case kPatchDown:
-    case kControlDisplayName:
-    case kControlDisplayValue:
-    case kControlDisplayCC:
-    case kShowLibrarian:
-    case kDiscardBankData:
-    case kPatchSelectionListUpper:
-    case kPatchSelectionListLower:
-    case kMainTab:
-    case kLibrarianArea:
-    case kGlobalSettings:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isTune(int index) {
-  return index == kOscillator1Tune || index == kOscillator2Tune || index == kOscillator3Tune;
-}
-
-// "0" at centre, "-n" below it, "+n" above it; empty outside 0..top.
-std::string signedFromCentre(int v, int centre, int top, int divisor) {
-  if (v < 0 || v > top) return {};
-  if (v == centre) return "0";
-  const int offset = (v - centre) / divisor;  // truncated toward zero
-  return v < centre ? std::to_string(offset) : "+" + std::to_string(offset);
-}
-
-std::string panningText(int v) {
-  if (v == 127) return "RIGHT 100%";
-  if (v == 64) return "< CENTER >";
-  if (v == 0) return "LEFT 100%";
-  if (v >= 1 && v <= 63) return "LEFT " + std::to_string(static_cast<int>((v - 64) * -1.55)) + "%";
-  if (v >= 65 && v <= 126) return "RIGHT " + std::to_string(static_cast<int>((v - 64) * 1.55)) + "%";
-  return {};
-}
-
-// The value list a parameter's text comes from, or null.
-const char* valueListOf(int index) {
-  switch (index) {
-    case kFilterCutoffModSource:
-    case kPitchModSource:
-    case kModUnit1Source:
-    case kModUnit2Source:
-    case kModUnit3Source:
-    case kModUnit4Source:
-    case kCV2ModSource:
-      return "modulationSources";
-    case kModUnit1Destination:
-    case kModUnit2Destination:
-    case kModUnit3Destination:
-    case kModUnit4Destination:
-      return "modulationDestination";
-    case kOscillator1Shape:
-    case kOscillator3Shape:
-      return "osc13Shape";
-    case kOscillator2Shape:
-      return "osc2Shape";
-    case kLFO1Shape:
-      return "lfo1Shape";
-    case kPortamentoMode:
-      return "portamentoMode";
-    case kPitchBendScale:
-      return "bendScale";
-    case kArpOnOff:
-      return "arpActiveMode";
-    case kArpRange:
-      return "arpOctaveRange";
-    case kArpTempo:
-      return "arpClockRange";
-    case kArpClock:
-      return "arpTempoValues";
-    case kArpMode:
-      return "arpModeList";
-    case kGlobalMidiChannel:
-      return "omniToSixteen";
-    case kGlobalMasterTune:
-      return "masterTune";
-    case kGlobalControlX:
-      return "controlX";
-    default:
-      return nullptr;
-  }
-}
-
-// Entry v of the named list; empty for a list the description lacks or a v
-// past its end. Read without creating a list: this runs on the MIDI input
-// thread too.
-std::string valueListEntry(VivivI* plug, const char* list, int v) {
-  if (!plug->uiConfig || v < 0) return {};
-  const auto found = plug->uiConfig->valueLists.find(list);
-  if (found == plug->uiConfig->valueLists.end()) return {};
-  const Values& values = found->second;
-  return static_cast<size_t>(v) < values.size() ? values[static_cast<size_t>(v)] : std::string();
-}
-
-bool isOnOff(int index) {
-  return (index >= kPartLock && index <= kSectionLockArp) || index == kOscillator2Keytrack ||
-         index == kOscillator2Sync || index == kOverrideTempo;
-}
-
-// Centre 64, one step per value.
-bool isCentred(int index) {
-  switch (index) {
-    case kEnvelope1Keytrack:
-    case kEnvelope2Keytrack:
-    case kFilterCutoffKeytrack:
-    case kFilterCutoffEnv1Sens:
-    case kFilterCutoffVeloSens:
-    case kFilterCutoffModAmount:
-    case kVolumeVeloSense:
-    case kPitchModAmount:
-    case kModUnit1Amount:
-    case kModUnit2Amount:
-    case kModUnit3Amount:
-    case kModUnit4Amount:
-    case kCV2ModAmount:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// ---- The editor's own switches and buttons -----------------------------------
-
-// A button that starts something: pressed (1) it writes its own lines,
-// released (0) it leaves the lines as the action wrote them.
-bool isActionButton(int index) {
-  switch (index) {
-    case kRequestTempData:
-    case kPushArrangement:
-    case kRandomize:
-    case kDisplayAboutWindow:
-    case kExitAboutWindow:
-    case kViewMIDIFilterSettings:
-    case 188:  // "Cancel Data Request"
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isMidiFilter(int index) {
-  return index >= kMIDIFilterDAWCCPassThrough && index <= kMIDIFilterHWSEPassThrough;
-}
-
-// The lines of a pressed action button (v not 0): status, value.
-struct ActionLines {
-  std::string status, value;
-};
-ActionLines actionButtonLines(VivivI* plug, int index, int v) {
-  const bool output = plug->flags.midiOutputOpen;
-  switch (index) {
-    case kRequestTempData:
-      return {"Request Sound", output ? "Asking the Varno for its sound..." : "Set MIDI I/O First!"};
-    case kPushArrangement:
-      return {"Send Sound", output ? "Sending the sound to the Varno..." : "Set MIDI I/O First!"};
-    case kRandomize:
-      return {"Randomise", ""};  // the randomiser writes its own lines
-    case kDisplayAboutWindow:
-      return {"About VivivI Editor", ""};
-    case kViewMIDIFilterSettings:
-      return {v == 1 ? "MIDI Filter Settings" : "", ""};
-    case 188:
-      return {"Cancelling the data request...", ""};
-    default:  // kExitAboutWindow: the card closes, nothing of it applies
-      return {"", ""};
-  }
-}
-
-}  // namespace
-
-const char* ControlDisplay::statusNameOf(int index) {
-  static const char* const kHostFilters[] = {
-      "Host control changes", "Host program changes",  "Host notes", "Host poly pressure",
-      "Host pitch bend",      "Host channel pressure", "Host SysEx"};
-  static const char* const kVarnoFilters[] = {
-      "Varno control changes", "Varno program changes",  "Varno notes", "Varno poly pressure",
-      "Varno pitch bend",      "Varno channel pressure", "Varno SysEx"};
-  if (index >= kMIDIFilterDAWCCPassThrough && index <= kMIDIFilterDAWSEPassThrough)
-    return kHostFilters[index - kMIDIFilterDAWCCPassThrough];
-  if (index >= kMIDIFilterHWCCPassThrough && index <= kMIDIFilterHWSEPassThrough)
-    return kVarnoFilters[index - kMIDIFilterHWCCPassThrough];
-  switch (index) {
-    case kMIDIFilterTrackIncomingMIDI:
-      return "Track incoming MIDI";
-    case kMIDIFilterDirectToHardware:
-      return "MIDI straight to the Varno";
-    case kMIDIFilterToDAWBuffer:
-      return "MIDI through the host";
-    case kSendMIDIClockPointer:
-      return "Song position to the Varno";
-    case kSendMIDIClockInfo:
-      return "MIDI clock to the Varno";
-    default:
-      return nullptr;
-  }
-}
-
-std::string VivivI::getValueString(double value) { return ControlDisplay::getValueString(value); }
-
-void ControlDisplay::controlDisplay(VivivI* plug, int index, double value, bool transport) {
-  if (!plug || neverDisplayed(index)) return;
-  if (!plug->flags.pluginReady) return;
-  if (index == kPatchSearchString || index == kPatchSearch) return;
-  if (index == kControlLibrary && !plug->flags.hostFilter[kFilterProgramChange]) return;
-  IParam* param = plug->GetParam(index);
-  if (!param) return;
-  const std::string name = param->GetNameForHost();
-  if (transport && name.empty()) return;
-  const int v = TruncateToInt(value);
-  if (isTune(index) && v % 2 != 0) return;
-
-  if (isActionButton(index)) {
-    // The overlay switch closes at 0; every other button is released there.
-    if (v == 0 && index != kViewMIDIFilterSettings) return;
-    const ActionLines lines = actionButtonLines(plug, index, v);
-    plug->setDisplayText(kControlDisplayName, lines.status);
-    plug->setDisplayText(kControlDisplayValue, lines.value);
-    plug->setDisplayText(kControlDisplayCC, "");
-    return;
-  }
-  const char* ownName = statusNameOf(index);
-  plug->setDisplayText(kControlDisplayName, ownName ? ownName : name);
-  bool alone = false;
-  const std::string text = valueText(plug, index, v, &alone);
-  plug->setDisplayText(kControlDisplayValue, alone ? text : text + " [" + std::to_string(v) + "]");
-  // The CC line belonged to the last change; this one's mapping writes its own.
-  plug->setDisplayText(kControlDisplayCC, "");
-}
-
-std::string ControlDisplay::valueText(VivivI* plug, int index, int v, bool* alone) {
-  if (alone) *alone = false;
-  if (index >= kOscillator1Semitone && index <= kOscillator3Semitone) return signedFromCentre(v, 48, 97, 1);
-  if (isTune(index)) return signedFromCentre(v, 64, 127, 2);
-  if (isCentred(index)) return signedFromCentre(v, 64, 127, 1);
-  if (index == kPanning) return panningText(v);
-  if (const char* list = valueListOf(index)) return plug ? valueListEntry(plug, list, v) : std::string();
-  if (isOnOff(index)) return v == 1 ? "ON" : v == 0 ? "OFF" : "";
-  if (index == kGlobalLocalControl) return v == 0 ? "DISABLED" : v == 1 ? "ALLOWED" : "";
-  // Programs are numbered from 1, as the librarian and the header show them.
-  if (index == kGlobalStartUpProgram) return v >= 0 && v <= kLastProgram ? std::to_string(v + 1) : "";
-  if (alone) *alone = true;
-  if (isMidiFilter(index)) return v == 1 ? "Passed on" : "Filtered out";
-  // The editor's other two-state switches read as switches, not numbers.
-  const IParam* param = plug && index >= kNumAutomatedParams ? plug->GetParam(index) : nullptr;
-  if (param && param->GetMin() == 0.0 && param->GetMax() == 1.0 && (v == 0 || v == 1))
-    return v ? "ON" : "OFF";
-  return getValueString(v);
-}
-
-std::string ControlDisplay::getValueString(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
 }

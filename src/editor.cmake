@@ -3,7 +3,9 @@
 # which reaches it only through the editor-services interface.
 add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivI.h ${CMAKE_CURRENT_LIST_DIR}/VivivI.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIParamHandlers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIChangeSteps.h ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIControlDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIProcessControlAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivITotalRecall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlLookups.cpp
@@ -20,7 +22,8 @@ target_link_libraries(vivivi_editor PUBLIC vivivi_core)
 vivivi_warnings(vivivi_editor)
 # The framework's entries make the plug-in through MakePlug (VivivI.cpp):
 # whatever links the editor takes it, whether or not its own code calls it.
-target_link_options(vivivi_editor INTERFACE LINKER:--undefined=_Z8MakePlugv)
+# Its name has C linkage, the same under every compiler.
+target_link_options(vivivi_editor INTERFACE LINKER:--undefined=MakePlug)
 
 # The plug-in bundle <build>/VivivI.bundle/: VivivI.so with the editor in
 # it, its

@@ -33,8 +33,9 @@
 #include "platform/corefoundation/CoreFoundation.h"
 
 // The product's factory: a new plug-in object, made when the host opens the
-// component. The product defines it.
-IModuleBase* MakePlug();
+// component. The product defines it. Its name has C linkage, so that a build
+// can keep it by a name that no compiler mangles (LINKER:--undefined=MakePlug).
+extern "C" IModuleBase* MakePlug();
 
 class IModuleAU : public IModuleBase {
  public:

@@ -3,7 +3,7 @@
 // call, found by the host under the factory class's name. Every plug-in
 // module compiles this file itself (vivivi_au_bundle adds it), since symbols
 // of the static libraries stay hidden in a bundle; the plug-in supplies
-// MakePlug.
+// MakePlug (C linkage, IModuleAU.h).
 #include "KIT/IModule/IModuleAU.h"
 #include "KIT/IModule/IModuleAU_ViewFactory.h"
 

@@ -755,7 +755,7 @@ TEST_F(ParamsTest, TheSoundRequestSwitchArmsTheDumpOnlyForOne) {
 TEST_F(ParamsTest, TheCancelButtonEndsARunningRequest) {
   OpenEditorObject();
   plug->midiManager->sender->cancelRequested = false;
-  Change(188, 1);
+  Change(kCancelDataRequest, 1);
   EXPECT_TRUE(plug->midiManager->sender->cancelRequested);
 }
 

@@ -5,6 +5,7 @@
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IBitmapControls.h"
+#include "src/EditorParams.h"
 #include "src/ProgressIndicator.h"
 #include "tests/gui/gui_fixture.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 const PIX_pixel kOverlayColour = PIX_MakePixel(30, 30, 90, 255);
 const PIX_pixel kBackdropColour = PIX_MakePixel(5, 6, 7, 255);
-constexpr int kCancelParam = 188;
+constexpr int kCancelParam = kCancelDataRequest;
 constexpr int kUnderneathParam = GuiTestPlug::kFirstPlain;
 
 std::unique_ptr<PIX_MemBitmap> Picture(int w, int h, PIX_pixel colour) {

@@ -1,0 +1,492 @@
+// The user's change handler, VivivI::OnParamChange, and its table: every
+// change takes one road (the status and value lines, then the parameter's
+// layer group and MIDI mapping), and the table gives a parameter, or a range
+// of them, a handler that runs before or after the lines and may end the
+// road there. The handlers' longer steps are in VivivIParamChanges.cpp.
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+#include "KIT/IModule/ControlLayer.h"
+#include "KIT/IModule/IParam.h"
+#include "KIT/mutex.h"
+#include "src/ControlAction.h"
+#include "src/IPopupMenuControl.h"
+#include "src/MIDIMessageManager.h"
+#include "src/MIDIMessageSender.h"
+#include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
+
+namespace paramchange {
+namespace {
+
+// Semitone values that sit on a whole octave light the oscillator's octave
+// indicator: 0, 12, ... 96.
+bool onWholeOctave(int semitone) { return semitone >= 0 && semitone <= 96 && semitone % 12 == 0; }
+
+// A parameter change as its handler sees it: the value and v, the value
+// truncated. A handler may replace both for the rest of the change's road.
+struct Change {
+  VivivI& plug;
+  int index;
+  double value;
+  int v;
+};
+
+// What follows a handler: the rest of the change's road, or nothing.
+enum class Then { kGoOn, kDone };
+
+using Handler = Then (*)(Change&);
+
+// -- Before the status and value lines --
+
+// The octave indicator of the oscillator (kOscillator1Semitone to 3).
+Then onSemitone(Change& c) {
+  c.plug.setParameterNoHandler(kOscillator1OctaveIndicator + c.index, onWholeOctave(c.v) ? 1 : 0);
+  return Then::kGoOn;
+}
+
+// kOscillator2Shape and kOscillator2Sync.
+Then onOscillator2Choice(Change& c) {
+  // The indicators follow however the value was chosen (a light, a key),
+  // on the sound page, the only one that shows them.
+  if (paramInt(c.plug, kMainTab) == 2) {
+    const bool shown = c.index == kOscillator2Shape ? c.v == 3 : c.v == 1;
+    c.plug.switchLayer(
+        c.index == kOscillator2Shape ? c.plug.crossModIndicatorLayer : c.plug.syncIndicatorLayer, !shown);
+  }
+  return Then::kGoOn;
+}
+
+Then onArpOnOff(Change& c) {
+  c.plug.setParameterNoHandler(kArpOnOffIndicator, c.v != 0 ? 1 : 0);
+  return Then::kGoOn;
+}
+
+// The four bank buttons: a press steps; any other value takes the common road.
+Then onBankButton(Change& c) {
+  if (c.v != 1) return Then::kGoOn;
+  stepBank(c.plug, c.index);
+  return Then::kDone;
+}
+
+Then onTempoInformation(Change& c) {
+  // A tempo the host cannot mean counts as none.
+  const double tempo = c.plug.GetTempo();
+  c.plug.flags.hostTempo = (tempo > 0.0 && tempo < 10000.0) ? static_cast<int>(tempo) : 0;
+  c.v = c.plug.flags.hostTempo;
+  c.value = c.v;
+  return Then::kGoOn;
+}
+
+// The triggers: a trigger at 0 does nothing at all, and a trigger never
+// takes the common road itself (its target does).
+template <int target, int last>
+Then onCycleTrigger(Change& c) {
+  if (c.v != 0) cycleTarget(c.plug, target, last);
+  return Then::kDone;
+}
+
+Then onOscillator2WaveTrigger(Change& c) {
+  if (c.v == 0) return Then::kDone;
+  VivivI& plug = c.plug;
+  const int next = nextInCycle(paramInt(plug, kOscillator2Shape), 3);
+  if (next == 3) {
+    plug.switchLayer(plug.crossModIndicatorLayer, false);
+  } else {
+    plug.switchLayer(plug.crossModIndicatorLayer, true);
+    plug.setParameterNoHandler(kOscillator2Shape, next);
+    TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
+  }
+  plug.setParameterNoHandler(kOscillator2Shape, next);
+  plug.OnParamChange(kOscillator2Shape);
+  return Then::kDone;
+}
+
+Then onOscillator2SyncTrigger(Change& c) {
+  if (c.v == 0) return Then::kDone;
+  VivivI& plug = c.plug;
+  const int next = nextInCycle(paramInt(plug, kOscillator2Sync), 1);
+  if (next == 1) {
+    plug.switchLayer(plug.syncIndicatorLayer, false);
+  } else {
+    plug.switchLayer(plug.syncIndicatorLayer, true);
+    plug.setParameterNoHandler(kOscillator2Sync, 0);
+    TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
+  }
+  plug.setParameterNoHandler(kOscillator2Sync, next);
+  plug.OnParamChange(kOscillator2Sync);
+  return Then::kDone;
+}
+
+Then onArpSyncTrigger(Change& c) {
+  if (c.v != 0) toggleArpSync(c.plug);
+  return Then::kDone;
+}
+
+Then onArpOnOffIndicator(Change& c) {
+  pressArpKey(c.plug, c.v);
+  return Then::kDone;
+}
+
+Then onUserInterfaceSize(Change& c) {
+  changeInterfaceSize(c.plug, c.v);
+  return Then::kDone;
+}
+
+Then onFirstRunExit(Change& c) {
+  leaveFirstRun(c.plug, c.v);
+  return Then::kDone;
+}
+
+// -- After the status and value lines --
+
+Then onArpTempo(Change& c) {
+  // With the host's tempo in charge the tempo knob sends nothing.
+  if (paramInt(c.plug, kOverrideTempo) != 0) return Then::kDone;
+  c.plug.flags.lastArpTempoIndex = c.v;
+  return Then::kGoOn;
+}
+
+Then onOverrideTempo(Change& c) {
+  c.plug.showArpTempoRule();
+  return Then::kGoOn;
+}
+
+// kGlobalMidiChannel and kGlobalStartUpProgram to kGlobalDeviceID.
+Then onGlobalSetting(Change& c) {
+  userSetGlobal(c.plug, c.index, c.v);
+  return Then::kGoOn;
+}
+
+Then onGlobalLocalControl(Change& c) {
+  c.plug.flags.localControl = c.v == 1;
+  return Then::kGoOn;
+}
+
+// kPatchName and kCategoryName.
+Then onNameEdited(Change& c) {
+  VivivI& plug = c.plug;
+  plug.flags.suppressGlobalsDump = true;
+  if (plug.midiManager) plug.midiManager->libraryPatchRequest.requestActive = false;
+  if (plug.flags.midiOutputOpen) postSoundSend(plug, false);
+  return Then::kGoOn;
+}
+
+Then onRefreshFolders(Change& c) {
+  refreshFolders(c.plug);
+  return Then::kGoOn;
+}
+
+Then onPatchRename(Change& c) {
+  renameSlot(c.plug);
+  return Then::kGoOn;
+}
+
+// The seven filters of each source: a pass-through of 1 clears the kind's
+// filter.
+Then onHostFilter(Change& c) {
+  c.plug.flags.hostFilter[static_cast<size_t>(c.index - kMIDIFilterDAWCCPassThrough)] = c.v != 1;
+  return Then::kGoOn;
+}
+
+Then onDeviceFilter(Change& c) {
+  c.plug.flags.deviceFilter[static_cast<size_t>(c.index - kMIDIFilterHWCCPassThrough)] = c.v != 1;
+  return Then::kGoOn;
+}
+
+Then onTrackIncomingMidi(Change& c) {
+  c.plug.flags.trackIncomingMidi = c.v == 1;
+  return Then::kGoOn;
+}
+
+Then onDirectToHardware(Change& c) {
+  if (c.v == 1) {
+    c.plug.setParameterNoHandler(kMIDIFilterToDAWBuffer, 0);
+    c.plug.flags.routeMidiThroughAudioThread = false;
+  }
+  return Then::kGoOn;
+}
+
+Then onToDAWBuffer(Change& c) {
+  if (c.v == 1) {
+    c.plug.setParameterNoHandler(kMIDIFilterDirectToHardware, 0);
+    c.plug.flags.routeMidiThroughAudioThread = true;
+  }
+  return Then::kGoOn;
+}
+
+Then onSendClockPointer(Change& c) {
+  c.plug.flags.sendClockPointer = c.v == 1;
+  return Then::kGoOn;
+}
+
+Then onSendClockInfo(Change& c) {
+  sendClockInfoSwitch(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+Then onAdjustDAWOffset(Change& c) {
+  c.plug.flags.audioRouteDelay = 2 * c.v + c.plug.GetBlockSize();
+  return Then::kGoOn;
+}
+
+Then onOverwriteBank(Change& c) {
+  if (c.v == 1 && c.plug.getLibrarianViewColumn() == 0) {
+    c.plug.flags.sendGlobalsWithSound = false;
+    postSoundSend(c.plug, true);
+  }
+  return Then::kGoOn;
+}
+
+Then onCategorySelection(Change& c) {
+  selectCategories(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+Then onEditPage2Switch(Change& c) {
+  editPage2(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+Then onPatchSearchString(Change& c) {
+  searchFor(c.plug);
+  return Then::kGoOn;
+}
+
+Then onPatchSearch(Change& c) {
+  searchButton(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+Then onViewMIDIFilterSettings(Change& c) {
+  if (c.v == 1) {
+    c.plug.switchLayer(c.plug.midiFilterSettingsLayer, false);
+  } else {
+    c.plug.switchLayer(c.plug.midiFilterSettingsLayer, true);
+    flashProcessingIndicator(c.plug);
+  }
+  return Then::kGoOn;
+}
+
+Then onDisplayAboutWindow(Change& c) {
+  if (c.v != 0) c.plug.switchLayer(c.plug.aboutWindowLayer, false);
+  return Then::kGoOn;
+}
+
+Then onRandomize(Change& c) {
+  if (c.v == 1 && paramInt(c.plug, kMainTab) > 0) randomize(c.plug);
+  return Then::kDone;
+}
+
+Then onDeviceOutSelection(Change& c) {
+  selectOutput(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+Then onDeviceInSelection(Change& c) {
+  selectInput(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+// kPatchUp and kPatchDown.
+Then onPatchStep(Change& c) {
+  stepProgram(c.plug, c.index, c.v);
+  return Then::kDone;
+}
+
+Then onControlLibrary(Change& c) {
+  c.plug.flags.librarianMode = c.v == 1;
+  c.plug.updateBankAndProgramMenuNames(false);
+  return Then::kGoOn;
+}
+
+Then onShowLibrarian(Change& c) {
+  VivivI& plug = c.plug;
+  const int tab = c.v >= 1 ? 1 : 2;
+  plug.setParameterNoHandler(kMainTab, tab);
+  plug.DisplayProcessingIndicator(true);
+  TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, tab, plug.tabContext);
+  plug.DisplayProcessingIndicator(false);
+  return Then::kGoOn;
+}
+
+Then onPushArrangement(Change& c) {
+  VivivI& plug = c.plug;
+  if (c.v != 0) {
+    plug.flags.suppressGlobalsDump = false;
+    plug.flags.sendGlobalsWithSound = true;
+    if (plug.midiManager) plug.midiManager->libraryPatchRequest.requestActive = false;
+    if (plug.flags.midiOutputOpen) postSoundSend(plug, false);
+  }
+  return Then::kGoOn;
+}
+
+Then onDiscardBankData(Change& c) {
+  if (c.v == 1) discardBankData(c.plug);
+  return Then::kGoOn;
+}
+
+Then onExitAboutWindow(Change& c) {
+  if (c.v != 0) {
+    c.plug.switchLayer(c.plug.aboutWindowLayer, true);
+    flashProcessingIndicator(c.plug);
+  }
+  return Then::kGoOn;
+}
+
+Then onCancelDataRequest(Change& c) {
+  MIDIMessageManager* manager = c.plug.midiManager.get();
+  if (c.v == 1 && manager && manager->sender) manager->sender->cancelRequested = true;
+  return Then::kDone;
+}
+
+Then onRequestTempData(Change& c) {
+  if (c.v == 0) return Then::kDone;
+  VivivI& plug = c.plug;
+  if (plug.midiManager) {
+    plug.midiManager->soundDumpExpected = c.v == 1;
+    if (plug.flags.midiOutputOpen) {
+      SenderJob job;
+      job.jobCode = kJobActiveArrangementRequest;
+      job.requestEnabled = true;
+      plug.midiManager->postOrWait(job);
+    }
+  }
+  return Then::kGoOn;
+}
+
+Then onMainTab(Change& c) {
+  VivivI& plug = c.plug;
+  if (c.v == 1)
+    if (auto* menu = static_cast<BankEditPopupMenu*>(plug.librarianMenus[kMenuBankEdit]))
+      menu->AddMenuItemsIn(&plug);
+  TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, c.v, plug.tabContext);
+  plug.updateBankAndProgramMenuNames(false);
+  return Then::kGoOn;
+}
+
+Then onGlobalSettings(Change& c) {
+  showGlobalSettings(c.plug, c.v);
+  return Then::kGoOn;
+}
+
+// ---- The handler table ---------------------------------------------------------
+// Where on a change's road a handler runs: before the status and value lines
+// are written, or after them (the layer group and the MIDI mapping come last).
+enum class When { kBeforeLines, kAfterLines };
+
+// The handler of one parameter, or of the parameters first to last.
+struct HandlerRow {
+  constexpr HandlerRow(int index, When when, Handler run) : HandlerRow(index, index, when, run) {}
+  constexpr HandlerRow(int first, int last, When when, Handler run)
+      : first(first), last(last), when(when), run(run) {}
+  int first;
+  int last;
+  When when;
+  Handler run;
+};
+
+constexpr When kBefore = When::kBeforeLines;
+constexpr When kAfter = When::kAfterLines;
+
+// In parameter order; a parameter without a row takes the common road alone.
+constexpr HandlerRow kHandlers[] = {
+    {kOscillator1Semitone, kOscillator3Semitone, kBefore, onSemitone},
+    {kOscillator2Shape, kBefore, onOscillator2Choice},
+    {kOscillator2Sync, kBefore, onOscillator2Choice},
+    {kArpOnOff, kBefore, onArpOnOff},
+    {kArpTempo, kAfter, onArpTempo},
+    {kOverrideTempo, kAfter, onOverrideTempo},
+    {kGlobalMidiChannel, kAfter, onGlobalSetting},
+    {kGlobalLocalControl, kAfter, onGlobalLocalControl},
+    {kPatchName, kAfter, onNameEdited},
+    {kRefreshFolders, kAfter, onRefreshFolders},
+    {kPatchRename, kAfter, onPatchRename},
+    {kMIDIFilterDAWCCPassThrough, kMIDIFilterDAWSEPassThrough, kAfter, onHostFilter},
+    {kMIDIFilterHWCCPassThrough, kMIDIFilterHWSEPassThrough, kAfter, onDeviceFilter},
+    {kMIDIFilterTrackIncomingMIDI, kAfter, onTrackIncomingMidi},
+    {kMIDIFilterDirectToHardware, kAfter, onDirectToHardware},
+    {kMIDIFilterToDAWBuffer, kAfter, onToDAWBuffer},
+    {kSendMIDIClockPointer, kAfter, onSendClockPointer},
+    {kSendMIDIClockInfo, kAfter, onSendClockInfo},
+    {kLibUpperNextBank, kLibLowerPreviousBank, kBefore, onBankButton},
+    {kAdjustDAWOffset, kAfter, onAdjustDAWOffset},
+    {kGlobalStartUpProgram, kGlobalDeviceID, kAfter, onGlobalSetting},
+    {kCategoryName, kAfter, onNameEdited},
+    {kTempoInformation, kBefore, onTempoInformation},
+    {kOverwriteBank, kAfter, onOverwriteBank},
+    {kCategorySelection, kAfter, onCategorySelection},
+    {kOscillator1WaveTrigger, kBefore, onCycleTrigger<kOscillator1Shape, 2>},
+    {kOscillator2WaveTrigger, kBefore, onOscillator2WaveTrigger},
+    {kOscillator3WaveTrigger, kBefore, onCycleTrigger<kOscillator3Shape, 2>},
+    {kOscillator2KeytrackTrigger, kBefore, onCycleTrigger<kOscillator2Keytrack, 1>},
+    {kOscillator2SyncTrigger, kBefore, onOscillator2SyncTrigger},
+    {kLFO1ShapeTrigger, kBefore, onCycleTrigger<kLFO1Shape, 7>},
+    {kEnvelope1TriggerTrigger, kBefore, onCycleTrigger<kEnvelope1Trigger, 3>},
+    {kEnvelope2TriggerTrigger, kBefore, onCycleTrigger<kEnvelope2Trigger, 3>},
+    {kEditPage2Switch, kAfter, onEditPage2Switch},
+    {kArpSyncTrigger, kBefore, onArpSyncTrigger},
+    {kArpModeTrigger, kBefore, onCycleTrigger<kArpMode, 6>},
+    {kArpOnOffIndicator, kBefore, onArpOnOffIndicator},
+    {kUserInterfaceSize, kBefore, onUserInterfaceSize},
+    {kPatchSearchString, kAfter, onPatchSearchString},
+    {kPatchSearch, kAfter, onPatchSearch},
+    {kViewMIDIFilterSettings, kAfter, onViewMIDIFilterSettings},
+    {kDisplayAboutWindow, kAfter, onDisplayAboutWindow},
+    {kFirstRunExit, kBefore, onFirstRunExit},
+    {kRandomize, kAfter, onRandomize},
+    {kDeviceOutSelection, kAfter, onDeviceOutSelection},
+    {kDeviceInSelection, kAfter, onDeviceInSelection},
+    {kPatchUp, kPatchDown, kAfter, onPatchStep},
+    {kControlLibrary, kAfter, onControlLibrary},
+    {kShowLibrarian, kAfter, onShowLibrarian},
+    {kPushArrangement, kAfter, onPushArrangement},
+    {kDiscardBankData, kAfter, onDiscardBankData},
+    {kExitAboutWindow, kAfter, onExitAboutWindow},
+    {kCancelDataRequest, kAfter, onCancelDataRequest},
+    {kRequestTempData, kAfter, onRequestTempData},
+    {kMainTab, kAfter, onMainTab},
+    {kGlobalSettings, kAfter, onGlobalSettings},
+};
+
+constexpr bool inParameterOrder() {
+  for (size_t i = 0; i < std::size(kHandlers); ++i) {
+    if (kHandlers[i].first > kHandlers[i].last) return false;
+    if (i > 0 && kHandlers[i - 1].last >= kHandlers[i].first) return false;
+  }
+  return true;
+}
+static_assert(inParameterOrder(), "the handler rows are in parameter order and never overlap");
+
+// The row that handles the parameter, or null.
+const HandlerRow* handlerOf(int index) {
+  const HandlerRow* after = std::upper_bound(std::begin(kHandlers), std::end(kHandlers), index,
+                                             [](int i, const HandlerRow& row) { return i < row.first; });
+  if (after == std::begin(kHandlers)) return nullptr;
+  const HandlerRow* row = after - 1;
+  return index <= row->last ? row : nullptr;
+}
+
+}  // namespace
+}  // namespace paramchange
+
+void VivivI::OnParamChange(int index) {
+  KIT_MutexLock lock(GetMutex());
+  IParam* param = GetParam(index);
+  if (!param) return;
+  const double value = param->Value();
+  paramchange::Change change{*this, index, value, static_cast<int>(value)};
+  ControlAction* action = param->GetControlAction();
+  const paramchange::HandlerRow* row = paramchange::handlerOf(index);
+
+  if (row && row->when == paramchange::kBefore && row->run(change) == paramchange::Then::kDone) return;
+  // The common road: the status and value lines.
+  if (GetGUI()) ControlDisplay::controlDisplay(this, index, change.value, flags.transportWasRunning);
+  if (row && row->when == paramchange::kAfter && row->run(change) == paramchange::Then::kDone) return;
+
+  // The tail: the layer group and the MIDI mapping.
+  if (!action) return;
+  switchLayerGroup(action->layerGroup, change.v);
+  processControlAction(action, index, change.value);
+}
