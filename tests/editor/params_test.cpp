@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
@@ -198,29 +200,53 @@ TEST_F(ParamsTest, ATriggerAtZeroDoesNothing) {
   EXPECT_EQ(ShownZone(group), -1);
 }
 
-TEST_F(ParamsTest, TheSecondWaveTriggerShowsCrossModulationOnItsFourthShape) {
+// The two triggers of the second oscillator with an indicator of their own:
+// each press steps the target, and the indicator shows while the target
+// stands at the value it stands for.
+struct IndicatorTriggerCase {
+  const char* name;
+  int trigger, target;
+  const char* indicator;
+  int from;
+  std::vector<std::pair<int, bool>> presses;  // the target and whether the indicator shows, after each press
+};
+
+void PrintTo(const IndicatorTriggerCase& c, std::ostream* out) { *out << c.name; }
+
+const IndicatorTriggerCase kIndicatorTriggers[] = {
+    {"WaveTriggerShowsCrossModulationOnTheFourthShape",
+     kOscillator2WaveTrigger,
+     kOscillator2Shape,
+     "crossModIndicator",
+     2,
+     {{3, true}, {0, false}}},
+    {"SyncTriggerTogglesSyncAndItsIndicator",
+     kOscillator2SyncTrigger,
+     kOscillator2Sync,
+     "syncIndicator",
+     0,
+     {{1, true}, {0, false}}},
+};
+
+class IndicatorTriggerTest : public ParamsTest, public ::testing::WithParamInterface<IndicatorTriggerCase> {};
+
+TEST_P(IndicatorTriggerTest, EachPressStepsTheTargetAndTheIndicatorFollows) {
+  const IndicatorTriggerCase& c = GetParam();
   OpenEditorObject();
-  ControlLayer* crossMod = Layer("crossModIndicator");
-  Set(kOscillator2Shape, 2);
-  Change(kOscillator2WaveTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Shape), 3);
-  EXPECT_TRUE(Shown(crossMod));
-  Change(kOscillator2WaveTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Shape), 0);
-  EXPECT_FALSE(Shown(crossMod));
+  ControlLayer* indicator = Layer(c.indicator);
+  Set(c.target, c.from);
+  for (size_t press = 0; press < c.presses.size(); ++press) {
+    SCOPED_TRACE("press " + std::to_string(press + 1));
+    Change(c.trigger, 1);
+    EXPECT_EQ(Value(c.target), c.presses[press].first);
+    EXPECT_EQ(Shown(indicator), c.presses[press].second);
+  }
 }
 
-TEST_F(ParamsTest, TheSyncTriggerTogglesSyncAndItsIndicator) {
-  OpenEditorObject();
-  ControlLayer* sync = Layer("syncIndicator");
-  Set(kOscillator2Sync, 0);
-  Change(kOscillator2SyncTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Sync), 1);
-  EXPECT_TRUE(Shown(sync));
-  Change(kOscillator2SyncTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Sync), 0);
-  EXPECT_FALSE(Shown(sync));
-}
+INSTANTIATE_TEST_SUITE_P(TheSecondOscillator, IndicatorTriggerTest, ::testing::ValuesIn(kIndicatorTriggers),
+                         [](const ::testing::TestParamInfo<IndicatorTriggerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A shape or sync chosen straight (a click on a light or a key, not the
 // cycling trigger) keeps its indicator in step, on the sound page only.
