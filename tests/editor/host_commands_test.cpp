@@ -2,6 +2,7 @@
 // coordinates reaches the controls, a popup menu opened by a click is walked
 // by the titles of its entries, parameters are set by value or by the text
 // they show, and every command answers one line (failures as "error: ...").
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,54 @@ class HostCommandsTest : public HostTest {
     return answers;
   }
 
+  // How the answer to a command is checked: the whole line, parts of it, or
+  // (for a value compared with others after the run) its value kept under a
+  // name.
+  struct Expected {
+    enum class Match { kWhole, kParts, kValue } match;
+    std::vector<std::string> texts;  // the line, its parts, or the value's name
+  };
+  static Expected Is(std::string line) { return {Expected::Match::kWhole, {std::move(line)}}; }
+  static Expected Has(std::vector<std::string> parts) { return {Expected::Match::kParts, std::move(parts)}; }
+  static Expected ValueAs(std::string name) { return {Expected::Match::kValue, {std::move(name)}}; }
+
+  // One line of a transcript: a command and its answer.
+  struct Exchange {
+    std::string command;
+    Expected answer;
+  };
+
+  // Runs the commands in order and checks each answer against its row; the
+  // values kept, by name.
+  std::map<std::string, double> Converse(const std::vector<Exchange>& transcript, int* exitCode) {
+    std::vector<std::string> commands;
+    for (const Exchange& row : transcript) commands.push_back(row.command);
+    const std::vector<std::string> answers = Commands(commands, exitCode);
+    EXPECT_EQ(answers.size(), transcript.size()) << "one answer a command";
+    std::map<std::string, double> values;
+    for (size_t i = 0; i < transcript.size(); ++i) {
+      const Exchange& row = transcript[i];
+      SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + row.command);
+      if (i >= answers.size()) {
+        ADD_FAILURE() << "no answer";
+        continue;
+      }
+      const std::string& answer = answers[i];
+      switch (row.answer.match) {
+        case Expected::Match::kWhole:
+          EXPECT_EQ(answer, row.answer.texts.front());
+          break;
+        case Expected::Match::kParts:
+          for (const std::string& part : row.answer.texts) EXPECT_HAS(answer, part);
+          break;
+        case Expected::Match::kValue:
+          values[row.answer.texts.front()] = ValueIn(answer);
+          break;
+      }
+    }
+    return values;
+  }
+
   static double ValueIn(const std::string& answer) {
     const size_t colon = answer.rfind(": ");
     return colon == std::string::npos ? -1.0 : atof(answer.c_str() + colon + 2);
@@ -46,54 +95,56 @@ class HostCommandsTest : public HostTest {
 
 // The filter's modulation-source menu (kFilterCutoffModSource, 43) and the
 // cutoff knob (kFilterCutoff, 39) of the sound page.
-const char kModSourceMenu[] = "1144 267";
-const char kCutoffKnob[] = "988 152";
+const std::string kModSourceMenu = "1144 267";
+const std::string kCutoffKnob = "988 152";
 
 TEST_F(HostCommandsTest, APopupMenuOpenedByAClickIsChosenByTheTitlesOfItsEntries) {
   int exitCode = -1;
-  const std::vector<std::string> answers = Commands(
-      {"get-param 43", std::string("click ") + kModSourceMenu, "menu ENV 2", "get-param 43",
-       "get-param-text 43", std::string("click ") + kModSourceMenu, "menu NOPE", "get-param 43", "menu ENV 1",
-       std::string("click ") + kModSourceMenu, "menu OFF>deeper", "get-param 43", "quit"},
+  Converse(
+      {
+          {"get-param 43", Is("parameter 43: 0")},
+          {"click " + kModSourceMenu, Is("clicked " + kModSourceMenu + ": a menu is open")},
+          {"menu ENV 2", Is("chose ENV 2")},
+          {"get-param 43", Is("parameter 43: 3")},
+          {"get-param-text 43", Is("parameter 43 shows: ENV 2")},
+          // An entry the menu does not show: the menu closes without a
+          // choice and the answer lists what it shows.
+          {"click " + kModSourceMenu, Is("clicked " + kModSourceMenu + ": a menu is open")},
+          {"menu NOPE", Has({"error: no entry \"NOPE\" in the menu", "\"ENV 2\", \"VELOCITY\""})},
+          {"get-param 43", Is("parameter 43: 3")},
+          // No menu open any more.
+          {"menu ENV 1", Has({"error: no popup menu is open"})},
+          // A path deeper than the menu: the entry opens no submenu.
+          {"click " + kModSourceMenu, Is("clicked " + kModSourceMenu + ": a menu is open")},
+          {"menu OFF>deeper", Has({"error: the entry \"OFF\" opens no submenu"})},
+          {"get-param 43", Is("parameter 43: 3")},
+          {"quit", Is("bye")},
+      },
       &exitCode);
-  ASSERT_EQ(answers.size(), 13u);
-  EXPECT_EQ(answers[0], "parameter 43: 0");
-  EXPECT_EQ(answers[1], std::string("clicked ") + kModSourceMenu + ": a menu is open");
-  EXPECT_EQ(answers[2], "chose ENV 2");
-  EXPECT_EQ(answers[3], "parameter 43: 3");
-  EXPECT_EQ(answers[4], "parameter 43 shows: ENV 2");
-  // An entry the menu does not show: the menu closes without a choice and
-  // the answer lists what it shows.
-  EXPECT_EQ(answers[5], std::string("clicked ") + kModSourceMenu + ": a menu is open");
-  EXPECT_HAS(answers[6], "error: no entry \"NOPE\" in the menu");
-  EXPECT_HAS(answers[6], "\"ENV 2\", \"VELOCITY\"");
-  EXPECT_EQ(answers[7], "parameter 43: 3");
-  // No menu open any more.
-  EXPECT_HAS(answers[8], "error: no popup menu is open");
-  // A path deeper than the menu: the entry opens no submenu.
-  EXPECT_HAS(answers[10], "error: the entry \"OFF\" opens no submenu");
-  EXPECT_EQ(answers[11], "parameter 43: 3");
-  EXPECT_EQ(answers[12], "bye");
   EXPECT_EQ(exitCode, 1) << "a failed command fails the action";
 }
 
 TEST_F(HostCommandsTest, MouseInputAtWindowCoordinatesMovesTheControls) {
   int exitCode = -1;
   const std::string knob = kCutoffKnob;
-  const std::vector<std::string> answers =
-      Commands({"get-param 39", "drag " + knob + " 988 120 4", "get-param 39", "drag " + knob + " 988 200",
-                "get-param 39", "wheel " + knob + " 3", "get-param 39", "wheel " + knob + " -3",
-                "get-param 39", "quit"},
-               &exitCode);
-  ASSERT_EQ(answers.size(), 10u);
-  const double start = ValueIn(answers[0]), up = ValueIn(answers[2]), down = ValueIn(answers[4]),
-               wheelUp = ValueIn(answers[6]), wheelDown = ValueIn(answers[8]);
-  EXPECT_EQ(answers[1], "dragged from 988 152 to 988 120");
-  EXPECT_GT(up, start);
-  EXPECT_LT(down, up);
-  EXPECT_EQ(answers[5], "wheeled 3 at 988 152");
-  EXPECT_GT(wheelUp, down);
-  EXPECT_LT(wheelDown, wheelUp);
+  std::map<std::string, double> values = Converse(
+      {
+          {"get-param 39", ValueAs("start")},
+          {"drag " + knob + " 988 120 4", Is("dragged from 988 152 to 988 120")},
+          {"get-param 39", ValueAs("up")},
+          {"drag " + knob + " 988 200", Is("dragged from 988 152 to 988 200")},
+          {"get-param 39", ValueAs("down")},
+          {"wheel " + knob + " 3", Is("wheeled 3 at 988 152")},
+          {"get-param 39", ValueAs("wheel up")},
+          {"wheel " + knob + " -3", Is("wheeled -3 at 988 152")},
+          {"get-param 39", ValueAs("wheel down")},
+          {"quit", Is("bye")},
+      },
+      &exitCode);
+  EXPECT_GT(values["up"], values["start"]);
+  EXPECT_LT(values["down"], values["up"]);
+  EXPECT_GT(values["wheel up"], values["down"]);
+  EXPECT_LT(values["wheel down"], values["wheel up"]);
   EXPECT_EQ(exitCode, 0);
 }
 
@@ -103,61 +154,64 @@ TEST_F(HostCommandsTest, MouseInputAtWindowCoordinatesMovesTheControls) {
 TEST_F(HostCommandsTest, PressMoveAndReleaseDragByHand) {
   int exitCode = -1;
   const std::string knob = kCutoffKnob;
-  const std::vector<std::string> answers =
-      Commands({"get-param 39", "press " + knob, "move 988 140", "move 989 130", "get-param 39", "press 1 1",
-                "release 989 130", "move 988 100", "get-param 39", "release 1 1", "quit"},
-               &exitCode);
-  ASSERT_EQ(answers.size(), 11u);
-  EXPECT_EQ(answers[1], "pressed at " + knob);
-  EXPECT_EQ(answers[2], "moved to 988 140");
-  EXPECT_GT(ValueIn(answers[4]), ValueIn(answers[0]));
-  EXPECT_EQ(answers[5], "error: the button is down already");
-  EXPECT_EQ(answers[6], "released at 989 130");
-  EXPECT_EQ(ValueIn(answers[8]), ValueIn(answers[4]));
-  EXPECT_EQ(answers[9], "error: the button is not down");
+  std::map<std::string, double> values = Converse(
+      {
+          {"get-param 39", ValueAs("start")},
+          {"press " + knob, Is("pressed at " + knob)},
+          {"move 988 140", Is("moved to 988 140")},
+          {"move 989 130", Is("moved to 989 130")},
+          {"get-param 39", ValueAs("moved")},
+          {"press 1 1", Is("error: the button is down already")},
+          {"release 989 130", Is("released at 989 130")},
+          {"move 988 100", Is("moved to 988 100")},
+          {"get-param 39", ValueAs("released")},
+          {"release 1 1", Is("error: the button is not down")},
+          {"quit", Is("bye")},
+      },
+      &exitCode);
+  EXPECT_GT(values["moved"], values["start"]);
+  EXPECT_EQ(values["released"], values["moved"]);
   EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(HostCommandsTest, ParametersAreSetByValueOrByTheTextTheyShow) {
   int exitCode = -1;
-  const std::vector<std::string> answers = Commands(
-      {"set-param-text 43 NOISE", "get-param 43", "get-param-text 43", "set-param 43 2", "get-param-text 43",
-       "set-param-text 43 nothing", "get-param 43", "set-param 43", "get-param x", "quit"},
+  Converse(
+      {
+          {"set-param-text 43 NOISE", Is("parameter 43 set to 11 (NOISE)")},
+          {"get-param 43", Is("parameter 43: 11")},
+          {"get-param-text 43", Is("parameter 43 shows: NOISE")},
+          {"set-param 43 2", Is("parameter 43 set to 2")},
+          {"get-param-text 43", Is("parameter 43 shows: ENV 1")},
+          {"set-param-text 43 nothing", Has({"error: parameter 43 shows no \"nothing\""})},
+          {"get-param 43", Is("parameter 43: 2")},
+          {"set-param 43", Has({"error: set-param takes ID VALUE"})},
+          {"get-param x", Has({"error: get-param takes a parameter ID"})},
+          {"quit", Is("bye")},
+      },
       &exitCode);
-  ASSERT_EQ(answers.size(), 10u);
-  EXPECT_EQ(answers[0], "parameter 43 set to 11 (NOISE)");
-  EXPECT_EQ(answers[1], "parameter 43: 11");
-  EXPECT_EQ(answers[2], "parameter 43 shows: NOISE");
-  EXPECT_EQ(answers[3], "parameter 43 set to 2");
-  EXPECT_EQ(answers[4], "parameter 43 shows: ENV 1");
-  EXPECT_HAS(answers[5], "error: parameter 43 shows no \"nothing\"");
-  EXPECT_EQ(answers[6], "parameter 43: 2");
-  EXPECT_HAS(answers[7], "error: set-param takes ID VALUE");
-  EXPECT_HAS(answers[8], "error: get-param takes a parameter ID");
   EXPECT_EQ(exitCode, 1);
 }
 
+// The end of input ends the commands like "quit".
 TEST_F(HostCommandsTest, BadCommandsAnswerWithAnErrorAndTheRestRuns) {
   int exitCode = -1;
-  const std::vector<std::string> answers =
-      Commands({"bogus", "click 1", "drag 1 2 3", "wheel 10 10 0", "key nokey", "type ab", "key escape",
-                "wait -5", "wait 10", "sync", "play", "stop"},
-               &exitCode);
-  // The end of input ends the commands like "quit".
-  const std::vector<std::string> expected = {
-      "error: unknown editor command \"bogus\" (see vivivi-host --help)",
-      "error: click takes X Y and modifiers",
-      "error: drag takes X1 Y1 X2 Y2 [STEPS] [MODS]",
-      "error: wheel takes X Y STEPS (not 0) and modifiers",
-      "error: unknown key \"nokey\"",
-      "typed 2 characters",
-      "pressed escape",
-      "error: wait takes 0 to 600000 milliseconds",
-      "waited 10 ms",
-      "synced",
-      "playing",
-      "stopped"};
-  EXPECT_EQ(answers, expected);
+  Converse(
+      {
+          {"bogus", Is("error: unknown editor command \"bogus\" (see vivivi-host --help)")},
+          {"click 1", Is("error: click takes X Y and modifiers")},
+          {"drag 1 2 3", Is("error: drag takes X1 Y1 X2 Y2 [STEPS] [MODS]")},
+          {"wheel 10 10 0", Is("error: wheel takes X Y STEPS (not 0) and modifiers")},
+          {"key nokey", Is("error: unknown key \"nokey\"")},
+          {"type ab", Is("typed 2 characters")},
+          {"key escape", Is("pressed escape")},
+          {"wait -5", Is("error: wait takes 0 to 600000 milliseconds")},
+          {"wait 10", Is("waited 10 ms")},
+          {"sync", Is("synced")},
+          {"play", Is("playing")},
+          {"stop", Is("stopped")},
+      },
+      &exitCode);
   EXPECT_EQ(exitCode, 1);
 }
 

@@ -2,21 +2,33 @@
 // (OnParamChange2) of the real editor: bank and program stepping, the
 // triggers, the MIDI filters and routes, the clock switches, the librarian's
 // search, the randomiser and the settings file.
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/MidiApi.h"
 #include "src/ControlAction.h"
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/midi_test_env.h"
 #include "tests/editor/params_description.h"
+#include "tests/support/midi_peer.h"
 
 namespace {
 
@@ -198,29 +210,53 @@ TEST_F(ParamsTest, ATriggerAtZeroDoesNothing) {
   EXPECT_EQ(ShownZone(group), -1);
 }
 
-TEST_F(ParamsTest, TheSecondWaveTriggerShowsCrossModulationOnItsFourthShape) {
+// The two triggers of the second oscillator with an indicator of their own:
+// each press steps the target, and the indicator shows while the target
+// stands at the value it stands for.
+struct IndicatorTriggerCase {
+  const char* name;
+  int trigger, target;
+  const char* indicator;
+  int from;
+  std::vector<std::pair<int, bool>> presses;  // the target and whether the indicator shows, after each press
+};
+
+void PrintTo(const IndicatorTriggerCase& c, std::ostream* out) { *out << c.name; }
+
+const IndicatorTriggerCase kIndicatorTriggers[] = {
+    {"WaveTriggerShowsCrossModulationOnTheFourthShape",
+     kOscillator2WaveTrigger,
+     kOscillator2Shape,
+     "crossModIndicator",
+     2,
+     {{3, true}, {0, false}}},
+    {"SyncTriggerTogglesSyncAndItsIndicator",
+     kOscillator2SyncTrigger,
+     kOscillator2Sync,
+     "syncIndicator",
+     0,
+     {{1, true}, {0, false}}},
+};
+
+class IndicatorTriggerTest : public ParamsTest, public ::testing::WithParamInterface<IndicatorTriggerCase> {};
+
+TEST_P(IndicatorTriggerTest, EachPressStepsTheTargetAndTheIndicatorFollows) {
+  const IndicatorTriggerCase& c = GetParam();
   OpenEditorObject();
-  ControlLayer* crossMod = Layer("crossModIndicator");
-  Set(kOscillator2Shape, 2);
-  Change(kOscillator2WaveTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Shape), 3);
-  EXPECT_TRUE(Shown(crossMod));
-  Change(kOscillator2WaveTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Shape), 0);
-  EXPECT_FALSE(Shown(crossMod));
+  ControlLayer* indicator = Layer(c.indicator);
+  Set(c.target, c.from);
+  for (size_t press = 0; press < c.presses.size(); ++press) {
+    SCOPED_TRACE("press " + std::to_string(press + 1));
+    Change(c.trigger, 1);
+    EXPECT_EQ(Value(c.target), c.presses[press].first);
+    EXPECT_EQ(Shown(indicator), c.presses[press].second);
+  }
 }
 
-TEST_F(ParamsTest, TheSyncTriggerTogglesSyncAndItsIndicator) {
-  OpenEditorObject();
-  ControlLayer* sync = Layer("syncIndicator");
-  Set(kOscillator2Sync, 0);
-  Change(kOscillator2SyncTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Sync), 1);
-  EXPECT_TRUE(Shown(sync));
-  Change(kOscillator2SyncTrigger, 1);
-  EXPECT_EQ(Value(kOscillator2Sync), 0);
-  EXPECT_FALSE(Shown(sync));
-}
+INSTANTIATE_TEST_SUITE_P(TheSecondOscillator, IndicatorTriggerTest, ::testing::ValuesIn(kIndicatorTriggers),
+                         [](const ::testing::TestParamInfo<IndicatorTriggerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A shape or sync chosen straight (a click on a light or a key, not the
 // cycling trigger) keeps its indicator in step, on the sound page only.
@@ -362,24 +398,143 @@ TEST_F(ParamsTest, TrackingAndLocalControlFollowTheirSwitches) {
   EXPECT_FALSE(plug->flags.localControl);
 }
 
-TEST_F(ParamsTest, TheClockSwitchesLetTheClockRunAndStopIt) {
-  OpenEditorObject();
-  MIDIMessageSender* sender = plug->midiManager->sender.get();
-  Change(kSendMIDIClockPointer, 1);
-  EXPECT_TRUE(plug->flags.sendClockPointer);
-  Change(kSendMIDIClockPointer, 0);
-  EXPECT_FALSE(plug->flags.sendClockPointer);
+// The clock switches as the synthesizer meets them: the editor's output
+// opened onto a loop-back port of the test's own (no MIDI server needed), a
+// host whose transport the test runs and render passes the test makes. Each
+// look waits until the editor's jobs have ended, then sends a marker (a mod
+// wheel change on channel 16, which the Varno leaves alone) through the same
+// output: what arrived before it is all the editor sent.
+class ClockAtThePortTest : public MidiEditorTest {
+ protected:
+  using Bytes = MidiPeerIn::Bytes;
 
-  plug->flags.clockLoopStarted = true;
-  Change(kSendMIDIClockInfo, 1);
-  EXPECT_TRUE(plug->flags.sendClockInfo);
-  EXPECT_TRUE(sender->clockRunning);
-  EXPECT_FALSE(plug->flags.clockLoopStarted) << "the audio thread posts the clock job again";
-  plug->flags.clockLoopStarted = true;
-  Change(kSendMIDIClockInfo, 0);
-  EXPECT_FALSE(plug->flags.sendClockInfo);
-  EXPECT_FALSE(sender->clockRunning);
-  EXPECT_FALSE(plug->flags.clockLoopStarted);
+  void SetUp() override {
+    if (const char* api = getenv("VIVIVI_MIDI_API")) savedApi = api;
+    setenv("VIVIVI_MIDI_API", "loopback", 1);
+    // The editor lists the ports once: the synthesizer's exists before.
+    synthesizer = std::make_unique<MidiPeerIn>("params-clock-" + std::to_string(getpid()), "in", true,
+                                               kLoopbackMIDIApi);
+    MidiEditorTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    editor->getExternalMIDIOutNames();
+    int index = 1;
+    ASSERT_GT(editor->setExternalMIDIOut(index, synthesizer->PortName()), 0);
+    editor->flags.midiOutputOpen = true;
+    editor->sendToPort = true;
+    // A new connection carries events once it is taken in: markers go out
+    // until one arrives.
+    bool connected = false;
+    for (int attempt = 0; attempt < 200 && !connected; ++attempt) {
+      const Bytes marker = SendMarker();
+      connected = synthesizer->TakeUpTo(marker, nullptr, std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(connected) << "the editor's output never reached " << synthesizer->PortName();
+    Arrived();  // markers of the attempts that came late
+  }
+  void TearDown() override {
+    MidiEditorTest::TearDown();
+    synthesizer.reset();
+    if (savedApi.empty())
+      unsetenv("VIVIVI_MIDI_API");
+    else
+      setenv("VIVIVI_MIDI_API", savedApi.c_str(), 1);
+  }
+
+  // A parameter set and handled, as when the user moves its control.
+  void Change(int index, double value) {
+    setParam(index, value);
+    editor->OnParamChange(index);
+  }
+  // The host's transport starts for a render pass and stops for the next.
+  void StartAndStopTheTransport() {
+    for (const bool running : {true, false}) {
+      editor->transportRunning = running;
+      editor->render();
+      ASSERT_TRUE(JobsEnded());
+    }
+  }
+  // Waits until the editor's jobs have ended. A clock that never stops is a
+  // broken run: it fails at a deadline and the clock is stopped so that the
+  // test can end.
+  bool JobsEnded() {
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread waiter([&] {
+      editor->midiManager->waitForJobs();
+      done.set_value();
+    });
+    const bool inTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime) editor->midiManager->sender->resetContinuousClock(true);
+    waiter.join();
+    EXPECT_TRUE(inTime) << "a job of the editor still ran";
+    return inTime;
+  }
+  // What reached the synthesizer since the last look, once the jobs ended.
+  std::vector<Bytes> Arrived() {
+    JobsEnded();
+    const Bytes marker = SendMarker();
+    std::vector<Bytes> before;
+    EXPECT_TRUE(synthesizer->TakeUpTo(marker, &before)) << "the marker never arrived";
+    // Markers of earlier attempts are no sends of the editor's.
+    before.erase(std::remove_if(before.begin(), before.end(),
+                                [](const Bytes& m) { return m.size() == 3 && m[0] == 0xBF && m[1] == 0x01; }),
+                 before.end());
+    return before;
+  }
+  static size_t TimingClocks(const std::vector<Bytes>& messages) {
+    return static_cast<size_t>(std::count(messages.begin(), messages.end(), Bytes{0xF8}));
+  }
+
+  std::unique_ptr<MidiPeerIn> synthesizer;
+
+ private:
+  Bytes SendMarker() {
+    const Bytes marker = {0xBF, 0x01, static_cast<unsigned char>(++markers & 0x7F)};
+    IMidiMsg message(0, marker[0], marker[1], marker[2]);
+    editor->SendMidiMsg(&message);
+    return marker;
+  }
+  int markers = 0;
+  std::string savedApi;
+};
+
+// The pointer switch lets the host's start and stop reach the synthesizer
+// as MIDI start (FA) and stop (FC); off, the transport sends it nothing.
+TEST_F(ClockAtThePortTest, ThePointerSwitchLetsTheTransportsStartAndStopReachTheSynthesizer) {
+  Change(kMIDIFilterDirectToHardware, 1);  // the clock follows the transport on the direct route
+  const struct {
+    int pointer;
+    std::vector<Bytes> arrived;
+  } kRows[] = {
+      {1, {{0xFA}, {0xFC}}},
+      {0, {}},
+      {1, {{0xFA}, {0xFC}}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE("pointer switch at " + std::to_string(row.pointer));
+    Change(kSendMIDIClockPointer, row.pointer);
+    StartAndStopTheTransport();
+    EXPECT_EQ(Arrived(), row.arrived);
+  }
+}
+
+// The clock switch starts the timing clocks (F8) at the next render pass and
+// stops them for good: none arrives after it went off, however often the
+// render pass comes; on again, they start again.
+TEST_F(ClockAtThePortTest, TheClockSwitchStartsTheTimingClocksAndStopsThemForGood) {
+  setParam(kOverrideTempo, 1);  // the clock at the host's tempo
+  editor->render();             // the clock's job, posted before the switch: it sends nothing
+  EXPECT_EQ(TimingClocks(Arrived()), 0u);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Change(kSendMIDIClockInfo, 1);
+    editor->render();
+    EXPECT_TRUE(synthesizer->WaitFor({0xF8})) << "no timing clock reached the synthesizer";
+    Change(kSendMIDIClockInfo, 0);
+    Arrived();  // the clocks before the stop
+    editor->render();
+    EXPECT_EQ(TimingClocks(Arrived()), 0u) << "a timing clock after the switch went off";
+  }
 }
 
 TEST_F(ParamsTest, TheHostOffsetAndTheArpTempoAreKept) {

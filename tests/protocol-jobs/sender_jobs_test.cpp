@@ -265,20 +265,42 @@ TEST_F(SenderJobs, cancelGivenBeforeTheJobHasNoEffect) {
   EXPECT_TRUE(shown(callsOf(editor), "Data request completed!"));
 }
 
-TEST_F(SenderJobs, enquiryWithoutAnswerReportsNoResponse) {
+// The device ID enquiry goes to ID 0 first; a silent synthesizer is
+// looked for at every other ID and the lines say that none answered, an
+// answering one leaves the editor ready.
+struct EnquiryCase {
+  const char* name;
+  bool answers;
+  size_t sent;  // enquiries sent
+  const char* lastStatus;
+};
+
+void PrintTo(const EnquiryCase& c, std::ostream* out) { *out << c.name; }
+
+const EnquiryCase kEnquiries[] = {
+    {"WithoutAnswerReportsNoResponse", false, 128, "No response from Hardware"},
+    {"AnsweredIsReady", true, 1, "Plug-in is ready to go!"},
+};
+
+class EnquiryJob : public SenderJobs, public ::testing::WithParamInterface<EnquiryCase> {};
+
+TEST_P(EnquiryJob, SaysWhatCameOfTheEnquiry) {
+  const EnquiryCase& c = GetParam();
+  if (c.answers) answerAt(editor, 0);
   run(jobOf(kJobDeviceIdEnquiry));
   const SenderCalls calls = callsOf(editor);
+  ASSERT_FALSE(calls.statusTexts.empty());
+  ASSERT_FALSE(calls.sent.empty());
   EXPECT_EQ(calls.statusTexts.front(), "Connecting to Hardware");
-  EXPECT_EQ(calls.statusTexts.back(), "No response from Hardware");
-  EXPECT_EQ(calls.sent.size(), 128u);
+  EXPECT_EQ(calls.statusTexts.back(), c.lastStatus);
+  EXPECT_EQ(calls.sent.size(), c.sent);
   EXPECT_EQ(calls.sent.front(), (Bytes{0xF0, 0x3E, 0x0B, 0x00, 0x48, 0xF7}));
 }
 
-TEST_F(SenderJobs, answeredEnquiryIsReady) {
-  answerAt(editor, 0);
-  run(jobOf(kJobDeviceIdEnquiry));
-  EXPECT_EQ(editor.statusTexts().back(), "Plug-in is ready to go!");
-}
+INSTANTIATE_TEST_SUITE_P(SenderJobs, EnquiryJob, ::testing::ValuesIn(kEnquiries),
+                         [](const ::testing::TestParamInfo<EnquiryCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- Sends ----
 
