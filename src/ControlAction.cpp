@@ -1,7 +1,7 @@
 #include "src/ControlAction.h"
 
-#include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
 
 ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind) {
   if (!param) return nullptr;
@@ -16,7 +16,7 @@ ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind)
   return action;
 }
 
-void releaseControlActions(IModuleBase* plug) {
+void releaseControlActions(IParamStore* plug) {
   if (!plug) return;
   for (int i = 0; i < plug->NParams(); ++i) {
     IParam* param = plug->GetParam(i);

@@ -20,8 +20,8 @@
 
 class ControlLayer;
 class IControl;
-class IModuleBase;
 class IParam;
+class IParamStore;
 
 // ==== KINDS ==================================================================
 // The message built for an integer value v (ControlActionSend.h has the
@@ -115,4 +115,4 @@ ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind)
 
 // Deletes every parameter's record and clears the parameters' pointers; the
 // editor's teardown calls it once the GUI is gone.
-void releaseControlActions(IModuleBase* plug);
+void releaseControlActions(IParamStore* plug);

@@ -1,105 +1,35 @@
-// What the product's core (the protocol, the library, the UI builder and the
-// librarian's menus and list) asks of the editor it serves. The plug-in
-// object implements it; the core holds an EditorServices* and never the
-// plug-in's own class, so that the core links and is tested without it.
+// What the product's core (the protocol and the library) and the librarian's
+// controls ask of the editor they serve: methods only. The plug-in object
+// implements it; the core holds an EditorServices* and never the plug-in's
+// class, so that the core links and is tested without it. What the core is
+// given besides (the shared flags, the parameter store with its lock, the
+// library, the message manager) comes through its constructors.
 //
 // Contents, in reading order:
-//   EditorFlags            the flags and values shared between threads
-//   EditorServices         the plug-in as the core sees it:
-//     status and progress texts
-//     parameter reads and writes, tempo and the handshake wait
-//     sends to the synthesizer
-//     the librarian's list, banks, menus and files
-//     control lookups for incoming MIDI
-//     the editor's objects, layers, controls and names the core reads
+//   status and progress texts
+//   parameters, tempo, the handshake wait and the change handlers
+//   sends to the synthesizer
+//   the librarian's list, banks, menus and files
+//   the log
+//   control lookups for incoming MIDI
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "KIT/IModule/IModuleAU.h"
 #include "src/EditorParams.h"
 
-class ControlLayer;
+class ByteChunk;
 class IControl;
-class IGraphics;
-class LibrarianViewControl;
-class MIDIMessageManager;
-class PatchLibrarian;
 class PatchList;
-
-// ==== EditorFlags =============================================================
-// Flags and values shared between the host's threads, the MIDI input thread,
-// the audio thread and the worker threads: each is written whole and polled
-// by others. Grouped by the thread that writes them.
-struct EditorFlags {
-  // Written by the host's main thread: start-up, the parameter change
-  // handlers and a project's recall.
-  std::atomic<bool> pluginReady{false};                  // start-up has finished
-  std::atomic<bool> midiOutputOpen{false};               // an external MIDI output is in use
-  std::atomic<bool> librarianMode{false};                // program changes act on the librarian
-  std::atomic<bool> routeMidiThroughAudioThread{false};  // MIDI goes out through the audio thread
-  std::atomic<bool> trackIncomingMidi{true};             // the activity indicator follows input
-  std::atomic<bool> sendClockPointer{true};              // start and stop bytes are sent
-  std::atomic<bool> sendClockInfo{true};                 // the running clock follows the host
-  // The clock job's name for the running-clock switch: the job runs only
-  // while it is on and switches it off when it finds no tempo.
-  std::atomic<bool>& continuousClock = sendClockInfo;
-  std::atomic<int> audioRouteDelay{0};            // samples added to routed MIDI
-  std::atomic<int> hostTempo{0};                  // the host's tempo in whole BPM
-  std::atomic<bool> lowerShowsCategories{false};  // category mode: the lower list shows the category banks
-  std::atomic<bool> lowerShowsSearch{false};      // search mode: ... else the search-result banks
-  std::array<std::atomic<bool>, kNumMidiFilterKinds> hostFilter{};    // drop host MIDI of a kind
-  std::array<std::atomic<bool>, kNumMidiFilterKinds> deviceFilter{};  // drop device MIDI of a kind
-  // Written by the change handlers and by the MIDI handling thread when the
-  // synthesizer reports local control or a device ID.
-  std::atomic<bool> localControl{true};  // while set, MIDI input is not passed on
-  std::atomic<int> deviceId{0};          // device ID in use on the wire
-  // Written by the change handlers and the librarian list while a slot is
-  // renamed.
-  std::atomic<bool> librarianRenaming{false};  // the list's rename field holds the name
-
-  // Written by the audio thread (and reset by the change handlers).
-  std::atomic<bool> clockLoopStarted{false};     // the running clock's job was posted
-  std::atomic<bool> readBackPending{false};      // a randomised sound waits to be read back
-  std::atomic<int> lastArpTempoIndex{0};         // the arpeggiator tempo last chosen
-  std::atomic<bool> transportWasRunning{false};  // the host's transport as last seen
-
-  // Written by the hardware jobs, the transfers and the librarian's menus.
-  std::atomic<bool> globalAnswerExpected{false};  // the start-up enquiry was sent
-  std::atomic<bool> transferHold{false};          // incoming MIDI is dropped while set
-  std::atomic<bool> sendGlobalsWithSound{false};  // the sound send sends the globals first
-  std::atomic<bool> suppressGlobalsDump{true};    // the globals went out since the last recall
-
-  // Written by the MIDI handling thread as answers and messages arrive.
-  std::atomic<bool> responseReceived{false};    // an awaited answer arrived
-  std::atomic<bool> changeFromHardware{false};  // OnParamChange2 is running
-  // The global settings whose values came from the Varno (its global dump)
-  // or from the user since the output port was chosen or a project was
-  // recalled, as bits of VarnoSysEx::globalSettingBit. The global dump is
-  // sent only while all are known: it never writes a value the Varno did
-  // not have. Also written by the change handlers and a recall.
-  std::atomic<unsigned> knownGlobalSettings{0};
-  // Global dumps of the Varno handled so far: a read of the global settings
-  // is answered once this moves.
-  std::atomic<unsigned> globalDumpsRead{0};
-  // The MIDI activity indicator, lit by input and output and put out by the
-  // audio thread.
-  std::atomic<int> indicatorLit{0};            // lit (0 or 1)
-  std::atomic<uint32_t> indicatorLitTicks{0};  // GetTickCount() when it was lit
-};
+struct IMidiMsg;
+struct ISysEx;
 
 // ==== EditorServices ==========================================================
-class EditorServices : public IModuleAU {
+class EditorServices {
  public:
-  using IModuleAU::IModuleAU;
-  ~EditorServices() override;
-
-  EditorFlags flags;
+  virtual ~EditorServices();
 
   // ---- Status and progress texts ---------------------------------------------
   // Shows text in the general status display.
@@ -120,8 +50,6 @@ class EditorServices : public IModuleAU {
   // Shows the category of that slot of the column's bank in the librarian's
   // category display.
   virtual void DisplayLibrarianPatchCategory(int slot, int column) = 0;
-  // Shows (false) or hides (true) a layer; null does nothing.
-  static void hideLayer(ControlLayer* layer, bool hide);
 
   // ---- Parameters, tempo and the handshake wait ------------------------------
   // Sets a parameter from a value in its own units, its controls following,
@@ -144,7 +72,23 @@ class EditorServices : public IModuleAU {
   // parameters 0 to 136) or the full form with the patch-manager block.
   virtual bool SerializeState2(ByteChunk* chunk, bool full) = 0;
 
+  // The change handlers: what follows a parameter's new value (OnParamChange)
+  // and a value the synthesizer reported (OnParamChange2).
+  virtual void OnParamChange(int index) = 0;
+  virtual void OnParamChange2(int index) = 0;
+  // Whether the editor's window (its graphics) is attached: the activity
+  // indicator is lit only then.
+  virtual bool guiAttached() = 0;
+
   // ---- Sends to the synthesizer ----------------------------------------------
+  // The output port's raw sends: a SysEx message (framed when its first byte
+  // is not F0) and a short message. False when nothing went out.
+  virtual bool SendMidiSysex(unsigned char* bytes, int size) = 0;
+  virtual bool SendMidiSysex2(std::vector<unsigned char> bytes) = 0;
+  virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
+  // Hands a SysEx message to the receive side, as if it came from the
+  // synthesizer (fromDevice) or the host.
+  virtual void ProcessSysEx(ISysEx* sysex, bool fromDevice) = 0;
   // With the MIDI ports set: writes the 7-bit checksum into a message of 71
   // bytes or more, frames and sends it, and logs it. Without them: shows
   // "Set MIDI I/O First!" and sends nothing. Null or count below 1 does
@@ -206,10 +150,23 @@ class EditorServices : public IModuleAU {
   virtual void ImportSingleVarnoPatches(bool older) = 0;
   // Sets the category of the selected librarian patch.
   virtual void SetCategoryForLibrarianPatch(int category) = 0;
+  // Asks the user for a file to save into (a dialog of the window): fileName
+  // holds the proposed name and receives the chosen path, empty when the
+  // user cancelled; folder is where the dialog opens; extension ("mid",
+  // "vrn") the kind. False when there is no window to ask in.
+  virtual bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) = 0;
+  // The data folder (a full path ending in a separator, empty when unknown);
+  // the library puts "Converted Banks" in it beside "Patches".
+  virtual std::string dataFolderPath() = 0;
   // Opens the data folder (false) or the user manual in it (true), and the
   // help pages by topic.
   virtual void OpenDataDirectory(bool manual) = 0;
   virtual void OpenHelpTopics(int topic) = 0;
+
+  // ---- The log -----------------------------------------------------------------
+  // Whether the log is on (the log file existed at start-up) and its path.
+  virtual bool logIsOn() = 0;
+  virtual std::string logPath() = 0;
 
   // ---- Control lookups for incoming MIDI ---------------------------------------
   // The control filed under four SysEx template bytes and a value index, or
@@ -218,45 +175,9 @@ class EditorServices : public IModuleAU {
   // The control filed under channel key, controller number and table, or
   // null.
   virtual IControl* getCCControls(int channelKey, int controller, int table) = 0;
-
-  // ---- The editor's objects, layers, controls and names ------------------------
-  // Owned by the editor, which ends them in its own order.
-  std::unique_ptr<PatchLibrarian> patchLibrarian;
-  std::unique_ptr<MIDIMessageManager> midiManager;
-  IGraphics* graphics = nullptr;                  // the window; null without one
-  LibrarianViewControl* librarianView = nullptr;  // made by the UI build; null without one
-  // Layers and controls found at start-up (owned by the GUI), null when the
-  // UI description lacks them.
-  ControlLayer* patchRenameLayer = nullptr;  // "patchRename"
-  ControlLayer* saveChangesLayer = nullptr;  // "saveChangesLayer"
-  ControlLayer* aboutWindowLayer = nullptr;  // "aboutWindow"
-  IControl* patchRenameControl = nullptr;    // kPatchRename
-  IControl* bankListUpperControl = nullptr;  // kPatchSelectionListUpper
-  IControl* bankListLowerControl = nullptr;  // kPatchSelectionListLower
-  // The slot list's own operations that the slot menus start at the right
-  // click's point: paste, rename, copy. Set by whoever builds the list; an
-  // unset one does nothing.
-  struct LibrarianListActions {
-    std::function<void(int x, int y)> pasteSlot, renameSlot, copySlot;
-  };
-  LibrarianListActions librarianListActions;
-  // The bank last chosen for each list, by name: its bank name (the file
-  // name, *FirstName) and its folder name (*BankName). The bank menus find
-  // the bank again by this pair after a rescan.
-  std::string upperFirstName, upperBankName, lowerFirstName, lowerBankName;
-  // The bank the bank menus mark as current: its folder name and file name.
-  std::string currentBankFolderName;
-  std::string currentBankFileName;
-  bool renameClosed = true;  // a slot rename has ended (the view clears it when one opens)
-  // The data folder (a full path ending in a separator); the library puts
-  // "Converted Banks" in it beside "Patches".
-  std::string dataFolder;
-  // The log: on when the log file existed at start-up.
-  bool loggingEnabled = false;
-  std::string logFilePath;
-  // The randomiser's bytes, one per sound-dump byte; written and read only on
-  // the host's main thread.
-  std::array<int, 100> randomValues{};
-  // The last message DebuggerOutput::compareMIDIdata saw (status and data).
-  IMidiMsg lastComparedMidiMsg;
+  // The parameter a control found by a lookup shows, and its value set as
+  // the synthesizer reported it (normalised 0 to 1: the control is marked as
+  // moved by the hardware and redrawn).
+  virtual int controlParamIdx(IControl* control) = 0;
+  virtual void setControlFromHardware(IControl* control, double normalized) = 0;
 };

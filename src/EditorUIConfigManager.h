@@ -12,6 +12,6 @@ class EditorUIConfigManager : public UIConfigManager {
   // The list at (x, y) over area, bound to paramIdx, with the reader's
   // editor, library and GUI scale; placed and kept by the walk.
   IControl* createLibrarianView(int x, int y, int paramIdx, IBitmap image, IRECT area) override {
-    return new LibrarianViewControl(plug, x, y, paramIdx, &image, area, librarian, scale);
+    return new LibrarianViewControl(parts, x, y, paramIdx, &image, area, librarian, scale);
   }
 };

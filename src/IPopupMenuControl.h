@@ -38,6 +38,7 @@
 class PatchFile;
 class PatchLibrarian;
 class EditorServices;
+struct LibrarianParts;
 
 // ==== BankMenuTree ===========================================================
 // The menus of one bank menu: the root and every submenu, each listed with
@@ -100,8 +101,7 @@ enum class BankMenuKind { kUpperFiles, kLowerFiles, kCategories, kSearch, kProgr
 
 class BankMenuControl : public IControl {
  public:
-  BankMenuControl(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor,
-                  BankMenuKind kind);
+  BankMenuControl(const LibrarianParts* parts, IRECT rect, BankMenuKind kind);
 
   // The click path: pick, write the selection parameter, its display, the
   // library's index, reload the column, redraw (also after a dismissal).
@@ -136,6 +136,7 @@ class BankMenuControl : public IControl {
 
   PatchLibrarian* library;
   EditorServices* editor;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   BankMenuKind mKind;
   BankMenuTree mTree;
 };
@@ -143,20 +144,20 @@ class BankMenuControl : public IControl {
 // The upper list's bank among the file banks.
 class LeftPatchPopupMenu : public BankMenuControl {
  public:
-  LeftPatchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  LeftPatchPopupMenu(const LibrarianParts* parts, IRECT rect);
 };
 
 // The lower list's bank among the file banks.
 class RightPatchPopupMenu : public BankMenuControl {
  public:
-  RightPatchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  RightPatchPopupMenu(const LibrarianParts* parts, IRECT rect);
 };
 
 // The lower list's bank among the category banks: one submenu per category
 // that holds banks.
 class RightCategoryPopupMenu : public BankMenuControl {
  public:
-  RightCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  RightCategoryPopupMenu(const LibrarianParts* parts, IRECT rect);
 };
 
 // FIND > CATEGORY: the same menu of the categories, over the category
@@ -165,14 +166,14 @@ class RightCategoryPopupMenu : public BankMenuControl {
 // it); a dismissed menu, or an entry whose bank is gone, changes nothing.
 class FindCategoryPopupMenu : public BankMenuControl {
  public:
-  FindCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
 };
 
 // The lower list's bank among the search-result banks: one flat menu.
 class RightSearchPopupMenu : public BankMenuControl {
  public:
-  RightSearchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  RightSearchPopupMenu(const LibrarianParts* parts, IRECT rect);
 };
 
 // ==== BankEditPopupMenu ======================================================
@@ -183,7 +184,7 @@ class BankEditPopupMenu : public IControl {
   // Indices of the menus below.
   enum { kRoot = 0, kRequest, kStore, kSaveAs, kImport, kHelp, kUnused1, kUnused2, kNumMenus };
 
-  BankEditPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  BankEditPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -199,6 +200,7 @@ class BankEditPopupMenu : public IControl {
  private:
   EditorServices* editor;
   PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[kNumMenus];
 };
 
@@ -210,7 +212,7 @@ class FileEditPopupMenu : public IControl {
  public:
   enum { kRoot = 0, kGetData, kImport, kCategory, kNumMenus };
 
-  FileEditPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -226,12 +228,13 @@ class FileEditPopupMenu : public IControl {
  private:
   EditorServices* editor;
   PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[kNumMenus];
 };
 
 class FileCopyPopupMenu : public IControl {
  public:
-  FileCopyPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
   // Shows "Copy"; chosen, the list remembers the slot at x, y as the paste
@@ -243,13 +246,14 @@ class FileCopyPopupMenu : public IControl {
  private:
   EditorServices* editor;
   PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu root;
 };
 
 // ==== MakeLibrarianMenu ======================================================
 // The permanent menu of that ELibrarianMenu (EditorParams.h) on rect, built for
 // the editor (its bank menus take the editor's current name pairs).
-IControl* MakeLibrarianMenu(EditorServices* editor, int menu, IRECT rect);
+IControl* MakeLibrarianMenu(const LibrarianParts* parts, int menu, IRECT rect);
 
 // Deletes every item of a menu held by value; its place stays, so the items
 // that open it keep pointing at it.

@@ -6,6 +6,7 @@
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/PatchLibrarian.h"
 
 // The lower list's menus over the category banks and the search results.
@@ -15,16 +16,14 @@ namespace {
 const char* const kSearchFolderName = "Patches";
 }  // namespace
 
-RightCategoryPopupMenu::RightCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                               EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kCategories) {}
+RightCategoryPopupMenu::RightCategoryPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kCategories) {}
 
-FindCategoryPopupMenu::FindCategoryPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                             EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kCategories) {}
+FindCategoryPopupMenu::FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kCategories) {}
 
 void FindCategoryPopupMenu::OnMouseDown(int, int, IMouseMod*) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   if (!library || !gui) return;
   // The categories as the library holds them now; no bank is selected by
   // the rebuild (the lower list may show another kind of bank).
@@ -35,16 +34,15 @@ void FindCategoryPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   if (!chosen || mTree.Pick(chosen, Banks(), &bankName, &folderName) < 0) return;
   // The switch's own road: the lower list shows the category banks and
   // selects the one named by the lower pair.
-  editor->lowerFirstName = bankName;
-  editor->lowerBankName = folderName;
+  parts->screen->lowerFirstName = bankName;
+  parts->screen->lowerBankName = folderName;
   gui->SetParameterFromPlug(kCategorySelection, 1, false);
   editor->OnParamChange(kCategorySelection);
   SetDirty(false);
 }
 
-RightSearchPopupMenu::RightSearchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                           EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kSearch) {}
+RightSearchPopupMenu::RightSearchPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kSearch) {}
 
 // One submenu per category that holds banks, labelled with the category; the
 // root holds no bank, so it is listed without a folder name.

@@ -1,29 +1,29 @@
 #include "src/EditorServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/IPopupMenuProgSelector.h"
+#include "src/LibrarianScreen.h"
 
 // The eight permanent librarian menus, one per ELibrarianMenu.
 
-IControl* MakeLibrarianMenu(EditorServices* editor, int menu, IRECT rect) {
-  if (!editor) return nullptr;
-  PatchLibrarian* library = editor->patchLibrarian.get();
+IControl* MakeLibrarianMenu(const LibrarianParts* parts, int menu, IRECT rect) {
+  if (!parts || !parts->editor) return nullptr;
   switch (menu) {
     case kMenuLeftPatch:
-      return new LeftPatchPopupMenu(editor, library, rect, editor);
+      return new LeftPatchPopupMenu(parts, rect);
     case kMenuRightPatch:
-      return new RightPatchPopupMenu(editor, library, rect, editor);
+      return new RightPatchPopupMenu(parts, rect);
     case kMenuBankEdit:
-      return new BankEditPopupMenu(editor, library, rect, editor);
+      return new BankEditPopupMenu(parts, rect);
     case kMenuRightCategory:
-      return new RightCategoryPopupMenu(editor, library, rect, editor);
+      return new RightCategoryPopupMenu(parts, rect);
     case kMenuProgramNumber:
-      return new ProgramNumberPopupMenu(editor, library, rect, editor);
+      return new ProgramNumberPopupMenu(parts, rect);
     case kMenuBankNumber:
-      return new BankNumberPopupMenu(editor, library, rect, editor);
+      return new BankNumberPopupMenu(parts, rect);
     case kMenuRightSearch:
-      return new RightSearchPopupMenu(editor, library, rect, editor);
+      return new RightSearchPopupMenu(parts, rect);
     case kMenuProgBankName:
-      return new ProgBankNamePopupMenu(editor, library, rect, editor);
+      return new ProgBankNamePopupMenu(parts, rect);
     default:
       return nullptr;
   }

@@ -8,6 +8,7 @@
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/PatchLibrarian.h"
 
 // The frame the five bank menus share (click path, pick step, rebuild and
@@ -34,23 +35,28 @@ bool DrawNothing(IGraphics* graphics, IRECT rect) {
   return graphics->FillIRect(&COLOR_TRANSPARENT, &rect, nullptr);
 }
 
-BankMenuControl::BankMenuControl(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                 EditorServices* editor, BankMenuKind kind)
-    : IControl(plug, rect, -1), library(library), editor(editor), mKind(kind) {
+BankMenuControl::BankMenuControl(const LibrarianParts* parts, IRECT rect, BankMenuKind kind)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      library(parts ? parts->library : nullptr),
+      editor(parts ? parts->editor : nullptr),
+      parts(parts),
+      mKind(kind) {
   // The upper bank menu starts from the upper pair, the others from the lower.
   const bool upperPair = kind == BankMenuKind::kUpperFiles;
-  const std::string bankName = !editor ? "" : upperPair ? editor->upperFirstName : editor->lowerFirstName;
-  const std::string folderName = !editor ? "" : upperPair ? editor->upperBankName : editor->lowerBankName;
+  const std::string bankName = !editor     ? ""
+                               : upperPair ? parts->screen->upperFirstName
+                                           : parts->screen->lowerFirstName;
+  const std::string folderName = !editor     ? ""
+                                 : upperPair ? parts->screen->upperBankName
+                                             : parts->screen->lowerBankName;
   refreshFolderStructure(library, editor, 0, bankName, folderName);
 }
 
-LeftPatchPopupMenu::LeftPatchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                       EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kUpperFiles) {}
+LeftPatchPopupMenu::LeftPatchPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kUpperFiles) {}
 
-RightPatchPopupMenu::RightPatchPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                         EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kLowerFiles) {}
+RightPatchPopupMenu::RightPatchPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kLowerFiles) {}
 
 bool BankMenuControl::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
@@ -69,16 +75,17 @@ const std::vector<PatchFile*>& BankMenuControl::Banks() const {
 void BankMenuControl::WriteSelection(int index) {
   if (!editor) return;
   const int list = Upper() ? kPatchSelectionListUpper : kPatchSelectionListLower;
-  if (IParam* param = editor->GetParam(list)) {
+  if (IParam* param = mPlug->GetParam(list)) {
     double value = index;
     if (value < param->GetMin()) value = param->GetMin();
     if (value > param->GetMax()) value = param->GetMax();
     param->Set(value);
     // The bank name display shows the list's entry: it takes the value as
     // its controls hold it, normalised to the list's range.
-    if (IGraphics* gui = editor->GetGUI())
+    if (IGraphics* gui = mPlug->GetGUI())
       gui->SetParameterFromPlug(list, value, false);
-    else if (IControl* display = Upper() ? editor->bankListUpperControl : editor->bankListLowerControl)
+    else if (IControl* display =
+                 Upper() ? parts->screen->bankListUpperControl : parts->screen->bankListLowerControl)
       display->SetValueFromPlug(param->GetNormalized(value));
   }
   if (library) (Upper() ? library->upperBankIndex : library->lowerBankIndex) = index;
@@ -115,14 +122,14 @@ void BankMenuControl::checkMenuItemAlone(PatchLibrarian*, EditorServices*, int b
   mTree.CheckBank(banks[static_cast<size_t>(bankIndex)]);
 }
 
-int BankMenuControl::doPopupMenu(EditorServices* caller, int& chosenSelection) {
-  EditorServices* plug = editor ? editor : caller;
-  IGraphics* gui = plug ? plug->GetGUI() : nullptr;
+int BankMenuControl::doPopupMenu(EditorServices*, int& chosenSelection) {
+  LibrarianScreen* screen = parts ? parts->screen : nullptr;
+  IGraphics* gui = mPlug ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui && mTree.Root() ? gui->CreateIPopupMenu(mTree.Root(), &area) : nullptr;
-  if (!chosen || !plug) return 0;
-  std::string* bankName = Upper() ? &plug->upperFirstName : &plug->lowerFirstName;
-  std::string* folderName = Upper() ? &plug->upperBankName : &plug->lowerBankName;
+  if (!chosen || !screen) return 0;
+  std::string* bankName = Upper() ? &screen->upperFirstName : &screen->lowerFirstName;
+  std::string* folderName = Upper() ? &screen->upperBankName : &screen->lowerBankName;
   const int found = mTree.Pick(chosen, Banks(), bankName, folderName);
   if (found >= 0) chosenSelection = found;
   return chosenSelection;

@@ -2,9 +2,11 @@
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "src/PatchLibrarian.h"
@@ -43,9 +45,11 @@ std::string nameWithExtension(const std::string& fileName, bool smf) {
 
 }  // namespace
 
-BankEditPopupMenu::BankEditPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                     EditorServices* editor)
-    : IControl(plug, rect, -1), editor(editor), library(library) {
+BankEditPopupMenu::BankEditPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      editor(parts ? parts->editor : nullptr),
+      library(parts ? parts->library : nullptr),
+      parts(parts) {
   AddMenuItemsIn(editor);
 }
 
@@ -101,7 +105,7 @@ void BankEditPopupMenu::OnMouseDown(int, int, IMouseMod*) {
 }
 
 void BankEditPopupMenu::doPopupMenu(EditorServices*) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[kRoot], &area) : nullptr;
   for (int m = 0; chosen && m < kNumMenus; ++m)
@@ -111,7 +115,7 @@ void BankEditPopupMenu::doPopupMenu(EditorServices*) {
 
 void BankEditPopupMenu::runItem(int menu, int index) {
   if (!editor) return;
-  MIDIMessageManager* manager = editor->midiManager.get();
+  MIDIMessageManager* manager = parts->manager;
   // A request chosen while the data thread runs an earlier job follows it.
   auto requestCurrentSound = [manager] {
     if (!manager) return;
@@ -129,23 +133,23 @@ void BankEditPopupMenu::runItem(int menu, int index) {
           requestCurrentSound();
           break;
         case kRootPush: {
-          if (!editor->flags.midiOutputOpen || !manager) break;
+          if (!parts->flags->midiOutputOpen || !manager) break;
           // Incoming MIDI is held off and the globals go with the sound; a
           // job that was not posted must leave neither behind.
-          const bool hold = editor->flags.transferHold, globals = editor->flags.sendGlobalsWithSound,
-                     sent = editor->flags.suppressGlobalsDump;
-          editor->flags.transferHold = true;
-          editor->flags.sendGlobalsWithSound = true;
-          editor->flags.suppressGlobalsDump = true;
+          const bool hold = parts->flags->transferHold, globals = parts->flags->sendGlobalsWithSound,
+                     sent = parts->flags->suppressGlobalsDump;
+          parts->flags->transferHold = true;
+          parts->flags->sendGlobalsWithSound = true;
+          parts->flags->suppressGlobalsDump = true;
           SenderJob job;
           job.jobCode = kJobSendArrangement;
           job.storeToLibrarian = false;
           // Held incoming MIDI would starve a running job of its answer: the
           // push never waits, and the user is told.
           if (!manager->postJob(job)) {
-            editor->flags.transferHold = hold;
-            editor->flags.sendGlobalsWithSound = globals;
-            editor->flags.suppressGlobalsDump = sent;
+            parts->flags->transferHold = hold;
+            parts->flags->sendGlobalsWithSound = globals;
+            parts->flags->suppressGlobalsDump = sent;
             manager->reportBusy(job);
           }
           break;
@@ -161,7 +165,7 @@ void BankEditPopupMenu::runItem(int menu, int index) {
           refreshFolders();
           break;
         case kRootAbout:
-          EditorServices::hideLayer(editor->aboutWindowLayer, false);
+          LibrarianScreen::hideLayer(parts->screen->aboutWindowLayer, false);
           break;
         default:
           break;

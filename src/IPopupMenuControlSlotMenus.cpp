@@ -2,6 +2,7 @@
 #include "src/EditorServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 
@@ -26,9 +27,11 @@ void runListAction(const std::function<void(int, int)>& action, int x, int y) {
 
 // ==== FileEditPopupMenu ======================================================
 
-FileEditPopupMenu::FileEditPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                     EditorServices* editor)
-    : IControl(plug, rect, -1), editor(editor), library(library) {
+FileEditPopupMenu::FileEditPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      editor(parts ? parts->editor : nullptr),
+      library(parts ? parts->library : nullptr),
+      parts(parts) {
   AddMenuItemsIn();
 }
 
@@ -62,7 +65,7 @@ void FileEditPopupMenu::OnMouseDown(int x, int y, IMouseMod*) {
 }
 
 int FileEditPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[kRoot], &area) : nullptr;
   int result = 0;
@@ -77,11 +80,11 @@ int FileEditPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
 
 void FileEditPopupMenu::runItem(int menu, int index, int x, int y) {
   if (!editor) return;
-  MIDIMessageManager* manager = editor->midiManager.get();
+  MIDIMessageManager* manager = parts->manager;
   switch (menu) {
     case kRoot:
-      if (index == kPaste) runListAction(editor->librarianListActions.pasteSlot, x, y);
-      if (index == kRename) runListAction(editor->librarianListActions.renameSlot, x, y);
+      if (index == kPaste) runListAction(parts->screen->librarianListActions.pasteSlot, x, y);
+      if (index == kRename) runListAction(parts->screen->librarianListActions.renameSlot, x, y);
       if (index == kInitialize && manager) {
         // The initial sound into the selected slot, after a job that runs.
         SenderJob job;
@@ -114,9 +117,11 @@ void FileEditPopupMenu::runItem(int menu, int index, int x, int y) {
 
 // ==== FileCopyPopupMenu ======================================================
 
-FileCopyPopupMenu::FileCopyPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                     EditorServices* editor)
-    : IControl(plug, rect, -1), editor(editor), library(library) {
+FileCopyPopupMenu::FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      editor(parts ? parts->editor : nullptr),
+      library(parts ? parts->library : nullptr),
+      parts(parts) {
   root.AddItem("Copy", -1, 0);
 }
 
@@ -129,11 +134,11 @@ void FileCopyPopupMenu::OnMouseDown(int x, int y, IMouseMod*) {
 }
 
 int FileCopyPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&root, &area) : nullptr;
   const bool copy = chosen == &root && root.GetChosenItemIdx() == 0;
-  if (copy && editor) runListAction(editor->librarianListActions.copySlot, x, y);
+  if (copy && editor) runListAction(parts->screen->librarianListActions.copySlot, x, y);
   root.CheckItemAlone(-1);
   return copy ? 1 : 0;
 }

@@ -7,8 +7,10 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/Truncate.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
@@ -20,22 +22,21 @@ constexpr int kPerSubmenu = 10;
 const char* const kRootTexts[ProgramNumberPopupMenu::kSubmenus] = {
     "01-10", "11-20", "21-30", "31-40", "41-50", "51-60", "61-70", "71-80", "81-90", "91-99"};
 
-int parameterInt(const EditorServices* editor, int index) {
-  const IParam* param = editor ? editor->GetParam(index) : nullptr;
+int parameterInt(const IModuleBase* plug, int index) {
+  const IParam* param = plug ? plug->GetParam(index) : nullptr;
   return param ? TruncateToInt(param->Value()) : 0;
 }
 
-void setFromPlug(EditorServices* editor, int index, double value) {
-  if (IGraphics* gui = editor ? editor->GetGUI() : nullptr) gui->SetParameterFromPlug(index, value, false);
+void setFromPlug(IModuleBase* plug, int index, double value) {
+  if (IGraphics* gui = plug ? plug->GetGUI() : nullptr) gui->SetParameterFromPlug(index, value, false);
 }
 
 }  // namespace
 
 // ==== ProgBankNamePopupMenu ==================================================
 
-ProgBankNamePopupMenu::ProgBankNamePopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                             EditorServices* editor)
-    : BankMenuControl(plug, library, rect, editor, BankMenuKind::kProgramBankName) {}
+ProgBankNamePopupMenu::ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect)
+    : BankMenuControl(parts, rect, BankMenuKind::kProgramBankName) {}
 
 bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorServices* ed, int position,
                                               std::string bankName, std::string folderName) {
@@ -47,14 +48,14 @@ void ProgBankNamePopupMenu::OnMouseDown(int, int, IMouseMod*) {
   selection = library->upperBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);
-  setFromPlug(editor, kCurrentBank, selection);
-  const IParam* showLibrarian = editor->GetParam(kShowLibrarian);
+  setFromPlug(editor ? mPlug : nullptr, kCurrentBank, selection);
+  const IParam* showLibrarian = mPlug->GetParam(kShowLibrarian);
   if (showLibrarian && showLibrarian->Value() == 1.0) editor->updatePatchLibrarianView(0);
   editor->updateBankAndProgramMenuNames(true);
   // The slot the list shows selected is the one sent, and the library's
   // selected slot follows it.
-  const int row = editor->librarianView ? editor->librarianView->selectedUpperRow.load()
-                                        : library->selectedUpperSlot.load();
+  const int row = parts->screen->librarianView ? parts->screen->librarianView->selectedUpperRow.load()
+                                               : library->selectedUpperSlot.load();
   library->selectedUpperSlot = row;
   editor->sendPatchToDeviceFromLibrarian(row, 0);
   SetRedraw();
@@ -63,9 +64,11 @@ void ProgBankNamePopupMenu::OnMouseDown(int, int, IMouseMod*) {
 
 // ==== ProgramNumberPopupMenu =================================================
 
-ProgramNumberPopupMenu::ProgramNumberPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                               EditorServices* editor)
-    : IControl(plug, rect, -1), editor(editor), library(library) {
+ProgramNumberPopupMenu::ProgramNumberPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      editor(parts ? parts->editor : nullptr),
+      library(parts ? parts->library : nullptr),
+      parts(parts) {
   refreshPatchNames(library, editor, selection);
 }
 
@@ -85,8 +88,8 @@ std::string ProgramNumberPopupMenu::itemText(const PatchFile* bank, int program)
 void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int program) {
   for (IPopupMenu& menu : menus) EmptyPopupMenu(&menu);
   const PatchFile* bank = nullptr;
-  if (editor && library && editor->flags.librarianMode) {
-    const int index = parameterInt(editor, kPatchSelectionListUpper);
+  if (editor && library && parts->flags->librarianMode) {
+    const int index = parameterInt(editor ? mPlug : nullptr, kPatchSelectionListUpper);
     if (index >= 0 && static_cast<size_t>(index) < library->fileBanks.size())
       bank = library->fileBanks[static_cast<size_t>(index)];
   }
@@ -104,7 +107,7 @@ void ProgramNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
 }
 
 int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[0], &area) : nullptr;
   if (!chosen) return 0;
@@ -116,7 +119,7 @@ int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
   if (submenu < 0 || index < 0 || index >= chosen->GetNItems()) return 0;
   const int program = kPerSubmenu * submenu + index;
 
-  if (editor->flags.librarianMode) {
+  if (parts->flags->librarianMode) {
     editor->setLibrarianViewRow(0, program);
     if (library) library->selectedUpperSlot = program;
     editor->sendPatchToDeviceFromLibrarian(program, 0);
@@ -124,7 +127,7 @@ int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
     editor->setParameterNoHandler(kCurrentPatch, program);
     editor->BankChangeMessage();
     // Its sound is requested into the editor, after a job that runs.
-    if (editor->midiManager) editor->midiManager->postPartRequest(program, true);
+    if (parts->manager) parts->manager->postPartRequest(program, true);
   }
   editor->setParameterNoHandler(kCurrentPatch, program);
   chosenIndex = index;
@@ -134,9 +137,11 @@ int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
 
 // ==== BankNumberPopupMenu ====================================================
 
-BankNumberPopupMenu::BankNumberPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect,
-                                         EditorServices* editor)
-    : IControl(plug, rect, -1), editor(editor), library(library) {
+BankNumberPopupMenu::BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1),
+      editor(parts ? parts->editor : nullptr),
+      library(parts ? parts->library : nullptr),
+      parts(parts) {
   refreshPatchNames(library, editor, selection);
 }
 
@@ -150,23 +155,24 @@ void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, in
 
 void BankNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   if (!editor) return;
-  selection = parameterInt(editor, kCurrentBank);
+  selection = parameterInt(editor ? mPlug : nullptr, kCurrentBank);
   doPopupMenu(editor, selection);
-  setFromPlug(editor, kCurrentBank, selection);
+  setFromPlug(editor ? mPlug : nullptr, kCurrentBank, selection);
   SetRedraw();
   SetDirty(true);
 }
 
 int BankNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenBank) {
-  IGraphics* gui = editor ? editor->GetGUI() : nullptr;
+  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menu, &area) : nullptr;
   if (chosen) menu.CheckItemAlone(-1);
   if (chosen != &menu) return 0;
   chosenBank = chosen->GetChosenItemIdx();
-  setFromPlug(editor, kCurrentBank, chosenBank);
+  setFromPlug(editor ? mPlug : nullptr, kCurrentBank, chosenBank);
   editor->BankChangeMessage();
-  if (editor->midiManager) editor->midiManager->postPartRequest(parameterInt(editor, kCurrentPatch), true);
+  if (parts->manager)
+    parts->manager->postPartRequest(parameterInt(editor ? mPlug : nullptr, kCurrentPatch), true);
   editor->setParameterNoHandler(kCurrentBank, chosenBank);
   menu.CheckItemAlone(chosenBank);
   return chosenBank;

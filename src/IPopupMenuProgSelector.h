@@ -12,13 +12,14 @@
 
 class PatchLibrarian;
 class EditorServices;
+struct LibrarianParts;
 
 // The file banks as a folder tree; a choice selects the upper list's bank,
 // selects it on the synthesizer's bank parameter and sends the selected
 // slot's patch.
 class ProgBankNamePopupMenu : public BankMenuControl {
  public:
-  ProgBankNamePopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   // The folder-tree rebuild under the selector's name.
   bool refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int position, std::string bankName,
@@ -29,7 +30,7 @@ class ProgramNumberPopupMenu : public IControl {
  public:
   static constexpr int kSubmenus = 10;
 
-  ProgramNumberPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  ProgramNumberPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -52,12 +53,13 @@ class ProgramNumberPopupMenu : public IControl {
  private:
   EditorServices* editor;
   PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[1 + kSubmenus];
 };
 
 class BankNumberPopupMenu : public IControl {
  public:
-  BankNumberPopupMenu(IModuleBase* plug, PatchLibrarian* library, IRECT rect, EditorServices* editor);
+  BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -74,5 +76,6 @@ class BankNumberPopupMenu : public IControl {
  private:
   EditorServices* editor;
   PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menu;
 };

@@ -11,8 +11,10 @@
 #include "KIT/IModule/ITextControls.h"
 #include "KIT/IModule/Truncate.h"
 #include "KIT/mutex.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/LibrarianPatch.h"
+#include "src/LibrarianScreen.h"
 #include "src/PatchLibrarian.h"
 #include "src/ValueDisplays.h"
 
@@ -72,24 +74,25 @@ int LibrarianViewControl::numberTextSize(double scale) { return readableTextSize
 
 // ==== CONSTRUCTION ============================================================
 
-LibrarianViewControl::LibrarianViewControl(EditorServices* editor, int x, int y, int paramIdx,
+LibrarianViewControl::LibrarianViewControl(const LibrarianParts* parts, int x, int y, int paramIdx,
                                            IBitmap* bitmap, IRECT targetArea, PatchLibrarian* library,
                                            double scale)
-    : CustomOverlayControl(editor, x, y, paramIdx, bitmap, targetArea),
+    : CustomOverlayControl(parts ? parts->plug : nullptr, x, y, paramIdx, bitmap, targetArea),
       library(library),
       rowWidth(TruncateToInt(kRowW * scale)),
       rowHeight(TruncateToInt(kRowH * scale)),
-      editor(editor),
+      editor(parts ? parts->editor : nullptr),
+      parts(parts),
       scale(scale) {
   const IText style = rowTextStyle(scale);
   mNumberStyle = style;
   mNumberStyle.mSize = numberTextSize(scale);
   std::snprintf(mNumberStyle.mFont, sizeof mNumberStyle.mFont, "%s", kValueFont);
   for (int i = 0; i < kRowCount; ++i)
-    upperRows[i] = new ITextControl(editor, rowRect(x, y, scale, 0, i), &style, "");
+    upperRows[i] = new ITextControl(mPlug, rowRect(x, y, scale, 0, i), &style, "");
   patchSelectionUpperChanged();
   for (int i = 0; i < kRowCount; ++i)
-    lowerRows[i] = new ITextControl(editor, rowRect(x, y, scale, 1, i), &style, "");
+    lowerRows[i] = new ITextControl(mPlug, rowRect(x, y, scale, 1, i), &style, "");
   patchSelectionLowerChanged();
 }
 
@@ -111,8 +114,8 @@ ITextControl* LibrarianViewControl::lowerRow(int row) const {
 // ==== COLUMNS =================================================================
 
 LibrarianViewControl::SourceKind LibrarianViewControl::lowerSourceKind() const {
-  if (editor && editor->flags.lowerShowsSearch) return SourceKind::kSearch;
-  if (editor && editor->flags.lowerShowsCategories) return SourceKind::kCategories;
+  if (editor && parts->flags->lowerShowsSearch) return SourceKind::kSearch;
+  if (editor && parts->flags->lowerShowsCategories) return SourceKind::kCategories;
   return SourceKind::kFiles;
 }
 
@@ -141,7 +144,7 @@ PatchFile* LibrarianViewControl::editedBank() const {
 void LibrarianViewControl::loadColumn(std::array<ITextControl*, kRowCount>& rows, const PatchFile* bank) {
   if (!bank) return;
   // The received-patch store changes the edited bank under the plug-in's lock.
-  KIT_MutexLock lock(editor ? editor->GetMutex() : nullptr);
+  KIT_MutexLock lock(editor ? mPlug->GetMutex() : nullptr);
   const size_t count = bank->patches.size();
   for (int i = 0; i < rowCount; ++i) {
     const size_t slot = static_cast<size_t>(i);
@@ -164,7 +167,7 @@ void LibrarianViewControl::patchSelectionLowerChanged() {
 void LibrarianViewControl::hitTest(int x, int y, bool withLayers, bool setColumn) {
   selectedUpperRow = -1;
   selectedLowerRow = -1;
-  ControlLayer* saveChanges = editor ? editor->saveChangesLayer : nullptr;
+  ControlLayer* saveChanges = editor ? parts->screen->saveChangesLayer : nullptr;
   for (int i = 0; i < rowCount; ++i) {
     if (upperRows[i]->GetRECT().Contains(x, y)) {
       selectedUpperRow = i;
@@ -195,28 +198,28 @@ void LibrarianViewControl::selectInActiveColumn(int row) {
 }
 
 void LibrarianViewControl::setCurrentPatchDirectly(int row) {
-  IParam* param = editor ? editor->GetParam(kCurrentPatch) : nullptr;
+  IParam* param = editor ? mPlug->GetParam(kCurrentPatch) : nullptr;
   if (!param) return;
-  KIT_MutexLock lock(editor->GetMutex());
+  KIT_MutexLock lock(mPlug->GetMutex());
   param->Set(std::clamp(static_cast<double>(row), param->GetMin(), param->GetMax()));
 }
 
 void LibrarianViewControl::endRename() {
   if (!editor) return;
-  editor->flags.librarianRenaming = false;
-  editor->renameClosed = true;
+  parts->flags->librarianRenaming = false;
+  parts->screen->renameClosed = true;
 }
 
 // ==== SLOT OPERATIONS =========================================================
 
 void LibrarianViewControl::renameSlot(int, int) {
   if (!editor) return;
-  editor->flags.librarianRenaming = true;
-  editor->renameClosed = false;
+  parts->flags->librarianRenaming = true;
+  parts->screen->renameClosed = false;
   const int row = selectedUpperRow;
   if (row < 0) return;
   activeColumn = 0;
-  KIT_MutexLock lock(editor->GetMutex());
+  KIT_MutexLock lock(mPlug->GetMutex());
   PatchFile* bank = editedBank();
   if (!bank) return;
   // A bank is 99 slots on disk: a short one is padded to that, never beyond
@@ -227,10 +230,10 @@ void LibrarianViewControl::renameSlot(int, int) {
   if (patch.messages.empty()) return;
   // The field opens at once, ready for typing, its name selected: the
   // blanks that pad a name are left out, so that none is typed over unseen.
-  if (IParam* rename = editor->GetParam(kPatchRename))
+  if (IParam* rename = mPlug->GetParam(kPatchRename))
     rename->SetDisplayText(0, trimmedName(patch.name).c_str());
-  if (editor->patchRenameLayer) editor->patchRenameLayer->Hide(false);
-  if (editor->patchRenameControl) editor->patchRenameControl->PromptUserInput();
+  if (parts->screen->patchRenameLayer) parts->screen->patchRenameLayer->Hide(false);
+  if (parts->screen->patchRenameControl) parts->screen->patchRenameControl->PromptUserInput();
 }
 
 LibrarianViewControl::CopySource LibrarianViewControl::lowerSourceSnapshot() const {
@@ -300,7 +303,7 @@ void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, in
   // Arming, feeding and ending the request is one step for the receive path:
   // the MIDI input thread feeds it under the same lock, so no message of the
   // synthesizer is taken into the slot in between.
-  KIT_MutexLock lock(editor->GetMutex());
+  KIT_MutexLock lock(mPlug->GetMutex());
   const PatchFile* bank = resolve(source);
   if (!bank || row < 0 || static_cast<size_t>(row) >= bank->patches.size()) return;
   // Row 99 is no slot of a bank: nothing could be stored there.
@@ -344,7 +347,7 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
     mPressX = x;
     mPressY = y;
     endRename();
-    if (editor && editor->patchRenameLayer) editor->patchRenameLayer->Hide(true);
+    if (editor && parts->screen->patchRenameLayer) parts->screen->patchRenameLayer->Hide(true);
     SetDirty(true);
     hitTest(x, y, true, true);
     if (library) library->selectedUpperSlot = selectedUpperRow.load();
@@ -359,7 +362,7 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
 void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {
   endRename();
   SetDirty(true);
-  const IParam* output = editor ? editor->GetParam(kDeviceOutSelection) : nullptr;
+  const IParam* output = editor ? mPlug->GetParam(kDeviceOutSelection) : nullptr;
   if (!output || output->Value() == 0.0) return;
   hitTest(x, y, true, true);
   const int hit = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
@@ -399,7 +402,7 @@ bool LibrarianViewControl::OnKeyDown(int, int, int key) {
 }
 
 void LibrarianViewControl::OnMouseDrag(int x, int y, int, int, IMouseMod*) {
-  if (editor) editor->flags.librarianRenaming = false;
+  if (editor) parts->flags->librarianRenaming = false;
   SetDirty(true);
   if (!dragEnabled) return;
   const int left = x - rowWidth / 2;
@@ -426,7 +429,7 @@ void LibrarianViewControl::OnMouseDrag(int x, int y, int, int, IMouseMod*) {
 }
 
 void LibrarianViewControl::OnMouseUp(int x, int y, IMouseMod*) {
-  if (editor) editor->flags.librarianRenaming = false;
+  if (editor) parts->flags->librarianRenaming = false;
   SetDirty(true);
   mPressed = false;
   if (!dragging) return;

@@ -39,6 +39,7 @@ class ITextControl;
 class PatchFile;
 class PatchLibrarian;
 class EditorServices;
+struct LibrarianParts;
 
 class LibrarianViewControl : public CustomOverlayControl {
  public:
@@ -60,8 +61,8 @@ class LibrarianViewControl : public CustomOverlayControl {
   // height); targetArea is kept as the overlay's target area only. Builds
   // the upper rows and loads the upper column, then the lower rows and the
   // lower column. The editor and the library are not owned.
-  LibrarianViewControl(EditorServices* editor, int x, int y, int paramIdx, IBitmap* bitmap, IRECT targetArea,
-                       PatchLibrarian* library, double scale);
+  LibrarianViewControl(const LibrarianParts* parts, int x, int y, int paramIdx, IBitmap* bitmap,
+                       IRECT targetArea, PatchLibrarian* library, double scale);
   // Deletes the rows.
   ~LibrarianViewControl() override;
 
@@ -124,6 +125,7 @@ class LibrarianViewControl : public CustomOverlayControl {
   int rowHeight;
   int copyRow = -1;  // the lower row of the last Copy, which a paste copies; -1 for none
   EditorServices* editor;
+  const LibrarianParts* parts;  // what the list works with (the editor's flags, layers and names)
   double scale;
   std::atomic<int> selectedUpperRow{0};   // -1 for none
   std::atomic<int> selectedLowerRow{-1};  // -1 for none

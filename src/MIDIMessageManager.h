@@ -32,10 +32,11 @@
 #include "src/MIDIMessageSysEx.h"
 
 class IControl;
-class IGraphics;
+class IParamStore;
 class PatchLibrarian;
 class PatchManager;
 class EditorServices;
+struct EditorFlags;
 struct IMidiMsg;
 struct ISysEx;
 
@@ -43,10 +44,12 @@ class MIDIMessageManager {
  public:
   // ==== CONSTRUCTION =========================================================
 
-  // Stores the four pointers (none owned), clears every flag and creates the
-  // sender. Starts no thread and sends nothing.
-  MIDIMessageManager(EditorServices* plug, PatchManager* patchManager, PatchLibrarian* patchLibrarian,
-                     IGraphics* graphics);
+  // Keeps what it is given (nothing owned): the editor's services, its shared
+  // flags, its parameters with their lock, the patch snapshot and the
+  // library. Clears every flag of its own and creates the sender. Starts no
+  // thread and sends nothing.
+  MIDIMessageManager(EditorServices* plug, EditorFlags& flags, IParamStore& params,
+                     PatchManager* patchManager, PatchLibrarian* patchLibrarian);
   MIDIMessageManager(const MIDIMessageManager&) = delete;
   MIDIMessageManager& operator=(const MIDIMessageManager&) = delete;
   // Ends running jobs and joins the three threads before the sender is
@@ -193,9 +196,13 @@ class MIDIMessageManager {
 
   std::unique_ptr<MIDIMessageSender> sender;
   EditorServices* plug;
+  EditorFlags& flags;
+  IParamStore& params;
   PatchManager* patchManager;
-  IGraphics* graphics;
   PatchLibrarian* patchLibrarian;
+  // The randomiser's bytes, one per sound-dump byte; written and read only on
+  // the host's main thread.
+  std::array<int, 100> randomValues{};
   LibraryPatchRequest libraryPatchRequest;
 
   // Shared flags: each is written by one thread and polled by another.

@@ -3,8 +3,10 @@
 // request, the activity indicator and the pass-through to the output.
 #include <algorithm>
 
-#include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IModuleStructs.h"
+#include "KIT/IModule/IParamStore.h"
 #include "KIT/winl/winl-time.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
@@ -64,18 +66,18 @@ void MIDIMessageManager::selectLibrarianProgram(int program) {
 }
 
 void MIDIMessageManager::lightActivityIndicator(int channel) {
-  if (!plug->flags.trackIncomingMidi || !plug->GetGUI() || plug->flags.indicatorLit) return;
-  const IParam* midiChannel = plug->GetParam(kGlobalMidiChannel);
+  if (!flags.trackIncomingMidi || !plug->guiAttached() || flags.indicatorLit) return;
+  const IParam* midiChannel = params.GetParam(kGlobalMidiChannel);
   const int setting = midiChannel ? static_cast<int>(midiChannel->Value()) : 0;
   if (channel != std::max(setting - 1, 0)) return;
   setParameterFromPlug(kMIDILed, 1.0);
-  plug->flags.indicatorLit = 1;
-  plug->flags.indicatorLitTicks = GetTickCount();
+  flags.indicatorLit = 1;
+  flags.indicatorLitTicks = GetTickCount();
 }
 
 bool MIDIMessageManager::takeProgramChange(int program, bool filtered) {
   writeParameterValue(kCurrentPatch, program);
-  const IParam* partLock = plug->GetParam(kPartLock);
+  const IParam* partLock = params.GetParam(kPartLock);
   if (filtered || (partLock && partLock->Value() == 1.0)) return false;
   lastProgramChangeTime = GetTickCount();
   return true;
@@ -107,13 +109,13 @@ void MIDIMessageManager::ProcessMidiMsgFromDevice(IMidiMsg* msg) {
 }
 
 void MIDIMessageManager::ProcessMidiMsgFromDAW(IMidiMsg* msg, int argument) {
-  if (!msg || !plug->flags.midiOutputOpen) return;
+  if (!msg || !flags.midiOutputOpen) return;
   processChannelMessage(*msg, true, argument);
 }
 
 void MIDIMessageManager::processChannelMessage(IMidiMsg& msg, bool fromHost, int argument) {
   messageFromHost = fromHost;
-  const auto& filter = fromHost ? plug->flags.hostFilter : plug->flags.deviceFilter;
+  const auto& filter = fromHost ? flags.hostFilter : flags.deviceFilter;
   const IMidiMsg::EStatusMsg status = msg.StatusMsg();
   const int channel = msg.Channel();
   EMidiFilterKind kind;
@@ -128,7 +130,7 @@ void MIDIMessageManager::processChannelMessage(IMidiMsg& msg, bool fromHost, int
   } else if (status == IMidiMsg::kProgramChange) {
     const int program = std::min<int>(msg.mData1, kMaxProgram);
     if (!takeProgramChange(program, filter[kFilterProgramChange])) return;
-    if (plug->flags.librarianMode) {
+    if (flags.librarianMode) {
       sendLibrarianProgram(program);
     } else {
       if (fromHost) plug->SendProgramChangeCommand(program, argument);
@@ -142,7 +144,7 @@ void MIDIMessageManager::processChannelMessage(IMidiMsg& msg, bool fromHost, int
   lightActivityIndicator(channel);
   // Input from the synthesizer goes back out only while its local control is
   // off; host MIDI always goes on to the synthesizer.
-  if (fromHost || !plug->flags.localControl) plug->MIDIOutRoutingSwitch(&msg);
+  if (fromHost || !flags.localControl) plug->MIDIOutRoutingSwitch(&msg);
 }
 
 // ==== Control changes ========================================================
@@ -158,8 +160,8 @@ void MIDIMessageManager::getLegacyCCparam(int controller, int channelKey, int va
   double applied = value;
   if (fromDevice) {
     valueFromHardware = true;
-    if (control->ParamIdx() == kGlobalLocalControl) {
-      plug->flags.localControl = value != 0;
+    if (plug->controlParamIdx(control) == kGlobalLocalControl) {
+      flags.localControl = value != 0;
     } else if (controller == kArpClockController) {
       applied = value - 1;
     }
@@ -169,7 +171,7 @@ void MIDIMessageManager::getLegacyCCparam(int controller, int channelKey, int va
       applied = semitones;
       const bool octave =
           semitones >= 0 && semitones <= kHighestOctaveSemitone && semitones % kSemitonesPerOctave == 0;
-      const IParam* indicator = plug->GetParam(semitone.octaveIndicator);
+      const IParam* indicator = params.GetParam(semitone.octaveIndicator);
       if (octave)
         setParameterFromPlug(semitone.octaveIndicator, 1.0);
       else if (indicator && indicator->Value() == 1.0)

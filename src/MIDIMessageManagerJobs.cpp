@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
@@ -184,7 +186,7 @@ void MIDIMessageManager::sendAllPatchRequestSysexFromLibrarian(int count) {
 }
 
 void MIDIMessageManager::sendSysexMessage(std::vector<int> message) {
-  const IParam* output = plug->GetParam(kDeviceOutSelection);
+  const IParam* output = params.GetParam(kDeviceOutSelection);
   if (!output || static_cast<int>(output->Value()) == 0) {
     plug->setStatusText("Set MIDI I/O First!");
     return;

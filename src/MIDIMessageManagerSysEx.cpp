@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
-#include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
 #include "src/ControlAction.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSysEx.h"
@@ -74,9 +76,9 @@ std::string dumpName(const uint8_t* bytes) {
 // The text a main-tab switch shows for the parameter (its display text 0),
 // under the plug-in's lock, which the switches on the GUI thread hold.
 void MIDIMessageManager::setDisplayTextZero(int index, const std::string& text) {
-  IParam* param = plug->GetParam(index);
+  IParam* param = params.GetParam(index);
   if (!param) return;
-  KIT_MutexLock lock(plug->GetMutex());
+  KIT_MutexLock lock(params.GetMutex());
   param->SetDisplayText(0, text.c_str());
 }
 
@@ -115,7 +117,7 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
     sysexPartPatchParse(sysex);
     refreshMainTab = true;
   } else if (size >= kGlobalThreshold) {
-    if (plug->flags.globalAnswerExpected) {
+    if (flags.globalAnswerExpected) {
       receiveBusy = true;
       if (isGlobalDump(*sysex)) {
         answerDeviceId = bytes[kDeviceByte];
@@ -149,7 +151,7 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
           valueFromHardware = true;
           applyHardwareValue(control, v);
           valueFromHardware = false;
-        } else if (control->ParamIdx() == kArpTempo) {
+        } else if (plug->controlParamIdx(control) == kArpTempo) {
           applyHardwareValue(control, arpTempoFromParameterMessage(v, bytes[kParameterExtraByte]));
         } else {
           applyHardwareValue(control, v);
@@ -210,7 +212,7 @@ void MIDIMessageManager::sysexPartPatchParse(ISysEx* sysex) {
 
 void MIDIMessageManager::forgetSoundValuesSent() {
   for (int index = 0; index < kNumAutomatedParams; ++index)
-    if (const IParam* param = plug->GetParam(index))
+    if (const IParam* param = params.GetParam(index))
       if (ControlAction* action = param->GetControlAction()) action->resetLastValue();
 }
 
@@ -225,10 +227,10 @@ void MIDIMessageManager::sysexSettingsParse(ISysEx* sysex) {
   // settings without their change handler, so the value a field last sent
   // may no longer be the Varno's: the next choice in a field is sent
   // whatever it was.
-  plug->flags.knownGlobalSettings = kAllGlobalSettings;
-  ++plug->flags.globalDumpsRead;
+  flags.knownGlobalSettings = kAllGlobalSettings;
+  ++flags.globalDumpsRead;
   for (const GlobalDumpByte& row : kGlobalDumpTable)
-    if (const IParam* param = plug->GetParam(row.parameter))
+    if (const IParam* param = params.GetParam(row.parameter))
       if (ControlAction* action = param->GetControlAction()) action->resetLastValue();
   slotStored = true;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "KIT/IModule/IParamStore.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSysEx.h"
@@ -43,16 +45,16 @@ bool fold(int r, int max, int range, int* folded) {
 
 void MIDIMessageManager::randomGenerator() {
   srand(static_cast<unsigned>(time(nullptr)));
-  for (int i = 0; i < kRandomBytes; ++i) plug->randomValues[i] = rand() % 256;
+  for (int i = 0; i < kRandomBytes; ++i) randomValues[i] = rand() % 256;
 }
 
 int MIDIMessageManager::randomizer(int parameter, int randomIndex) {
-  const IParam* param = plug->GetParam(parameter);
+  const IParam* param = params.GetParam(parameter);
   if (!param) return 0;
   const double minimum = param->GetMin();
   const double maximum = param->GetMax();
-  const bool inArray = randomIndex >= 0 && randomIndex < static_cast<int>(plug->randomValues.size());
-  const int r = inArray ? plug->randomValues[randomIndex] : 0;
+  const bool inArray = randomIndex >= 0 && randomIndex < static_cast<int>(randomValues.size());
+  const int r = inArray ? randomValues[randomIndex] : 0;
   int folded;
   if (!fold(r, static_cast<int>(maximum), static_cast<int>(maximum - minimum), &folded))
     return static_cast<int>(param->Value());

@@ -5,13 +5,19 @@
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
 #include "KIT/mutex.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 
 MIDIMessageSender::MIDIMessageSender(MIDIMessageManager* manager, PatchManager* patchManager,
                                      EditorServices* plug)
-    : manager(manager), patchManager(patchManager), plug(plug) {}
+    : manager(manager),
+      patchManager(patchManager),
+      plug(plug),
+      flags(manager->flags),
+      params(manager->params) {}
 
 MIDIMessageSender::~MIDIMessageSender() = default;
 
@@ -130,16 +136,16 @@ void MIDIMessageSender::sleep(int milliseconds) {
 // plug-in's lock guards each read and write, as for every change from a
 // thread other than the GUI's. The lock is never held across a wait.
 double MIDIMessageSender::parameter(int index) const {
-  const IParam* param = plug->GetParam(index);
+  const IParam* param = params.GetParam(index);
   if (!param) return 0.0;
-  KIT_MutexLock lock(plug->GetMutex());
+  KIT_MutexLock lock(params.GetMutex());
   return param->Value();
 }
 
 void MIDIMessageSender::setParameter(int index, double value) {
-  IParam* param = plug->GetParam(index);
+  IParam* param = params.GetParam(index);
   if (!param) return;
-  KIT_MutexLock lock(plug->GetMutex());
+  KIT_MutexLock lock(params.GetMutex());
   param->Set(std::min(std::max(value, param->GetMin()), param->GetMax()));
 }
 
@@ -150,7 +156,7 @@ int MIDIMessageSender::deviceIdForRequest() const {
 }
 
 bool MIDIMessageSender::sendRaw(const std::vector<unsigned char>& bytes) {
-  if (!plug->flags.midiOutputOpen) {
+  if (!flags.midiOutputOpen) {
     plug->setStatusText("Set MIDI I/O First!");
     return false;
   }

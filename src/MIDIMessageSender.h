@@ -38,6 +38,8 @@ class LibrarianPatch;
 class MIDIMessageManager;
 class PatchManager;
 class EditorServices;
+class IParamStore;
+struct EditorFlags;
 
 // ==== JOB CODES AND RECORD ===================================================
 
@@ -177,6 +179,8 @@ class MIDIMessageSender : public Poco::Runnable {
   MIDIMessageManager* manager;
   PatchManager* patchManager;
   EditorServices* plug;
+  EditorFlags& flags;   // the manager's: the editor's shared flags
+  IParamStore& params;  // the manager's: the editor's parameters and their lock
 
  private:
   // The device byte of requests: kGlobalDeviceID truncated, 0 when not above 0.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "KIT/IModule/IGraphics.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
@@ -75,11 +75,11 @@ class TickTiming {
 }  // namespace
 
 void MIDIMessageSender::startMIDIClockOutput() {
-  if (plug->flags.sendClockPointer) plug->SendMidiSysex2({0xFA});
+  if (flags.sendClockPointer) plug->SendMidiSysex2({0xFA});
 }
 
 void MIDIMessageSender::stopMIDIClockOutput() {
-  if (plug->flags.sendClockPointer) plug->SendMidiSysex2({0xFC});
+  if (flags.sendClockPointer) plug->SendMidiSysex2({0xFC});
 }
 
 void MIDIMessageSender::resetContinuousClock(bool stop) { clockRunning = !stop; }
@@ -95,7 +95,7 @@ int MIDIMessageSender::readClockTempo() {
 }
 
 void MIDIMessageSender::sendContinuousMIDIClock(int) {
-  if (!plug->flags.continuousClock) return;
+  if (!flags.continuousClock) return;
   int tempo = readClockTempo();
   int readings = 1;
   while (tempo < kLowestTempo && readings < kTempoReadings && !isShuttingDown()) {
@@ -105,9 +105,9 @@ void MIDIMessageSender::sendContinuousMIDIClock(int) {
   }
   if (isShuttingDown()) return;
   if (tempo < kLowestTempo || readings > kTempoReadingsCounted) {
-    if (plug->graphics) plug->graphics->SetParameterFromPlug(kSendMIDIClockInfo, 0.0, false);
+    if (plug->guiAttached()) plug->setParameterNoHandler(kSendMIDIClockInfo, 0.0);
     plug->setClockStatusText("Unable to get DAW Tempo");
-    plug->flags.continuousClock = false;
+    flags.continuousClock = false;
     return;
   }
   const int64_t interval = clockIntervalFor(tempo);
@@ -118,14 +118,14 @@ void MIDIMessageSender::sendContinuousMIDIClock(int) {
   int64_t due = monotonicNow() + interval;
   // The switch is looked at too: switching the clock off lets the render
   // call re-arm clockRunning at once, before this loop would see it fall.
-  while (clockRunning && plug->flags.continuousClock) {
+  while (clockRunning && flags.continuousClock) {
     const int64_t now = monotonicNow();
     if (now < due) {
       sleepUntil(std::min(due, now + kLongestSleep));
       continue;
     }
-    if (!clockRunning || !plug->flags.continuousClock) break;  // stopped while asleep: no tick after a stop
-    if (!plug->flags.midiOutputOpen) {
+    if (!clockRunning || !flags.continuousClock) break;  // stopped while asleep: no tick after a stop
+    if (!flags.midiOutputOpen) {
       clockRunning = false;
       break;
     }

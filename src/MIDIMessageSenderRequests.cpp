@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
@@ -38,7 +40,7 @@ void MIDIMessageSender::sendRequest(std::vector<unsigned char> request) {
 
 void MIDIMessageSender::adoptScannedDeviceId(int id) {
   scannedDeviceId = id;
-  const IParam* param = plug->GetParam(kGlobalDeviceID);
+  const IParam* param = params.GetParam(kGlobalDeviceID);
   if (param && id >= param->GetMin() && id <= param->GetMax()) setParameter(kGlobalDeviceID, id);
 }
 
@@ -57,7 +59,7 @@ MIDIMessageSender::WaitEnd MIDIMessageSender::waitForAnswer(int wait, int scanSl
         request(id);
         plug->setStatusText("Please wait, checking DeviceID " + std::to_string(id + 1));
         sleep(scanSleep);
-        if (plug->flags.responseReceived) {
+        if (flags.responseReceived) {
           // The rest of the job uses the ID the answer carries: a late answer
           // to an earlier ID arrives while a later one is being asked.
           const int answered = manager->answerDeviceId.load();
@@ -75,7 +77,7 @@ MIDIMessageSender::WaitEnd MIDIMessageSender::waitForAnswer(int wait, int scanSl
       timedOut = true;
       return WaitEnd::TimedOut;
     }
-    if (plug->flags.responseReceived) return WaitEnd::Answered;
+    if (flags.responseReceived) return WaitEnd::Answered;
   }
 }
 
@@ -236,7 +238,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
       for (int id = 0; id <= kHighestDeviceId; ++id) {
         enquiry(id);
         sleep(wait);
-        if (plug->flags.responseReceived || cancelRequested) break;
+        if (flags.responseReceived || cancelRequested) break;
       }
     }
     if (cancelRequested) break;
@@ -245,7 +247,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
       timedOut = true;
       break;
     }
-    if (plug->flags.responseReceived) break;
+    if (flags.responseReceived) break;
   }
   sleep(wait);
   if (!timedOut) plug->setStatusText("Plug-in is ready to go!");
@@ -253,19 +255,19 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
 }
 
 bool MIDIMessageSender::readGlobalSettings() {
-  if (!plug->flags.midiOutputOpen) return false;
-  const unsigned before = plug->flags.globalDumpsRead.load();
+  if (!flags.midiOutputOpen) return false;
+  const unsigned before = flags.globalDumpsRead.load();
   // The answer is a message of global-dump size: the receive side takes it
   // as one only while this is set.
-  plug->flags.globalAnswerExpected = true;
+  flags.globalAnswerExpected = true;
   const int wait = plug->getTimerValue();
   sendRequest(VarnoSysEx::buildEnquiry(deviceIdForRequest()));
   for (int i = 0; i < kGlobalReadWaits && !isShuttingDown(); ++i) {
     sleep(wait);
-    if (plug->flags.globalDumpsRead.load() != before) return true;
+    if (flags.globalDumpsRead.load() != before) return true;
     if (cancelRequested) return false;
   }
-  return plug->flags.globalDumpsRead.load() != before;
+  return flags.globalDumpsRead.load() != before;
 }
 
 void MIDIMessageSender::sendGlobalSettingsRequest() {

@@ -10,6 +10,8 @@
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/InitSound.h"
 #include "src/LibrarianPatch.h"
@@ -83,18 +85,18 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   // holds now: they may have changed on its own panel since they were last
   // read. Unread, they are left out rather than written back stale.
   bool globalsLeftOut = false;
-  if (!storeToLibrarian && (plug->flags.sendGlobalsWithSound || !plug->flags.suppressGlobalsDump)) {
+  if (!storeToLibrarian && (flags.sendGlobalsWithSound || !flags.suppressGlobalsDump)) {
     cancelRequested = false;
     if (readGlobalSettings() && globalSettingsKnown()) {
       sendGlobalToDevice(0);
       sleep(400);
     } else {
-      globalsLeftOut = plug->flags.midiOutputOpen;
+      globalsLeftOut = flags.midiOutputOpen;
     }
   }
   VarnoSysEx::SoundDump dump = VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
 
-  const IParam* nameParam = plug->GetParam(plug->flags.librarianRenaming ? kPatchRename : kPatchName);
+  const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
   const char* shown = nameParam ? nameParam->GetDisplayText(0) : nullptr;
   const std::string name = shown ? shown : "";
   const int category = static_cast<int>(parameter(kCategoryName));
@@ -117,7 +119,7 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
     if (globalsLeftOut) {
       plug->setStatusText("Global settings not read");
       plug->setDisplayText(kControlDisplayValue, "Sound sent without them");
-    } else if (plug->flags.midiOutputOpen) {
+    } else if (flags.midiOutputOpen) {
       plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
     }
     plug->DisplayProcessingIndicator(false);
@@ -133,14 +135,14 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
 }
 
 bool MIDIMessageSender::globalSettingsKnown() const {
-  return plug->flags.knownGlobalSettings == VarnoSysEx::kAllGlobalSettings;
+  return flags.knownGlobalSettings == VarnoSysEx::kAllGlobalSettings;
 }
 
 void MIDIMessageSender::sendGlobalToDevice(int) {
   if (!globalSettingsKnown()) return;
   plug->DisplayProcessingIndicator(true);
   VarnoSysEx::GlobalDump dump = VarnoSysEx::buildGlobalDump([this](int index) { return parameter(index); });
-  plug->flags.suppressGlobalsDump = true;
+  flags.suppressGlobalsDump = true;
   plug->checksumCheckAndSend(dump.data(), static_cast<int>(dump.size()));
   sleep(1000);
   plug->DisplayProcessingIndicator(false);
@@ -150,7 +152,7 @@ void MIDIMessageSender::sendPatchToDeviceFromLibrarian(const LibrarianPatch* pat
   if (!patch) return;
   // Without an output the synthesizer gets nothing, but the editor still
   // takes the patch: choosing a patch in the librarian moves the controls.
-  const bool output = plug->flags.midiOutputOpen;
+  const bool output = flags.midiOutputOpen;
   plug->DisplayProcessingIndicator(true);
   if (output)
     sendAllNotesOff();
@@ -189,7 +191,7 @@ void MIDIMessageSender::sendPatchToDeviceFromLibrarian(const LibrarianPatch* pat
 }
 
 bool MIDIMessageSender::beginLibrarianSend() {
-  if (!plug->flags.midiOutputOpen) {
+  if (!flags.midiOutputOpen) {
     plug->setStatusText("Set MIDI I/O First!");
     return false;
   }

@@ -54,12 +54,12 @@ void PatchLibrarian::clearDataStructures(int tree) {
   if (tree == 2) deleteBanks(mEmptyCategoryBanks);
 }
 
-bool PatchLibrarian::logging() const { return owner && owner->loggingEnabled; }
+bool PatchLibrarian::logging() const { return owner && owner->logIsOn(); }
 
 void PatchLibrarian::log(const std::string& text) {
   // Nothing is composed while the log is off.
   if (!logging()) return;
   logText.str("");
   logText << text;
-  DebuggerOutput::printDebugInfo(owner->logFilePath, logText.str());
+  DebuggerOutput::printDebugInfo(owner->logPath(), logText.str());
 }

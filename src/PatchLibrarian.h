@@ -60,7 +60,9 @@ class PatchLibrarian {
   static constexpr int kMaximumFolderDepth = 32;
   static constexpr size_t kMaximumFolders = 10000;
 
-  PatchLibrarian() = default;
+  // owner: the editor whose log, data folder, file dialog and status lines
+  // the library uses; a library without one logs nothing and asks nothing.
+  explicit PatchLibrarian(EditorServices* owner = nullptr) : owner(owner) {}
   // Releases every bank and folder entry the library holds.
   ~PatchLibrarian();
   PatchLibrarian(const PatchLibrarian&) = delete;
@@ -194,7 +196,11 @@ class PatchLibrarian {
   bool fileSplit = false;           // the file being read was split
   bool rescanRequested = false;     // a file was written into the library folders
   std::ostringstream logText;       // a log line is composed here
-  EditorServices* owner = nullptr;  // log flag and path, data folder, GUI
+  EditorServices* owner = nullptr;  // log flag and path, data folder, file dialog, status lines
+  // The bank last saved or saved into, which the bank menus mark as
+  // current: its folder name and file name.
+  std::string currentBankFolderName;
+  std::string currentBankFileName;
 
   // Selected slot of the upper list (0..98, -1 while no row is selected): the
   // slot a received patch is stored into; a program change makes it the

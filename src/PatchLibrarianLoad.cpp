@@ -539,11 +539,12 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
 
 bool PatchLibrarian::moveToConvertedBanks(const std::string& fullPath, const std::string& fileName) {
   // Without a data folder there is no place to move to: the file stays.
-  if (!owner || owner->dataFolder.empty()) {
+  const std::string dataFolder = owner ? owner->dataFolderPath() : std::string();
+  if (dataFolder.empty()) {
     log("PATCH LIBRARIAN: could not move file " + fileName + ": no data folder");
     return false;
   }
-  const std::string folder = owner->dataFolder + "Converted Banks/";
+  const std::string folder = dataFolder + "Converted Banks/";
   try {
     Poco::File target(folder);
     if (!target.exists()) target.createDirectories();

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/kitstring.h"
 #include "src/EditorServices.h"
@@ -302,13 +301,10 @@ bool PatchLibrarian::writeEditedBank(const std::string& path, bool smf) {
 }
 
 bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath) {
-  if (!owner || !owner->graphics) return false;
+  if (!owner) return false;
   if (upperBankIndex < 0 || static_cast<size_t>(upperBankIndex) >= fileBanks.size()) return false;
-  KIT_String chosen(fileName ? fileName : "");
-  KIT_String directory(folder.c_str());
-  owner->graphics->PromptForFile(&chosen, IGraphics::kFileSave, &directory, smf ? "mid" : "vrn");
-  const std::string path = chosen.Get() ? chosen.Get() : "";
-  if (path.empty()) return false;
+  std::string path = fileName ? fileName : "";
+  if (!owner->promptForSaveFile(path, folder, smf ? "mid" : "vrn") || path.empty()) return false;
 
   const size_t separator = path.find_last_of("/\\");
   const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -321,8 +317,8 @@ bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool 
   }
 
   if (!writeEditedBank(path, smf)) return false;
-  owner->currentBankFolderName = folderName;
-  owner->currentBankFileName = name;
+  currentBankFolderName = folderName;
+  currentBankFileName = name;
   if (savedPath) *savedPath = path;
   return true;
 }
@@ -337,6 +333,6 @@ bool PatchLibrarian::saveEditedPatch(std::string path, std::string name) {
   std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!writeEditedBank(path, extension == "mid")) return false;
-  if (owner) owner->currentBankFileName = name;
+  currentBankFileName = name;
   return true;
 }

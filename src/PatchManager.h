@@ -33,6 +33,8 @@ class Patch {
 
 class PatchManager : public Patch {
  public:
+  // owner: the editor whose state the snapshot takes; none takes nothing.
+  explicit PatchManager(EditorServices* owner = nullptr) : owner(owner) {}
   // Takes the snapshot: the owner's short state form (SerializeState2 with
   // full false) replaces the snapshot bytes. Does nothing without an owner.
   void init();

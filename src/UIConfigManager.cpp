@@ -11,6 +11,7 @@
 #include "FileEncrypt/resource_key.h"
 #include "KIT/IModule/IGraphics.h"
 #include "src/EditorServices.h"
+#include "src/LibrarianScreen.h"
 #include "src/debugger.h"
 
 namespace {
@@ -25,10 +26,11 @@ UIConfigManager::UIConfigManager() = default;
 
 UIConfigManager::~UIConfigManager() = default;
 
-void UIConfigManager::readUIConfig(IGraphics* graphics, EditorServices* plugIn, PatchLibrarian* library,
-                                   int setting, double guiScale) {
+void UIConfigManager::readUIConfig(IGraphics* graphics, const LibrarianParts* editorParts,
+                                   PatchLibrarian* library, int setting, double guiScale) {
   gui = graphics;
-  plug = plugIn;
+  parts = editorParts;
+  plug = parts ? parts->plug : nullptr;
   librarian = library;
   uiSetting = setting;
   // A scale that is not a positive finite number would make every size
@@ -181,7 +183,8 @@ std::vector<int> UIConfigManager::capAttributes(std::string* text, size_t limit)
 }
 
 void UIConfigManager::log(const std::string& text) const {
-  if (plug && plug->loggingEnabled) DebuggerOutput::printDebugInfo(plug->logFilePath, text);
+  EditorServices* editor = parts ? parts->editor : nullptr;
+  if (editor && editor->logIsOn()) DebuggerOutput::printDebugInfo(editor->logPath(), text);
 }
 
 void UIConfigManager::logMissingFactory(const char* factory, const std::string& name, int paramIdx) const {

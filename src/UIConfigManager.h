@@ -55,7 +55,8 @@ class ControlLayer;
 class IControl;
 class IGraphics;
 class PatchLibrarian;
-class EditorServices;
+class IModuleBase;
+struct LibrarianParts;
 
 // ==== RECORDS ================================================================
 
@@ -108,8 +109,9 @@ class UIConfigManager {
   // Builds the whole GUI: stores the arguments, then readSysexValues,
   // initImages, initParams, loads, deciphers and parses the UI description,
   // reads its value lists and walks it. uiSetting is the colour scheme (kept).
-  // Null gui or plug: logged where possible, nothing is built.
-  void readUIConfig(IGraphics* gui, EditorServices* plug, PatchLibrarian* librarian, int uiSetting,
+  // The plug-in is the editor's parts' (parts->plug), whose log the reader
+  // writes. Null gui or plug: logged where possible, nothing is built.
+  void readUIConfig(IGraphics* gui, const LibrarianParts* parts, PatchLibrarian* librarian, int uiSetting,
                     double scale);
   // Fills the SysEx list from resources/sysex.tea.
   void readSysexValues();
@@ -332,7 +334,8 @@ class UIConfigManager {
   std::vector<SysExContainer> sysexList;
   std::string paramGroupLabel;
   IGraphics* gui = nullptr;
-  EditorServices* plug = nullptr;
+  IModuleBase* plug = nullptr;
+  const LibrarianParts* parts = nullptr;  // the editor's, for its log and the librarian's controls
   PatchLibrarian* librarian = nullptr;
   std::map<std::string, int> paramTable;
   std::map<std::string, ControlLayer*> layersByName;  // a later layer of a name replaces the entry

@@ -8,9 +8,10 @@
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IBitmapControls.h"
 #include "KIT/IModule/IGraphics.h"
+#include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/pix/pix-combine.h"
-#include "src/EditorServices.h"
+#include "src/EditorParams.h"
 #include "src/UIConfigManager.h"
 
 bool UIConfigManager::readDecimal(const std::string& token, int* value) {

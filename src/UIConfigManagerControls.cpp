@@ -13,7 +13,8 @@
 
 #include <cstring>
 
-#include "src/EditorServices.h"
+#include "KIT/IModule/IModuleBase.h"
+#include "src/EditorParams.h"
 #include "src/UIConfigFactoryPath.h"
 #include "src/UIConfigManager.h"
 

@@ -1,6 +1,7 @@
 // The display factories: hand their arguments on to the display builders
 // (src/ValueDisplays.h).
-#include "src/EditorServices.h"
+#include "KIT/IModule/IModuleBase.h"
+#include "src/EditorParams.h"
 #include "src/UIConfigManager.h"
 #include "src/ValueDisplays.h"
 

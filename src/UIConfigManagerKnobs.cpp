@@ -6,8 +6,9 @@
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IKnobControls.h"
+#include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IParam.h"
-#include "src/EditorServices.h"
+#include "src/EditorParams.h"
 #include "src/UIConfigFactoryPath.h"
 #include "src/UIConfigManager.h"
 

@@ -9,7 +9,9 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/ITextControls.h"
-#include "src/EditorServices.h"
+#include "src/EditorFlags.h"
+#include "src/EditorParams.h"
+#include "src/LibrarianScreen.h"
 #include "src/PatchLibrarian.h"
 #include "src/UIConfigFactoryPath.h"
 #include "src/UIConfigManager.h"
@@ -132,10 +134,10 @@ void UIConfigManager::createNoValDropDown(std::string name, int paramIdx, int x,
   }
   auto* field = static_cast<BankNumberField*>(
       newField<BankNumberField>(plug, paramIdx, x, y, width, height, scale, colour, false));
-  EditorServices* editor = plug;
+  const LibrarianParts* editor = parts;
   field->SetLibraryBankSource([editor] {
-    const PatchLibrarian* library = editor->patchLibrarian.get();
-    if (!editor->flags.librarianMode || !library) return -1;
+    const PatchLibrarian* library = editor ? editor->library : nullptr;
+    if (!library || !editor->flags->librarianMode) return -1;
     const int edited = library->upperBankIndex;
     return edited >= 0 && static_cast<size_t>(edited) < library->fileBanks.size() ? edited : -1;
   });

@@ -13,7 +13,8 @@
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IBitmapControls.h"
 #include "KIT/IModule/IGraphics.h"
-#include "src/EditorServices.h"
+#include "KIT/IModule/IModuleBase.h"
+#include "src/EditorParams.h"
 #include "src/UIConfigManager.h"
 
 namespace {

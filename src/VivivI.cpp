@@ -219,7 +219,8 @@ void MakeLibrarianMenuLayer(VivivI& plug, int menu) {
   const LibrarianMenuRow& row = kLibrarianMenuTable[menu];
   ControlLayer* layer = new ControlLayer(row.layerId, row.layerName);
   plug.librarianMenuRects[menu] = VivivI::librarianMenuRect(menu, plug.guiScale);
-  if ((plug.librarianMenus[menu] = MakeLibrarianMenu(&plug, menu, plug.librarianMenuRects[menu])))
+  if ((plug.librarianMenus[menu] =
+           MakeLibrarianMenu(&plug.librarianParts, menu, plug.librarianMenuRects[menu])))
     layer->controls.Add(plug.librarianMenus[menu]);
   plug.graphics->AttachLayer(layer);
   layer->Hide(true);
@@ -249,9 +250,9 @@ IGraphicsMac* MakeGraphics(IModuleAU* plug, int width, int height, int fps) {
 // ==== Start-up ===============================================================
 
 VivivI::VivivI(IModuleInstanceInfo info)
-    : EditorServices(info, kNumAutomatedParams, kVivivIChannelIO, 0, kVivivIEffectName, "",
-                     kVivivIManufacturer, kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
-                     static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0) {
+    : IModuleAU(info, kNumAutomatedParams, kVivivIChannelIO, 0, kVivivIEffectName, "", kVivivIManufacturer,
+                kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
+                static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0) {
   // The fields start at their declared values.
   srand(static_cast<unsigned>(time(nullptr)));
   // The MIDI ports are read while the library and the window are built;
@@ -293,11 +294,10 @@ void VivivI::openLogAndSettings() {
 
 // The patch manager, and the patch library loaded from the data folder.
 void VivivI::loadLibrary() {
-  patchManager = std::make_unique<PatchManager>();
-  patchManager->owner = this;
+  patchManager = std::make_unique<PatchManager>(this);
   log("PATCH MANAGER INITIALIZED...");
-  patchLibrarian = std::make_unique<PatchLibrarian>();
-  patchLibrarian->owner = this;
+  patchLibrarian = std::make_unique<PatchLibrarian>(this);
+  librarianParts = {this, this, &flags, this, patchLibrarian.get(), nullptr};
   log("PATCH LIBRARIAN INITIALIZED...");
   patchLibrarian->upperBankIndex = 0;
   patchLibrarian->lowerBankIndex = 0;
@@ -320,7 +320,7 @@ void VivivI::buildWindow(int width, int height) {
   graphics = MakeGraphics(this, width, height, 0);
   log("STARTING USER INTERFACE CONFIGURATION...");
   uiConfig = std::make_unique<EditorUIConfigManager>();
-  uiConfig->readUIConfig(graphics, this, patchLibrarian.get(), colourScheme, guiScale);
+  uiConfig->readUIConfig(graphics, &librarianParts, patchLibrarian.get(), colourScheme, guiScale);
   log("USER INTERFACE CONFIGURATION COMPLETED... BUILDING UI");
   InitCategoryParameter(*this);
   makeIndicatorLamps();
@@ -354,15 +354,14 @@ void VivivI::setUpLayers() {
   }
   // FIND > CATEGORY: the categories' menu over the field's picture.
   if (categoryLimitLayer && categoryLimitLayer->controls.GetSize() > 0 && patchLibrarian) {
-    IControl* menu = new FindCategoryPopupMenu(this, patchLibrarian.get(),
-                                               categoryLimitLayer->controls.Get(0)->GetRECT(), this);
+    IControl* menu =
+        new FindCategoryPopupMenu(&librarianParts, categoryLimitLayer->controls.Get(0)->GetRECT());
     menu->Hide(!categoryLimitLayer->visible);
     categoryLimitLayer->controls.Add(menu);
   }
   // The global settings panel, an overlay like the MIDI filters.
   hideLayer(globalSettingsLayer = StartupLayer(*this, "globalSettings"), true);
 
-  randomValues.fill(0);
   partBank.fill(0);
   partProgram.fill(0);
   flags.indicatorLit = 0;
@@ -409,7 +408,8 @@ void VivivI::makeProgressOverlay(int width, int height) {
 // librarian menus.
 void VivivI::makeManagerAndMenus() {
   midiManager =
-      std::make_unique<MIDIMessageManager>(this, patchManager.get(), patchLibrarian.get(), graphics);
+      std::make_unique<MIDIMessageManager>(this, flags, *this, patchManager.get(), patchLibrarian.get());
+  librarianParts.manager = midiManager.get();
   MakeDefaultPreset("-", 64);
   patchManager->init();
 
@@ -659,6 +659,15 @@ void VivivI::reportSettingsNotSaved(const std::string& change) {
   if (kind != SettingsFileKind::kFile)
     log("SETTINGS: " + settingsFilePath + " " + settingsFileFault(kind, error) + ": the " + change +
         " was not saved");
+}
+
+bool VivivI::promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) {
+  if (!graphics) return false;
+  KIT_String chosen(fileName.c_str());
+  KIT_String directory(folder.c_str());
+  graphics->PromptForFile(&chosen, IGraphics::kFileSave, &directory, extension);
+  fileName = chosen.Get() ? chosen.Get() : "";
+  return true;
 }
 
 void VivivI::OpenDataDirectory(bool manual) {

@@ -1,7 +1,9 @@
-// The plug-in object of the editor: the VivivI class, which implements the
-// services the core asks of the editor (src/EditorServices.h) and owns the
-// patch snapshot, the patch library, the window, the UI builder and the
-// protocol's manager. The parameter names are in src/EditorParams.h.
+// The plug-in object of the editor: the VivivI class, a plug-in of the
+// framework that implements the services the core asks of the editor
+// (src/EditorServices.h), holds the librarian's screen (src/LibrarianScreen.h)
+// and owns the flags shared between threads, the patch snapshot, the patch
+// library, the window, the UI builder and the protocol's manager. The parameter names are in
+// src/EditorParams.h.
 //
 // Contents, in reading order:
 //   VivivI                 the plug-in, by file:
@@ -37,8 +39,10 @@
 #include "KIT/IModule/IModuleAU.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IModuleStructs.h"
+#include "src/EditorFlags.h"
 #include "src/EditorParams.h"
 #include "src/EditorServices.h"
+#include "src/LibrarianScreen.h"
 #include "src/TimedSteps.h"
 
 class ControlAction;
@@ -63,10 +67,12 @@ extern const char* const kVivivIEffectName;  // "VivivI Editor"
 // editor's bundle. fps 0 or less selects the GUI's default.
 IGraphicsMac* MakeGraphics(IModuleAU* plug, int width, int height, int fps);
 
-class VivivI : public EditorServices {
+class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
  public:
   explicit VivivI(IModuleInstanceInfo info);
   ~VivivI() override;
+
+  EditorFlags flags;
 
   // ---- Hooks -----------------------------------------------------------------
   // The user's change handler: every parameter change from the GUI, the host
@@ -107,6 +113,15 @@ class VivivI : public EditorServices {
   // Gate in front of MIDIMessageManager::ProcessSysEx; raises responseReceived
   // when the manager reports an answer.
   void ProcessSysEx(ISysEx* sysex, bool fromDevice) override;
+  // The output port's sends, as the plug-in base makes them.
+  bool SendMidiMsg(IMidiMsg* msg) override { return IModuleAU::SendMidiMsg(msg); }
+  bool SendMidiSysex(unsigned char* bytes, int size) override {
+    return IModuleAU::SendMidiSysex(bytes, size);
+  }
+  bool SendMidiSysex2(std::vector<unsigned char> bytes) override {
+    return IModuleAU::SendMidiSysex2(std::move(bytes));
+  }
+  bool guiAttached() override { return GetGUI() != nullptr; }
   // The MIDI server or a port went away, or messages were dropped: said in
   // the status line and the log; a lost port's choice goes to "OFF", closing
   // it as a user's choice would, so that choosing it again opens it anew
@@ -157,6 +172,11 @@ class VivivI : public EditorServices {
   static std::string helpTopicURL(int topic);
   // Appends one line to the log when logging is on.
   void log(const std::string& text);
+  std::string dataFolderPath() override { return dataFolder; }
+  bool logIsOn() override { return loggingEnabled; }
+  std::string logPath() override { return logFilePath; }
+  // Asks through the window's file dialog (graphics); false without one.
+  bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) override;
 
   // ---- Sound-parameter change path (VivivIProcessControlAction.cpp) ----------
   // Carries out a mapped parameter's change: shows, moves the bound controls
@@ -171,7 +191,6 @@ class VivivI : public EditorServices {
   // The layer of that name in the UI configuration, or null (logged once at
   // start-up when missing).
   ControlLayer* layerNamed(const std::string& name) const;
-  // Shows (false) or hides (true) a layer; null does nothing.
   // The first control bound to the parameter, or null.
   IControl* firstControlOf(int paramIndex) const;
   // Writes text into a display line (the first control bound to the
@@ -188,6 +207,8 @@ class VivivI : public EditorServices {
   // The control filed under channel key, controller number and table (0, 1
   // or 2), or null when none is.
   IControl* getCCControls(int channelKey, int controller, int table) override;
+  int controlParamIdx(IControl* control) override;
+  void setControlFromHardware(IControl* control, double normalized) override;
   // A small store of ints under three keys: 0 for keys never stored.
   int getProgramValueByParts(int a, int b, int c) const;
   void setProgramValueByParts(int a, int b, int c, int value);
@@ -387,9 +408,14 @@ class VivivI : public EditorServices {
   int UnserializeState2(ByteChunk* chunk, int startPos, bool full);
 
   // ---- Owned objects ---------------------------------------------------------
-  // The destructor ends them, and the library and the manager it holds as
-  // the core's services, in its own order (threads before what they use).
+  // The destructor ends them in its own order (threads before what they use).
   std::unique_ptr<PatchManager> patchManager;
+  std::unique_ptr<PatchLibrarian> patchLibrarian;
+  std::unique_ptr<MIDIMessageManager> midiManager;
+  IGraphics* graphics = nullptr;  // the window; null without one
+  // What the librarian's controls are given: this plug-in, its services,
+  // flags and screen, the library and (once made) the manager.
+  LibrarianParts librarianParts;
   std::unique_ptr<UIConfigManager> uiConfig;
   ProgressIndicator* progressIndicator = nullptr;  // on the "PROGRESS" layer
   ControlLayer* progressLayer = nullptr;           // attached to the GUI at the end of start-up
@@ -428,6 +454,11 @@ class VivivI : public EditorServices {
   std::array<IControl*, kSendMIDIClockInfo - kMIDIFilterDAWCCPassThrough + 1> filterControls{};
 
   // ---- Files and settings ----------------------------------------------------
+  // The data folder (a full path ending in a separator).
+  std::string dataFolder;
+  // The log: on when the log file existed at start-up.
+  bool loggingEnabled = false;
+  std::string logFilePath;
   std::string settingsFilePath;
   // Colour, size, first-run state and two spare lines, as read and written.
   std::array<std::string, 5> settingsLines;
@@ -438,6 +469,8 @@ class VivivI : public EditorServices {
   int currentProgram = 0;  // the program last selected on the synthesizer
   int tabContext = 0;      // handed to the tab switch, which does not read it
   std::array<int, 16> partProgram{};
+  // The last message DebuggerOutput::compareMIDIdata saw (status and data).
+  IMidiMsg lastComparedMidiMsg;
 
  private:
   friend class ControlDisplay;

@@ -1,3 +1,4 @@
+#include "KIT/IModule/IControl.h"
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 
@@ -18,6 +19,12 @@ IControl* VivivI::getMsbLsbControl(int channelKey, int msb, int offset, int lsb,
 IControl* VivivI::getCCControls(int channelKey, int controller, int table) {
   if (!uiConfig) return nullptr;
   return findCCControl(uiConfig->ccControls, channelKey, controller, table);
+}
+
+int VivivI::controlParamIdx(IControl* control) { return control ? control->ParamIdx() : -1; }
+
+void VivivI::setControlFromHardware(IControl* control, double normalized) {
+  if (control) control->SetValueFromHardware(normalized);
 }
 
 int VivivI::getProgramValueByParts(int a, int b, int c) const {

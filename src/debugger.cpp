@@ -7,8 +7,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "KIT/IModule/IModuleStructs.h"
 #include "KIT/regularfile.h"
-#include "src/EditorServices.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ void DebuggerOutput::logSysExOutMessageByte(const unsigned char*, int) {}
 
 void DebuggerOutput::logSysExOutMessageByteInt(const std::vector<int>&, int) {}
 
-bool DebuggerOutput::compareMIDIdata(EditorServices* plug, IMidiMsg msg) {
-  if (!plug) return false;
-  IMidiMsg& last = plug->lastComparedMidiMsg;
+bool DebuggerOutput::compareMIDIdata(IMidiMsg* remembered, IMidiMsg msg) {
+  if (!remembered) return false;
+  IMidiMsg& last = *remembered;
   if (msg.mStatus == last.mStatus && msg.mData1 == last.mData1 && msg.mData2 == last.mData2) return false;
   last.mStatus = msg.mStatus;
   last.mData1 = msg.mData1;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class EditorServices;
 struct IMidiMsg;
 
 class DebuggerOutput {
@@ -33,8 +32,8 @@ class DebuggerOutput {
   static void logSysExOutMessageByte(const unsigned char* bytes, int count);
   static void logSysExOutMessageByteInt(const std::vector<int>& bytes, int count);
 
-  // True when msg's status, data 1 or data 2 differs from the last message
-  // the plug-in remembers, which msg then replaces; false when all three are
-  // the same or plug is null.
-  static bool compareMIDIdata(EditorServices* plug, IMidiMsg msg);
+  // True when msg's status, data 1 or data 2 differs from last, the last
+  // message its caller remembers, which msg then replaces; false when all
+  // three are the same or last is null.
+  static bool compareMIDIdata(IMidiMsg* last, IMidiMsg msg);
 };

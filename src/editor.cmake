@@ -1,6 +1,7 @@
 # The editor object: the VivivI plug-in, its start-up, change paths, MIDI
-# routing, state and librarian glue. A library of its own above vivivi_core,
-# which reaches it only through the editor-services interface.
+# routing, state and librarian glue. A library of its own above vivivi_ui and
+# vivivi_core, which reach it only through the editor-services interface and
+# what it hands them.
 add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivI.h ${CMAKE_CURRENT_LIST_DIR}/VivivI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIParamHandlers.cpp
@@ -18,7 +19,7 @@ add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivIBankMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivILibrarianMenus.cpp
 )
-target_link_libraries(vivivi_editor PUBLIC vivivi_core)
+target_link_libraries(vivivi_editor PUBLIC vivivi_ui)
 vivivi_warnings(vivivi_editor)
 # The framework's entries make the plug-in through MakePlug (VivivI.cpp):
 # whatever links the editor takes it, whether or not its own code calls it.

@@ -18,4 +18,4 @@ target_sources(vivivi_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageSenderClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PatchLibrarian.h
 )
-target_link_libraries(vivivi_core PUBLIC imodule winl Poco::Foundation)
+target_link_libraries(vivivi_core PUBLIC Poco::Foundation)

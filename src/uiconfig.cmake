@@ -1,7 +1,7 @@
 # UI configuration: the reader of the SysEx and UI descriptions, the
 # parameter-name and image tables, the element walk and the attribute
 # parsers.
-target_sources(vivivi_core PRIVATE
+target_sources(vivivi_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UIConfigManager.h ${CMAKE_CURRENT_LIST_DIR}/UIConfigManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIConfigManagerSysEx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIConfigManagerText.cpp
@@ -19,4 +19,4 @@ target_sources(vivivi_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UIConfigManagerMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIConfigManagerFactories.cpp
 )
-target_link_libraries(vivivi_core PUBLIC imodule fileencrypt PkgConfig::TINYXML2)
+target_link_libraries(vivivi_ui PUBLIC fileencrypt PkgConfig::TINYXML2)

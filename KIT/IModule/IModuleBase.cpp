@@ -73,7 +73,7 @@ void IModuleBase::initialize(int first, int count, const char* channelIOStr, int
   mNonAutomated = std::max(0, count - first);
   if (mPreviousPath.GetLength() > 0) mPreviousPath.Set("");
 
-  for (int i = 0; i < count; ++i) mParams.Add(new IParam);
+  AddParams(count);
   mNonAutomated = std::min(mNonAutomated, NParams());
   for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset);
 

@@ -34,6 +34,7 @@
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/IModule/IParamStore.h"
 #include "KIT/heapbuf.h"
 #include "KIT/kitstring.h"
 #include "KIT/mutex.h"
@@ -69,7 +70,7 @@ struct IPreset {
   void SetName(const char* name);  // cut to 255 characters; null reads as ""
 };
 
-class IModuleBase {
+class IModuleBase : public IParamStore {
  public:
   // One legal channel layout of the "%d-%d" layout list.
   struct ChannelIO {
@@ -135,16 +136,13 @@ class IModuleBase {
   bool IsBypassed() const { return mIsBypassed; }
   void SetBypassed(bool bypassed) { mIsBypassed = bypassed; }
 
-  int NParams() const { return mParams.GetSize(); }
   int NNonAutomatedParams() const { return mNonAutomated; }
   int NAutomatedParams() const { return NParams() - mNonAutomated; }
-  IParam* GetParam(int index) const { return mParams.Get(index); }  // null outside the list
   int NParamGroups() const { return mParamGroups.GetSize(); }
   const char* GetParamGroupName(int index) const { return mParamGroups.Get(index); }
   int AddParamGroup(const char* name);  // returns the new count
 
   IGraphics* GetGUI() const { return mGraphics; }
-  KIT_Mutex* GetMutex() { return &mMutex; }
 
   // Host.
   void SetHost(const char* host, int32_t version);  // host code from the name
@@ -489,7 +487,6 @@ class IModuleBase {
   std::string mMidiOutPortName;
 
   KIT_PtrList<ChannelIO> mChannelIO;
-  KIT_Mutex mMutex;
   char mEffectName[128] = {};
   char mProductName[128] = {};
   char mMfrName[128] = {};
@@ -509,7 +506,6 @@ class IModuleBase {
   KIT_String mPreviousPath;
   KIT_PtrList<const char> mParamGroups;
   IGraphics* mGraphics = nullptr;
-  KIT_PtrList<IParam> mParams;
   KIT_PtrList<IPreset> mPresets;
   KIT_TypedBuf<double*> mInData{4096};
   KIT_TypedBuf<double*> mOutData{4096};

@@ -193,7 +193,7 @@ TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
 
 TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
   OpenWithWindow();
-  FileEditPopupMenu menu(m_plug, &Library(), IRECT(5, 5, 5, 5), m_plug);
+  FileEditPopupMenu menu(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
   EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kRoot)),
             (Strings{"Paste", "", "Rename", "Set Category", "", "Initialize Slot", "Get DATA from..", "",
                      "Import.."}));
@@ -204,7 +204,7 @@ TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
             (Strings{"Plug-in (active patch)", "", "Hardware Edit Buffer", "Hardware by Prog No."}));
   EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kImport)),
             (Strings{"Varno 1 Single Patch", "Varno 2 Single Patch"}));
-  FileCopyPopupMenu copy(m_plug, &Library(), IRECT(5, 5, 5, 5), m_plug);
+  FileCopyPopupMenu copy(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
   EXPECT_EQ(Texts(copy.Menu()), (Strings{"Copy"}));
 }
 

@@ -260,7 +260,7 @@ TEST_F(LibrarianGlueTest, CompareMidiDataReportsOnlyAChangedMessage) {
       {IMidiMsg(0, 0xB1, 75, 11), true},   {IMidiMsg(0, 0xB1, 75, 11), false},
   };
   for (const auto& step : kSequence)
-    EXPECT_EQ(DebuggerOutput::compareMIDIdata(editor, step.msg), step.changed);
+    EXPECT_EQ(DebuggerOutput::compareMIDIdata(&editor->lastComparedMidiMsg, step.msg), step.changed);
   EXPECT_FALSE(DebuggerOutput::compareMIDIdata(nullptr, IMidiMsg(0, 0x90, 60, 1)));
 }
 

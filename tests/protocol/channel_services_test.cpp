@@ -73,15 +73,15 @@ TEST_F(ChannelServices, passOnFollowsSourceFilterAndLocalControl) {
 
 TEST_F(ChannelServices, controlChangeLooksUpTheSynthesizersControlsBeforeTheChannels) {
   // The synthesizer's table (key 0, table 0) wins over the channel's tables.
-  IControl* synthesizers = editor.fileCCControl(kFilterCutoff, 0, 74, 0);
-  IControl* channels = editor.fileCCControl(kFilterResonance, 5, 74, 1);
+  FakeControl* synthesizers = editor.fileCCControl(kFilterCutoff, 0, 74, 0);
+  FakeControl* channels = editor.fileCCControl(kFilterResonance, 5, 74, 1);
   fromHost(channelMessage(IMidiMsg::kControlChange, 4, 74, 64));
   EXPECT_DOUBLE_EQ(synthesizers->GetValue(), 64.0 / 127.0);
   EXPECT_DOUBLE_EQ(channels->GetValue(), 0.0);
 
   // Without one, the host's channel (key = channel + 1) finds its control.
   fromHost(channelMessage(IMidiMsg::kControlChange, 4, 71, 32));
-  IControl* resonance = editor.fileCCControl(kFilterResonance, 5, 71, 1);
+  FakeControl* resonance = editor.fileCCControl(kFilterResonance, 5, 71, 1);
   fromHost(channelMessage(IMidiMsg::kControlChange, 4, 71, 32));
   EXPECT_DOUBLE_EQ(resonance->GetValue(), 32.0 / 127.0);
   EXPECT_EQ(editor.calls().routed.size(), 3u) << "host control changes go on with or without a control";

@@ -20,7 +20,7 @@ class RandomizerFold : public ::testing::Test {
   // The fold of byte r into a parameter of range minimum..maximum.
   int fold(int minimum, int maximum, int r) {
     editor.GetParam(kFilterCutoff)->InitInt("", minimum, minimum, maximum);
-    editor.randomValues[61] = r;
+    editor.midiManager->randomValues[61] = r;
     return manager().randomizer(kFilterCutoff, 61);
   }
   double value(int index) const { return editor.GetParam(index)->Value(); }
@@ -53,7 +53,7 @@ TEST_F(RandomizerFold, aMaximumOfZeroOrBelowEndsAndKeepsTheValue) {
   // Taking a maximum of 0 off a byte above the range would never end.
   editor.GetParam(kFilterCutoff)->InitInt("", -4, -10, 0);
   set(kFilterCutoff, -4);
-  editor.randomValues[61] = 200;
+  editor.midiManager->randomValues[61] = 200;
   EXPECT_EQ(manager().randomizer(kFilterCutoff, 61), -4);
   editor.GetParam(kFilterCutoff)->InitInt("", -20, -20, -5);
   set(kFilterCutoff, -7);
@@ -63,14 +63,14 @@ TEST_F(RandomizerFold, aMaximumOfZeroOrBelowEndsAndKeepsTheValue) {
 TEST_F(RandomizerFold, unknownParameterOrIndexIsHarmless) {
   EXPECT_EQ(manager().randomizer(kNumParams, 6), 0);
   EXPECT_EQ(manager().randomizer(-1, 6), 0);
-  editor.randomValues.fill(200);
+  editor.midiManager->randomValues.fill(200);
   const int folded = manager().randomizer(kFilterCutoff, 1000);
   EXPECT_EQ(folded, 0) << "an index outside the array reads 0";
 }
 
 TEST_F(RandomizerFold, allLocksOnChangeNothing) {
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) set(lock, 1.0);
-  editor.randomValues.fill(99);
+  editor.midiManager->randomValues.fill(99);
   std::vector<double> before;
   for (int i = 0; i < kNumParams; ++i) before.push_back(value(i));
   manager().randomizePatchSettings(0);
@@ -78,14 +78,14 @@ TEST_F(RandomizerFold, allLocksOnChangeNothing) {
 }
 
 TEST_F(RandomizerFold, generatorFillsOneByteEachForTheDump) {
-  editor.randomValues.fill(-1);
+  editor.midiManager->randomValues.fill(-1);
   manager().randomGenerator();
   for (int i = 0; i < kSoundDumpSize; ++i) {
-    EXPECT_GE(editor.randomValues[i], 0) << i;
-    EXPECT_LE(editor.randomValues[i], 255) << i;
+    EXPECT_GE(editor.midiManager->randomValues[i], 0) << i;
+    EXPECT_LE(editor.midiManager->randomValues[i], 255) << i;
   }
-  for (size_t i = kSoundDumpSize; i < editor.randomValues.size(); ++i)
-    EXPECT_EQ(editor.randomValues[i], -1) << i;
+  for (size_t i = kSoundDumpSize; i < editor.midiManager->randomValues.size(); ++i)
+    EXPECT_EQ(editor.midiManager->randomValues[i], -1) << i;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(Randomizer, everyValueStaysInRangeAndLocksHold) {
     ProtocolEditor fresh;
     const int lock = kSectionLockOsc1 + round % kNumSectionLocks;
     fresh.set(lock, 1.0);
-    for (int& value : fresh.randomValues) value = byte(random);
+    for (int& value : fresh.midiManager->randomValues) value = byte(random);
     std::vector<double> before;
     for (int i = 0; i < kNumParams; ++i) before.push_back(fresh.value(i));
     fresh.midiManager->randomizePatchSettings(0);
@@ -49,7 +49,7 @@ TEST_F(Randomizer, everyValueStaysInRangeAndLocksHold) {
 
 TEST_F(Randomizer, unlockedSoundTakesTheFoldedBytes) {
   for (int byteIndex = kFirstSoundByte; byteIndex <= kLastSoundByte; ++byteIndex)
-    editor.randomValues[byteIndex] = 200;
+    editor.midiManager->randomValues[byteIndex] = 200;
   manager().randomizePatchSettings(0);
   EXPECT_EQ(editor.value(kFilterCutoff), 73);
   EXPECT_EQ(editor.value(kOscillator2Sync), 0) << "parity of 200";
@@ -67,7 +67,7 @@ TEST_F(Randomizer, randomisedSoundLetsEverySoundControlSendItsNextValue) {
       ++mapped;
     }
   ASSERT_GT(mapped, 60);
-  editor.randomValues.fill(99);
+  editor.midiManager->randomValues.fill(99);
   manager().randomizePatchSettings(0);
   for (int index = 0; index < kNumAutomatedParams; ++index)
     if (const ControlAction* action = editor.GetParam(index)->GetControlAction()) {

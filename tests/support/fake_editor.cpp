@@ -1,23 +1,19 @@
 #include "tests/support/fake_editor.h"
 
+#include "KIT/IModule/IParam.h"
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
 
-FakeEditor::FakeEditor()
-    : HostlessPlug<EditorServices>(IModuleInstanceInfo(), kNumParams, "0-2", 0, "Fake Editor", "", "Tests", 1,
-                                   0, 0, 0, true, true, true, 0) {
-  initialize(IModuleInstanceInfo(), 0, kNumParams, "0-2", 0, "Fake Editor", "", "Tests", 1, 0, 0, 0, true,
-             true, true, 0);
+FakeEditor::FakeEditor() {
+  params.AddParams(kNumParams);
   for (int i = 0; i < kNumParams; ++i) GetParam(i)->InitInt("", 0, 0, 127);
-  mPatchManager = std::make_unique<PatchManager>();
-  mPatchManager->owner = this;
-  patchLibrarian = std::make_unique<PatchLibrarian>();
-  patchLibrarian->owner = this;
+  mPatchManager = std::make_unique<PatchManager>(this);
+  patchLibrarian = std::make_unique<PatchLibrarian>(this);
   midiManager =
-      std::make_unique<MIDIMessageManager>(this, mPatchManager.get(), patchLibrarian.get(), nullptr);
+      std::make_unique<MIDIMessageManager>(this, flags, params, mPatchManager.get(), patchLibrarian.get());
 }
 
 FakeEditor::~FakeEditor() {
@@ -28,16 +24,22 @@ FakeEditor::~FakeEditor() {
   patchLibrarian.reset();
 }
 
-IControl* FakeEditor::fileCCControl(int parameter, int channelKey, int controller, int table) {
-  mControls.push_back(std::make_unique<IControl>(this, parameter));
+FakeControl* FakeEditor::fileCCControl(int parameter, int channelKey, int controller, int table) {
+  mControls.push_back(std::make_unique<FakeControl>(FakeControl{parameter}));
   mCCControls[{channelKey, controller, table}] = mControls.back().get();
   return mControls.back().get();
 }
 
-IControl* FakeEditor::fileSysexControl(int parameter, int byte1, int byte2, int byte3, int byte4) {
-  mControls.push_back(std::make_unique<IControl>(this, parameter));
+FakeControl* FakeEditor::fileSysexControl(int parameter, int byte1, int byte2, int byte3, int byte4) {
+  mControls.push_back(std::make_unique<FakeControl>(FakeControl{parameter}));
   mSysexControls[{byte1, byte2, byte3, byte4}] = mControls.back().get();
   return mControls.back().get();
+}
+
+int FakeEditor::controlParamIdx(IControl* control) { return control ? Control(control)->param : -1; }
+
+void FakeEditor::setControlFromHardware(IControl* control, double normalized) {
+  if (control) Control(control)->value = normalized;
 }
 
 ServiceCalls FakeEditor::calls() const {
@@ -98,18 +100,14 @@ const PatchList* FakeEditor::librarianBankOfColumn(int column) {
 IControl* FakeEditor::getSysexControl(int byte1, int byte2, int byte3, int byte4, int valueIndex) {
   if (valueIndex != 0) return nullptr;
   const auto found = mSysexControls.find({byte1, byte2, byte3, byte4});
-  return found == mSysexControls.end() ? nullptr : found->second;
+  return found == mSysexControls.end() ? nullptr : Handle(found->second);
 }
 
 IControl* FakeEditor::getCCControls(int channelKey, int controller, int table) {
   const auto found = mCCControls.find({channelKey, controller, table});
-  return found == mCCControls.end() ? nullptr : found->second;
+  return found == mCCControls.end() ? nullptr : Handle(found->second);
 }
 
 void FakeEditor::OnParamChange(int index) { Record(mCalls.paramChanges, index); }
 
 void FakeEditor::OnParamChange2(int index) { Record(mCalls.paramChanges2, index); }
-
-// The framework's entries make their plug-in through MakePlug: in a program
-// built on the core alone, the stand-in is that plug-in.
-IModuleBase* MakePlug() { return new FakeEditor(); }

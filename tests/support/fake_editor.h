@@ -1,7 +1,8 @@
 // A stand-in for the editor that the core's tests drive without the plug-in:
-// the editor services answered by recorders, the editor's parameters (each
-// an integer 0 to 127 until a test gives it a range), a patch snapshot, an
-// empty library and the protocol's manager, and no window.
+// the editor services answered by recorders, the shared flags, the editor's
+// parameters (each an integer 0 to 127 until a test gives it a range) with
+// their lock, a patch snapshot, an empty library and the protocol's manager,
+// and no window, no MIDI port and no plug-in framework.
 //
 //   FakeEditor editor;
 //   editor.midiManager->ProcessMidiMsgFromDevice(&msg);
@@ -16,11 +17,22 @@
 #include <utility>
 #include <vector>
 
-#include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IModuleStructs.h"
+#include "KIT/IModule/IParamStore.h"
+#include "src/EditorFlags.h"
 #include "src/EditorServices.h"
-#include "tests/support/hostless_plug.h"
 
+class MIDIMessageManager;
+class PatchLibrarian;
 class PatchManager;
+
+// A control as the core's lookups find it: the parameter it shows and the
+// value the synthesizer last gave it (normalised).
+struct FakeControl {
+  int param;
+  double value = 0.0;
+  double GetValue() const { return value; }
+};
 
 // What the core asked of the editor, in order of each kind.
 struct ServiceCalls {
@@ -40,15 +52,21 @@ struct ServiceCalls {
   std::vector<int> paramChanges, paramChanges2;          // OnParamChange, OnParamChange2
 };
 
-class FakeEditor : public HostlessPlug<EditorServices> {
+class FakeEditor : public EditorServices {
  public:
   FakeEditor();
   ~FakeEditor() override;
 
+  EditorFlags flags;
+  IParamStore params;
+  std::unique_ptr<PatchLibrarian> patchLibrarian;
+  std::unique_ptr<MIDIMessageManager> midiManager;
+  IParam* GetParam(int index) const { return params.GetParam(index); }
+
   // Files a control of the parameter where the core's lookups find it
   // (owned here).
-  IControl* fileCCControl(int parameter, int channelKey, int controller, int table);
-  IControl* fileSysexControl(int parameter, int byte1, int byte2, int byte3, int byte4);
+  FakeControl* fileCCControl(int parameter, int channelKey, int controller, int table);
+  FakeControl* fileSysexControl(int parameter, int byte1, int byte2, int byte3, int byte4);
   ServiceCalls calls() const;
   int librarianColumn = 0;  // what getLibrarianViewColumn answers
 
@@ -95,12 +113,27 @@ class FakeEditor : public HostlessPlug<EditorServices> {
   IControl* getCCControls(int channelKey, int controller, int table) override;
   void OnParamChange(int index) override;
   void OnParamChange2(int index) override;
+  bool guiAttached() override { return false; }
+  bool SendMidiSysex(unsigned char*, int) override { return false; }
+  bool SendMidiSysex2(std::vector<unsigned char>) override { return false; }
+  bool SendMidiMsg(IMidiMsg*) override { return false; }
+  void ProcessSysEx(ISysEx*, bool) override {}
+  bool promptForSaveFile(std::string&, const std::string&, const char*) override { return false; }
+  std::string dataFolderPath() override { return ""; }
+  bool logIsOn() override { return false; }
+  std::string logPath() override { return ""; }
+  int controlParamIdx(IControl* control) override;
+  void setControlFromHardware(IControl* control, double normalized) override;
 
  private:
   std::unique_ptr<PatchManager> mPatchManager;
-  std::vector<std::unique_ptr<IControl>> mControls;
-  std::map<std::tuple<int, int, int>, IControl*> mCCControls;
-  std::map<std::tuple<int, int, int, int>, IControl*> mSysexControls;
+  // The core holds a control only as a handle it gives back: each handle is
+  // a FakeControl of this list.
+  static IControl* Handle(FakeControl* control) { return reinterpret_cast<IControl*>(control); }
+  static FakeControl* Control(IControl* handle) { return reinterpret_cast<FakeControl*>(handle); }
+  std::vector<std::unique_ptr<FakeControl>> mControls;
+  std::map<std::tuple<int, int, int>, FakeControl*> mCCControls;
+  std::map<std::tuple<int, int, int, int>, FakeControl*> mSysexControls;
   // Appends one call's record under the lock: the core calls from any thread.
   template <class T, class... Args>
   void Record(std::vector<T>& list, Args&&... args) {

@@ -9,7 +9,8 @@ class Attributes : public UIConfigTest {
  protected:
   void SetUp() override {
     UIConfigTest::SetUp();
-    manager->readUIConfig(gui.get(), editor.get(), nullptr, 0, 1.0);  // tables filled, no descriptions
+    manager->readUIConfig(gui.get(), &editor->librarianParts, nullptr, 0,
+                          1.0);  // tables filled, no descriptions
     takeLog();
   }
 };

@@ -168,7 +168,7 @@ TEST_F(DamagedResources, ADescriptionOverTheSizeLimitIsLoggedWithWhatHappened) {
   {
     IGraphicsMac bundleGui(editor.get(), 1500, 667);
     bundleGui.SetBundleID(id.c_str());
-    manager->readUIConfig(&bundleGui, editor.get(), editor->patchLibrarian.get(), 0, 1.0);
+    manager->readUIConfig(&bundleGui, &editor->librarianParts, editor->patchLibrarian.get(), 0, 1.0);
     EXPECT_EQ(0, bundleGui.NControls());
   }
   CFRelease(cfBundle);
@@ -371,7 +371,7 @@ TEST_F(ReaderOrder, NothingIsLoggedWhileTheLogIsOff) {
 }
 
 TEST_F(ReaderOrder, AnUnusableScaleFallsBackToOne) {
-  manager->readUIConfig(gui.get(), editor.get(), nullptr, 1, -2.0);
+  manager->readUIConfig(gui.get(), &editor->librarianParts, nullptr, 1, -2.0);
   EXPECT_EQ(1.0, manager->scale);
   EXPECT_EQ(1, manager->uiSetting);
   EXPECT_TRUE(logged("GUI scale"));

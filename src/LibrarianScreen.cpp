@@ -1,0 +1,7 @@
+#include "src/LibrarianScreen.h"
+
+#include "KIT/IModule/ControlLayer.h"
+
+void LibrarianScreen::hideLayer(ControlLayer* layer, bool hide) {
+  if (layer) layer->Hide(hide);
+}
