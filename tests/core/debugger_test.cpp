@@ -50,18 +50,18 @@ bool splitStampedLine(const std::string& line, std::string& message) {
   return true;
 }
 
-TEST_F(LogFile, existingLogIsEmptiedAndSwitchesLoggingOn) {
+TEST_F(LogFile, ExistingLogIsEmptiedAndSwitchesLoggingOn) {
   createLog("old run\nmore\n");
   EXPECT_TRUE(DebuggerOutput::openDebugFile(m_log));
   EXPECT_EQ("", readLog());
 }
 
-TEST_F(LogFile, missingLogLeavesLoggingOffAndCreatesNothing) {
+TEST_F(LogFile, MissingLogLeavesLoggingOffAndCreatesNothing) {
   EXPECT_FALSE(DebuggerOutput::openDebugFile(m_log));
   EXPECT_FALSE(fs::exists(m_log));
 }
 
-TEST_F(LogFile, onlyARegularFileSwitchesLoggingOn) {
+TEST_F(LogFile, OnlyARegularFileSwitchesLoggingOn) {
   fs::create_directory(m_log);
   EXPECT_FALSE(DebuggerOutput::openDebugFile(m_log)) << "a folder under the log's name";
   fs::remove(m_log);
@@ -72,7 +72,7 @@ TEST_F(LogFile, onlyARegularFileSwitchesLoggingOn) {
 
 // A pipe put in the log's place after start-up: a line for it is lost, and
 // never waited on (the open of a pipe for writing waits for a reader).
-TEST_F(LogFile, aPipeInTheLogsPlaceIsNeverWaitedOn) {
+TEST_F(LogFile, APipeInTheLogsPlaceIsNeverWaitedOn) {
   ASSERT_EQ(0, ::mkfifo(m_log.c_str(), 0600));
   PipeWatchdog watchdog(m_log);
   DebuggerOutput::printDebugInfo(m_log, "PATCH LIBRARIAN: lost");
@@ -80,7 +80,7 @@ TEST_F(LogFile, aPipeInTheLogsPlaceIsNeverWaitedOn) {
   EXPECT_FALSE(watchdog.Fired());
 }
 
-TEST_F(LogFile, linesCarryTheTimeStampThenTabAndBlank) {
+TEST_F(LogFile, LinesCarryTheTimeStampThenTabAndBlank) {
   createLog("");
   ASSERT_TRUE(DebuggerOutput::openDebugFile(m_log));
   DebuggerOutput::printDebugInfo(m_log, "CONFIG READER: started");
@@ -100,7 +100,7 @@ TEST_F(LogFile, linesCarryTheTimeStampThenTabAndBlank) {
   }
 }
 
-TEST_F(LogFile, lineThatCannotBeWrittenIsLostSilently) {
+TEST_F(LogFile, LineThatCannotBeWrittenIsLostSilently) {
   const std::string unreachable = path("no-such-folder/log.txt").string();
   DebuggerOutput::printDebugInfo(unreachable, "RESET: lost");
   EXPECT_FALSE(fs::exists(unreachable));
@@ -108,7 +108,7 @@ TEST_F(LogFile, lineThatCannotBeWrittenIsLostSilently) {
 
 // Long lines from many threads at once: each must arrive whole, none split
 // by another thread's bytes.
-TEST_F(LogFile, linesFromSeveralThreadsNeverInterleave) {
+TEST_F(LogFile, LinesFromSeveralThreadsNeverInterleave) {
   createLog("");
   ASSERT_TRUE(DebuggerOutput::openDebugFile(m_log));
   constexpr int kThreads = 8, kLinesPerThread = 40, kMessageBytes = 20000;

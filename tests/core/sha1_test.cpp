@@ -24,7 +24,7 @@ std::string withNul(const char* hex) { return std::string(hex, 41); }
 
 // FIPS 180-1 messages, the empty message, and the lengths around the 56-byte
 // mark where the message length no longer fits in the last block.
-TEST(Sha1, publishedDigests) {
+TEST(Sha1, PublishedDigests) {
   const struct {
     const char* why;
     std::string message;
@@ -46,7 +46,7 @@ TEST(Sha1, publishedDigests) {
 }
 
 // Every tail length of a block and a few blocks beyond, against Poco's digest.
-TEST(Sha1, agreesWithAnIndependentDigestForEveryLength) {
+TEST(Sha1, AgreesWithAnIndependentDigestForEveryLength) {
   std::mt19937 random(11);
   std::vector<unsigned char> message(300);
   for (unsigned char& b : message) b = static_cast<unsigned char>(random());
@@ -58,7 +58,7 @@ TEST(Sha1, agreesWithAnIndependentDigestForEveryLength) {
   }
 }
 
-TEST(Sha1, negativeLengthOrNullMessageDigestsAsEmpty) {
+TEST(Sha1, NegativeLengthOrNullMessageDigestsAsEmpty) {
   const std::string empty = withNul("da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(empty, hexDigest("abc", -1));
   EXPECT_EQ(empty, hexDigest(nullptr, 10));

@@ -52,7 +52,7 @@ Pattern withStep(int step, int low, int high) {
 }
 
 // The worked examples of the code layout.
-TEST(TapPatternCode, knownPatternsGiveKnownCodes) {
+TEST(TapPatternCode, KnownPatternsGiveKnownCodes) {
   const struct {
     const char* why;
     Pattern pattern;
@@ -71,7 +71,7 @@ TEST(TapPatternCode, knownPatternsGiveKnownCodes) {
   }
 }
 
-TEST(TapPatternCode, everyDigitOfEveryStepRoundTrips) {
+TEST(TapPatternCode, EveryDigitOfEveryStepRoundTrips) {
   for (int step = 0; step < 15; ++step) {
     for (int digit = 0; digit < 24; ++digit) {
       const Pattern p = withStep(step, digit & 7, digit >> 3);
@@ -82,7 +82,7 @@ TEST(TapPatternCode, everyDigitOfEveryStepRoundTrips) {
   }
 }
 
-TEST(TapPatternCode, patternsInsideTheRangesRoundTrip) {
+TEST(TapPatternCode, PatternsInsideTheRangesRoundTrip) {
   std::mt19937 random(5);
   for (int i = 0; i < 2000; ++i) {
     Pattern p;
@@ -99,7 +99,7 @@ TEST(TapPatternCode, patternsInsideTheRangesRoundTrip) {
   }
 }
 
-TEST(TapPatternCode, secondSettingCodedAsThreeReadsAsZero) {
+TEST(TapPatternCode, SecondSettingCodedAsThreeReadsAsZero) {
   Code code{};
   code[10] = 0x18 | 0x05;
   const Pattern p = unpack(code);
@@ -110,7 +110,7 @@ TEST(TapPatternCode, secondSettingCodedAsThreeReadsAsZero) {
 
 // A value outside its range is packed as the nearest one inside it and leaves
 // every other field as it was.
-TEST(TapPatternCode, valuesOutsideTheirRangesStayInTheirOwnFields) {
+TEST(TapPatternCode, ValuesOutsideTheirRangesStayInTheirOwnFields) {
   const struct {
     const char* why;
     int index, value, readsAs;
@@ -134,7 +134,7 @@ TEST(TapPatternCode, valuesOutsideTheirRangesStayInTheirOwnFields) {
   }
 }
 
-TEST(TapPatternCode, anyCodeUnpacksIntoTheRanges) {
+TEST(TapPatternCode, AnyCodeUnpacksIntoTheRanges) {
   std::mt19937 random(9);
   for (int i = 0; i < 2000; ++i) {
     Code code;

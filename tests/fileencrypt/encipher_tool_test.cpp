@@ -42,7 +42,7 @@ class EncipherTool : public TempFolderTest {
   std::string m_errors;
 };
 
-TEST_F(EncipherTool, thirteenBytePlainFileReadsBackAsTwoBlocks) {
+TEST_F(EncipherTool, ThirteenBytePlainFileReadsBackAsTwoBlocks) {
   const std::string plain = "<ui>text</ui>";
   ASSERT_EQ(13u, plain.size());
   writeFile(path("plain.xml"), plain);
@@ -59,14 +59,14 @@ TEST_F(EncipherTool, thirteenBytePlainFileReadsBackAsTwoBlocks) {
   EXPECT_EQ(std::vector<std::string>({"plain.xml", "uiconfig.tea"}), entries()) << "no partial file left";
 }
 
-TEST_F(EncipherTool, emptyPlainFileGivesEmptyResource) {
+TEST_F(EncipherTool, EmptyPlainFileGivesEmptyResource) {
   writeFile(path("empty.xml"), "");
   ASSERT_EQ(0, run({path("empty.xml").string(), path("empty.tea").string()})) << m_errors;
   EXPECT_TRUE(fs::exists(path("empty.tea")));
   EXPECT_EQ(0u, fs::file_size(path("empty.tea")));
 }
 
-TEST_F(EncipherTool, refusesInputTheEditorCouldNotReadWhole) {
+TEST_F(EncipherTool, RefusesInputTheEditorCouldNotReadWhole) {
   writeFile(path("nul.xml"), std::string("<ui>\0</ui>", 10));
   writeFile(path("large.xml"), std::string(kResourceFileLimit + 1, ' '));
   const struct {
@@ -85,19 +85,19 @@ TEST_F(EncipherTool, refusesInputTheEditorCouldNotReadWhole) {
   }
 }
 
-TEST_F(EncipherTool, largestReadableResourceIsAccepted) {
+TEST_F(EncipherTool, LargestReadableResourceIsAccepted) {
   writeFile(path("limit.xml"), std::string(kResourceFileLimit - 3, ' '));
   ASSERT_EQ(0, run({path("limit.xml").string(), path("limit.tea").string()})) << m_errors;
   EXPECT_EQ(kResourceFileLimit, fs::file_size(path("limit.tea")));
 }
 
-TEST_F(EncipherTool, wrongArgumentsPrintUsage) {
+TEST_F(EncipherTool, WrongArgumentsPrintUsage) {
   EXPECT_EQ(2, run({}));
   EXPECT_NE(std::string::npos, m_errors.find("usage: vivivi-encipher INPUT OUTPUT"));
   EXPECT_EQ(0, run({"--help"}));
 }
 
-TEST_F(EncipherTool, unwritableOutputIsAnError) {
+TEST_F(EncipherTool, UnwritableOutputIsAnError) {
   writeFile(path("plain.xml"), "<ui/>");
   EXPECT_EQ(1, run({path("plain.xml").string(), path("no-such-folder/out.tea").string()}));
   EXPECT_NE(std::string::npos, m_errors.find("cannot create"));

@@ -15,7 +15,7 @@ const uint8_t* bytesOf(const std::string& text) { return reinterpret_cast<const 
 
 // A text that is not a whole number of blocks comes back zero-padded, and
 // read up to its first NUL it is the text again.
-TEST(ResourceCipher, textRoundTripsZeroPaddedToWholeBlocks) {
+TEST(ResourceCipher, TextRoundTripsZeroPaddedToWholeBlocks) {
   for (const std::string plain : {"", "<", "<a/>\n", "<ui></ui>", "<valueLists/>", "<sixteen bytes/>"}) {
     const std::vector<uint8_t> file = encipherResource(bytesOf(plain), plain.size(), kResourceKey);
     EXPECT_EQ((plain.size() + 7) / 8 * 8, file.size()) << plain;
@@ -29,13 +29,13 @@ TEST(ResourceCipher, textRoundTripsZeroPaddedToWholeBlocks) {
 
 // Sizes whose padding to whole blocks would wrap around give nothing; before
 // the padding wrapped to a small buffer that the copy then overran.
-TEST(ResourceCipher, aSizeTooLargeToPadGivesNothing) {
+TEST(ResourceCipher, ASizeTooLargeToPadGivesNothing) {
   const uint8_t data[8] = {};
   for (const size_t size : {SIZE_MAX, SIZE_MAX - 6})
     EXPECT_TRUE(encipherResource(data, size, kResourceKey).empty()) << size;
 }
 
-TEST(ResourceCipher, eachBlockIsEncipheredOnItsOwnWithBigEndianHalves) {
+TEST(ResourceCipher, EachBlockIsEncipheredOnItsOwnWithBigEndianHalves) {
   const std::string plain = "<ui>0123456789</ui>";
   const std::vector<uint8_t> file = encipherResource(bytesOf(plain), plain.size(), kResourceKey);
   uint8_t block[8] = {};
@@ -46,7 +46,7 @@ TEST(ResourceCipher, eachBlockIsEncipheredOnItsOwnWithBigEndianHalves) {
 
 // A file that is not a whole number of blocks: its last block is completed
 // with zero bytes before deciphering, and all 8 bytes are kept.
-TEST(ResourceCipher, thirteenByteFileDeciphersAsTwoBlocks) {
+TEST(ResourceCipher, ThirteenByteFileDeciphersAsTwoBlocks) {
   const std::string plain = "<ui>12345678</ui>";  // 17 bytes: the file keeps 13 of them
   const std::vector<uint8_t> whole = encipherResource(bytesOf(plain), plain.size(), kResourceKey);
   const std::string text = decipherResource(whole.data(), 13, kResourceKey);
@@ -62,7 +62,7 @@ TEST(ResourceCipher, thirteenByteFileDeciphersAsTwoBlocks) {
   EXPECT_EQ(0u, decipherResource(nullptr, 0, kResourceKey).size());
 }
 
-TEST(ResourceCipher, anotherKeyGivesOtherText) {
+TEST(ResourceCipher, AnotherKeyGivesOtherText) {
   const std::string plain = "<ui></ui>";
   const std::vector<uint8_t> file = encipherResource(bytesOf(plain), plain.size(), kResourceKey);
   const uint32_t otherKey[4] = {kResourceKey[0] ^ 1, kResourceKey[1], kResourceKey[2], kResourceKey[3]};

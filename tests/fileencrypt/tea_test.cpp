@@ -31,7 +31,7 @@ uint32_t bigEndianWord(const uint8_t* b) {
 
 const uint32_t kKey[4] = {0xDEADBEEF, 0x01234567, 0x89ABCDEF, 0x0BADF00D};
 
-TEST(Tea, byteBlocksMatchPublishedVectorsBothWays) {
+TEST(Tea, ByteBlocksMatchPublishedVectorsBothWays) {
   for (const Vector& v : kPublishedVectors) {
     uint8_t block[8];
     std::memcpy(block, v.plain, 8);
@@ -42,7 +42,7 @@ TEST(Tea, byteBlocksMatchPublishedVectorsBothWays) {
   }
 }
 
-TEST(Tea, wordBlocksMatchPublishedVectorsBothWays) {
+TEST(Tea, WordBlocksMatchPublishedVectorsBothWays) {
   for (const Vector& v : kPublishedVectors) {
     uint32_t words[2] = {bigEndianWord(v.plain), bigEndianWord(v.plain + 4)};
     Tea::encryptTea(words, v.key);
@@ -54,7 +54,7 @@ TEST(Tea, wordBlocksMatchPublishedVectorsBothWays) {
   }
 }
 
-TEST(Tea, decipheringUndoesEncipheringForAnyBlock) {
+TEST(Tea, DecipheringUndoesEncipheringForAnyBlock) {
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     uint8_t plain[8], block[8];
@@ -74,7 +74,7 @@ TEST(Tea, decipheringUndoesEncipheringForAnyBlock) {
 }
 
 // Buffer form: data, zero fill to a multiple of 8, then a length block.
-TEST(TeaBuffer, lengthsRoundTripThroughTheLengthBlock) {
+TEST(TeaBuffer, LengthsRoundTripThroughTheLengthBlock) {
   const struct {
     uint32_t length, blocks, enciphered;
   } kCases[] = {{0, 1, 8}, {1, 2, 16}, {8, 2, 16}, {13, 3, 24}, {16, 3, 24}, {17, 4, 32}};
@@ -93,7 +93,7 @@ TEST(TeaBuffer, lengthsRoundTripThroughTheLengthBlock) {
   }
 }
 
-TEST(TeaBuffer, blocksAreLittleEndianWordPairs) {
+TEST(TeaBuffer, BlocksAreLittleEndianWordPairs) {
   uint8_t buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8};
   uint32_t length = 8;
   Tea::encryptBlock(buffer, &length, kKey);
@@ -106,7 +106,7 @@ TEST(TeaBuffer, blocksAreLittleEndianWordPairs) {
 }
 
 // Whatever the buffer held behind the data, the enciphered bytes are the same.
-TEST(TeaBuffer, staleBytesBehindTheDataDoNotReachTheOutput) {
+TEST(TeaBuffer, StaleBytesBehindTheDataDoNotReachTheOutput) {
   uint8_t first[24], second[24];
   std::memset(first, 0x00, sizeof first);
   std::memset(second, 0xA5, sizeof second);
@@ -118,7 +118,7 @@ TEST(TeaBuffer, staleBytesBehindTheDataDoNotReachTheOutput) {
   EXPECT_EQ(0, std::memcmp(first, second, sizeof first));
 }
 
-TEST(TeaBuffer, decipheringRefusesWhatWouldLeadPastTheData) {
+TEST(TeaBuffer, DecipheringRefusesWhatWouldLeadPastTheData) {
   uint8_t enciphered[24] = {};
   std::memcpy(enciphered, "thirteen byte", 13);
   uint32_t length = 13;
@@ -145,7 +145,7 @@ TEST(TeaBuffer, decipheringRefusesWhatWouldLeadPastTheData) {
   }
 }
 
-TEST(TeaBuffer, lengthTooLargeForThirtyTwoBitsChangesNothing) {
+TEST(TeaBuffer, LengthTooLargeForThirtyTwoBitsChangesNothing) {
   uint8_t buffer[8] = {9, 9, 9, 9, 9, 9, 9, 9};
   uint32_t length = UINT32_MAX - 14;
   EXPECT_EQ(0u, Tea::encryptBlock(buffer, &length, kKey));
@@ -153,7 +153,7 @@ TEST(TeaBuffer, lengthTooLargeForThirtyTwoBitsChangesNothing) {
   for (uint8_t b : buffer) EXPECT_EQ(9, b);
 }
 
-TEST(Tea, printBufferWritesTheBytesThenALineFeed) {
+TEST(Tea, PrintBufferWritesTheBytesThenALineFeed) {
   const unsigned char text[] = {'a', 'b', 'c'};
   const struct {
     const unsigned char* buffer;

@@ -88,7 +88,7 @@ const char* const kSearchTerms[] = {"LEAD", "SOUND", "", "NOISE 2", "lead", "NOT
 
 }  // namespace
 
-TEST_F(BankViews, banksOfRecordsShowWhatBanksOfMadePatchesShow) {
+TEST_F(BankViews, BanksOfRecordsShowWhatBanksOfMadePatchesShow) {
   std::unique_ptr<PatchLibrarian> records = loaded();
   ASSERT_EQ(records->fileBanks.size(), 3u);
   for (const PatchFile* bank : records->fileBanks)
@@ -118,7 +118,7 @@ TEST_F(BankViews, banksOfRecordsShowWhatBanksOfMadePatchesShow) {
   EXPECT_EQ(viewOf(made.fileBanks), viewOf(records->fileBanks));
 }
 
-TEST_F(BankViews, writesToAFileBankLeaveTheBanksBuiltBeforeAsTheyWere) {
+TEST_F(BankViews, WritesToAFileBankLeaveTheBanksBuiltBeforeAsTheyWere) {
   const struct {
     const char* write;
     std::function<void(PatchLibrarian&, PatchFile&)> apply;
@@ -165,7 +165,7 @@ TEST_F(BankViews, writesToAFileBankLeaveTheBanksBuiltBeforeAsTheyWere) {
     }
 }
 
-TEST_F(BankViews, copiesOfABankOfRecordsShareNoPatches) {
+TEST_F(BankViews, CopiesOfABankOfRecordsShareNoPatches) {
   std::unique_ptr<PatchLibrarian> library = loaded();
   PatchFile& bank = *library->fileBanks[0];
   const std::vector<BankView> before = viewOf({&bank});
@@ -179,7 +179,7 @@ TEST_F(BankViews, copiesOfABankOfRecordsShareNoPatches) {
   EXPECT_NE(clone->patches[2].messages[0][10], 0x66);
 }
 
-TEST_F(BankViews, banksShownStayWholeWhenARescanOrReloadFreesTheirSources) {
+TEST_F(BankViews, BanksShownStayWholeWhenARescanOrReloadFreesTheirSources) {
   load();
   library().createNewSearchPatchFiles("LEAD");
   const std::unique_ptr<PatchLibrarian> reference = loaded();
@@ -218,7 +218,7 @@ TEST_F(BankViews, banksShownStayWholeWhenARescanOrReloadFreesTheirSources) {
 // The category banks take each bank as a load reads it. After a load that
 // splits a file and rescans, and after a load into a library that holds
 // banks already, they are the banks built from the file banks at the end.
-TEST_F(BankViews, categoryBanksOfALoadAreThoseBuiltFromItsFileBanks) {
+TEST_F(BankViews, CategoryBanksOfALoadAreThoseBuiltFromItsFileBanks) {
   auto builtFrom = [](const std::vector<PatchFile*>& fileBanks) {
     PatchLibrarian made;
     for (const PatchFile* bank : fileBanks) {
@@ -253,7 +253,7 @@ TEST_F(BankViews, categoryBanksOfALoadAreThoseBuiltFromItsFileBanks) {
       << "the second load's category banks show every file bank, the first load's too";
 }
 
-TEST(BankRecords, patchesAskedForOnTwoThreadsAtOnceAreMadeOnce) {
+TEST(BankRecords, PatchesAskedForOnTwoThreadsAtOnceAreMadeOnce) {
   const Bytes image = mixedBank(5);
   PatchLibrarian reader;
   PatchFile bank;

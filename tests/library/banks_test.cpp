@@ -29,7 +29,7 @@ std::vector<std::string> fileNames(const std::vector<PatchFile*>& banks) {
 
 // ---- Category banks ----
 
-TEST(CategoryBanks, banksPerCategoryAndTheirTree) {
+TEST(CategoryBanks, BanksPerCategoryAndTheirTree) {
   PatchLibrarian library;
   std::vector<LibrarianPatch> patches = many(99, "Lead", 7);
   for (LibrarianPatch& p : many(100, "pad", 9)) patches.push_back(p);
@@ -69,7 +69,7 @@ TEST(CategoryBanks, banksPerCategoryAndTheirTree) {
 // A patch whose category text names a category but whose record has become
 // too short to rebuild still takes its slot: the bank it falls in holds one
 // patch fewer and the banks split where they would have.
-TEST(CategoryBanks, aPatchThatCannotBeRebuiltKeepsItsSlot) {
+TEST(CategoryBanks, APatchThatCannotBeRebuiltKeepsItsSlot) {
   PatchLibrarian library;
   std::vector<LibrarianPatch> patches = many(100, "Bass", 3);
   patches[5].messages.front().resize(40);
@@ -82,7 +82,7 @@ TEST(CategoryBanks, aPatchThatCannotBeRebuiltKeepsItsSlot) {
 
 // ---- Search-result banks ----
 
-TEST(SearchBanks, termsAndBankBoundaries) {
+TEST(SearchBanks, TermsAndBankBoundaries) {
   PatchLibrarian library;
   std::vector<LibrarianPatch> patches;
   for (const char* name : {"PAD ONE", "BIG PAD", "XPADX", "BASS", "Pad"})
@@ -106,7 +106,7 @@ TEST(SearchBanks, termsAndBankBoundaries) {
   EXPECT_TRUE(library.searchBanks.empty()) << "case matters";
 }
 
-TEST(SearchBanks, ninetyNineMatchesGiveAnEmptySecondBank) {
+TEST(SearchBanks, NinetyNineMatchesGiveAnEmptySecondBank) {
   for (int count : {99, 100}) {
     PatchLibrarian library;
     addBank(library, many(count, "Match", 3));
@@ -127,7 +127,7 @@ class ReceivedPatch : public testing::Test {
   PatchLibrarian library;
 };
 
-TEST_F(ReceivedPatch, storedIntoTheSelectedSlotOfA99SlotBank) {
+TEST_F(ReceivedPatch, StoredIntoTheSelectedSlotOfA99SlotBank) {
   LibrarianPatch received = recordPatch(7, "Received", 7);
   received.messages.push_back({0xF0, 0x3E, 0xF7});
   library.selectedUpperSlot = 12;
@@ -141,7 +141,7 @@ TEST_F(ReceivedPatch, storedIntoTheSelectedSlotOfA99SlotBank) {
   EXPECT_TRUE(bank->patches[40].messages.empty() && bank->patches[98].name.empty());
 }
 
-TEST_F(ReceivedPatch, nothingHappensWithoutABankOrSlot) {
+TEST_F(ReceivedPatch, NothingHappensWithoutABankOrSlot) {
   LibrarianPatch received = recordPatch(7, "Received", 7);
   const struct {
     const char* why;
@@ -161,7 +161,7 @@ TEST_F(ReceivedPatch, nothingHappensWithoutABankOrSlot) {
   }
 }
 
-TEST_F(ReceivedPatch, longBankIsCutToNinetyNine) {
+TEST_F(ReceivedPatch, LongBankIsCutToNinetyNine) {
   addBank(library, many(120, "Long", 3), "long.vrn");
   library.upperBankIndex = 1;
   LibrarianPatch received = recordPatch(7, "Received", 7);
@@ -170,7 +170,7 @@ TEST_F(ReceivedPatch, longBankIsCutToNinetyNine) {
   EXPECT_EQ(library.fileBanks[1]->patches[0].name, received.name);
 }
 
-TEST_F(LibraryFolderTest, receivedPatchIsGoneAfterAReload) {
+TEST_F(LibraryFolderTest, ReceivedPatchIsGoneAfterAReload) {
   std::vector<Bytes> records;
   for (int i = 0; i < 99; ++i) records.push_back(libraryRecord(i, "Pad " + std::to_string(i), 9, i));
   writeBytes(patches() / "bank.vrn", join(records));
@@ -207,7 +207,7 @@ class SavingBanks : public LibraryFolderTest {
   }
 };
 
-TEST_F(SavingBanks, saveAsRawImageRecordsTheChosenFile) {
+TEST_F(SavingBanks, SaveAsRawImageRecordsTheChosenFile) {
   std::filesystem::create_directories(m_dir / "Banks");
   editor->panel()->answer = (m_dir / "Banks" / "My Bank.vrn").string();
   EXPECT_TRUE(library().savePatchAs("proposed.vrn", "/start", false));
@@ -224,7 +224,7 @@ TEST_F(SavingBanks, saveAsRawImageRecordsTheChosenFile) {
             std::filesystem::perms::others_read);
 }
 
-TEST_F(SavingBanks, saveAsStandardMidiFile) {
+TEST_F(SavingBanks, SaveAsStandardMidiFile) {
   editor->panel()->answer = (m_dir / "bank.mid").string();
   EXPECT_TRUE(library().savePatchAs("x.mid", "", true));
   EXPECT_EQ(editor->panel()->offeredExtensions, "mid");
@@ -236,7 +236,7 @@ TEST_F(SavingBanks, saveAsStandardMidiFile) {
   EXPECT_EQ(read.patches[98].messages[0], library().fileBanks[0]->patches[98].messages[0]);
 }
 
-TEST_F(SavingBanks, cancelledOrFailedSaveAsChangesNothing) {
+TEST_F(SavingBanks, CancelledOrFailedSaveAsChangesNothing) {
   editor->patchLibrarian->currentBankFileName = "before.vrn";
   editor->panel()->answer = "";
   EXPECT_FALSE(library().savePatchAs("x.vrn", "", false));
@@ -246,7 +246,7 @@ TEST_F(SavingBanks, cancelledOrFailedSaveAsChangesNothing) {
   EXPECT_NE(logText().find("could not write file"), std::string::npos);
 }
 
-TEST_F(SavingBanks, overwriteKeepsTheOldFileWhenTheWriteFails) {
+TEST_F(SavingBanks, OverwriteKeepsTheOldFileWhenTheWriteFails) {
   const std::filesystem::path target = m_dir / "current.vrn";
   writeBytes(target, Bytes{1, 2, 3});
   ASSERT_TRUE(library().saveEditedPatch(target.string(), "current.vrn"));
@@ -266,7 +266,7 @@ TEST_F(SavingBanks, overwriteKeepsTheOldFileWhenTheWriteFails) {
 // "Save (Overwrite current bank)" of a bank opened from a raw SysEx file
 // writes that file, as raw SysEx, and records its name: after a reload the
 // library lists the edited bank once, under the name it had.
-TEST_F(SavingBanks, bankOpenedFromSyxIsOverwrittenInItsOwnFile) {
+TEST_F(SavingBanks, BankOpenedFromSyxIsOverwrittenInItsOwnFile) {
   std::vector<Bytes> sounds;
   for (int i = 0; i < 30; ++i) sounds.push_back(plainDump(i));
   writeBytes(patches() / "old.syx", join(sounds));
@@ -292,7 +292,7 @@ TEST_F(SavingBanks, bankOpenedFromSyxIsOverwrittenInItsOwnFile) {
   EXPECT_EQ(std::filesystem::file_size(m_dir / "song.mid"), 14209u);
 }
 
-TEST(SavingWithoutABank, saversRefuse) {
+TEST(SavingWithoutABank, SaversRefuse) {
   LibraryEditor editor;
   editor.panel()->answer = "/tmp/never-written.vrn";
   EXPECT_FALSE(editor.patchLibrarian->savePatchAs("x", "", false));
@@ -303,7 +303,7 @@ TEST(SavingWithoutABank, saversRefuse) {
 // An outside reader of Standard MIDI files: Debian's python3-mido. Skipped
 // where it is not installed. Each event carries its record's own F7 inside
 // its data (the bank format keeps it), which the reader accepts clipped.
-TEST_F(SavingBanks, standardMidiFileReadsInAnOutsideReader) {
+TEST_F(SavingBanks, StandardMidiFileReadsInAnOutsideReader) {
   if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-mido missing";
   const std::filesystem::path file = m_dir / "outside.mid";

@@ -29,7 +29,7 @@ void setSlot(Bytes& m, int n, int source, int amount, int destination) {
 
 // ---- Reading ----
 
-TEST(FileReader, plainDumpBecomesANamedRecord) {
+TEST(FileReader, PlainDumpBecomesANamedRecord) {
   PatchLibrarian library;
   const Bytes dump = plainDump(0x22);
   const PatchFile bank = readImage(library, join({dump, Bytes(20, 0)}));
@@ -48,14 +48,14 @@ TEST(FileReader, plainDumpBecomesANamedRecord) {
   EXPECT_EQ(bank.patches[98].name, "SOUND       99");
 }
 
-TEST(FileReader, messagesTakeTheirSlotNumber) {
+TEST(FileReader, MessagesTakeTheirSlotNumber) {
   PatchLibrarian library;
   const PatchFile bank = readImage(library, join({plainDump(1), plainDump(2), plainDump(3), plainDump(4)}));
   EXPECT_EQ(bank.patches[3].name, "SOUND       04");
   EXPECT_EQ(bank.patches[3].messages[0][5], 3);
 }
 
-TEST(FileReader, seventySevenByteMessageLosesItsByteSeventyFour) {
+TEST(FileReader, SeventySevenByteMessageLosesItsByteSeventyFour) {
   PatchLibrarian library;
   Bytes m = plainDump(5);
   m.insert(m.end() - 1, 0x33);  // 76 bytes before the F7
@@ -67,7 +67,7 @@ TEST(FileReader, seventySevenByteMessageLosesItsByteSeventyFour) {
   EXPECT_EQ(std::string(record.begin() + 76, record.begin() + 90), soundName(1));
 }
 
-TEST(FileReader, recordNameIsUpperCasedAndRecordKeepsItsCase) {
+TEST(FileReader, RecordNameIsUpperCasedAndRecordKeepsItsCase) {
   PatchLibrarian library;
   const PatchFile bank = readImage(library, libraryRecord(9, "Bass 1", 3, 40));
   EXPECT_EQ(bank.patches[0].name, "BASS 1        ");
@@ -78,7 +78,7 @@ TEST(FileReader, recordNameIsUpperCasedAndRecordKeepsItsCase) {
 }
 
 // Messages that are skipped or dropped leave the following ones readable.
-TEST(FileReader, rejectedMessagesAreSkipped) {
+TEST(FileReader, RejectedMessagesAreSkipped) {
   const struct {
     const char* why;
     Bytes first;
@@ -98,7 +98,7 @@ TEST(FileReader, rejectedMessagesAreSkipped) {
   }
 }
 
-TEST(FileReader, messageCutByTheEndOfTheImageIsNotStored) {
+TEST(FileReader, MessageCutByTheEndOfTheImageIsNotStored) {
   PatchLibrarian library;
   Bytes cut = plainDump(2);
   cut.pop_back();
@@ -114,7 +114,7 @@ TEST(FileReader, messageCutByTheEndOfTheImageIsNotStored) {
   EXPECT_TRUE(alone.patches.empty());
 }
 
-TEST(FileReader, recordsShorterThanAWholeRecordGetNoNameOrCategory) {
+TEST(FileReader, RecordsShorterThanAWholeRecordGetNoNameOrCategory) {
   for (size_t body : {71u, 80u, 84u, 85u}) {  // records of 78, 87, 91 and 92 bytes
     PatchLibrarian library;
     Bytes m = soundMessage(Bytes(body, 0x41));
@@ -129,7 +129,7 @@ TEST(FileReader, recordsShorterThanAWholeRecordGetNoNameOrCategory) {
   }
 }
 
-TEST(FileReader, smallImagesAndTheMidiHeaderDecideByContent) {
+TEST(FileReader, SmallImagesAndTheMidiHeaderDecideByContent) {
   PatchLibrarian library;
   EXPECT_TRUE(readImage(library, Bytes(14, 0x3E)).patches.empty());
   EXPECT_TRUE(readImage(library, Bytes(15, 0x00)).patches.empty()) << "no message: empty and not padded";
@@ -147,7 +147,7 @@ TEST(FileReader, smallImagesAndTheMidiHeaderDecideByContent) {
 // record's length or not, must come out as reading the image message by
 // message makes it. The changed messages follow a record, where the reader
 // expects the next record to start.
-TEST(FileReader, recordsReadInPlaceMatchMessageByMessageReading) {
+TEST(FileReader, RecordsReadInPlaceMatchMessageByMessageReading) {
   const Bytes whole = libraryRecord(5, "Keys", 6, 7);
   auto with = [&](std::initializer_list<std::pair<size_t, unsigned char>> changes) {
     Bytes record = whole;
@@ -197,7 +197,7 @@ TEST(FileReader, recordsReadInPlaceMatchMessageByMessageReading) {
   }
 }
 
-TEST(FileReader, findByte) {
+TEST(FileReader, FindByte) {
   PatchLibrarian library;
   auto chunk = chunkOf({1, 2, 0x3E, 4});
   int pos = 0;
@@ -210,7 +210,7 @@ TEST(FileReader, findByte) {
 
 // ---- Normalisation ----
 
-TEST(BankPadding, numberedFillersCompleteAFreshBank) {
+TEST(BankPadding, NumberedFillersCompleteAFreshBank) {
   PatchLibrarian library;
   PatchFile bank;
   for (int i = 0; i < 95; ++i) bank.patches.push_back(recordPatch(i, "Real", 7));
@@ -224,7 +224,7 @@ TEST(BankPadding, numberedFillersCompleteAFreshBank) {
   }
 }
 
-TEST(BankPadding, banksThatAreLeftAlone) {
+TEST(BankPadding, BanksThatAreLeftAlone) {
   PatchLibrarian library;
   PatchFile empty, full, switched;
   for (int i = 0; i < 99; ++i) full.patches.push_back(recordPatch(i, "F", 1));
@@ -245,7 +245,7 @@ TEST(BankPadding, banksThatAreLeftAlone) {
 
 // ---- Conversion ----
 
-TEST(SecondGenerationConversion, tableOfTargetBytes) {
+TEST(SecondGenerationConversion, TableOfTargetBytes) {
   PatchLibrarian library;
   Bytes source = secondGenerationMessage(139);
   for (int n = 1; n <= 8; ++n) setSlot(source, n, 0, 64, 1);
@@ -284,7 +284,7 @@ TEST(SecondGenerationConversion, tableOfTargetBytes) {
   for (const auto& e : kExpected) EXPECT_EQ(r[e.byte], e.value) << "byte " << e.byte;
 }
 
-TEST(SecondGenerationConversion, modulationRules) {
+TEST(SecondGenerationConversion, ModulationRules) {
   PatchLibrarian library;
   Bytes source = secondGenerationMessage(135);
   for (int n = 1; n <= 8; ++n) setSlot(source, n, 2, 64, 3);
@@ -302,7 +302,7 @@ TEST(SecondGenerationConversion, modulationRules) {
   EXPECT_EQ(r[66], 0);
 }
 
-TEST(SecondGenerationConversion, shortSourcesAreRefused) {
+TEST(SecondGenerationConversion, ShortSourcesAreRefused) {
   PatchLibrarian library;
   Bytes source = secondGenerationMessage(134);
   EXPECT_TRUE(library.convertPatchToVarno1Format(&source, 0).empty());
@@ -348,7 +348,7 @@ class BankImage : public testing::Test {
   PatchLibrarian library;
 };
 
-TEST_F(BankImage, rawImageOf99RecordsRoundTrips) {
+TEST_F(BankImage, RawImageOf99RecordsRoundTrips) {
   ByteChunk image;
   PatchLibrarian::buildBankImage(bank, false, &image);
   ASSERT_EQ(image.Size(), 9108);
@@ -364,7 +364,7 @@ TEST_F(BankImage, rawImageOf99RecordsRoundTrips) {
   EXPECT_EQ(bytesOf(again), bytesOf(image)) << "byte for byte";
 }
 
-TEST_F(BankImage, standardMidiFileOf99SlotsRoundTrips) {
+TEST_F(BankImage, StandardMidiFileOf99SlotsRoundTrips) {
   ByteChunk image;
   PatchLibrarian::buildBankImage(bank, true, &image);
   ASSERT_EQ(image.Size(), 14209);
@@ -386,7 +386,7 @@ TEST_F(BankImage, standardMidiFileOf99SlotsRoundTrips) {
   }
 }
 
-TEST_F(BankImage, shortBanksKeepTheFileLengthsTrue) {
+TEST_F(BankImage, ShortBanksKeepTheFileLengthsTrue) {
   bank.patches.resize(40);
   bank.patches[3].messages.clear();
   ByteChunk midi, raw;

@@ -36,7 +36,7 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // a user's bank may already carry (or a piece of another source written a
 // moment ago, or a link to nothing): that file stays byte for byte, the new
 // bank takes the first free name, and the log says so.
-TEST_F(LibraryFolderTest, writtenBanksNeverReplaceFilesOfTheLibrary) {
+TEST_F(LibraryFolderTest, WrittenBanksNeverReplaceFilesOfTheLibrary) {
   const struct {
     const char* why;
     std::map<std::string, Bytes> sources;    // read, then moved away
@@ -104,7 +104,7 @@ TEST_F(LibraryFolderTest, writtenBanksNeverReplaceFilesOfTheLibrary) {
 
 // The split pieces themselves: a user's "Big Singles 1.vrn" stays, and the
 // bank written in its place holds the first 99 sounds of the source.
-TEST_F(LibraryFolderTest, aPieceUnderAFreeNameHoldsItsOwnSounds) {
+TEST_F(LibraryFolderTest, APieceUnderAFreeNameHoldsItsOwnSounds) {
   writeBytes(patches() / "Big Singles 1.vrn", dumps(30, 40));
   writeBytes(patches() / "Big.syx", dumps(150, 3));
   load();
@@ -120,7 +120,7 @@ TEST_F(LibraryFolderTest, aPieceUnderAFreeNameHoldsItsOwnSounds) {
 // 18 folders, each holding two links to the next: 2^18 roads lead to the
 // last, which holds the one bank. Each folder is walked once, the bank is
 // loaded once, and the rescan after a written file walks the same way.
-TEST_F(LibraryFolderTest, aFolderReachedByManyLinksIsWalkedOnce) {
+TEST_F(LibraryFolderTest, AFolderReachedByManyLinksIsWalkedOnce) {
   constexpr int kLevels = 18;
   for (int level = 1; level <= kLevels; ++level) {
     const std::filesystem::path folder = m_dir / "Levels" / std::to_string(level);
@@ -154,7 +154,7 @@ TEST_F(LibraryFolderTest, aFolderReachedByManyLinksIsWalkedOnce) {
 
 // Folders deeper than the depth bound, and folders past the count bound,
 // are skipped with a log line; the rest is loaded.
-TEST_F(LibraryFolderTest, theWalkKeepsItsDepthAndFolderBounds) {
+TEST_F(LibraryFolderTest, TheWalkKeepsItsDepthAndFolderBounds) {
   std::filesystem::path deep = patches();
   for (int level = 1; level <= PatchLibrarian::kMaximumFolderDepth + 2; ++level) {
     deep /= "d";

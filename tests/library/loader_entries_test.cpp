@@ -20,7 +20,7 @@ Bytes dumps(int count, int seed) {
 // A link to a bank file is read like the file, under the link's name and in
 // the link's folder; a pipe with a bank's name is passed over unread (an
 // open of it would wait for a writer); a link to nothing is logged.
-TEST_F(LibraryFolderTest, linkedFilesAreReadAndPipesPassedOver) {
+TEST_F(LibraryFolderTest, LinkedFilesAreReadAndPipesPassedOver) {
   writeBytes(m_dir / "Elsewhere" / "shared.syx", dumps(30, 5));
   std::filesystem::create_symlink(m_dir / "Elsewhere" / "shared.syx", patches() / "Linked.syx");
   writeBytes(patches() / "plain.syx", dumps(30, 9));
@@ -37,7 +37,7 @@ TEST_F(LibraryFolderTest, linkedFilesAreReadAndPipesPassedOver) {
 
 // The reader of a single file, given its path: a bank with the given tag and
 // the folder levels of its depth, in the file-bank list.
-TEST_F(LibraryFolderTest, singleFileReadByItsPath) {
+TEST_F(LibraryFolderTest, SingleFileReadByItsPath) {
   const std::filesystem::path file = patches() / "A" / "one.syx";
   writeBytes(file, dumps(40, 2));
   const Poco::Path path(file.string());

@@ -30,7 +30,7 @@ Bytes padTo(Bytes bytes, size_t size) {
 
 }  // namespace
 
-TEST_F(LibraryFolderTest, fileFilterBySizeAndExtension) {
+TEST_F(LibraryFolderTest, FileFilterBySizeAndExtension) {
   writeBytes(patches() / "small.syx", padTo(plainDump(1), 2200));
   writeBytes(patches() / "exact.syx", padTo(plainDump(2), 2201));
   writeBytes(patches() / "UPPER.SYX", dumps(30));
@@ -46,7 +46,7 @@ TEST_F(LibraryFolderTest, fileFilterBySizeAndExtension) {
   EXPECT_FALSE(std::filesystem::exists(converted()));
 }
 
-TEST_F(LibraryFolderTest, folderTreeOfNestedFolders) {
+TEST_F(LibraryFolderTest, FolderTreeOfNestedFolders) {
   writeBytes(patches() / "root.syx", dumps(30));
   writeBytes(patches() / "A" / "a.syx", dumps(30));
   writeBytes(patches() / "A" / "X" / "x.syx", dumps(30));
@@ -80,7 +80,7 @@ TEST_F(LibraryFolderTest, folderTreeOfNestedFolders) {
   EXPECT_EQ(x->folderPath, (patches() / "A" / "X").string());
 }
 
-TEST_F(LibraryFolderTest, largeFileIsSplitIntoBanksAndMoved) {
+TEST_F(LibraryFolderTest, LargeFileIsSplitIntoBanksAndMoved) {
   const Bytes source = dumps(150, 3);
   writeBytes(patches() / "Big Bank.syx", source);
   load();
@@ -100,7 +100,7 @@ TEST_F(LibraryFolderTest, largeFileIsSplitIntoBanksAndMoved) {
       << "one rescan";
 }
 
-TEST_F(LibraryFolderTest, splitBoundaries) {
+TEST_F(LibraryFolderTest, SplitBoundaries) {
   const struct {
     int sounds;
     std::vector<std::string> banks;
@@ -123,7 +123,7 @@ TEST_F(LibraryFolderTest, splitBoundaries) {
 
 // A vrn file of second-generation sounds is rewritten under its own name:
 // the source is moved away first, so the written bank never replaces it.
-TEST_F(LibraryFolderTest, convertedBankReplacesItsSourceSafely) {
+TEST_F(LibraryFolderTest, ConvertedBankReplacesItsSourceSafely) {
   std::vector<Bytes> sounds;
   for (int i = 0; i < 60; ++i) sounds.push_back(secondGenerationSound("Old " + std::to_string(i)));
   const Bytes source = join(sounds);
@@ -144,7 +144,7 @@ TEST_F(LibraryFolderTest, convertedBankReplacesItsSourceSafely) {
   EXPECT_EQ(readBytes(patches() / "Old.vrn"), written);
 }
 
-TEST_F(LibraryFolderTest, splitFileOfConvertedSoundsKeepsEveryPiece) {
+TEST_F(LibraryFolderTest, SplitFileOfConvertedSoundsKeepsEveryPiece) {
   std::vector<Bytes> sounds;
   for (int i = 0; i < 120; ++i) sounds.push_back(secondGenerationSound("New " + std::to_string(i)));
   writeBytes(patches() / "Mixed.syx", join(sounds));
@@ -153,7 +153,7 @@ TEST_F(LibraryFolderTest, splitFileOfConvertedSoundsKeepsEveryPiece) {
   EXPECT_EQ(library().fileBanks[1]->patches[20].name, "NEW 119       ");
 }
 
-TEST_F(LibraryFolderTest, movedFileNeverReplacesAnEarlierOne) {
+TEST_F(LibraryFolderTest, MovedFileNeverReplacesAnEarlierOne) {
   writeBytes(converted() / "Big.syx", Bytes{1, 2, 3});
   writeBytes(patches() / "Big.syx", dumps(120));
   load();
@@ -161,7 +161,7 @@ TEST_F(LibraryFolderTest, movedFileNeverReplacesAnEarlierOne) {
   EXPECT_EQ(readBytes(converted() / "Big 2.syx"), dumps(120));
 }
 
-TEST_F(LibraryFolderTest, failedMoveIsLoggedAndSkipped) {
+TEST_F(LibraryFolderTest, FailedMoveIsLoggedAndSkipped) {
   // "Converted Banks" cannot be created: a file stands in its place.
   writeBytes(converted(), Bytes{1});
   writeBytes(patches() / "Big.syx", dumps(120));
@@ -173,7 +173,7 @@ TEST_F(LibraryFolderTest, failedMoveIsLoggedAndSkipped) {
   EXPECT_NE(logText().find("could not move file Big.syx"), std::string::npos);
 }
 
-TEST_F(LibraryFolderTest, unreadableEntriesAreSkipped) {
+TEST_F(LibraryFolderTest, UnreadableEntriesAreSkipped) {
   writeBytes(patches() / "fine.syx", dumps(30));
   std::filesystem::create_directories(patches() / "folder.syx");  // a folder with a bank's name
   std::filesystem::create_symlink(patches() / "missing.syx", patches() / "dangling.syx");
@@ -184,7 +184,7 @@ TEST_F(LibraryFolderTest, unreadableEntriesAreSkipped) {
 
 // Folders reached through links are loaded like any other, under the
 // link's name; a link leading back to a folder above it is not followed.
-TEST_F(LibraryFolderTest, linkedFoldersAreLoadedAndLoopsAreCaught) {
+TEST_F(LibraryFolderTest, LinkedFoldersAreLoadedAndLoopsAreCaught) {
   writeBytes(m_dir / "Elsewhere" / "shared.syx", dumps(30));
   std::filesystem::create_directory_symlink(m_dir / "Elsewhere", patches() / "Shared");
   writeBytes(patches() / "A" / "a.syx", dumps(30));
@@ -200,7 +200,7 @@ TEST_F(LibraryFolderTest, linkedFoldersAreLoadedAndLoopsAreCaught) {
 // A file above the limit is refused unread, with a log line, and stays
 // where it is; memory does not grow with it. The large file is sparse, so
 // it costs no disk space; read, it would cost its whole size in memory.
-TEST_F(LibraryFolderTest, oversizedFilesAreRefusedUnreadWithALogLine) {
+TEST_F(LibraryFolderTest, OversizedFilesAreRefusedUnreadWithALogLine) {
   writeBytes(patches() / "fine.syx", dumps(30));
   Bytes atLimit = dumps(40, 7);
   atLimit.resize(static_cast<size_t>(kMaximumPatchFileSize), 0x00);
@@ -225,14 +225,14 @@ TEST_F(LibraryFolderTest, oversizedFilesAreRefusedUnreadWithALogLine) {
   EXPECT_NE(logText().find("skipped file " + huge.string()), std::string::npos);
 }
 
-TEST_F(LibraryFolderTest, missingRootIsLogged) {
+TEST_F(LibraryFolderTest, MissingRootIsLogged) {
   library().loadPatchesFromFilesystem((m_dir / "Nowhere").string());
   EXPECT_TRUE(library().fileBanks.empty());
   EXPECT_TRUE(library().categoryTree.empty()) << "no category banks either";
   EXPECT_NE(logText().find("PLUGIN IS NOT ABLE TO FIND PATCHES FOLDER..."), std::string::npos);
 }
 
-TEST_F(LibraryFolderTest, fileWithoutPatchesStaysAndGivesNoBank) {
+TEST_F(LibraryFolderTest, FileWithoutPatchesStaysAndGivesNoBank) {
   writeBytes(patches() / "junk.syx", Bytes(3000, 0x3E));
   load();
   EXPECT_TRUE(library().fileBanks.empty());

@@ -5,7 +5,7 @@
 #include "src/PatchManager.h"
 #include "tests/library/library_editor.h"
 
-TEST(PatchRecords, categoryCodeOfEveryByte) {
+TEST(PatchRecords, CategoryCodeOfEveryByte) {
   const struct {
     int byte;
     const char* code;
@@ -24,7 +24,7 @@ TEST(PatchRecords, categoryCodeOfEveryByte) {
 
 // Every byte value at every name position: a to z upper-cased, the rest,
 // bytes above 0x7F among them, as they are.
-TEST(PatchRecords, nameOfEveryByteAtEveryPosition) {
+TEST(PatchRecords, NameOfEveryByteAtEveryPosition) {
   for (int position = 0; position < VarnoSysEx::kNameLength; ++position)
     for (int byte = 0; byte < 256; ++byte) {
       PatchSysexMessage record(VarnoSysEx::kLibraryRecordSize, 'q');
@@ -36,7 +36,7 @@ TEST(PatchRecords, nameOfEveryByteAtEveryPosition) {
     }
 }
 
-TEST(PatchRecords, patchWithoutCategoryByteKeepsItsCategory) {
+TEST(PatchRecords, PatchWithoutCategoryByteKeepsItsCategory) {
   LibrarianPatch none;
   none.parseCategory();
   EXPECT_EQ(none.category, "");
@@ -46,7 +46,7 @@ TEST(PatchRecords, patchWithoutCategoryByteKeepsItsCategory) {
   EXPECT_EQ(shortMessage.category, "");
 }
 
-TEST(PatchRecords, copiedPatchSharesNoStorage) {
+TEST(PatchRecords, CopiedPatchSharesNoStorage) {
   LibrarianPatch source = recordPatch(3, "Bass", 3);
   LibrarianPatch copy(source);
   copy.messages[0][10] ^= 0x7F;
@@ -64,7 +64,7 @@ TEST(PatchRecords, copiedPatchSharesNoStorage) {
   EXPECT_EQ(clone->numberTag, 0);
 }
 
-TEST(PatchRecords, rawAndMidiSaveOfAPatch) {
+TEST(PatchRecords, RawAndMidiSaveOfAPatch) {
   LibrarianPatch patch;
   patch.messages = {{0xF0, 1, 2, 0xF7}, {0xF0, 3, 0xF7}};
   const struct {
@@ -86,7 +86,7 @@ TEST(PatchRecords, rawAndMidiSaveOfAPatch) {
   EXPECT_EQ(empty.Size(), 0);
 }
 
-TEST(PatchRecords, destroyingFolderEntriesLeavesTheBanks) {
+TEST(PatchRecords, DestroyingFolderEntriesLeavesTheBanks) {
   PatchLibrarian library;
   PatchFile* bank = new PatchFile();
   bank->fileName = "kept.vrn";
@@ -104,7 +104,7 @@ TEST(PatchRecords, destroyingFolderEntriesLeavesTheBanks) {
   EXPECT_EQ(library.fileBanks[0]->fileName, "kept.vrn");
 }
 
-TEST(PatchRecords, removeCharsFromString) {
+TEST(PatchRecords, RemoveCharsFromString) {
   std::string text = "/Ba\\nks/";
   removeCharsFromString(text, "/\\");
   EXPECT_EQ(text, "Banks");
@@ -115,7 +115,7 @@ TEST(PatchRecords, removeCharsFromString) {
 
 // ---- Snapshot block ----
 
-TEST(SnapshotBlock, newManagerWritesTheSeventyTwoByteBlock) {
+TEST(SnapshotBlock, NewManagerWritesTheSeventyTwoByteBlock) {
   PatchManager manager;
   EXPECT_EQ(manager.snapshot.GetSize(), 0);
   ByteChunk chunk;
@@ -129,7 +129,7 @@ TEST(SnapshotBlock, newManagerWritesTheSeventyTwoByteBlock) {
   EXPECT_EQ(bytesOf(chunk), expected);
 }
 
-TEST(SnapshotBlock, roundTripPadsShortNamesAndKeepsLongOnes) {
+TEST(SnapshotBlock, RoundTripPadsShortNamesAndKeepsLongOnes) {
   PatchManager manager;
   manager.snapshot.Resize(3);
   uint8_t* snapshot = static_cast<uint8_t*>(manager.snapshot.Get());
@@ -163,7 +163,7 @@ TEST(SnapshotBlock, roundTripPadsShortNamesAndKeepsLongOnes) {
 
 // Every damaged block is refused: the result is -1 and nothing is read or
 // allocated beyond the chunk.
-TEST(SnapshotBlock, damagedBlocksAreRefused) {
+TEST(SnapshotBlock, DamagedBlocksAreRefused) {
   auto header = [](uint32_t length) {
     return Bytes{0,
                  0,
@@ -210,7 +210,7 @@ TEST(SnapshotBlock, damagedBlocksAreRefused) {
   }
 }
 
-TEST(SnapshotBlock, initTakesTheOwnersShortState) {
+TEST(SnapshotBlock, InitTakesTheOwnersShortState) {
   LibraryEditor editor;
   editor.GetParam(kFilterCutoff)->Set(77);
   ByteChunk state;

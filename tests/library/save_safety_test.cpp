@@ -40,7 +40,7 @@ class SaveSafety : public LibraryFolderTest {
 // A bank file reached through a link is written where the link points and
 // the link stays; the file keeps its permission bits; a file that nobody may
 // write is refused with a log line and left as it was.
-TEST_F(SaveSafety, overwriteKeepsLinksPermissionsAndReadOnlyFiles) {
+TEST_F(SaveSafety, OverwriteKeepsLinksPermissionsAndReadOnlyFiles) {
   using fs::perms;
   const struct {
     const char* why;
@@ -93,7 +93,7 @@ TEST_F(SaveSafety, overwriteKeepsLinksPermissionsAndReadOnlyFiles) {
 // reports it, the old file stays whole and no temporary is left. The save
 // runs in a child process, whose limit it is; the child would be killed by
 // the limit's signal if the save let it through.
-TEST_F(SaveSafety, aFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+TEST_F(SaveSafety, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
   const fs::path target = patches() / "bank.vrn";
   const Bytes old(3000, 0x11);
   writeBytes(target, old);
@@ -116,7 +116,7 @@ TEST_F(SaveSafety, aFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
 
 // A save killed while it writes leaves its temporary file; the next load
 // removes it, logs that, and loads the bank file that was there before.
-TEST_F(SaveSafety, aSaveKilledMidWriteLeavesNoTemporaryAfterTheNextLoad) {
+TEST_F(SaveSafety, ASaveKilledMidWriteLeavesNoTemporaryAfterTheNextLoad) {
   std::vector<Bytes> sounds;
   for (int i = 0; i < 30; ++i) sounds.push_back(plainDump(i));
   const fs::path kept = patches() / "kept.syx";
@@ -158,7 +158,7 @@ TEST_F(SaveSafety, aSaveKilledMidWriteLeavesNoTemporaryAfterTheNextLoad) {
 // Only our own temporaries are removed, and only once no save holds them: a
 // user's hidden files stay, and so does the temporary of a save in progress
 // (here held by this process).
-TEST_F(SaveSafety, theLoadRemovesOnlyTemporariesNobodyHolds) {
+TEST_F(SaveSafety, TheLoadRemovesOnlyTemporariesNobodyHolds) {
   const struct {
     const char* name;
     bool removed;

@@ -35,7 +35,7 @@ class ClockOverPorts : public JobsOverPorts {
   static constexpr int kTempo = 300;  // 8.33 ms between timing clocks
 };
 
-TEST_F(ClockOverPorts, startTicksAtTheTempoThenStopAndNothingAfter) {
+TEST_F(ClockOverPorts, StartTicksAtTheTempoThenStopAndNothingAfter) {
   post(kJobStartClock);
   editor->joinAll();
   editor->sender().resetContinuousClock(false);
@@ -80,7 +80,7 @@ TEST_F(ClockOverPorts, startTicksAtTheTempoThenStopAndNothingAfter) {
 }
 
 #ifndef SIM_OVER_JACK
-TEST_F(ClockOverPorts, withoutClockOutputStartAndStopSendNothing) {
+TEST_F(ClockOverPorts, WithoutClockOutputStartAndStopSendNothing) {
   editor->flags.sendClockPointer = false;
   post(kJobStartClock);
   editor->joinAll();

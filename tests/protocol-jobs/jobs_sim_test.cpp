@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST_F(JobsOverPorts, programRequestIsAnsweredIntoTheEditor) {
+TEST_F(JobsOverPorts, ProgramRequestIsAnsweredIntoTheEditor) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
   ASSERT_TRUE(manager().postPartRequest(3));
   editor->joinAll();
@@ -33,7 +33,7 @@ std::map<int, int> storedPrograms(JobEditor& editor) {
   return programs;
 }
 
-TEST_F(JobsOverPorts, enquiryAtTheRightIdIsAnswered) {
+TEST_F(JobsOverPorts, EnquiryAtTheRightIdIsAnswered) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
   editor->flags.globalAnswerExpected = true;
   SenderJob job;
@@ -44,7 +44,7 @@ TEST_F(JobsOverPorts, enquiryAtTheRightIdIsAnswered) {
   EXPECT_FALSE(editor->sender().timedOut);
 }
 
-TEST_F(JobsOverPorts, runOfFortyFindsTheSynthesizerByScanAndFillsTheSlots) {
+TEST_F(JobsOverPorts, RunOfFortyFindsTheSynthesizerByScanAndFillsTheSlots) {
   manager().sendAllPatchRequestSysexFromLibrarian(40);
   editor->joinAll();
   const std::map<int, int> programs = storedPrograms(*editor);
@@ -61,7 +61,7 @@ TEST_F(JobsOverPorts, runOfFortyFindsTheSynthesizerByScanAndFillsTheSlots) {
 // synthesizer): that program waits, scans and times out, the run goes on,
 // every other program lands in its own slot and the run does not claim to
 // be complete.
-TEST_F(JobsOverPorts, runOfNinetyNineSkipsTheSilentProgram) {
+TEST_F(JobsOverPorts, RunOfNinetyNineSkipsTheSilentProgram) {
   constexpr int kSilent = 50;
   editor->set(kGlobalDeviceID, kSimDeviceId);
   editor->withheldProgram = kSilent;
@@ -88,7 +88,7 @@ TEST_F(JobsOverPorts, runOfNinetyNineSkipsTheSilentProgram) {
   EXPECT_EQ(manager().patchLibrarian->selectedUpperSlot, 0);
 }
 
-TEST_F(JobsOverPorts, cancelInTheMiddleOfARunStopsRequesting) {
+TEST_F(JobsOverPorts, CancelInTheMiddleOfARunStopsRequesting) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
   manager().sendAllPatchRequestSysexFromLibrarian(99);
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -131,7 +131,7 @@ void PrintTo(const SilentCase& silent, std::ostream* out) { *out << silent.name;
 
 class SilentSynthesizer : public JobsOverPorts, public ::testing::WithParamInterface<SilentCase> {};
 
-TEST_P(SilentSynthesizer, waitsScansEveryIdOnceAndTimesOut) {
+TEST_P(SilentSynthesizer, WaitsScansEveryIdOnceAndTimesOut) {
   const SilentCase& silent = GetParam();
   sim->command("answer never");
   editor->set(kGlobalDeviceID, kSimDeviceId);
@@ -183,7 +183,7 @@ class LateAnswers : public JobsOverPorts {
   std::vector<std::string> simOptions() const override { return {"--answer", "late:250"}; }
 };
 
-TEST_F(LateAnswers, scanCreditsTheIdInTheAnswer) {
+TEST_F(LateAnswers, ScanCreditsTheIdInTheAnswer) {
   manager().sendAllPatchRequestSysexFromLibrarian(2);
   editor->joinAll();
   const std::map<int, int> programs = storedPrograms(*editor);

@@ -82,7 +82,7 @@ class SenderJobs : public ::testing::Test {
 
 // ---- Posting ----
 
-TEST_F(SenderJobs, postToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
+TEST_F(SenderJobs, PostToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
   Blocking block;
   manager().dataThread.start(block);
   SenderJob request = jobOf(kJobPartRequest);
@@ -100,12 +100,12 @@ TEST_F(SenderJobs, postToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
   EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 7);
 }
 
-TEST_F(SenderJobs, codesThatAreNeverPostedAreRefused) {
+TEST_F(SenderJobs, CodesThatAreNeverPostedAreRefused) {
   for (int code : {static_cast<int>(kJobSendGlobal), static_cast<int>(kJobNothing), -1, 15})
     EXPECT_FALSE(manager().postJob(jobOf(code))) << code;
 }
 
-TEST_F(SenderJobs, stopPostedWhileTheTransportThreadRunsIsDropped) {
+TEST_F(SenderJobs, StopPostedWhileTheTransportThreadRunsIsDropped) {
   Blocking block;
   manager().transportThread.start(block);
   EXPECT_FALSE(manager().postJob(jobOf(kJobStopClock)));
@@ -115,7 +115,7 @@ TEST_F(SenderJobs, stopPostedWhileTheTransportThreadRunsIsDropped) {
 
 // A librarian request the user chose while the data thread runs something
 // else is not armed (it would take that job's answer) and says why.
-TEST_F(SenderJobs, librarianRequestToABusyThreadIsNotArmedAndSaysSo) {
+TEST_F(SenderJobs, LibrarianRequestToABusyThreadIsNotArmedAndSaysSo) {
   Blocking block;
   manager().dataThread.start(block);
   manager().slotStored = true;
@@ -133,7 +133,7 @@ TEST_F(SenderJobs, librarianRequestToABusyThreadIsNotArmedAndSaysSo) {
 // running job ends, each with its own flags; the same job clicked twice
 // while it waits runs once, and a click past the few that may wait is
 // refused.
-TEST_F(SenderJobs, clickedJobsWaitInClickOrderAndTooManyAreRefused) {
+TEST_F(SenderJobs, ClickedJobsWaitInClickOrderAndTooManyAreRefused) {
   Poco::Event gate(false);  // stays open once set
   editor.sender().setSleepFunction([&gate](int) { gate.wait(); });
   answerAt(editor, 0);
@@ -170,7 +170,7 @@ TEST_F(SenderJobs, clickedJobsWaitInClickOrderAndTooManyAreRefused) {
 
 // ---- The answer handshake ----
 
-TEST_F(SenderJobs, silentSynthesizerTimesOutAfterTheWaitsAndOneScan) {
+TEST_F(SenderJobs, SilentSynthesizerTimesOutAfterTheWaitsAndOneScan) {
   editor.set(kLibSyncTimer, 4);  // W = 100 ms
   SenderJob job = jobOf(kJobSinglePatchRequest);
   run(job);
@@ -187,7 +187,7 @@ TEST_F(SenderJobs, silentSynthesizerTimesOutAfterTheWaitsAndOneScan) {
   EXPECT_EQ(editor.virtualTime, (21 + 127 + 1) * 100);
 }
 
-TEST_F(SenderJobs, scanFindsTheSynthesizerAndTheRunKeepsItsDeviceId) {
+TEST_F(SenderJobs, ScanFindsTheSynthesizerAndTheRunKeepsItsDeviceId) {
   answerAt(editor, 5);
   run([] {
     SenderJob job = jobOf(kJobAllPatchRequest);
@@ -209,7 +209,7 @@ TEST_F(SenderJobs, scanFindsTheSynthesizerAndTheRunKeepsItsDeviceId) {
   EXPECT_TRUE(shown(calls, "Data request completed!"));
 }
 
-TEST_F(SenderJobs, runOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
+TEST_F(SenderJobs, RunOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
   answerAt(editor, 0, {3});
   std::vector<int> slotsAtRequest;
   auto answer = editor.onRequest;
@@ -237,7 +237,7 @@ TEST_F(SenderJobs, runOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
   EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 0);
 }
 
-TEST_F(SenderJobs, cancelInTheMiddleOfARunStopsIt) {
+TEST_F(SenderJobs, CancelInTheMiddleOfARunStopsIt) {
   answerAt(editor, 0);
   auto answer = editor.onRequest;
   editor.onRequest = [&](const Bytes& request) {
@@ -258,7 +258,7 @@ TEST_F(SenderJobs, cancelInTheMiddleOfARunStopsIt) {
   EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 0);
 }
 
-TEST_F(SenderJobs, cancelGivenBeforeTheJobHasNoEffect) {
+TEST_F(SenderJobs, CancelGivenBeforeTheJobHasNoEffect) {
   answerAt(editor, 0);
   editor.sender().cancelRequested = true;
   run(jobOf(kJobActiveArrangementRequest));
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(SenderJobs, EnquiryJob, ::testing::ValuesIn(kEnquiries)
 
 // ---- Sends ----
 
-TEST_F(SenderJobs, currentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) {
+TEST_F(SenderJobs, CurrentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) {
   answerEnquiryWithGlobals(editor);
   editor.flags.suppressGlobalsDump = false;
   editor.flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
@@ -341,7 +341,7 @@ TEST_F(SenderJobs, currentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) 
 // for it, whatever the editor knew before (a recall, a new port, the panel):
 // a silent Varno gets the sound alone, the lines say that the globals were
 // left out, and the flags wait for a later send.
-TEST_F(SenderJobs, theGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead) {
+TEST_F(SenderJobs, TheGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead) {
   const struct {
     const char* why;
     unsigned known;
@@ -383,7 +383,7 @@ TEST_F(SenderJobs, theGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead)
 
 // Job 14, posted as the panel opens: the enquiry, then the lines say
 // whether the Varno's values arrived.
-TEST_F(SenderJobs, theGlobalSettingsReadSaysWhetherTheVarnoAnswered) {
+TEST_F(SenderJobs, TheGlobalSettingsReadSaysWhetherTheVarnoAnswered) {
   for (const bool answers : {true, false}) {
     SCOPED_TRACE(answers);
     if (answers)
@@ -398,7 +398,7 @@ TEST_F(SenderJobs, theGlobalSettingsReadSaysWhetherTheVarnoAnswered) {
   }
 }
 
-TEST_F(SenderJobs, theGlobalDumpOnItsOwnFollowsTheSameRule) {
+TEST_F(SenderJobs, TheGlobalDumpOnItsOwnFollowsTheSameRule) {
   editor.sender().setSleepFunction([](int) {});
   for (const unsigned known : {0u, VarnoSysEx::kAllGlobalSettings}) {
     SCOPED_TRACE(known);
@@ -422,7 +422,7 @@ LibrarianPatch patchWithDump(unsigned char fill) {
   return patch;
 }
 
-TEST_F(SenderJobs, librarianPatchCarriesItsChecksumAndDeviceId) {
+TEST_F(SenderJobs, LibrarianPatchCarriesItsChecksumAndDeviceId) {
   editor.set(kGlobalDeviceID, 2);
   editor.set(kCurrentPatch, 9);
   const LibrarianPatch patch = patchWithDump(0x11);
@@ -443,7 +443,7 @@ TEST_F(SenderJobs, librarianPatchCarriesItsChecksumAndDeviceId) {
 // A first message shorter than a whole dump goes out as stored apart from
 // the device byte, command and program (those it has before its F7); one
 // that is no whole SysEx message does not go out at all.
-TEST_F(SenderJobs, shortFirstMessagesGoOutWithTheirHeaderBytesWhenFramed) {
+TEST_F(SenderJobs, ShortFirstMessagesGoOutWithTheirHeaderBytesWhenFramed) {
   Bytes shortDump(VarnoSysEx::kSoundDumpTemplate.begin(), VarnoSysEx::kSoundDumpTemplate.begin() + 40);
   shortDump.back() = 0xF7;
   Bytes shortSent = shortDump;
@@ -483,7 +483,7 @@ TEST_F(SenderJobs, shortFirstMessagesGoOutWithTheirHeaderBytesWhenFramed) {
 // The init job stores the library's own init sound into the selected slot
 // through the receive path, under the editor's device ID, as a store into
 // that program; nothing goes out to the synthesizer.
-TEST_F(SenderJobs, initSoundIsStoredIntoTheSelectedSlot) {
+TEST_F(SenderJobs, InitSoundIsStoredIntoTheSelectedSlot) {
   editor.set(kGlobalDeviceID, 2);
   manager().patchLibrarian->selectedUpperSlot = 7;
   run(jobOf(kJobInitClassicPatch));
@@ -504,7 +504,7 @@ TEST_F(SenderJobs, initSoundIsStoredIntoTheSelectedSlot) {
 
 // Without an output nothing goes out and each job says so; the librarian
 // patch still reaches the editor's controls, the bank store ends at once.
-TEST_F(SenderJobs, sendsWithoutAnOutputOnlySaySo) {
+TEST_F(SenderJobs, SendsWithoutAnOutputOnlySaySo) {
   editor.flags.midiOutputOpen = false;
   const LibrarianPatch patch = patchWithDump(0x11);
   SenderJob job = jobOf(kJobSendLibrarianPatch);
@@ -522,7 +522,7 @@ TEST_F(SenderJobs, sendsWithoutAnOutputOnlySaySo) {
   EXPECT_EQ(editor.virtualTime, afterPatch) << "the store does not wait";
 }
 
-TEST_F(SenderJobs, bankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySlot) {
+TEST_F(SenderJobs, BankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySlot) {
   editor.set(kGlobalDeviceID, 4);
   std::vector<LibrarianPatch> bank;
   for (int i = 0; i < 14; ++i) bank.push_back(patchWithDump(static_cast<unsigned char>(i)));
@@ -543,14 +543,14 @@ TEST_F(SenderJobs, bankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySl
   EXPECT_EQ(programs, (std::vector<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
 }
 
-TEST_F(SenderJobs, sysexMessageOfAControlIsFramedAndNeedsAnOutput) {
+TEST_F(SenderJobs, SysexMessageOfAControlIsFramedAndNeedsAnOutput) {
   manager().sendSysexMessage({62, 11, 0});
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
 }
 
 // ---- MIDI clock ----
 
-TEST(ClockInterval, tempoToInterval) {
+TEST(ClockInterval, TempoToInterval) {
   const struct {
     int tempo;
     int32_t interval;
@@ -558,7 +558,7 @@ TEST(ClockInterval, tempoToInterval) {
   for (const auto& c : kCases) EXPECT_EQ(MIDIMessageSender::clockIntervalFor(c.tempo), c.interval) << c.tempo;
 }
 
-TEST_F(SenderJobs, clockWithoutTempoGivesUpAfterElevenSleeps) {
+TEST_F(SenderJobs, ClockWithoutTempoGivesUpAfterElevenSleeps) {
   for (const char* text : {"0", "1", "fast"}) {
     editor.uiConfig->valueLists["tempoValues"] = Values(128, text);
     editor.flags.continuousClock = true;
@@ -571,7 +571,7 @@ TEST_F(SenderJobs, clockWithoutTempoGivesUpAfterElevenSleeps) {
   EXPECT_TRUE(editor.rawSends().empty());
 }
 
-TEST_F(SenderJobs, startAndStopFollowTheClockOutputFlag) {
+TEST_F(SenderJobs, StartAndStopFollowTheClockOutputFlag) {
   editor.flags.sendClockPointer = false;
   run(jobOf(kJobStartClock));
   run(jobOf(kJobStopClock));
@@ -582,7 +582,7 @@ TEST_F(SenderJobs, startAndStopFollowTheClockOutputFlag) {
   EXPECT_EQ(editor.rawSends(), (std::vector<Bytes>{{0xFA}, {0xFC}}));
 }
 
-TEST_F(SenderJobs, runningClockTicksUntilStoppedAndNeverAfter) {
+TEST_F(SenderJobs, RunningClockTicksUntilStoppedAndNeverAfter) {
   editor.flags.continuousClock = true;
   editor.set(kOverrideTempo, 1);
   editor.flags.hostTempo = 300;
@@ -600,7 +600,7 @@ TEST_F(SenderJobs, runningClockTicksUntilStoppedAndNeverAfter) {
 
 // ---- Teardown ----
 
-TEST(SenderTeardown, runningJobsEndWhenTheEditorGoes) {
+TEST(SenderTeardown, RunningJobsEndWhenTheEditorGoes) {
   auto editor = std::make_unique<JobEditor>(false);  // real, long sleeps
   editor->set(kLibSyncTimer, 3);
   SenderJob run = jobOf(kJobAllPatchRequest);

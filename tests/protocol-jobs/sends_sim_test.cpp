@@ -54,7 +54,7 @@ class SendsOverPorts : public JobsOverPorts {
   }
 };
 
-TEST_F(SendsOverPorts, currentSoundGoesOutAfterTheGlobalsWithItsChecksum) {
+TEST_F(SendsOverPorts, CurrentSoundGoesOutAfterTheGlobalsWithItsChecksum) {
   editor->flags.suppressGlobalsDump = false;  // as after a project recall
   // The send reads the Varno's global settings first: its pauses last until
   // the Varno's answer is in (a guard of some seconds against a hang).
@@ -99,7 +99,7 @@ LibrarianPatch patchOf(Bytes dump) {
   return patch;
 }
 
-TEST_F(SendsOverPorts, globalSettingsArriveAsTheEditorHoldsThem) {
+TEST_F(SendsOverPorts, GlobalSettingsArriveAsTheEditorHoldsThem) {
   sim->command("records clear");
   editor->sender().setSleepFunction([](int) {});
   editor->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;  // the Varno's global dump arrived
@@ -115,7 +115,7 @@ TEST_F(SendsOverPorts, globalSettingsArriveAsTheEditorHoldsThem) {
 
 // A librarian patch goes to the edit buffer with the editor's device ID,
 // program and a fresh checksum, whatever the stored bytes held there.
-TEST_F(SendsOverPorts, librarianPatchLandsInTheEditBuffer) {
+TEST_F(SendsOverPorts, LibrarianPatchLandsInTheEditBuffer) {
   shortPauses();
   Bytes stored = simDump("12");
   ASSERT_EQ(stored.size(), 76u);
@@ -144,7 +144,7 @@ TEST_F(SendsOverPorts, librarianPatchLandsInTheEditBuffer) {
 // Choosing a patch in the librarian with no output port: the synthesizer
 // hears nothing, the status says why, and the editor's controls still take
 // the patch's sound.
-TEST_F(SendsOverPorts, withoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
+TEST_F(SendsOverPorts, WithoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
   shortPauses();
   int off = 0;
   editor->setExternalMIDIOut(off, "OFF");
@@ -169,7 +169,7 @@ TEST_F(SendsOverPorts, withoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
 // A patch whose first message is shorter than a whole dump goes out as it
 // is stored apart from the device byte, command and program; every message
 // of the patch still reaches the editor->
-TEST_F(SendsOverPorts, shortFirstMessageGoesOutWithItsHeaderBytesAndTheEditorTakesThePatch) {
+TEST_F(SendsOverPorts, ShortFirstMessageGoesOutWithItsHeaderBytesAndTheEditorTakesThePatch) {
   shortPauses();
   const Bytes whole = simDump("30");
   ASSERT_EQ(whole.size(), 76u);
@@ -200,7 +200,7 @@ TEST_F(SendsOverPorts, shortFirstMessageGoesOutWithItsHeaderBytesAndTheEditorTak
 
 // The first 40 patches of a bank go into programs 0 to 39; a patch without a
 // whole sound dump (slot 12) is skipped and its program stays as it was.
-TEST_F(SendsOverPorts, bankOfFortyIsStoredIntoTheProgramsSkippingAPartialPatch) {
+TEST_F(SendsOverPorts, BankOfFortyIsStoredIntoTheProgramsSkippingAPartialPatch) {
   shortPauses();
   std::vector<LibrarianPatch>& bank = editor->bank(0);
   bank.clear();
@@ -237,7 +237,7 @@ TEST_F(SendsOverPorts, bankOfFortyIsStoredIntoTheProgramsSkippingAPartialPatch) 
 // While the data thread stores a bank, every other data job posted (not
 // clicked for: postJob) is dropped: nothing of it reaches the synthesizer,
 // and the store finishes.
-TEST_F(SendsOverPorts, postsToTheBusyDataThreadAreDropped) {
+TEST_F(SendsOverPorts, PostsToTheBusyDataThreadAreDropped) {
   std::vector<LibrarianPatch>& bank = editor->bank(0);
   bank.clear();
   for (int slot = 0; slot < 3; ++slot) bank.push_back(patchOf(simDump(std::to_string(slot + 20))));

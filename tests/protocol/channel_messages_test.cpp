@@ -59,7 +59,7 @@ class ChannelMessages : public ::testing::Test {
 
 // ---- Filters and pass-through ----
 
-TEST_F(ChannelMessages, filtersDropTheirKindFromTheirSource) {
+TEST_F(ChannelMessages, FiltersDropTheirKindFromTheirSource) {
   const struct {
     const char* why;
     int status;
@@ -88,7 +88,7 @@ TEST_F(ChannelMessages, filtersDropTheirKindFromTheirSource) {
   }
 }
 
-TEST_F(ChannelMessages, deviceInputPassesOnOnlyWhileLocalControlIsClear) {
+TEST_F(ChannelMessages, DeviceInputPassesOnOnlyWhileLocalControlIsClear) {
   editor.flags.localControl = true;
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   EXPECT_TRUE(routed().empty());
@@ -97,7 +97,7 @@ TEST_F(ChannelMessages, deviceInputPassesOnOnlyWhileLocalControlIsClear) {
   EXPECT_EQ(routed().size(), 1u);
 }
 
-TEST_F(ChannelMessages, hostMidiIsIgnoredWithoutAnOutput) {
+TEST_F(ChannelMessages, HostMidiIsIgnoredWithoutAnOutput) {
   editor.flags.midiOutputOpen = false;
   fromHost(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   fromHost(channelMessage(IMidiMsg::kProgramChange, 0, 5));
@@ -105,13 +105,13 @@ TEST_F(ChannelMessages, hostMidiIsIgnoredWithoutAnOutput) {
   EXPECT_EQ(editor.value(kCurrentPatch), 0);
 }
 
-TEST_F(ChannelMessages, hostControlChangeWithoutControlIsStillPassedOn) {
+TEST_F(ChannelMessages, HostControlChangeWithoutControlIsStillPassedOn) {
   const IMidiMsg msg = channelMessage(IMidiMsg::kControlChange, 2, 74, 90);
   fromHost(msg);
   EXPECT_EQ(routed(), (std::vector<std::array<uint8_t, 3>>{bytesOf(msg)}));
 }
 
-TEST_F(ChannelMessages, systemMessagesAreNotChannelMessages) {
+TEST_F(ChannelMessages, SystemMessagesAreNotChannelMessages) {
   fromDevice(IMidiMsg(0, 0xF8, 0, 0));
   fromHost(IMidiMsg(0, 0xFE, 0, 0));
   EXPECT_TRUE(routed().empty());
@@ -119,7 +119,7 @@ TEST_F(ChannelMessages, systemMessagesAreNotChannelMessages) {
 
 // ---- Control changes ----
 
-TEST_F(ChannelMessages, semitoneControllersSetTheValueAndTheOctaveIndicator) {
+TEST_F(ChannelMessages, SemitoneControllersSetTheValueAndTheOctaveIndicator) {
   editor.addCCControl(kOscillator1Semitone, 0, 32, 0);
   fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 32, 28));
   EXPECT_EQ(editor.value(kOscillator1Semitone), 12);
@@ -131,7 +131,7 @@ TEST_F(ChannelMessages, semitoneControllersSetTheValueAndTheOctaveIndicator) {
   EXPECT_FALSE(manager().valueFromHardware);
 }
 
-TEST_F(ChannelMessages, deviceCodingsOfControllers) {
+TEST_F(ChannelMessages, DeviceCodingsOfControllers) {
   editor.addCCControl(kArpClock, 0, 105, 0);
   editor.addCCControl(kOscillator2Shape, 0, 38, 0);
   editor.addCCControl(kFilterCutoff, 0, 74, 0);
@@ -145,7 +145,7 @@ TEST_F(ChannelMessages, deviceCodingsOfControllers) {
       << "only controller 38 refreshes the main tab";
 }
 
-TEST_F(ChannelMessages, hostValuesAreNotDecoded) {
+TEST_F(ChannelMessages, HostValuesAreNotDecoded) {
   editor.addCCControl(kArpClock, 0, 105, 0);
   fromHost(channelMessage(IMidiMsg::kControlChange, 0, 105, 5));
   EXPECT_EQ(editor.value(kArpClock), 5);
@@ -154,7 +154,7 @@ TEST_F(ChannelMessages, hostValuesAreNotDecoded) {
 
 // The editor starts as the Varno does, with local control ALLOWED: what the
 // Varno's own panel sends moves the editor's controls and goes no further.
-TEST_F(ChannelMessages, aFreshEditorHoldsLocalControlOnAndEchoesNoPanelMove) {
+TEST_F(ChannelMessages, AFreshEditorHoldsLocalControlOnAndEchoesNoPanelMove) {
   ProtocolEditor fresh;
   EXPECT_EQ(fresh.value(kGlobalLocalControl), 1);
   EXPECT_TRUE(fresh.flags.localControl);
@@ -168,7 +168,7 @@ TEST_F(ChannelMessages, aFreshEditorHoldsLocalControlOnAndEchoesNoPanelMove) {
   EXPECT_TRUE(fresh.rawSends().empty()) << "nothing goes back to the Varno";
 }
 
-TEST_F(ChannelMessages, localControlFollowsItsController) {
+TEST_F(ChannelMessages, LocalControlFollowsItsController) {
   editor.addCCControl(kGlobalLocalControl, 0, 122, 0);
   editor.flags.localControl = true;
   fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 122, 0));
@@ -179,7 +179,7 @@ TEST_F(ChannelMessages, localControlFollowsItsController) {
   EXPECT_EQ(editor.value(kGlobalLocalControl), 1);
 }
 
-TEST_F(ChannelMessages, controlLookupOrder) {
+TEST_F(ChannelMessages, ControlLookupOrder) {
   // From the host on MIDI channel 3 (channel key 3): table 0 under key 0 first,
   // then table 1 under key 3, then table 2 under key 3. Controller 119 is one
   // the description leaves free.
@@ -201,7 +201,7 @@ TEST_F(ChannelMessages, controlLookupOrder) {
 
 // ---- Program changes ----
 
-TEST_F(ChannelMessages, deviceProgramChangeRequestsTheSound) {
+TEST_F(ChannelMessages, DeviceProgramChangeRequestsTheSound) {
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 120));
   joinData();
   EXPECT_EQ(editor.value(kCurrentPatch), 98) << "program 120 selects program 98";
@@ -220,7 +220,7 @@ TEST_F(ChannelMessages, deviceProgramChangeRequestsTheSound) {
   EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 7);
 }
 
-TEST_F(ChannelMessages, partLockOnlyUpdatesTheProgramValue) {
+TEST_F(ChannelMessages, PartLockOnlyUpdatesTheProgramValue) {
   editor.set(kPartLock, 1.0);
   editor.patchLibrarian->selectedUpperSlot = 3;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
@@ -231,7 +231,7 @@ TEST_F(ChannelMessages, partLockOnlyUpdatesTheProgramValue) {
   EXPECT_EQ(manager().lastProgramChangeTime, 0u);
 }
 
-TEST_F(ChannelMessages, filteredProgramChangeOnlyUpdatesTheProgramValue) {
+TEST_F(ChannelMessages, FilteredProgramChangeOnlyUpdatesTheProgramValue) {
   editor.flags.deviceFilter[kFilterProgramChange] = true;
   editor.patchLibrarian->selectedUpperSlot = 3;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
@@ -239,7 +239,7 @@ TEST_F(ChannelMessages, filteredProgramChangeOnlyUpdatesTheProgramValue) {
   EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 3);
 }
 
-TEST_F(ChannelMessages, busyDataThreadDropsTheRequestButSelects) {
+TEST_F(ChannelMessages, BusyDataThreadDropsTheRequestButSelects) {
   BlockingJob job;
   manager().dataThread.start(job);
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 33));
@@ -251,7 +251,7 @@ TEST_F(ChannelMessages, busyDataThreadDropsTheRequestButSelects) {
 
 // The patch of that slot of the librarian's active column (the upper one
 // while the list has none active) goes out instead of a sound request.
-TEST_F(ChannelMessages, programChangeInLibrarianModeSendsTheLibrarianPatch) {
+TEST_F(ChannelMessages, ProgramChangeInLibrarianModeSendsTheLibrarianPatch) {
   Bytes record(VarnoSysEx::kSoundDumpTemplate.begin(), VarnoSysEx::kSoundDumpTemplate.end());
   record[20] = 0x33;
   record.resize(92, 0x20);
@@ -270,7 +270,7 @@ TEST_F(ChannelMessages, programChangeInLibrarianModeSendsTheLibrarianPatch) {
   EXPECT_TRUE(editor.sent().empty()) << "no request";
 }
 
-TEST_F(ChannelMessages, hostProgramChangeGoesToTheSynthesizerToo) {
+TEST_F(ChannelMessages, HostProgramChangeGoesToTheSynthesizerToo) {
   const IMidiMsg msg = channelMessage(IMidiMsg::kProgramChange, 0, 9);
   fromHost(msg, 0);
   joinData();
@@ -282,7 +282,7 @@ TEST_F(ChannelMessages, hostProgramChangeGoesToTheSynthesizerToo) {
 
 // ---- Activity indicator ----
 
-TEST_F(ChannelMessages, activityIndicatorLightsOnTheSynthesizersChannel) {
+TEST_F(ChannelMessages, ActivityIndicatorLightsOnTheSynthesizersChannel) {
   editor.flags.indicatorLit = 0;
   editor.set(kGlobalMidiChannel, 3);  // MIDI channel 3: channel index 2
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 5, 60, 1));

@@ -40,7 +40,7 @@ class ChannelServices : public ::testing::Test {
   FakeEditor editor;
 };
 
-TEST_F(ChannelServices, passOnFollowsSourceFilterAndLocalControl) {
+TEST_F(ChannelServices, PassOnFollowsSourceFilterAndLocalControl) {
   const struct {
     const char* why;
     bool host, filtered, localControl, outputOpen, passedOn;
@@ -71,7 +71,7 @@ TEST_F(ChannelServices, passOnFollowsSourceFilterAndLocalControl) {
   }
 }
 
-TEST_F(ChannelServices, controlChangeLooksUpTheSynthesizersControlsBeforeTheChannels) {
+TEST_F(ChannelServices, ControlChangeLooksUpTheSynthesizersControlsBeforeTheChannels) {
   // The synthesizer's table (key 0, table 0) wins over the channel's tables.
   FakeControl* synthesizers = editor.fileCCControl(kFilterCutoff, 0, 74, 0);
   FakeControl* channels = editor.fileCCControl(kFilterResonance, 5, 74, 1);
@@ -87,7 +87,7 @@ TEST_F(ChannelServices, controlChangeLooksUpTheSynthesizersControlsBeforeTheChan
   EXPECT_EQ(editor.calls().routed.size(), 3u) << "host control changes go on with or without a control";
 }
 
-TEST_F(ChannelServices, localControlFollowsTheSynthesizersController) {
+TEST_F(ChannelServices, LocalControlFollowsTheSynthesizersController) {
   editor.fileCCControl(kGlobalLocalControl, 0, 122, 0);
   fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 122, 127));
   EXPECT_TRUE(editor.flags.localControl);
@@ -95,7 +95,7 @@ TEST_F(ChannelServices, localControlFollowsTheSynthesizersController) {
   EXPECT_FALSE(editor.flags.localControl);
 }
 
-TEST_F(ChannelServices, programChangeGoesWhereTheModeSays) {
+TEST_F(ChannelServices, ProgramChangeGoesWhereTheModeSays) {
   // Outside the librarian: the host's program change is asked to go to the
   // synthesizer with its argument, the program's row is selected and the
   // sound is requested; the synthesizer's own is not passed on.

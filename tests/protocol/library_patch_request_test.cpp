@@ -45,7 +45,7 @@ class LibraryRequest : public ::testing::Test {
   LibraryPatchRequest request;
 };
 
-TEST_F(LibraryRequest, soundDumpBecomesARequestedRecord) {
+TEST_F(LibraryRequest, SoundDumpBecomesARequestedRecord) {
   const Bytes dump = message(76);
   EXPECT_TRUE(add(dump));
   ASSERT_EQ(request.patch.messages.size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(LibraryRequest, soundDumpBecomesARequestedRecord) {
   EXPECT_EQ(request.status, 1);
 }
 
-TEST_F(LibraryRequest, recordKeepsItsBytesAndUpperCasesThePatchName) {
+TEST_F(LibraryRequest, RecordKeepsItsBytesAndUpperCasesThePatchName) {
   EXPECT_TRUE(add(record("soft bell", 9)));
   const PatchSysexMessage& stored = request.patch.messages[0];
   EXPECT_EQ(stored[75], 0x00);
@@ -71,7 +71,7 @@ TEST_F(LibraryRequest, recordKeepsItsBytesAndUpperCasesThePatchName) {
   EXPECT_EQ(request.patch.category, "PAD ");
 }
 
-TEST_F(LibraryRequest, otherSizesKeepCollectingAndNameComesFromTheFirstRecord) {
+TEST_F(LibraryRequest, OtherSizesKeepCollectingAndNameComesFromTheFirstRecord) {
   Bytes first = message(100);
   for (int i = 0; i < 14; ++i) first[76 + i] = static_cast<uint8_t>('a' + i);
   first[90] = 3;
@@ -87,7 +87,7 @@ TEST_F(LibraryRequest, otherSizesKeepCollectingAndNameComesFromTheFirstRecord) {
   EXPECT_EQ(request.patch.category, "BASS");
 }
 
-TEST_F(LibraryRequest, shortFirstRecordGivesOnlyTheNameBytesItHolds) {
+TEST_F(LibraryRequest, ShortFirstRecordGivesOnlyTheNameBytesItHolds) {
   Bytes first = message(78);
   first[76] = 'x';
   EXPECT_FALSE(add(first));
@@ -97,7 +97,7 @@ TEST_F(LibraryRequest, shortFirstRecordGivesOnlyTheNameBytesItHolds) {
   EXPECT_EQ(request.patch.category, "");
 }
 
-TEST_F(LibraryRequest, messagesTooShortForARecordAreIgnored) {
+TEST_F(LibraryRequest, MessagesTooShortForARecordAreIgnored) {
   for (int size : {0, 1, 6, 12, 74}) {
     const Bytes bytes = message(size);
     EXPECT_FALSE(request.addMessageData(bytes.data(), size)) << size;
@@ -107,7 +107,7 @@ TEST_F(LibraryRequest, messagesTooShortForARecordAreIgnored) {
   EXPECT_TRUE(request.requestActive);
 }
 
-TEST_F(LibraryRequest, sizesSeventyFiveToSeventySevenMakeARequestedRecord) {
+TEST_F(LibraryRequest, SizesSeventyFiveToSeventySevenMakeARequestedRecord) {
   for (int size : {75, 77}) {
     request.arm();
     EXPECT_TRUE(add(message(size))) << size;
@@ -117,14 +117,14 @@ TEST_F(LibraryRequest, sizesSeventyFiveToSeventySevenMakeARequestedRecord) {
   }
 }
 
-TEST_F(LibraryRequest, collectsAtMostItsBudgetOfMessages) {
+TEST_F(LibraryRequest, CollectsAtMostItsBudgetOfMessages) {
   for (int i = 0; i < LibraryPatchRequest::kMaxMessages; ++i) EXPECT_FALSE(add(message(100)));
   EXPECT_FALSE(add(record("DROPPED", 1)));
   EXPECT_EQ(request.patch.messages.size(), static_cast<size_t>(LibraryPatchRequest::kMaxMessages));
   EXPECT_TRUE(request.requestActive);
 }
 
-TEST_F(LibraryRequest, armingEmptiesThePatch) {
+TEST_F(LibraryRequest, ArmingEmptiesThePatch) {
   EXPECT_TRUE(add(record("ONE", 2)));
   request.arm();
   EXPECT_TRUE(request.requestActive);
@@ -135,7 +135,7 @@ TEST_F(LibraryRequest, armingEmptiesThePatch) {
 
 // ---- LibrarianPatch ----
 
-TEST(LibrarianPatchRecord, categoryCodes) {
+TEST(LibrarianPatchRecord, CategoryCodes) {
   const struct {
     int byte;
     const char* code;
@@ -149,7 +149,7 @@ TEST(LibrarianPatchRecord, categoryCodes) {
   }
 }
 
-TEST(LibrarianPatchRecord, noCategoryByteLeavesTheCategory) {
+TEST(LibrarianPatchRecord, NoCategoryByteLeavesTheCategory) {
   LibrarianPatch none;
   none.parseCategory();
   EXPECT_EQ(none.category, "");
@@ -159,7 +159,7 @@ TEST(LibrarianPatchRecord, noCategoryByteLeavesTheCategory) {
   EXPECT_EQ(shortMessage.category, "");
 }
 
-TEST(LibrarianPatchRecord, copiesShareNoStorage) {
+TEST(LibrarianPatchRecord, CopiesShareNoStorage) {
   LibrarianPatch source;
   source.name = "A";
   source.messages.push_back(record("A", 1));

@@ -28,7 +28,7 @@ class RandomizerFold : public ::testing::Test {
   FakeEditor editor;
 };
 
-TEST_F(RandomizerFold, foldIntoTheRange) {
+TEST_F(RandomizerFold, FoldIntoTheRange) {
   const struct {
     const char* why;
     int minimum, maximum, r, folded;
@@ -49,7 +49,7 @@ TEST_F(RandomizerFold, foldIntoTheRange) {
   for (const auto& c : kCases) EXPECT_EQ(fold(c.minimum, c.maximum, c.r), c.folded) << c.why;
 }
 
-TEST_F(RandomizerFold, aMaximumOfZeroOrBelowEndsAndKeepsTheValue) {
+TEST_F(RandomizerFold, AMaximumOfZeroOrBelowEndsAndKeepsTheValue) {
   // Taking a maximum of 0 off a byte above the range would never end.
   editor.GetParam(kFilterCutoff)->InitInt("", -4, -10, 0);
   set(kFilterCutoff, -4);
@@ -60,7 +60,7 @@ TEST_F(RandomizerFold, aMaximumOfZeroOrBelowEndsAndKeepsTheValue) {
   EXPECT_EQ(manager().randomizer(kFilterCutoff, 61), -7);
 }
 
-TEST_F(RandomizerFold, unknownParameterOrIndexIsHarmless) {
+TEST_F(RandomizerFold, UnknownParameterOrIndexIsHarmless) {
   EXPECT_EQ(manager().randomizer(kNumParams, 6), 0);
   EXPECT_EQ(manager().randomizer(-1, 6), 0);
   editor.midiManager->randomValues.fill(200);
@@ -68,7 +68,7 @@ TEST_F(RandomizerFold, unknownParameterOrIndexIsHarmless) {
   EXPECT_EQ(folded, 0) << "an index outside the array reads 0";
 }
 
-TEST_F(RandomizerFold, allLocksOnChangeNothing) {
+TEST_F(RandomizerFold, AllLocksOnChangeNothing) {
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) set(lock, 1.0);
   editor.midiManager->randomValues.fill(99);
   std::vector<double> before;
@@ -77,7 +77,7 @@ TEST_F(RandomizerFold, allLocksOnChangeNothing) {
   for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(value(i), before[i]) << i;
 }
 
-TEST_F(RandomizerFold, generatorFillsOneByteEachForTheDump) {
+TEST_F(RandomizerFold, GeneratorFillsOneByteEachForTheDump) {
   editor.midiManager->randomValues.fill(-1);
   manager().randomGenerator();
   for (int i = 0; i < kSoundDumpSize; ++i) {

@@ -22,7 +22,7 @@ class Randomizer : public ::testing::Test {
   ProtocolEditor editor;
 };
 
-TEST_F(Randomizer, everyValueStaysInRangeAndLocksHold) {
+TEST_F(Randomizer, EveryValueStaysInRangeAndLocksHold) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> byte(0, 255);
   for (int round = 0; round < 50; ++round) {
@@ -47,7 +47,7 @@ TEST_F(Randomizer, everyValueStaysInRangeAndLocksHold) {
   }
 }
 
-TEST_F(Randomizer, unlockedSoundTakesTheFoldedBytes) {
+TEST_F(Randomizer, UnlockedSoundTakesTheFoldedBytes) {
   for (int byteIndex = kFirstSoundByte; byteIndex <= kLastSoundByte; ++byteIndex)
     editor.midiManager->randomValues[byteIndex] = 200;
   manager().randomizePatchSettings(0);
@@ -59,7 +59,7 @@ TEST_F(Randomizer, unlockedSoundTakesTheFoldedBytes) {
 
 // The randomised sound goes to the Varno whole: a control turned back to the
 // value it last sent sends it again.
-TEST_F(Randomizer, randomisedSoundLetsEverySoundControlSendItsNextValue) {
+TEST_F(Randomizer, RandomisedSoundLetsEverySoundControlSendItsNextValue) {
   int mapped = 0;
   for (int index = 0; index < kNumAutomatedParams; ++index)
     if (ControlAction* action = editor.GetParam(index)->GetControlAction()) {

@@ -84,7 +84,7 @@ class ReceiveSysEx : public ::testing::Test {
 
 // ---- Choosing the parser ----
 
-TEST_F(ReceiveSysEx, dispatcherChoosesTheParserBySizeFlagsAndHeader) {
+TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
   enum Outcome { kNothing, kSound, kGlobal, kParameter, kLibrarian };
   const struct {
     const char* why;
@@ -137,7 +137,7 @@ TEST_F(ReceiveSysEx, dispatcherChoosesTheParserBySizeFlagsAndHeader) {
 
 // ---- Sound dumps ----
 
-TEST_F(ReceiveSysEx, soundDumpSetsEveryParameterOfTheTable) {
+TEST_F(ReceiveSysEx, SoundDumpSetsEveryParameterOfTheTable) {
   manager().soundDumpExpected = true;
   Bytes dump = soundDump(5);
   dump[5] = 17;
@@ -207,7 +207,7 @@ const std::map<int, std::set<int>> kSections = {
 // A sound that reached the controls without their handlers is the Varno's
 // now: a control turned to the value it last sent sends it again, locked
 // sections included (the Varno took the dump's values there too).
-TEST_F(ReceiveSysEx, soundDumpLetsEverySoundControlSendItsNextValue) {
+TEST_F(ReceiveSysEx, SoundDumpLetsEverySoundControlSendItsNextValue) {
   int mapped = 0;
   for (int index = 0; index < kNumAutomatedParams; ++index)
     if (ControlAction* action = editor.GetParam(index)->GetControlAction()) {
@@ -229,7 +229,7 @@ TEST_F(ReceiveSysEx, soundDumpLetsEverySoundControlSendItsNextValue) {
       << "a sound leaves the global settings' fields alone";
 }
 
-TEST_F(ReceiveSysEx, eachSectionLockKeepsItsBytes) {
+TEST_F(ReceiveSysEx, EachSectionLockKeepsItsBytes) {
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) {
     ProtocolEditor fresh;
     fresh.set(lock, 1.0);
@@ -250,7 +250,7 @@ TEST_F(ReceiveSysEx, eachSectionLockKeepsItsBytes) {
   }
 }
 
-TEST_F(ReceiveSysEx, oscillatorOneLockKeepsTheProgramToo) {
+TEST_F(ReceiveSysEx, OscillatorOneLockKeepsTheProgramToo) {
   editor.set(kSectionLockOsc1, 1.0);
   editor.set(kCurrentPatch, 40);
   manager().soundDumpExpected = true;
@@ -258,7 +258,7 @@ TEST_F(ReceiveSysEx, oscillatorOneLockKeepsTheProgramToo) {
   EXPECT_EQ(editor.value(kCurrentPatch), 40);
 }
 
-TEST_F(ReceiveSysEx, namedDumpWithCategory) {
+TEST_F(ReceiveSysEx, NamedDumpWithCategory) {
   manager().soundDumpExpected = true;
   Bytes dump = soundDump(2);
   dump.resize(92);
@@ -274,7 +274,7 @@ TEST_F(ReceiveSysEx, namedDumpWithCategory) {
   EXPECT_EQ(editor.categoriesShown(), std::vector<std::string>{"BASS"});
 }
 
-TEST_F(ReceiveSysEx, unknownCategoryShowsNoneAndIsLimited) {
+TEST_F(ReceiveSysEx, UnknownCategoryShowsNoneAndIsLimited) {
   manager().soundDumpExpected = true;
   Bytes dump = soundDump(2);
   dump.resize(92, 0);
@@ -289,7 +289,7 @@ TEST_F(ReceiveSysEx, unknownCategoryShowsNoneAndIsLimited) {
 // The category stays shown through the main-tab refresh that ends every
 // dump, and the parameter holds every code: a dump without one is a sound
 // without a category, whatever the sound before it had.
-TEST_F(ReceiveSysEx, categoryOfEveryDumpStaysShownAndIsHeldWhole) {
+TEST_F(ReceiveSysEx, CategoryOfEveryDumpStaysShownAndIsHeldWhole) {
   auto withCategory = [](int code) {
     Bytes dump = soundDump(2);
     dump.resize(92, 0x20);
@@ -331,7 +331,7 @@ TEST_F(ReceiveSysEx, categoryOfEveryDumpStaysShownAndIsHeldWhole) {
   }
 }
 
-TEST_F(ReceiveSysEx, clockCodeAndArpeggiatorIndicator) {
+TEST_F(ReceiveSysEx, ClockCodeAndArpeggiatorIndicator) {
   manager().soundDumpExpected = true;
   Bytes dump = soundDump(2);
   dump[59] = 5;
@@ -344,7 +344,7 @@ TEST_F(ReceiveSysEx, clockCodeAndArpeggiatorIndicator) {
 
 // ---- Global dumps ----
 
-TEST_F(ReceiveSysEx, globalDumpSetsTheGlobalSettings) {
+TEST_F(ReceiveSysEx, GlobalDumpSetsTheGlobalSettings) {
   editor.flags.globalAnswerExpected = true;
   receive(globalDump(7, 12, 54, 3, 16, 7));
   EXPECT_EQ(editor.value(kGlobalStartUpProgram), 12);
@@ -359,7 +359,7 @@ TEST_F(ReceiveSysEx, globalDumpSetsTheGlobalSettings) {
 
 // A field that sent a value before the Varno's dump arrived sends that value
 // again when it is chosen next: the Varno may hold another one now.
-TEST_F(ReceiveSysEx, globalDumpLetsEachGlobalFieldSendItsNextChoice) {
+TEST_F(ReceiveSysEx, GlobalDumpLetsEachGlobalFieldSendItsNextChoice) {
   const int settings[] = {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel,
                           kGlobalDeviceID};
   for (const int index : settings) {
@@ -376,7 +376,7 @@ TEST_F(ReceiveSysEx, globalDumpLetsEachGlobalFieldSendItsNextChoice) {
 // The global settings hold what the Varno sends across their whole ranges;
 // bytes beyond a range are limited to it; a dump the parser refuses leaves
 // them, and what the editor knows of them, as they were.
-TEST_F(ReceiveSysEx, globalDumpValuesAreHeldExactlyWithinTheVarnosRanges) {
+TEST_F(ReceiveSysEx, GlobalDumpValuesAreHeldExactlyWithinTheVarnosRanges) {
   const struct {
     const char* why;
     Bytes dump;
@@ -413,7 +413,7 @@ TEST_F(ReceiveSysEx, globalDumpValuesAreHeldExactlyWithinTheVarnosRanges) {
 
 // ---- Parameter messages ----
 
-TEST_F(ReceiveSysEx, parameterMessageMovesItsControl) {
+TEST_F(ReceiveSysEx, ParameterMessageMovesItsControl) {
   editor.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
   receive(parameterMessage(0x3D, 0x01, 100));
   EXPECT_EQ(editor.value(kFilterCutoff), 100);
@@ -423,7 +423,7 @@ TEST_F(ReceiveSysEx, parameterMessageMovesItsControl) {
   EXPECT_TRUE(calls.paramChanges.empty()) << "no main-tab refresh for an ordinary address";
 }
 
-TEST_F(ReceiveSysEx, parameterMessageTempoRule) {
+TEST_F(ReceiveSysEx, ParameterMessageTempoRule) {
   editor.addSysExControl(kArpTempo, 0x58, 0x41, 0x3A, 0x01);
   const struct {
     uint8_t v, x;
@@ -435,7 +435,7 @@ TEST_F(ReceiveSysEx, parameterMessageTempoRule) {
   }
 }
 
-TEST_F(ReceiveSysEx, mainTabAddressesRefreshAsHardwareValues) {
+TEST_F(ReceiveSysEx, MainTabAddressesRefreshAsHardwareValues) {
   editor.addSysExControl(kOscillator1Semitone, 0x58, 0x41, 0x29, 0x00);
   editor.addSysExControl(kPortamentoMode, 0x58, 0x41, 0x10, 0x00);
   receive(parameterMessage(0x29, 0x00, 60));
@@ -448,14 +448,14 @@ TEST_F(ReceiveSysEx, mainTabAddressesRefreshAsHardwareValues) {
   EXPECT_FALSE(manager().valueFromHardware);
 }
 
-TEST_F(ReceiveSysEx, parameterMessageDoesNotChangeTheDeviceId) {
+TEST_F(ReceiveSysEx, ParameterMessageDoesNotChangeTheDeviceId) {
   editor.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
   receive(parameterMessage(0x3D, 0x01, 100));
   EXPECT_EQ(editor.flags.deviceId, 2);
   EXPECT_EQ(editor.value(kGlobalDeviceID), 2);
 }
 
-TEST_F(ReceiveSysEx, separateParameterSteps) {
+TEST_F(ReceiveSysEx, SeparateParameterSteps) {
   IControl* control = editor.addSysExControl(kVolume, 0x58, 0x41, 0x44, 0x01);
   manager().soundDumpExpected = true;
   EXPECT_EQ(manager().getNormalControl(0x58, 0x41, 0x44, 0x01, 90, true), control);
@@ -475,7 +475,7 @@ TEST_F(ReceiveSysEx, separateParameterSteps) {
 
 // ---- Librarian transfers ----
 
-TEST_F(ReceiveSysEx, librarianTransferStoresThePatchInsteadOfTheSound) {
+TEST_F(ReceiveSysEx, LibrarianTransferStoresThePatchInsteadOfTheSound) {
   const EditorState before = state();
   manager().libraryPatchRequest.arm();
   manager().soundDumpExpected = true;
@@ -490,7 +490,7 @@ TEST_F(ReceiveSysEx, librarianTransferStoresThePatchInsteadOfTheSound) {
   EXPECT_EQ(state().values, before.values) << "the editor's sound is not touched";
 }
 
-TEST_F(ReceiveSysEx, incompleteLibrarianRecordKeepsTheTransferBusy) {
+TEST_F(ReceiveSysEx, IncompleteLibrarianRecordKeepsTheTransferBusy) {
   manager().libraryPatchRequest.arm();
   Bytes longMessage = soundDump(2);
   longMessage.resize(100, 0x01);
@@ -503,7 +503,7 @@ TEST_F(ReceiveSysEx, incompleteLibrarianRecordKeepsTheTransferBusy) {
 
 // ---- Foreign and malformed messages ----
 
-TEST_F(ReceiveSysEx, foreignAndMalformedMessagesChangeNothing) {
+TEST_F(ReceiveSysEx, ForeignAndMalformedMessagesChangeNothing) {
   editor.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
   auto with = [](Bytes bytes, int index, uint8_t value) {
     bytes[index] = value;
@@ -555,7 +555,7 @@ TEST_F(ReceiveSysEx, foreignAndMalformedMessagesChangeNothing) {
   manager().ProcessSysEx(nullptr, true);
 }
 
-TEST_F(ReceiveSysEx, parsersRefuseWhatTheyCannotRead) {
+TEST_F(ReceiveSysEx, ParsersRefuseWhatTheyCannotRead) {
   const EditorState before = state();
   const Bytes shortDump(40, 0x01);
   ISysEx sysex(0, shortDump.data(), static_cast<int32_t>(shortDump.size()));

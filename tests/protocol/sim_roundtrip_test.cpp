@@ -97,7 +97,7 @@ class SimRoundTrip : public ::testing::Test {
 
 int SimRoundTrip::sCounter = 0;
 
-TEST_F(SimRoundTrip, programRequestGivesTheSimulatorsProgram) {
+TEST_F(SimRoundTrip, ProgramRequestGivesTheSimulatorsProgram) {
   // The editor does not know the simulator's device ID yet: the request goes
   // out under that ID (as the device-ID scan sends it) and the answer teaches it.
   constexpr int kProgram = 23;
@@ -118,7 +118,7 @@ TEST_F(SimRoundTrip, programRequestGivesTheSimulatorsProgram) {
 }
 
 #ifndef SIM_OVER_JACK
-TEST_F(SimRoundTrip, editBufferRequestGivesTheSimulatorsSound) {
+TEST_F(SimRoundTrip, EditBufferRequestGivesTheSimulatorsSound) {
   // A panel change on the simulator first, so the edit buffer differs from
   // every program.
   mSim->command("set 39 11");
@@ -143,7 +143,7 @@ TEST_F(SimRoundTrip, editBufferRequestGivesTheSimulatorsSound) {
   }
 }
 
-TEST_F(SimRoundTrip, enquiryGivesTheSimulatorsGlobalSettings) {
+TEST_F(SimRoundTrip, EnquiryGivesTheSimulatorsGlobalSettings) {
   mSim->command("set 132 17");
   mSim->command("set 131 44");
   editor->flags.globalAnswerExpected = true;

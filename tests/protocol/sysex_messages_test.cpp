@@ -34,7 +34,7 @@ struct Values {
 
 Bytes bytesOf(const SoundDump& dump) { return Bytes(dump.begin(), dump.end()); }
 
-TEST(SysExRequests, bytesForDeviceIdsAndPrograms) {
+TEST(SysExRequests, BytesForDeviceIdsAndPrograms) {
   const struct {
     const char* why;
     Bytes built;
@@ -54,7 +54,7 @@ TEST(SysExRequests, bytesForDeviceIdsAndPrograms) {
   for (const auto& c : kCases) EXPECT_EQ(c.built, c.expected) << c.why;
 }
 
-TEST(SysExRequests, deviceByteIsTheIntegerPartAboveZero) {
+TEST(SysExRequests, DeviceByteIsTheIntegerPartAboveZero) {
   const struct {
     double value;
     uint8_t byte;
@@ -70,7 +70,7 @@ TEST(SysExRequests, deviceByteIsTheIntegerPartAboveZero) {
 
 // ---- Sound dump ----
 
-TEST(SoundDump, templateChecksumIsTheChartExample) {
+TEST(SoundDump, TemplateChecksumIsTheChartExample) {
   // Bytes 5 to 73 of the template sum to 2298; 2298 mod 128 = 122.
   EXPECT_EQ(soundDumpChecksum(kSoundDumpTemplate.data(), kSoundDumpSize), 0x7A);
   // The edit-buffer sender sums from byte 4, which is 0 there: the same value.
@@ -79,7 +79,7 @@ TEST(SoundDump, templateChecksumIsTheChartExample) {
   EXPECT_EQ(fromByte4 % 128, 0x7Au);
 }
 
-TEST(SoundDump, checksumNeedsTheWholeSum) {
+TEST(SoundDump, ChecksumNeedsTheWholeSum) {
   SoundDump dump = kSoundDumpTemplate;
   EXPECT_EQ(soundDumpChecksum(dump.data(), 73), 0) << "too short to hold bytes 5 to 73";
   EXPECT_EQ(soundDumpChecksum(nullptr, 76), 0);
@@ -88,7 +88,7 @@ TEST(SoundDump, checksumNeedsTheWholeSum) {
   EXPECT_EQ(dump[kChecksumByte], 0x00);
 }
 
-TEST(SoundDump, builtFromParametersWithOffsetsAndClockCoding) {
+TEST(SoundDump, BuiltFromParametersWithOffsetsAndClockCoding) {
   Values v;
   v.values = {{kGlobalDeviceID, 7},
               {kCurrentPatch, 42},
@@ -135,7 +135,7 @@ TEST(SoundDump, builtFromParametersWithOffsetsAndClockCoding) {
   EXPECT_EQ(buildSoundDump(v.reader())[59], 0) << "sync on sends clock code 0";
 }
 
-TEST(SoundDump, valuesOutsideDataBytesAreLimited) {
+TEST(SoundDump, ValuesOutsideDataBytesAreLimited) {
   Values v;
   v.values = {{kFilterCutoff, 500},
               {kVolume, -3},
@@ -153,7 +153,7 @@ TEST(SoundDump, valuesOutsideDataBytesAreLimited) {
 
 // Every parameter of the chart's dump, compared with the simulated Varno's
 // dump of the same sound: the table's bytes, codings and the checksum agree.
-TEST(SoundDump, equalsTheSimulatorsDumpOfTheSameSound) {
+TEST(SoundDump, EqualsTheSimulatorsDumpOfTheSameSound) {
   for (int program : {0, 1, 2, 17, 50, 98}) {
     const varno::Sound sound = varno::factoryProgram(program);
     Values v;
@@ -168,7 +168,7 @@ TEST(SoundDump, equalsTheSimulatorsDumpOfTheSameSound) {
   }
 }
 
-TEST(SoundDump, tableCoversTheChartsDumpBytesOnce) {
+TEST(SoundDump, TableCoversTheChartsDumpBytesOnce) {
   // The rows are bytes 5..70 in order, and every byte 6..70 carries the sound
   // parameter the simulator's table places there.
   for (int byte = kFirstTableByte; byte <= kLastSoundByte; ++byte) {
@@ -187,7 +187,7 @@ TEST(SoundDump, tableCoversTheChartsDumpBytesOnce) {
   EXPECT_EQ(soundDumpByte(71), nullptr);
 }
 
-TEST(SoundDump, decodingOfCodedBytes) {
+TEST(SoundDump, DecodingOfCodedBytes) {
   const SoundDumpByte& semitone = *soundDumpByte(6);
   const SoundDumpByte& clock = *soundDumpByte(59);
   const SoundDumpByte& plain = *soundDumpByte(61);
@@ -205,7 +205,7 @@ TEST(SoundDump, decodingOfCodedBytes) {
 
 // ---- Library record ----
 
-TEST(LibraryRecord, ninetyTwoBytesWithNameAndCategory) {
+TEST(LibraryRecord, NinetyTwoBytesWithNameAndCategory) {
   SoundDump dump = kSoundDumpTemplate;
   dump[3] = 2;
   dump[74] = 0x33;
@@ -218,7 +218,7 @@ TEST(LibraryRecord, ninetyTwoBytesWithNameAndCategory) {
   EXPECT_EQ(record[91], 0xF7);
 }
 
-TEST(LibraryRecord, namesAreUpperCasedSevenBitTextOfFourteenCharacters) {
+TEST(LibraryRecord, NamesAreUpperCasedSevenBitTextOfFourteenCharacters) {
   const struct {
     const char* why;
     std::string name;
@@ -237,7 +237,7 @@ TEST(LibraryRecord, namesAreUpperCasedSevenBitTextOfFourteenCharacters) {
   }
 }
 
-TEST(LibraryRecord, categoryTexts) {
+TEST(LibraryRecord, CategoryTexts) {
   EXPECT_STREQ(categoryText(0), "NONE");
   EXPECT_STREQ(categoryText(3), "BASS");
   EXPECT_STREQ(categoryText(5), "FX");
@@ -250,7 +250,7 @@ TEST(LibraryRecord, categoryTexts) {
 
 // ---- Global dump ----
 
-TEST(GlobalDump, builtFromTheGlobalSettings) {
+TEST(GlobalDump, BuiltFromTheGlobalSettings) {
   Values v;
   v.values = {{kGlobalDeviceID, 4},
               {kGlobalStartUpProgram, 17},
@@ -264,7 +264,7 @@ TEST(GlobalDump, builtFromTheGlobalSettings) {
   EXPECT_EQ(buildGlobalDump(v.reader())[6], 64) << "master tune 10 is sent as 64";
 }
 
-TEST(GlobalDump, equalsTheSimulatorsDumpOfTheSameSettings) {
+TEST(GlobalDump, EqualsTheSimulatorsDumpOfTheSameSettings) {
   varno::GlobalValues globals;
   globals.setValue(kGlobalStartUpProgram, 33);
   globals.setValue(kGlobalMasterTune, 20);
@@ -281,7 +281,7 @@ TEST(GlobalDump, equalsTheSimulatorsDumpOfTheSameSettings) {
 
 // ---- Parameter messages ----
 
-TEST(ParameterMessage, tempoRule) {
+TEST(ParameterMessage, TempoRule) {
   const struct {
     int v, x, tempo;
   } kCases[] = {{20, 0, 0}, {75, 0, 55}, {0, 1, 108}, {19, 1, 127}, {0, 2, 236}, {5, 3, -15}};

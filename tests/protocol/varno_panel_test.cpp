@@ -34,7 +34,7 @@ void deliver(ProtocolEditor& editor, const varno::Bytes& message) {
   editor.ProcessSysEx(&sysex, true);
 }
 
-TEST(VarnoPanel, everySoundParameterFollowsThePanelInEachTransmitMode) {
+TEST(VarnoPanel, EverySoundParameterFollowsThePanelInEachTransmitMode) {
   const struct {
     int controlX;
     const char* sends;

@@ -433,7 +433,7 @@ const SendCase kSendCases[] = {
 
 class MessageTable : public ::testing::TestWithParam<SendCase> {};
 
-TEST_P(MessageTable, builds_the_expected_bytes) {
+TEST_P(MessageTable, BuildsTheExpectedBytes) {
   const SendCase& c = GetParam();
   ControlAction action;
   Fill(c.record, &action);
@@ -482,7 +482,7 @@ class ChangeRules : public ::testing::Test {
   ControlAction action;
 };
 
-TEST_F(ChangeRules, a_change_within_the_same_integer_sends_once) {
+TEST_F(ChangeRules, AChangeWithinTheSameIntegerSendsOnce) {
   const ControlActionOutcome first = processControlActionChange(&action, Change(10.2));
   EXPECT_EQ(first.result, ControlActionResult::kProcessed);
   EXPECT_TRUE(first.send);
@@ -494,7 +494,7 @@ TEST_F(ChangeRules, a_change_within_the_same_integer_sends_once) {
   EXPECT_EQ(processControlActionChange(&action, Change(11.0)).result, ControlActionResult::kProcessed);
 }
 
-TEST_F(ChangeRules, after_an_incoming_dump_the_same_value_is_sent_again) {
+TEST_F(ChangeRules, AfterAnIncomingDumpTheSameValueIsSentAgain) {
   EXPECT_TRUE(processControlActionChange(&action, Change(40.0)).send);
   EXPECT_EQ(processControlActionChange(&action, Change(40.0)).result, ControlActionResult::kSameValue);
   action.resetLastValue();
@@ -504,7 +504,7 @@ TEST_F(ChangeRules, after_an_incoming_dump_the_same_value_is_sent_again) {
   EXPECT_EQ(Hex(BytesOf(again.messages)), Hex({{0xB0, 74, 40}}));
 }
 
-TEST_F(ChangeRules, without_an_output_the_user_is_told_and_nothing_is_remembered) {
+TEST_F(ChangeRules, WithoutAnOutputTheUserIsToldAndNothingIsRemembered) {
   ControlChange change = Change(20.0);
   change.midiOutputOpen = false;
   const ControlActionOutcome outcome = processControlActionChange(&action, change);
@@ -517,7 +517,7 @@ TEST_F(ChangeRules, without_an_output_the_user_is_told_and_nothing_is_remembered
   EXPECT_TRUE(processControlActionChange(&action, Change(20.0)).send);
 }
 
-TEST_F(ChangeRules, without_an_output_the_port_choices_and_channel_stay_silent) {
+TEST_F(ChangeRules, WithoutAnOutputThePortChoicesAndChannelStaySilent) {
   for (int index : {kDeviceOutSelection, kDeviceInSelection, kGlobalMidiChannel}) {
     ControlChange change = Change(1.0);
     change.paramIndex = index;
@@ -528,14 +528,14 @@ TEST_F(ChangeRules, without_an_output_the_port_choices_and_channel_stay_silent) 
   }
 }
 
-TEST_F(ChangeRules, before_start_up_ends_nothing_happens) {
+TEST_F(ChangeRules, BeforeStartUpEndsNothingHappens) {
   ControlChange change = Change(20.0);
   change.pluginReady = false;
   EXPECT_EQ(processControlActionChange(&action, change).result, ControlActionResult::kNotReady);
   EXPECT_EQ(action.lastValue.load(), -1.0);
 }
 
-TEST_F(ChangeRules, a_value_from_the_synthesizer_is_shown_but_not_echoed) {
+TEST_F(ChangeRules, AValueFromTheSynthesizerIsShownButNotEchoed) {
   ControlChange change = Change(30.0);
   change.fromHardware = true;
   const ControlActionOutcome outcome = processControlActionChange(&action, change);
@@ -547,7 +547,7 @@ TEST_F(ChangeRules, a_value_from_the_synthesizer_is_shown_but_not_echoed) {
   EXPECT_EQ(processControlActionChange(&action, Change(30.0)).result, ControlActionResult::kSameValue);
 }
 
-TEST_F(ChangeRules, the_echo_rule_holds_back_a_received_value_unless_it_came_from_the_host) {
+TEST_F(ChangeRules, TheEchoRuleHoldsBackAReceivedValueUnlessItCameFromTheHost) {
   const struct {
     bool applying, local, fromHost, sent;
   } kCases[] = {
@@ -567,7 +567,7 @@ TEST_F(ChangeRules, the_echo_rule_holds_back_a_received_value_unless_it_came_fro
   }
 }
 
-TEST_F(ChangeRules, every_bound_control_follows_the_value) {
+TEST_F(ChangeRules, EveryBoundControlFollowsTheValue) {
   processControlActionChange(&action, Change(0.0));  // first values become the defaults
   processControlActionChange(&action, Change(127.0));
   EXPECT_DOUBLE_EQ(knob.GetValue(), 1.0);
@@ -577,7 +577,7 @@ TEST_F(ChangeRules, every_bound_control_follows_the_value) {
 // Two switches of one parameter (a panel's key and its close button) must
 // agree also before a port is chosen: the next click on either would
 // otherwise change nothing.
-TEST_F(ChangeRules, without_an_output_the_bound_controls_still_follow) {
+TEST_F(ChangeRules, WithoutAnOutputTheBoundControlsStillFollow) {
   processControlActionChange(&action, Change(0.0));  // first values become the defaults
   for (const int index : {kFilterCutoff, kDeviceOutSelection}) {
     ControlChange change = Change(127.0);
@@ -591,7 +591,7 @@ TEST_F(ChangeRules, without_an_output_the_bound_controls_still_follow) {
   }
 }
 
-TEST_F(ChangeRules, an_odd_tune_is_remembered_but_sends_nothing) {
+TEST_F(ChangeRules, AnOddTuneIsRememberedButSendsNothing) {
   ControlChange change = Change(3.0);
   change.paramIndex = kOscillator1Tune;
   const ControlActionOutcome outcome = processControlActionChange(&action, change);
@@ -604,7 +604,7 @@ TEST_F(ChangeRules, an_odd_tune_is_remembered_but_sends_nothing) {
 
 // The SysEx receiver resets lastValue on the MIDI input thread while the
 // user's changes run on the GUI thread: every outcome stays whole.
-TEST(ControlActionThreads, a_reset_on_another_thread_leaves_every_change_whole) {
+TEST(ControlActionThreads, AResetOnAnotherThreadLeavesEveryChangeWhole) {
   ControlAction action(kActionCC);
   action.ccNumber = 74;
   std::atomic<bool> stop{false};
@@ -628,7 +628,7 @@ TEST(ControlActionThreads, a_reset_on_another_thread_leaves_every_change_whole) 
   midiInput.join();
 }
 
-TEST(ControlChangeChannel, settings_map_to_zero_based_channels) {
+TEST(ControlChangeChannel, SettingsMapToZeroBasedChannels) {
   const int kCases[][2] = {{-3, 0}, {0, 0}, {1, 0}, {2, 1}, {16, 15}, {17, 15}, {1000, 15}};
   for (const auto& c : kCases) EXPECT_EQ(controlChangeChannel(c[0]), c[1]) << c[0];
 }

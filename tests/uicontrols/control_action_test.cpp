@@ -16,7 +16,7 @@ class ControlActionTest : public ::testing::Test {
   IControl second{&plug, IRECT(10, 0, 20, 10), GuiTestPlug::kFirstPlain};
 };
 
-TEST_F(ControlActionTest, new_record_holds_the_starting_values) {
+TEST_F(ControlActionTest, NewRecordHoldsTheStartingValues) {
   const ControlAction action(kActionSysEx);
   EXPECT_EQ(action.lastValue.load(), -1.0);
   EXPECT_EQ(action.kind, kActionSysEx);
@@ -31,13 +31,13 @@ TEST_F(ControlActionTest, new_record_holds_the_starting_values) {
   EXPECT_TRUE(action.sysex.multiMessages.empty());
 }
 
-TEST_F(ControlActionTest, a_parameter_has_no_record_until_a_control_binds) {
+TEST_F(ControlActionTest, AParameterHasNoRecordUntilAControlBinds) {
   IParam fresh;
   EXPECT_EQ(fresh.GetControlAction(), nullptr);
   EXPECT_EQ(plug.GetParam(GuiTestPlug::kFirstPlain)->GetControlAction(), nullptr);
 }
 
-TEST_F(ControlActionTest, first_binding_creates_the_record_later_ones_share_it_and_set_the_kind) {
+TEST_F(ControlActionTest, FirstBindingCreatesTheRecordLaterOnesShareItAndSetTheKind) {
   IParam* param = plug.GetParam(GuiTestPlug::kFirstPlain);
   ControlAction* made = bindControlAction(param, &first, kActionCCSwitch);
   ASSERT_NE(made, nullptr);
@@ -59,11 +59,11 @@ TEST_F(ControlActionTest, first_binding_creates_the_record_later_ones_share_it_a
   EXPECT_EQ(shared->controls[1], &second);
 }
 
-TEST_F(ControlActionTest, binding_to_no_parameter_changes_nothing) {
+TEST_F(ControlActionTest, BindingToNoParameterChangesNothing) {
   EXPECT_EQ(bindControlAction(nullptr, &first, kActionCC), nullptr);
 }
 
-TEST_F(ControlActionTest, release_frees_every_record_and_clears_the_parameters) {
+TEST_F(ControlActionTest, ReleaseFreesEveryRecordAndClearsTheParameters) {
   bindControlAction(plug.GetParam(0), &first, kActionCC);
   bindControlAction(plug.GetParam(5), &second, kActionSysEx);
   releaseControlActions(&plug);
@@ -71,7 +71,7 @@ TEST_F(ControlActionTest, release_frees_every_record_and_clears_the_parameters) 
   EXPECT_EQ(plug.GetParam(5)->GetControlAction(), nullptr);
 }
 
-TEST_F(ControlActionTest, sysex_messages_copy_deeply) {
+TEST_F(ControlActionTest, SysexMessagesCopyDeeply) {
   ControlActionSysExMessage original;
   original.multi = true;
   original.messages = {{0x3E, 0x0B}};

@@ -57,7 +57,7 @@ class CustomRadio : public GuiTest {
   std::vector<std::unique_ptr<PIX_MemBitmap>> pictures;
 };
 
-TEST_F(CustomRadio, buttons_are_cut_from_the_bitmap_in_its_layout) {
+TEST_F(CustomRadio, ButtonsAreCutFromTheBitmapInItsLayout) {
   ICustomRadioButtonsControl* row = Group(4, false, 20, 30);
   ASSERT_EQ(row->NButtons(), 4);
   EXPECT_EQ(row->ButtonWidth(), kButtonW);
@@ -72,7 +72,7 @@ TEST_F(CustomRadio, buttons_are_cut_from_the_bitmap_in_its_layout) {
     EXPECT_EQ(*column->GetButtonRECT(i), IRECT(100, 40 + 10 * i, 112, 50 + 10 * i)) << i;
 }
 
-TEST_F(CustomRadio, the_value_lights_one_button_each_with_its_own_picture) {
+TEST_F(CustomRadio, TheValueLightsOneButtonEachWithItsOwnPicture) {
   const struct {
     int n;
     bool sideBySide;
@@ -93,7 +93,7 @@ TEST_F(CustomRadio, the_value_lights_one_button_each_with_its_own_picture) {
   }
 }
 
-TEST_F(CustomRadio, a_grayed_group_still_draws_at_full_strength) {
+TEST_F(CustomRadio, AGrayedGroupStillDrawsAtFullStrength) {
   ICustomRadioButtonsControl* group = Group(3, false, 40, 60);
   group->SetValue(1.0);
   group->GrayOut(true);
@@ -102,7 +102,7 @@ TEST_F(CustomRadio, a_grayed_group_still_draws_at_full_strength) {
   EXPECT_EQ(Centre(group->GetButtonRECT(0)), Unlit(0));
 }
 
-TEST_F(CustomRadio, a_click_selects_the_button_under_the_mouse_and_sends_it) {
+TEST_F(CustomRadio, AClickSelectsTheButtonUnderTheMouseAndSendsIt) {
   ICustomRadioButtonsControl* group = Group(4, false, 20, 30);
   group->SetValue(1.0 / 3.0);
   IMouseMod left(true);
@@ -115,7 +115,7 @@ TEST_F(CustomRadio, a_click_selects_the_button_under_the_mouse_and_sends_it) {
   EXPECT_DOUBLE_EQ(changes.back().value, 1.0);
 }
 
-TEST_F(CustomRadio, a_click_in_a_gap_keeps_the_value_and_still_sends_it) {
+TEST_F(CustomRadio, AClickInAGapKeepsTheValueAndStillSendsIt) {
   ICustomRadioButtonsControl* group = Group(4, false, 20, 30, IRECT(20, 30, 80, 45));
   group->SetValue(2.0 / 3.0);
   IMouseMod left(true);
@@ -126,7 +126,7 @@ TEST_F(CustomRadio, a_click_in_a_gap_keeps_the_value_and_still_sends_it) {
   for (const auto& change : changes) EXPECT_DOUBLE_EQ(change.value, 2.0 / 3.0);
 }
 
-TEST_F(CustomRadio, right_clicks_double_clicks_and_hover_select_nothing) {
+TEST_F(CustomRadio, RightClicksDoubleClicksAndHoverSelectNothing) {
   ICustomRadioButtonsControl* group = Group(3, false, 20, 30);
   group->SetValue(0.0);
   IMouseMod right(false, true);
@@ -162,7 +162,7 @@ class LightColumn : public CustomRadio {
   static int RowY(int y, int i) { return y + i * kLightSize + kLightSize / 2; }
 };
 
-TEST_F(LightColumn, shows_the_frame_of_its_value) {
+TEST_F(LightColumn, ShowsTheFrameOfItsValue) {
   ICustomRadioButtonsControl* column = Column(40, 20);
   ASSERT_TRUE(column->IsLightColumn());
   ASSERT_EQ(column->NButtons(), kLights);
@@ -177,7 +177,7 @@ TEST_F(LightColumn, shows_the_frame_of_its_value) {
   }
 }
 
-TEST_F(LightColumn, a_click_on_a_light_or_on_its_name_chooses_that_value) {
+TEST_F(LightColumn, AClickOnALightOrOnItsNameChoosesThatValue) {
   ICustomRadioButtonsControl* column = Column(40, 20);
   const struct {
     const char* why;
@@ -197,14 +197,14 @@ TEST_F(LightColumn, a_click_on_a_light_or_on_its_name_chooses_that_value) {
   }
 }
 
-TEST_F(LightColumn, two_frames_are_a_strip_of_buttons_not_a_column) {
+TEST_F(LightColumn, TwoFramesAreAStripOfButtonsNotAColumn) {
   ICustomRadioButtonsControl* strip = Group(2, false, 20, 30);
   EXPECT_FALSE(strip->IsLightColumn());
   ICustomRadioButtonsControl* wide = Group(3, false, 20, 60);
   EXPECT_FALSE(wide->IsLightColumn()) << "two states, three buttons";
 }
 
-TEST_F(CustomRadio, groups_of_fewer_than_two_buttons_are_refused) {
+TEST_F(CustomRadio, GroupsOfFewerThanTwoButtonsAreRefused) {
   ErrorLines errors;
   for (int n : {1, 0, -3}) {
     ICustomRadioButtonsControl* group = Group(n, false, 20, 30, IRECT(20, 30, 60, 40));

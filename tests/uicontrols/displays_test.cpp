@@ -43,7 +43,7 @@ class Displays : public GuiTest {
   std::vector<std::string> log;
 };
 
-TEST_F(Displays, rectangles_and_font_size_follow_the_gui_scale) {
+TEST_F(Displays, RectanglesAndFontSizeFollowTheGuiScale) {
   const struct {
     double scale;
     IRECT rect;
@@ -69,7 +69,7 @@ TEST_F(Displays, rectangles_and_font_size_follow_the_gui_scale) {
             IRECT(INT_MAX - 5, INT_MIN + 5, INT_MAX, INT_MIN));
 }
 
-TEST_F(Displays, display_style_is_the_monospace_face_centred_with_the_variant_colour) {
+TEST_F(Displays, DisplayStyleIsTheMonospaceFaceCentredWithTheVariantColour) {
   const struct {
     int variant;
     IColor colour;
@@ -97,7 +97,7 @@ TEST_F(Displays, display_style_is_the_monospace_face_centred_with_the_variant_co
   }
 }
 
-TEST_F(Displays, both_faces_resolve_to_an_installed_font) {
+TEST_F(Displays, BothFacesResolveToAnInstalledFont) {
   for (const char* face : {"NK57 Monospace", "Consolas"}) {
     const IColor white = COLOR_WHITE;
     IText style(16, &white, face);
@@ -105,7 +105,7 @@ TEST_F(Displays, both_faces_resolve_to_an_installed_font) {
   }
 }
 
-TEST_F(Displays, a_display_draws_its_text_legibly_in_its_colour) {
+TEST_F(Displays, ADisplayDrawsItsTextLegiblyInItsColour) {
   ITextControl* green =
       buildControlDisplay(&plug, gui, 1.0, kControlDisplayName, 10, 10, 160, 20, nullptr, 0, Log());
   ITextControl* blue =
@@ -123,7 +123,7 @@ TEST_F(Displays, a_display_draws_its_text_legibly_in_its_colour) {
   EXPECT_EQ(PixelsNear(blue->GetRECT(), kDisplayGreen), 0);
 }
 
-TEST_F(Displays, displays_bind_to_the_parameters_record_first_one_first) {
+TEST_F(Displays, DisplaysBindToTheParametersRecordFirstOneFirst) {
   IParam* param = plug.GetParam(kControlDisplayName);
   ControlAction* earlier = bindControlAction(param, nullptr, kActionCC);
   earlier->ccNumber = 12;
@@ -140,7 +140,7 @@ TEST_F(Displays, displays_bind_to_the_parameters_record_first_one_first) {
   EXPECT_EQ(action->controls[1], second);
 }
 
-TEST_F(Displays, a_display_goes_into_its_layer_or_else_onto_the_gui) {
+TEST_F(Displays, ADisplayGoesIntoItsLayerOrElseOntoTheGui) {
   auto* layer = new ControlLayer(3, "envelopes");
   gui->AttachLayer(layer);
   const int attached = gui->NControls();
@@ -154,7 +154,7 @@ TEST_F(Displays, a_display_goes_into_its_layer_or_else_onto_the_gui) {
   EXPECT_EQ(layer->controls.GetSize(), 1);
 }
 
-TEST_F(Displays, name_fields_show_their_first_text_in_their_colour) {
+TEST_F(Displays, NameFieldsShowTheirFirstTextInTheirColour) {
   const struct {
     int param;
     const char* text;
@@ -184,7 +184,7 @@ TEST_F(Displays, name_fields_show_their_first_text_in_their_colour) {
   }
 }
 
-TEST_F(Displays, a_click_on_a_name_field_opens_a_text_entry_of_its_length) {
+TEST_F(Displays, AClickOnANameFieldOpensATextEntryOfItsLength) {
   ICaptionControl* limited =
       buildNameDisplay(&plug, gui, 1.0, "Patch Name", kPatchName, 10, 10, 100, 16, 16, nullptr, "", Log());
   ICaptionControl* unlimited =
@@ -200,7 +200,7 @@ TEST_F(Displays, a_click_on_a_name_field_opens_a_text_entry_of_its_length) {
 }
 
 // The window's text field takes the control's length as its limit.
-TEST_F(Displays, a_name_field_of_length_16_refuses_a_17th_character) {
+TEST_F(Displays, ANameFieldOfLength16RefusesA17thCharacter) {
   ICaptionControl* limited =
       buildNameDisplay(&plug, gui, 1.0, "Patch Name", kPatchName, 10, 10, 100, 16, 16, nullptr, "", Log());
   ICaptionControl* unlimited =
@@ -220,7 +220,7 @@ TEST_F(Displays, a_name_field_of_length_16_refuses_a_17th_character) {
   }
 }
 
-TEST_F(Displays, a_read_only_display_opens_nothing) {
+TEST_F(Displays, AReadOnlyDisplayOpensNothing) {
   buildControlDisplay(&plug, gui, 1.0, kControlDisplayName, 10, 10, 100, 16, nullptr, 0, Log());
   IMouseMod left(true), right(false, true);
   gui->OnMouseDown(50, 15, &left);
@@ -231,7 +231,7 @@ TEST_F(Displays, a_read_only_display_opens_nothing) {
   EXPECT_TRUE(gui->menus.empty());
 }
 
-TEST_F(Displays, displays_without_a_parameter_or_a_place_are_refused_and_logged) {
+TEST_F(Displays, DisplaysWithoutAParameterOrAPlaceAreRefusedAndLogged) {
   const int attached = gui->NControls();
   EXPECT_EQ(buildControlDisplay(&plug, gui, 1.0, 400, 0, 0, 10, 10, nullptr, 0, Log()), nullptr);
   EXPECT_EQ(buildControlDisplay(&plug, gui, 1.0, -1, 0, 0, 10, 10, nullptr, 0, Log()), nullptr);
@@ -250,7 +250,7 @@ namespace {
 
 // Long texts are cut to their field around "...", keeping more of the end;
 // one pixel a character.
-TEST(FitTextToWidth, keepsWhatFitsAndCutsTheMiddleOfTheRest) {
+TEST(FitTextToWidth, KeepsWhatFitsAndCutsTheMiddleOfTheRest) {
   const auto measure = [](const std::string& text) { return static_cast<int>(text.size()); };
   const struct {
     const char *text, *fitted;

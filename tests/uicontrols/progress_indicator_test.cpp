@@ -24,7 +24,7 @@ std::unique_ptr<PIX_MemBitmap> Picture(int w, int h, PIX_pixel colour) {
 
 int Scaled(int value, double scale) { return static_cast<int>(value * scale); }
 
-TEST(ProgressIndicator, covers_the_whole_window_at_each_scale) {
+TEST(ProgressIndicator, CoversTheWholeWindowAtEachScale) {
   GuiTestPlug plug;
   for (double scale : {0.75, 1.0, 1.25}) {
     const int w = Scaled(1500, scale), h = Scaled(667, scale);
@@ -112,7 +112,7 @@ class ProgressOverlay : public ::testing::Test {
   IControl* underneath = nullptr;
 };
 
-TEST_F(ProgressOverlay, hidden_it_draws_nothing_and_takes_no_clicks) {
+TEST_F(ProgressOverlay, HiddenItDrawsNothingAndTakesNoClicks) {
   EXPECT_EQ(Pixel(400, 300), kBackdropColour);
   Click(400, 300);
   const auto changes = plug.Changes();
@@ -122,7 +122,7 @@ TEST_F(ProgressOverlay, hidden_it_draws_nothing_and_takes_no_clicks) {
   EXPECT_EQ(gui->GetMouseControlIdx(Scaled(858, kScale) + 5, Scaled(346, kScale) + 5), underneath);
 }
 
-TEST_F(ProgressOverlay, shown_it_covers_the_window_and_swallows_clicks) {
+TEST_F(ProgressOverlay, ShownItCoversTheWindowAndSwallowsClicks) {
   Show();
   Draw();
   EXPECT_EQ(Pixel(0, 0), kOverlayColour);
@@ -143,7 +143,7 @@ TEST_F(ProgressOverlay, shown_it_covers_the_window_and_swallows_clicks) {
   EXPECT_TRUE(gui->menus.empty());
 }
 
-TEST_F(ProgressOverlay, the_cancel_button_takes_clicks_inside_its_rectangle) {
+TEST_F(ProgressOverlay, TheCancelButtonTakesClicksInsideItsRectangle) {
   Show();
   const IRECT r = cancelMain->GetRECT();
   EXPECT_EQ(r, IRECT(643, 259, 683, 279));
@@ -160,7 +160,7 @@ TEST_F(ProgressOverlay, the_cancel_button_takes_clicks_inside_its_rectangle) {
   EXPECT_TRUE(plug.Changes().empty());
 }
 
-TEST_F(ProgressOverlay, hiding_it_again_repaints_the_window_under_it) {
+TEST_F(ProgressOverlay, HidingItAgainRepaintsTheWindowUnderIt) {
   Show();
   Draw();
   HideOverlay();

@@ -19,7 +19,7 @@ class ReverseLookup : public ::testing::Test {
   IControl b{&plug, IRECT(0, 0, 10, 10), 2};
 };
 
-TEST_F(ReverseLookup, sysex_header_and_value_index_find_the_control) {
+TEST_F(ReverseLookup, SysexHeaderAndValueIndexFindTheControl) {
   SysExControlContainer container;
   unsigned char header[4] = {0x3E, 0x16, 0x20, 0x01};
   container.addToControlMap(header, 0, &a);
@@ -31,7 +31,7 @@ TEST_F(ReverseLookup, sysex_header_and_value_index_find_the_control) {
   EXPECT_EQ(container.findControl(0x3E, 0x16, 0x20, 0x01, 0), &a);
 }
 
-TEST_F(ReverseLookup, the_last_control_filed_under_a_key_wins) {
+TEST_F(ReverseLookup, TheLastControlFiledUnderAKeyWins) {
   SysExControlContainer sysex;
   unsigned char header[4] = {0x58, 0x41, 0x20, 0x01};
   sysex.addToControlMap(header, 0, &a);
@@ -58,7 +58,7 @@ TEST_F(ReverseLookup, the_last_control_filed_under_a_key_wins) {
 // A control filed from its expanded template is found from the message the
 // synthesizer sends for that parameter (F0 3E 0B 58 41 c d v x F7: bytes 3
 // to 6), the second timbre's control from its shifted address.
-TEST_F(ReverseLookup, a_sysex_control_is_found_from_the_synthesizers_message) {
+TEST_F(ReverseLookup, ASysexControlIsFoundFromTheSynthesizersMessage) {
   const std::vector<int> parameterTemplate = {0x3E, 0x0B, 0x58, 0x41, 0x20, 0x01, 0x00, 0x00};
   SysExControlContainer container;
   IControl* controls[2] = {&a, &b};
@@ -81,7 +81,7 @@ TEST_F(ReverseLookup, a_sysex_control_is_found_from_the_synthesizers_message) {
     EXPECT_EQ(container.findControl(c.incoming[3], c.incoming[4], c.incoming[5], c.incoming[6], 0), c.found);
 }
 
-TEST_F(ReverseLookup, nrpn_keys_are_the_records_channel_msb_offset_lsb_and_mixer_key) {
+TEST_F(ReverseLookup, NrpnKeysAreTheRecordsChannelMsbOffsetLsbAndMixerKey) {
   NRPNControlContainer container;
   ControlAction first(kActionMsbLsb), second(kActionMsbLsb);
   first.channel = 0, first.msbValue = 1, first.valueOffset = 0, first.lsbControl = 5, first.mixerLayer = 0;
@@ -107,7 +107,7 @@ TEST_F(ReverseLookup, nrpn_keys_are_the_records_channel_msb_offset_lsb_and_mixer
 // The CC index: a control outside the mixer layers is filed under channel
 // key 0 and key 0 and answers whatever the channel; a mixer-layer control
 // under its own channel and key 1.
-TEST_F(ReverseLookup, cc_index_separates_channels_and_mixer_layers) {
+TEST_F(ReverseLookup, CcIndexSeparatesChannelsAndMixerLayers) {
   CCControlMap map;
   addToCCControlMap(map, 0, 74, 0, &a);
   addToCCControlMap(map, 3, 7, 1, &b);

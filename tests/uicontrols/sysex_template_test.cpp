@@ -36,7 +36,7 @@ Message With(std::vector<int> base, std::initializer_list<std::pair<int, int>> b
   return Message(base.begin(), base.end());
 }
 
-TEST(SysExTemplate, values_0_to_200_wrap_modulo_128) {
+TEST(SysExTemplate, Values0To200WrapModulo128) {
   const Expansion e = Expand(kVarnoTemplate, 7, 201, 0, 0);
   ASSERT_TRUE(e.accepted);
   ASSERT_EQ(e.messages.size(), 201u);
@@ -49,7 +49,7 @@ TEST(SysExTemplate, values_0_to_200_wrap_modulo_128) {
   EXPECT_TRUE(e.log.empty());
 }
 
-TEST(SysExTemplate, the_value_goes_into_the_changing_byte_and_nothing_else_changes) {
+TEST(SysExTemplate, TheValueGoesIntoTheChangingByteAndNothingElseChanges) {
   const Expansion e = Expand(kFramedTemplate, 8, 2, 0, 0);
   ASSERT_TRUE(e.accepted);
   ASSERT_EQ(e.messages.size(), 2u);
@@ -58,7 +58,7 @@ TEST(SysExTemplate, the_value_goes_into_the_changing_byte_and_nothing_else_chang
   EXPECT_EQ(e.messages[1][8], 0xF7);
 }
 
-TEST(SysExTemplate, the_second_timbre_lies_16_addresses_on) {
+TEST(SysExTemplate, TheSecondTimbreLies16AddressesOn) {
   const Expansion e = Expand(kFramedTemplate, 8, 2, 0, 1);
   ASSERT_TRUE(e.accepted);
   for (size_t k = 0; k < 2; ++k)
@@ -71,7 +71,7 @@ TEST(SysExTemplate, the_second_timbre_lies_16_addresses_on) {
   EXPECT_EQ(wrapped.messages[0][5], 0x00);
 }
 
-TEST(SysExTemplate, only_the_second_timbre_is_shifted) {
+TEST(SysExTemplate, OnlyTheSecondTimbreIsShifted) {
   for (int instance : {-1, 0, 2, 3}) {
     const Expansion e = Expand(kVarnoTemplate, 7, 1, 5, instance);
     ASSERT_TRUE(e.accepted) << instance;
@@ -79,13 +79,13 @@ TEST(SysExTemplate, only_the_second_timbre_is_shifted) {
   }
 }
 
-TEST(SysExTemplate, a_changing_byte_at_an_address_byte_holds_the_value_not_the_shift) {
+TEST(SysExTemplate, AChangingByteAtAnAddressByteHoldsTheValueNotTheShift) {
   const Expansion e = Expand(kVarnoTemplate, 5, 1, 9, 1);
   ASSERT_TRUE(e.accepted);
   EXPECT_EQ(e.messages[0], With(kVarnoTemplate, {{4, 9}, {5, 0x02}}));
 }
 
-TEST(SysExTemplate, counting_runs_through_the_wrap) {
+TEST(SysExTemplate, CountingRunsThroughTheWrap) {
   const struct {
     int start, count;
     std::vector<int> values;
@@ -104,7 +104,7 @@ TEST(SysExTemplate, counting_runs_through_the_wrap) {
   }
 }
 
-TEST(SysExTemplate, start_minus_one_keeps_the_template_first_and_counts_from_its_byte) {
+TEST(SysExTemplate, StartMinusOneKeepsTheTemplateFirstAndCountsFromItsByte) {
   const Expansion e = Expand(With(kVarnoTemplate, {{6, 0x05}}), 7, 3, -1, 1);
   ASSERT_TRUE(e.accepted);
   ASSERT_EQ(e.messages.size(), 3u);
@@ -120,7 +120,7 @@ TEST(SysExTemplate, start_minus_one_keeps_the_template_first_and_counts_from_its
   EXPECT_EQ(framed.messages[1][8], 0xF7 % 128);
 }
 
-TEST(SysExTemplate, count_zero_gives_no_computed_message) {
+TEST(SysExTemplate, CountZeroGivesNoComputedMessage) {
   const Expansion counted = Expand(kVarnoTemplate, 7, 0, 0, 0);
   ASSERT_TRUE(counted.accepted);
   EXPECT_TRUE(counted.messages.empty());
@@ -130,7 +130,7 @@ TEST(SysExTemplate, count_zero_gives_no_computed_message) {
   EXPECT_EQ(templated.messages[0], Message(kVarnoTemplate.begin(), kVarnoTemplate.end()));
 }
 
-TEST(SysExTemplate, refusals_leave_the_messages_and_say_why) {
+TEST(SysExTemplate, RefusalsLeaveTheMessagesAndSayWhy) {
   const struct {
     const char* why;
     std::vector<int> base;
@@ -153,13 +153,13 @@ TEST(SysExTemplate, refusals_leave_the_messages_and_say_why) {
   }
 }
 
-TEST(SysExTemplate, a_refusal_without_a_log_sink_is_still_refused) {
+TEST(SysExTemplate, ARefusalWithoutALogSinkIsStillRefused) {
   std::vector<Message> messages;
   EXPECT_FALSE(expandSysExTemplate(kVarnoTemplate, 12, 2, 0, 0, &messages, UIConfigLog()));
   EXPECT_TRUE(messages.empty());
 }
 
-TEST(SysExLookupKey, skips_the_value_byte) {
+TEST(SysExLookupKey, SkipsTheValueByte) {
   unsigned char key[4] = {};
   const Message varno = {0x3E, 0x0B, 0x58, 0x41, 0x20, 0x01, 0x33, 0x00};
   ASSERT_TRUE(sysExLookupKey(varno, 7, key));

@@ -23,7 +23,7 @@ microseconds sleepFor(int milliseconds) {
   return std::chrono::duration_cast<microseconds>(Clock::now() - start);
 }
 
-TEST(TickCount, isMillisecondsOfTheTimeOfDayWrappingInThirtyTwoBits) {
+TEST(TickCount, IsMillisecondsOfTheTimeOfDayWrappingInThirtyTwoBits) {
   const struct {
     int64_t seconds, microseconds;
     uint32_t count;
@@ -41,14 +41,14 @@ TEST(TickCount, isMillisecondsOfTheTimeOfDayWrappingInThirtyTwoBits) {
   }
 }
 
-TEST(TickCount, elapsedTimeByUnsignedSubtractionSurvivesTheWrap) {
+TEST(TickCount, ElapsedTimeByUnsignedSubtractionSurvivesTheWrap) {
   const uint32_t start = WINL_TickCountFromTime(4294967, 0);  // 296 ms before the wrap
   const uint32_t later = WINL_TickCountFromTime(4294968, 500000);
   EXPECT_LT(later, start);
   EXPECT_EQ(1500u, later - start);
 }
 
-TEST(TickCount, followsTheWallClock) {
+TEST(TickCount, FollowsTheWallClock) {
   timeval before{}, after{};
   ::gettimeofday(&before, nullptr);
   const uint32_t count = GetTickCount();
@@ -58,7 +58,7 @@ TEST(TickCount, followsTheWallClock) {
   EXPECT_LE(count - low, high - low) << "count " << count << " outside [" << low << ", " << high << "]";
 }
 
-TEST(SleepTest, sleepsAtLeastTheRequestAndZeroOrLessStillYields) {
+TEST(SleepTest, SleepsAtLeastTheRequestAndZeroOrLessStillYields) {
   const struct {
     int milliseconds;
     microseconds atLeast;
@@ -73,7 +73,7 @@ TEST(SleepTest, sleepsAtLeastTheRequestAndZeroOrLessStillYields) {
 void ignoreSignal(int) {}
 
 // A signal arriving during the sleep must not end it early.
-TEST(SleepTest, signalsDoNotCutTheSleepShort) {
+TEST(SleepTest, SignalsDoNotCutTheSleepShort) {
   struct sigaction action {};
   action.sa_handler = ignoreSignal;
   sigemptyset(&action.sa_mask);
@@ -97,7 +97,7 @@ TEST(SleepTest, signalsDoNotCutTheSleepShort) {
 
 // 4294968 ms is 4294968000 us: in 32-bit microseconds it would wrap to 704.
 // A child process sleeps it; after 200 ms it must still be asleep.
-TEST(SleepTest, longSleepIsNotWrappedShort) {
+TEST(SleepTest, LongSleepIsNotWrappedShort) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
