@@ -38,6 +38,19 @@ enum class Then { kGoOn, kDone };
 
 using Handler = Then (*)(Change&);
 
+// Handlers that only hand the change to one step: with the plug-in and v,
+// or with the plug-in alone, then end the road there or go on with it.
+template <void (*step)(VivivI&, int), Then then>
+Then byValue(Change& c) {
+  step(c.plug, c.v);
+  return then;
+}
+template <void (*step)(VivivI&), Then then>
+Then alone(Change& c) {
+  step(c.plug);
+  return then;
+}
+
 // -- Before the status and value lines --
 
 // The octave indicator of the oscillator (kOscillator1Semitone to 3).
@@ -124,21 +137,6 @@ Then onArpSyncTrigger(Change& c) {
   return Then::kDone;
 }
 
-Then onArpOnOffIndicator(Change& c) {
-  pressArpKey(c.plug, c.v);
-  return Then::kDone;
-}
-
-Then onUserInterfaceSize(Change& c) {
-  changeInterfaceSize(c.plug, c.v);
-  return Then::kDone;
-}
-
-Then onFirstRunExit(Change& c) {
-  leaveFirstRun(c.plug, c.v);
-  return Then::kDone;
-}
-
 // -- After the status and value lines --
 
 Then onArpTempo(Change& c) {
@@ -170,16 +168,6 @@ Then onNameEdited(Change& c) {
   plug.flags.suppressGlobalsDump = true;
   if (plug.midiManager) plug.midiManager->libraryPatchRequest.requestActive = false;
   if (plug.flags.midiOutputOpen) postSoundSend(plug, false);
-  return Then::kGoOn;
-}
-
-Then onRefreshFolders(Change& c) {
-  refreshFolders(c.plug);
-  return Then::kGoOn;
-}
-
-Then onPatchRename(Change& c) {
-  renameSlot(c.plug);
   return Then::kGoOn;
 }
 
@@ -221,11 +209,6 @@ Then onSendClockPointer(Change& c) {
   return Then::kGoOn;
 }
 
-Then onSendClockInfo(Change& c) {
-  sendClockInfoSwitch(c.plug, c.v);
-  return Then::kGoOn;
-}
-
 Then onAdjustDAWOffset(Change& c) {
   c.plug.flags.audioRouteDelay = 2 * c.v + c.plug.GetBlockSize();
   return Then::kGoOn;
@@ -236,26 +219,6 @@ Then onOverwriteBank(Change& c) {
     c.plug.flags.sendGlobalsWithSound = false;
     postSoundSend(c.plug, true);
   }
-  return Then::kGoOn;
-}
-
-Then onCategorySelection(Change& c) {
-  selectCategories(c.plug, c.v);
-  return Then::kGoOn;
-}
-
-Then onEditPage2Switch(Change& c) {
-  editPage2(c.plug, c.v);
-  return Then::kGoOn;
-}
-
-Then onPatchSearchString(Change& c) {
-  searchFor(c.plug);
-  return Then::kGoOn;
-}
-
-Then onPatchSearch(Change& c) {
-  searchButton(c.plug, c.v);
   return Then::kGoOn;
 }
 
@@ -277,16 +240,6 @@ Then onDisplayAboutWindow(Change& c) {
 Then onRandomize(Change& c) {
   if (c.v == 1 && paramInt(c.plug, kMainTab) > 0) randomize(c.plug);
   return Then::kDone;
-}
-
-Then onDeviceOutSelection(Change& c) {
-  selectOutput(c.plug, c.v);
-  return Then::kGoOn;
-}
-
-Then onDeviceInSelection(Change& c) {
-  selectInput(c.plug, c.v);
-  return Then::kGoOn;
 }
 
 // kPatchUp and kPatchDown.
@@ -366,11 +319,6 @@ Then onMainTab(Change& c) {
   return Then::kGoOn;
 }
 
-Then onGlobalSettings(Change& c) {
-  showGlobalSettings(c.plug, c.v);
-  return Then::kGoOn;
-}
-
 // ---- The handler table ---------------------------------------------------------
 // Where on a change's road a handler runs: before the status and value lines
 // are written, or after them (the layer group and the MIDI mapping come last).
@@ -401,22 +349,22 @@ constexpr HandlerRow kHandlers[] = {
     {kGlobalMidiChannel, kAfter, onGlobalSetting},
     {kGlobalLocalControl, kAfter, onGlobalLocalControl},
     {kPatchName, kAfter, onNameEdited},
-    {kRefreshFolders, kAfter, onRefreshFolders},
-    {kPatchRename, kAfter, onPatchRename},
+    {kRefreshFolders, kAfter, alone<refreshFolders, Then::kGoOn>},
+    {kPatchRename, kAfter, alone<renameSlot, Then::kGoOn>},
     {kMIDIFilterDAWCCPassThrough, kMIDIFilterDAWSEPassThrough, kAfter, onHostFilter},
     {kMIDIFilterHWCCPassThrough, kMIDIFilterHWSEPassThrough, kAfter, onDeviceFilter},
     {kMIDIFilterTrackIncomingMIDI, kAfter, onTrackIncomingMidi},
     {kMIDIFilterDirectToHardware, kAfter, onDirectToHardware},
     {kMIDIFilterToDAWBuffer, kAfter, onToDAWBuffer},
     {kSendMIDIClockPointer, kAfter, onSendClockPointer},
-    {kSendMIDIClockInfo, kAfter, onSendClockInfo},
+    {kSendMIDIClockInfo, kAfter, byValue<sendClockInfoSwitch, Then::kGoOn>},
     {kLibUpperNextBank, kLibLowerPreviousBank, kBefore, onBankButton},
     {kAdjustDAWOffset, kAfter, onAdjustDAWOffset},
     {kGlobalStartUpProgram, kGlobalDeviceID, kAfter, onGlobalSetting},
     {kCategoryName, kAfter, onNameEdited},
     {kTempoInformation, kBefore, onTempoInformation},
     {kOverwriteBank, kAfter, onOverwriteBank},
-    {kCategorySelection, kAfter, onCategorySelection},
+    {kCategorySelection, kAfter, byValue<selectCategories, Then::kGoOn>},
     {kOscillator1WaveTrigger, kBefore, onCycleTrigger<kOscillator1Shape, 2>},
     {kOscillator2WaveTrigger, kBefore, onOscillator2WaveTrigger},
     {kOscillator3WaveTrigger, kBefore, onCycleTrigger<kOscillator3Shape, 2>},
@@ -425,19 +373,19 @@ constexpr HandlerRow kHandlers[] = {
     {kLFO1ShapeTrigger, kBefore, onCycleTrigger<kLFO1Shape, 7>},
     {kEnvelope1TriggerTrigger, kBefore, onCycleTrigger<kEnvelope1Trigger, 3>},
     {kEnvelope2TriggerTrigger, kBefore, onCycleTrigger<kEnvelope2Trigger, 3>},
-    {kEditPage2Switch, kAfter, onEditPage2Switch},
+    {kEditPage2Switch, kAfter, byValue<editPage2, Then::kGoOn>},
     {kArpSyncTrigger, kBefore, onArpSyncTrigger},
     {kArpModeTrigger, kBefore, onCycleTrigger<kArpMode, 6>},
-    {kArpOnOffIndicator, kBefore, onArpOnOffIndicator},
-    {kUserInterfaceSize, kBefore, onUserInterfaceSize},
-    {kPatchSearchString, kAfter, onPatchSearchString},
-    {kPatchSearch, kAfter, onPatchSearch},
+    {kArpOnOffIndicator, kBefore, byValue<pressArpKey, Then::kDone>},
+    {kUserInterfaceSize, kBefore, byValue<changeInterfaceSize, Then::kDone>},
+    {kPatchSearchString, kAfter, alone<searchFor, Then::kGoOn>},
+    {kPatchSearch, kAfter, byValue<searchButton, Then::kGoOn>},
     {kViewMIDIFilterSettings, kAfter, onViewMIDIFilterSettings},
     {kDisplayAboutWindow, kAfter, onDisplayAboutWindow},
-    {kFirstRunExit, kBefore, onFirstRunExit},
+    {kFirstRunExit, kBefore, byValue<leaveFirstRun, Then::kDone>},
     {kRandomize, kAfter, onRandomize},
-    {kDeviceOutSelection, kAfter, onDeviceOutSelection},
-    {kDeviceInSelection, kAfter, onDeviceInSelection},
+    {kDeviceOutSelection, kAfter, byValue<selectOutput, Then::kGoOn>},
+    {kDeviceInSelection, kAfter, byValue<selectInput, Then::kGoOn>},
     {kPatchUp, kPatchDown, kAfter, onPatchStep},
     {kControlLibrary, kAfter, onControlLibrary},
     {kShowLibrarian, kAfter, onShowLibrarian},
@@ -447,7 +395,7 @@ constexpr HandlerRow kHandlers[] = {
     {kCancelDataRequest, kAfter, onCancelDataRequest},
     {kRequestTempData, kAfter, onRequestTempData},
     {kMainTab, kAfter, onMainTab},
-    {kGlobalSettings, kAfter, onGlobalSettings},
+    {kGlobalSettings, kAfter, byValue<showGlobalSettings, Then::kGoOn>},
 };
 
 constexpr bool inParameterOrder() {
