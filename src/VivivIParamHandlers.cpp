@@ -100,35 +100,23 @@ Then onCycleTrigger(Change& c) {
   return Then::kDone;
 }
 
-Then onOscillator2WaveTrigger(Change& c) {
+// The second oscillator's wave and sync triggers: the target steps round and
+// its indicator shows on the last value; any other value brings the sound
+// page. Either way the target's own change follows.
+template <int target, int last, ControlLayer* VivivI::*indicator>
+Then onIndicatorTrigger(Change& c) {
   if (c.v == 0) return Then::kDone;
   VivivI& plug = c.plug;
-  const int next = nextInCycle(paramInt(plug, kOscillator2Shape), 3);
-  if (next == 3) {
-    plug.switchLayer(plug.crossModIndicatorLayer, false);
+  const int next = nextInCycle(paramInt(plug, target), last);
+  if (next == last) {
+    plug.switchLayer(plug.*indicator, false);
   } else {
-    plug.switchLayer(plug.crossModIndicatorLayer, true);
-    plug.setParameterNoHandler(kOscillator2Shape, next);
+    plug.switchLayer(plug.*indicator, true);
+    plug.setParameterNoHandler(target, next);
     TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
   }
-  plug.setParameterNoHandler(kOscillator2Shape, next);
-  plug.OnParamChange(kOscillator2Shape);
-  return Then::kDone;
-}
-
-Then onOscillator2SyncTrigger(Change& c) {
-  if (c.v == 0) return Then::kDone;
-  VivivI& plug = c.plug;
-  const int next = nextInCycle(paramInt(plug, kOscillator2Sync), 1);
-  if (next == 1) {
-    plug.switchLayer(plug.syncIndicatorLayer, false);
-  } else {
-    plug.switchLayer(plug.syncIndicatorLayer, true);
-    plug.setParameterNoHandler(kOscillator2Sync, 0);
-    TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, 2, plug.tabContext);
-  }
-  plug.setParameterNoHandler(kOscillator2Sync, next);
-  plug.OnParamChange(kOscillator2Sync);
+  plug.setParameterNoHandler(target, next);
+  plug.OnParamChange(target);
   return Then::kDone;
 }
 
@@ -366,10 +354,11 @@ constexpr HandlerRow kHandlers[] = {
     {kOverwriteBank, kAfter, onOverwriteBank},
     {kCategorySelection, kAfter, byValue<selectCategories, Then::kGoOn>},
     {kOscillator1WaveTrigger, kBefore, onCycleTrigger<kOscillator1Shape, 2>},
-    {kOscillator2WaveTrigger, kBefore, onOscillator2WaveTrigger},
+    {kOscillator2WaveTrigger, kBefore,
+     onIndicatorTrigger<kOscillator2Shape, 3, &VivivI::crossModIndicatorLayer>},
     {kOscillator3WaveTrigger, kBefore, onCycleTrigger<kOscillator3Shape, 2>},
     {kOscillator2KeytrackTrigger, kBefore, onCycleTrigger<kOscillator2Keytrack, 1>},
-    {kOscillator2SyncTrigger, kBefore, onOscillator2SyncTrigger},
+    {kOscillator2SyncTrigger, kBefore, onIndicatorTrigger<kOscillator2Sync, 1, &VivivI::syncIndicatorLayer>},
     {kLFO1ShapeTrigger, kBefore, onCycleTrigger<kLFO1Shape, 7>},
     {kEnvelope1TriggerTrigger, kBefore, onCycleTrigger<kEnvelope1Trigger, 3>},
     {kEnvelope2TriggerTrigger, kBefore, onCycleTrigger<kEnvelope2Trigger, 3>},
