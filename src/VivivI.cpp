@@ -628,32 +628,29 @@ void VivivI::reportSettingsNotSaved(const std::string& change) {
   const SettingsFileKind kind = settingsFileKind();
   const std::string name = std::string(kVivivIEffectName) + " UI.txt";
   // The missing file keeps its own words: only support can bring it back.
-  std::string status = name + " MISSING!";
-  std::string advice = "Contact support";
+  const char* fault = "";
   switch (kind) {
     case SettingsFileKind::kMissing:
       break;
     case SettingsFileKind::kLinkToNothing:
-      status = name + " links to nothing";
-      advice = "Settings not saved";
+      fault = " links to nothing";
       break;
     case SettingsFileKind::kFolder:
-      status = name + " is a folder";
-      advice = "Settings not saved";
+      fault = " is a folder";
       break;
     case SettingsFileKind::kNotAFile:
-      status = name + " is not a file";
-      advice = "Settings not saved";
+      fault = " is not a file";
       break;
     case SettingsFileKind::kUnreadable:
-      status = name + " cannot be read";
-      advice = "Settings not saved";
+      fault = " cannot be read";
       break;
     case SettingsFileKind::kFile:  // there, but the rewrite failed (logged)
-      status = name + " cannot be written";
-      advice = "Settings not saved";
+      fault = " cannot be written";
       break;
   }
+  const bool missing = kind == SettingsFileKind::kMissing;
+  const std::string status = name + (missing ? " MISSING!" : fault);
+  const std::string advice = missing ? "Contact support" : "Settings not saved";
   setDisplayText(kControlDisplayName, status);
   setDisplayText(kControlDisplayValue, advice);
   if (kind != SettingsFileKind::kFile)

@@ -25,6 +25,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+
+#include "tests/support/xtest_input.h"
 // clang-format on
 
 namespace e2e {
@@ -159,25 +161,9 @@ class XServer {
     Button(1, false);
   }
   // One key by its symbol, with shift held when asked.
-  void Key(KeySym sym, bool shift = false) {
-    const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(m_display, sym);
-    if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
-    XSync(m_display, False);
-  }
-  // Printable ASCII text, key by key (capitals with shift).
-  void Type(const std::string& text) {
-    for (const char c : text) {
-      const bool upper = c >= 'A' && c <= 'Z';
-      if (c == ' ')
-        Key(XK_space);
-      else
-        Key(static_cast<KeySym>(upper ? c - 'A' + 'a' : c), upper);
-    }
-  }
+  void Key(KeySym sym, bool shift = false) { XTestInput(m_display).Key(sym, shift); }
+  // Letters, digits and blanks, key by key (capitals with shift).
+  void Type(const std::string& text) { XTestInput(m_display).Type(text); }
 
  private:
   Display* m_display = nullptr;

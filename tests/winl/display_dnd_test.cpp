@@ -26,7 +26,7 @@
 #include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
-#include "xtest_input.h"
+#include "tests/support/xtest_input.h"
 
 namespace {
 

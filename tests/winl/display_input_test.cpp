@@ -15,7 +15,7 @@
 #include "KIT/winl/winl-wnd-input.h"
 #include "display_fixture.h"
 #include "platform/window/WindowControls.h"
-#include "xtest_input.h"
+#include "tests/support/xtest_input.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "xtest_input.h"
+#include "tests/support/xtest_input.h"
 
 namespace {
 

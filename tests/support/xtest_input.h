@@ -1,4 +1,4 @@
-// Real input for the display tests: the pointer, its buttons and keys
+// Real input for the tests that drive windows: the pointer, its buttons and keys
 // through the X server's XTest extension, as a user's devices would give
 // them (the server decides which window gets them: grabs, the keyboard's
 // window, the window under the pointer). Each call waits until the server
@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <string>
 
 class XTestInput {
  public:
@@ -41,10 +43,10 @@ class XTestInput {
     XSync(m_display, False);
   }
   // Letters, digits and blanks, key by key (capitals with Shift).
-  void Type(const char* text) {
-    for (const char* c = text; *c; ++c) {
-      const bool upper = *c >= 'A' && *c <= 'Z';
-      Key(*c == ' ' ? XK_space : static_cast<KeySym>(upper ? *c - 'A' + 'a' : *c), upper);
+  void Type(const std::string& text) {
+    for (const char c : text) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      Key(c == ' ' ? XK_space : static_cast<KeySym>(upper ? c - 'A' + 'a' : c), upper);
     }
   }
   int RootX(Window window, int x, int y) { return Root(window, x, y, true); }
