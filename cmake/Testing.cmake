@@ -1,10 +1,12 @@
 # vivivi_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [DEFINITIONS ...]
-#             [LOCK resource] [THREADED]): one GoogleTest binary, each case
-# registered with ctest. Tests that name the same LOCK never run at the same
-# time (the MIDI port tests share "jack_midi_ports", the window tests
-# "x_display"). THREADED marks a binary whose code under test runs threads:
-# its cases get the label "threaded" and the target joins threaded_tests, so
-# that a ThreadSanitizer build builds and runs just those (tools/run-tests.sh).
+#             [LOCK resource...] [THREADED]): one GoogleTest binary, each
+# case registered with ctest. Tests that name the same LOCK never run at the
+# same time (the MIDI port tests share "jack_midi_ports"; every test that
+# shows windows on the shared display, moves its pointer or reads its screen
+# shares "x_display"). THREADED marks a binary whose code under test runs
+# threads: its cases get the label "threaded" and the target joins
+# threaded_tests, so that a ThreadSanitizer build builds and runs just those
+# (tools/run-tests.sh).
 # A test without the MIDI port lock that makes the editor still lists its
 # MIDI ports: it is pointed at a JACK server that does not exist, so that it
 # finds none at once and leaves the shared server to the port tests (slow
@@ -21,7 +23,7 @@ function(vivivi_threaded target)
 endfunction()
 
 function(vivivi_test name)
-  cmake_parse_arguments(T "THREADED" "LOCK" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS;DEFINITIONS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vivivi_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -29,10 +31,7 @@ function(vivivi_test name)
     target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
   endif()
   set(properties TIMEOUT 300)
-  if(T_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
-  endif()
-  if(NOT T_LOCK STREQUAL "jack_midi_ports")
+  if(NOT "jack_midi_ports" IN_LIST T_LOCK)
     list(APPEND properties ENVIRONMENT ${VIVIVI_NO_PORTS_ENVIRONMENT})
   endif()
   if(T_THREADED)
@@ -40,4 +39,14 @@ function(vivivi_test name)
     vivivi_threaded(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(T_LOCK)
+    # The discovery would flatten a list of locks into its other
+    # properties: the cases it found take theirs from a script run after it.
+    set(locks_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake")
+    file(WRITE "${locks_script}"
+         "foreach(test IN LISTS ${name}_TESTS)\n"
+         "  set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK \"${T_LOCK}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_script}")
+  endif()
 endfunction()
