@@ -505,12 +505,12 @@ TEST_F(MidiPorts, AWaitingPlugInHoldsUpNoCycleOfTheServer) {
     connected = plug.WaitFor(kProbe, nullptr, std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(connected);
-  // Probes still on their way come before the end of the probes.
+  // Probes still on their way come before the end of the probes, at the
+  // plug-in and at the other client alike.
+  counter.Expect(kCount, kProbesEnd);
   flood.Start(1, 1000, [](uint64_t) { return kProbesEnd; });
   ASSERT_TRUE(plug.WaitFor(kProbesEnd, nullptr, MidiPeerIn::kWait));
   plug.ClearReceived();
-
-  counter.Expect(kCount);
   {
     std::lock_guard<std::mutex> held(plug.handlerGate);  // the handler waits from the first message on
     flood.Start(kCount, 10000, note);

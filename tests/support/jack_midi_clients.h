@@ -12,6 +12,7 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -177,8 +178,12 @@ class MidiCounter : public MidiClient {
   ~MidiCounter() override { Close(); }
 
   // Must be called once, before events arrive: the expected messages are
-  // made here, so that the process callback does not allocate.
-  void Expect(uint64_t count) {
+  // made here, so that the process callback does not allocate. With after
+  // given, the count starts behind the first such message to arrive, so
+  // that what the flood sent before it (still on its way) is not counted.
+  void Expect(uint64_t count, std::vector<uint8_t> after = {}) {
+    m_after = std::move(after);
+    m_started = m_after.empty();
     m_table.clear();
     for (uint64_t i = 0; i < count; ++i) {
       const std::vector<uint8_t> bytes = m_expected(i);
@@ -200,6 +205,10 @@ class MidiCounter : public MidiClient {
     for (uint32_t e = 0; e < count; ++e) {
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, e) != 0) continue;
+      if (!m_started) {
+        m_started = event.size == m_after.size() && std::equal(m_after.begin(), m_after.end(), event.buffer);
+        continue;
+      }
       uint32_t word = static_cast<uint32_t>(event.size);
       for (size_t b = 0; b < event.size && b < 3; ++b)
         word |= static_cast<uint32_t>(event.buffer[b]) << (8 * (b + 1));
@@ -211,6 +220,8 @@ class MidiCounter : public MidiClient {
 
  private:
   FloodMessage m_expected;
+  std::vector<uint8_t> m_after;
+  bool m_started = true;  // the process thread's own once armed
   std::vector<uint32_t> m_table;
   std::atomic<bool> m_armed{false};
   std::atomic<uint64_t> m_received{0};
