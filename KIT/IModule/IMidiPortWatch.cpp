@@ -49,6 +49,7 @@ bool IMidiPortWatch::Connect() {
   if (mStop) return false;
   if (mClient && !mShutdownSeen) return true;
   Disconnect();  // a client of a server that went away
+  mEnd.Reset();
   jack_status_t status{};
   jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
   if (!client) return false;
@@ -76,7 +77,8 @@ void IMidiPortWatch::Disconnect() {
   if (!mClient) return;
   mConnected = false;
   // After a shutdown the client only needs its resources freed; the server
-  // is not asked anything.
+  // is not asked anything, once that is safe.
+  if (mShutdownSeen) mEnd.AwaitEnd();
   jack_client_close(mClient);
   mClient = nullptr;
 }
@@ -108,6 +110,7 @@ void IMidiPortWatch::Shutdown(jack_status_t, const char*, void* connection) {
   const Connection* told = static_cast<const Connection*>(connection);
   IMidiPortWatch* watch = told->watch;
   if (told->generation != watch->mGeneration.load()) return;  // of a client closed before
+  watch->mEnd.Heard();
   watch->mShutdownSeen = true;
   watch->mConnected = false;
   sem_post(&watch->mWake);

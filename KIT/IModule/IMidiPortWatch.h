@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiOutPacer.h"
+#include "KIT/IModule/JackClientEnd.h"
 
 class IMidiPortWatch : public IMidiOutPacer::Cycles {
  public:
@@ -92,6 +93,7 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   std::atomic<bool> mConnected{false};
   std::atomic<bool> mServerGone{false};
   std::atomic<bool> mShutdownSeen{false};  // the client must be closed by the thread
+  JackClientEnd mEnd;                      // of the client open now
   std::atomic<uint64_t> mCycles{0};
   std::atomic<uint64_t> mGeneration{0};
   std::atomic<size_t> mBytesPerCycle{0};

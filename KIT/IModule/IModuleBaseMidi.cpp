@@ -61,7 +61,8 @@ int PortNow(RtMidi* midi, const std::string& name) {
 namespace {
 
 // Closes a client's port while its partner is still there, then deletes it:
-// its thread ends with the client, so no callback comes after this.
+// its thread ends with the client, so no callback comes after this. A
+// client of a server that went away is deleted once that is safe.
 template <class Client>
 void CloseAndDelete(Client* client, bool alive) {
   try {
@@ -69,6 +70,7 @@ void CloseAndDelete(Client* client, bool alive) {
   } catch (RtMidiError& error) {
     error.printMessage();
   }
+  if (!alive) client->AwaitServerEnd();
   delete client;
 }
 

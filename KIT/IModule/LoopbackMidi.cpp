@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "KIT/IModule/MidiApi.h"
+
 namespace {
 
 // A virtual port of a client. Sources are outputs' ports (inputs listen to
@@ -195,10 +197,7 @@ void LoopbackMidiIn::ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) 
 
 void LoopbackMidiIn::Deliver(const unsigned char* bytes, size_t size) {
   if (!mCallback || size == 0) return;
-  const unsigned char status = bytes[0];
-  if (mIgnoreSysex && status == 0xF0) return;
-  if (mIgnoreTime && (status == 0xF1 || status == 0xF8)) return;
-  if (mIgnoreSense && status == 0xFE) return;
+  if (MidiInputIgnores(bytes[0], mIgnoreSysex, mIgnoreTime, mIgnoreSense)) return;
   const auto now = std::chrono::steady_clock::now();
   const double delta = mFirst ? 0.0 : std::chrono::duration<double>(now - mLast).count();
   mFirst = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "KIT/IModule/JackMidiPort.h"
 #include "KIT/IModule/LoopbackMidi.h"
 
 RtMidi::Api GetExternalMIDIApi() {
@@ -39,17 +40,6 @@ std::string PortName(RtMidi* midi, unsigned p) {
   }
 }
 
-// The names of the MIDI ports with the flag (JackPortIsOutput: the ports an
-// input listens to), in the order the MIDI library numbers them.
-std::vector<std::string> JackPortNames(jack_client_t* client, unsigned long flag) {
-  std::vector<std::string> names;
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flag);
-  if (!ports) return names;
-  for (const char** port = ports; *port; ++port) names.push_back(*port);
-  jack_free(ports);
-  return names;
-}
-
 MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& ready) {
   MIDIPortLists previous;
   jack_status_t status{};
@@ -60,8 +50,8 @@ MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& rea
   }
   for (int reading = 0; reading < 8; ++reading) {
     MIDIPortLists lists;
-    lists.inputs = JackPortNames(client, JackPortIsOutput);
-    lists.outputs = JackPortNames(client, JackPortIsInput);
+    lists.inputs = JackMidiPortNames(client, JackPortIsOutput);
+    lists.outputs = JackMidiPortNames(client, JackPortIsInput);
     const bool agree = lists.inputs == previous.inputs && lists.outputs == previous.outputs;
     previous = std::move(lists);
     if (reading > 0 && agree) break;
@@ -129,4 +119,9 @@ int OpenMIDIPortByName(RtMidi* midi, const std::string& name, const std::string&
     std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
   }
   return -1;
+}
+
+bool MidiInputIgnores(unsigned char status, bool sysex, bool time, bool sense) {
+  return (sysex && status == 0xF0) || (time && (status == 0xF1 || status == 0xF8)) ||
+         (sense && status == 0xFE);
 }

@@ -46,3 +46,8 @@ MIDIPortLists GetMIDIPortLists(RtMidi::Api api,
 // few times. (A port that comes and goes within the opening itself can
 // still take the number: the library offers no opening by name.)
 int OpenMIDIPortByName(RtMidi* midi, const std::string& name, const std::string& portName);
+
+// Whether an input told to ignore these types (as the MIDI library's
+// ignoreTypes) drops a message that begins with status: SysEx; time code
+// quarter frames and timing clock; active sensing.
+bool MidiInputIgnores(unsigned char status, bool sysex, bool time, bool sense);

@@ -6,6 +6,9 @@ MIDIInClient::MIDIInClient(RtMidi::Api api, const std::string& clientName, unsig
   if (api == kLoopbackMIDIApi) {
     mLoopback = std::make_unique<LoopbackMidiIn>(clientName);
     mPorts = mLoopback.get();
+  } else if (api == RtMidi::UNIX_JACK) {
+    mJack = std::make_unique<JackMidiIn>(clientName);
+    mPorts = mJack.get();
   } else {
     mLibrary = std::make_unique<RtMidiIn>(api, clientName, queueSizeLimit);
     mPorts = mLibrary.get();
@@ -15,6 +18,8 @@ MIDIInClient::MIDIInClient(RtMidi::Api api, const std::string& clientName, unsig
 void MIDIInClient::setCallback(RtMidiIn::RtMidiCallback callback, void* userData) {
   if (mLoopback)
     mLoopback->setCallback(callback, userData);
+  else if (mJack)
+    mJack->setCallback(callback, userData);
   else
     mLibrary->setCallback(callback, userData);
 }
@@ -22,8 +27,14 @@ void MIDIInClient::setCallback(RtMidiIn::RtMidiCallback callback, void* userData
 void MIDIInClient::ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) {
   if (mLoopback)
     mLoopback->ignoreTypes(midiSysex, midiTime, midiSense);
+  else if (mJack)
+    mJack->ignoreTypes(midiSysex, midiTime, midiSense);
   else
     mLibrary->ignoreTypes(midiSysex, midiTime, midiSense);
+}
+
+void MIDIInClient::AwaitServerEnd() const {
+  if (mJack) mJack->AwaitServerEnd();
 }
 
 MIDIOutClient::MIDIOutClient(RtMidi::Api api, const std::string& clientName) {
@@ -46,4 +57,8 @@ void MIDIOutClient::sendMessage(const unsigned char* message, size_t size) {
     mJack->sendMessage(message, size);
   else
     mLibrary->sendMessage(message, size);
+}
+
+void MIDIOutClient::AwaitServerEnd() const {
+  if (mJack) mJack->AwaitServerEnd();
 }

@@ -1,8 +1,10 @@
 // The clients of the external MIDI ports, one per direction, on the back
-// end chosen (MidiApi.h): the MIDI library's own clients, the in-process
-// loop-back ones (LoopbackMidi.h), and on JACK an output of our own
-// (JackMidiOut.h), which frees nothing a cycle can still read. Both list, open and close ports through
-// Ports(), so that the look-ups by name of MidiApi.h serve either.
+// end chosen (MidiApi.h): the in-process loop-back ones (LoopbackMidi.h), on
+// JACK an input and an output of our own (JackMidiIn.h, JackMidiOut.h),
+// which free nothing a cycle can still read and close safely after their
+// server went away, and the MIDI library's own clients elsewhere. Both
+// list, open and close ports through Ports(), so that the look-ups by name
+// of MidiApi.h serve either.
 #pragma once
 
 #include <rtmidi/RtMidi.h>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "KIT/IModule/JackMidiIn.h"
 #include "KIT/IModule/JackMidiOut.h"
 #include "KIT/IModule/LoopbackMidi.h"
 
@@ -24,9 +27,13 @@ class MIDIInClient {
   bool isPortOpen() const { return mPorts->isPortOpen(); }
   void setCallback(RtMidiIn::RtMidiCallback callback, void* userData);
   void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense);
+  // The server went away: waits until the client may be closed (at once
+  // but on JACK).
+  void AwaitServerEnd() const;
 
  private:
   std::unique_ptr<RtMidiIn> mLibrary;
+  std::unique_ptr<JackMidiIn> mJack;
   std::unique_ptr<LoopbackMidiIn> mLoopback;
   RtMidi* mPorts;  // whichever of the two there is
 };
@@ -42,6 +49,9 @@ class MIDIOutClient {
   bool isPortOpen() const { return mPorts->isPortOpen(); }
   // Throws RtMidiError as the MIDI library does.
   void sendMessage(const unsigned char* message, size_t size);
+  // The server went away: waits until the client may be closed (at once
+  // but on JACK).
+  void AwaitServerEnd() const;
 
  private:
   std::unique_ptr<RtMidiOut> mLibrary;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -19,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiClients.h"
 #include "TestPlug.h"
 #include "tests/support/jack_midi_clients.h"
 #include "tests/support/jack_server.h"
@@ -579,7 +582,11 @@ TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
   EXPECT_NE(plug.WaitForPortEvent(kMidiServerGone), "(none)");
   EXPECT_EQ(plug.WaitForPortEvent(kMidiOutPortGone), inName);
   EXPECT_EQ(plug.WaitForPortEvent(kMidiInPortGone), outName);
-  in.reset();  // clients of the server that went away: closed before a new one opens
+  // Clients of the server that went away: closed before a new one opens,
+  // once that is safe.
+  in->AwaitServerEnd();
+  out->AwaitServerEnd();
+  in.reset();
   out.reset();
 
   ASSERT_TRUE(server.Start(log));
@@ -597,6 +604,99 @@ TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
   server.Stop();
   std::remove(log.c_str());
   std::remove((log + ".err").c_str());
+}
+
+// Clients of a server that is going away are let go the moment the watch
+// tells of it, as the plug-in lets its ports go, while the server's last
+// notices still reach them: their closes never hang the process. (Closed
+// while its notification thread takes in such a notice, a client leaves a
+// lock of the JACK library held for good, and every later close waits.)
+TEST_F(MidiPorts, ClientsLetGoAsTheirServerGoesAwayNeverHangTheProcess) {
+  constexpr int kRounds = 12, kClients = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // A hang is for good, wherever it strikes (a later open waits on the
+    // held lock as well): after two minutes the process is past saving.
+    std::mutex guardMutex;
+    std::condition_variable guardWake;
+    bool roundDone = false;
+    std::thread guard([&] {
+      std::unique_lock<std::mutex> hold(guardMutex);
+      if (guardWake.wait_for(hold, std::chrono::minutes(2), [&] { return roundDone; })) return;
+      // Not through stdio: a thread that hung may hold its lock.
+      char said[128];
+      const int size = snprintf(
+          said, sizeof said,
+          "round %d: letting go of the clients of a server that went away hung the process\n", round);
+      if (size > 0) (void)!write(2, said, static_cast<size_t>(size));
+      _exit(1);
+    });
+    auto endRound = [&] {
+      {
+        std::lock_guard<std::mutex> hold(guardMutex);
+        roundDone = true;
+      }
+      guardWake.notify_all();
+      guard.join();
+    };
+    PrivateJackServer server(UniqueClientName("server"));
+    const std::string log = "/tmp/" + server.Name() + ".log";
+    if (!server.Start(log)) {
+      endRound();
+      const std::string said = server.Said();
+      if (said.find("Too many servers") != std::string::npos)
+        GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
+      FAIL() << "no private JACK server came up: " << said;
+    }
+    ScopedEnv onIt("JACK_DEFAULT_SERVER", server.Name().c_str());
+    std::vector<std::unique_ptr<MIDIInClient>> ins;
+    std::vector<std::unique_ptr<MIDIOutClient>> outs;
+    for (int i = 0; i < kClients; ++i) {
+      ins.emplace_back(new MIDIInClient(RtMidi::UNIX_JACK, UniqueClientName("in")));
+      ins.back()->openVirtualPort("in");
+      outs.emplace_back(new MIDIOutClient(RtMidi::UNIX_JACK, UniqueClientName("out")));
+      outs.back()->openVirtualPort("out");
+    }
+    std::mutex mutex;
+    std::condition_variable told;
+    bool gone = false;
+    IMidiPortWatch watch([&](IMidiPortWatch& w) {
+      if (!w.TakeServerGone()) return;
+      std::lock_guard<std::mutex> hold(mutex);
+      gone = true;
+      told.notify_all();
+    });
+    if (!watch.Connect()) {
+      endRound();
+      FAIL() << "the watch could not connect";
+    }
+
+    std::thread stopper([&] { server.Stop(); });
+    bool heard = false;
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      heard = told.wait_for(hold, std::chrono::seconds(60), [&] { return gone; });
+    }
+    if (!heard) {
+      stopper.join();
+      endRound();
+      FAIL() << "the watch never told that the server went away";
+    }
+    // Let go at once, each once it may be closed, as the plug-in does.
+    for (auto& in : ins) {
+      in->AwaitServerEnd();
+      in.reset();
+    }
+    for (auto& out : outs) {
+      out->AwaitServerEnd();
+      out.reset();
+    }
+    stopper.join();
+    watch.Stop();
+    endRound();
+    std::remove(log.c_str());
+    std::remove((log + ".err").c_str());
+  }
 }
 #endif
 

@@ -46,6 +46,8 @@ class MidiPeerIn {
   // Takes the first message kept, waiting for one; empty when none came.
   Bytes Next(std::chrono::milliseconds timeout = kWait);
   void Clear();
+  // The server went away: waits until the client may be closed.
+  void AwaitServerEnd() const { m_in.AwaitServerEnd(); }
 
  private:
   static void Callback(double, std::vector<unsigned char>* message, void* self);
@@ -70,6 +72,8 @@ class MidiPeerOut {
   }
   std::string PortName() const { return m_client + ":" + m_port; }
   void Send(const std::vector<unsigned char>& bytes) { m_out.sendMessage(bytes.data(), bytes.size()); }
+  // The server went away: waits until the client may be closed.
+  void AwaitServerEnd() const { m_out.AwaitServerEnd(); }
 
  private:
   std::string m_client, m_port;

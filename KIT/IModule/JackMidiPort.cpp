@@ -1,0 +1,97 @@
+#include "KIT/IModule/JackMidiPort.h"
+
+#include <thread>
+
+std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag) {
+  std::vector<std::string> names;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flag);
+  if (!ports) return names;
+  for (const char** port = ports; *port; ++port) names.push_back(*port);
+  jack_free(ports);
+  return names;
+}
+
+namespace {
+// The direction of the ports a port of ours is connected with.
+unsigned long Partners(bool input) { return input ? JackPortIsOutput : JackPortIsInput; }
+}  // namespace
+
+JackMidiPort::JackMidiPort(const std::string& clientName, bool input, const char* name)
+    : mInput(input), mName(name) {
+  jack_status_t status{};
+  mClient = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  if (!mClient) Fail(mName + ": no JACK server to open a client on");
+}
+
+JackMidiPort::~JackMidiPort() { Close(); }
+
+void JackMidiPort::Start(JackProcessCallback process, void* arg) {
+  jack_set_process_callback(mClient, process, arg);
+  mEnd.Watch(mClient);
+  if (jack_activate(mClient) != 0) {
+    jack_client_close(mClient);
+    mClient = nullptr;
+    Fail(mName + ": the client could not be started");
+  }
+}
+
+void JackMidiPort::Close() {
+  if (!mClient) return;
+  closePort();
+  mEnd.BeforeClose();
+  jack_client_close(mClient);
+  mClient = nullptr;
+}
+
+void JackMidiPort::Fail(const std::string& text, RtMidiError::Type type) { throw RtMidiError(text, type); }
+
+unsigned int JackMidiPort::getPortCount() {
+  return static_cast<unsigned int>(JackMidiPortNames(mClient, Partners(mInput)).size());
+}
+
+std::string JackMidiPort::getPortName(unsigned int portNumber) {
+  const std::vector<std::string> names = JackMidiPortNames(mClient, Partners(mInput));
+  if (portNumber >= names.size()) Fail(mName + ": no port of that number", RtMidiError::INVALID_PARAMETER);
+  return names[portNumber];
+}
+
+void JackMidiPort::RegisterPort(const std::string& portName) {
+  if (mPort.load()) closePort();
+  jack_port_t* port = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                         mInput ? JackPortIsInput : JackPortIsOutput, 0);
+  if (!port) Fail(mName + ": the port could not be made");
+  PortRegistered();
+  mPort.store(port);
+}
+
+void JackMidiPort::openPort(unsigned int portNumber, const std::string& portName) {
+  const std::vector<std::string> names = JackMidiPortNames(mClient, Partners(mInput));
+  if (portNumber >= names.size()) Fail(mName + ": no port of that number", RtMidiError::INVALID_PARAMETER);
+  RegisterPort(portName);
+  const char* ours = jack_port_name(mPort.load());
+  const std::string& theirs = names[portNumber];
+  if (jack_connect(mClient, mInput ? theirs.c_str() : ours, mInput ? ours : theirs.c_str()) != 0) {
+    closePort();
+    Fail(mName + ": could not connect " + (mInput ? "from " : "to ") + theirs);
+  }
+  mConnected = true;
+}
+
+void JackMidiPort::openVirtualPort(const std::string& portName) { RegisterPort(portName); }
+
+void JackMidiPort::closePort() {
+  jack_port_t* port = mPort.exchange(nullptr);
+  mConnected = false;
+  if (!port) return;
+  // A cycle that read the port before it was cleared ends within its own
+  // few steps; it never waits on anything.
+  while (mInCycle.load()) std::this_thread::yield();
+  jack_port_unregister(mClient, port);
+}
+
+void JackMidiPort::setErrorCallback(RtMidiErrorCallback, void*) {}
+
+jack_port_t* JackMidiPort::EnterCycle() {
+  mInCycle.store(true);
+  return mPort.load();
+}

@@ -1,0 +1,84 @@
+// A MIDI port of our own on a JACK server, on a client of its own: the base
+// of the external MIDI input and output (JackMidiIn.h, JackMidiOut.h).
+//
+// - The client is opened by the constructor and started by the subclass
+//   (Start) once what its process thread reads exists; it is closed by
+//   Close (the subclass's destructor calls it before freeing anything a
+//   cycle reads), and a client whose server went away only once that is
+//   safe (JackClientEnd).
+// - The port is registered, connected by number to a port of the other
+//   direction, and taken away from the process thread (EnterCycle and
+//   LeaveCycle around each cycle's use) before it is unregistered.
+// - It offers the MIDI library's port interface (listing, opening by number,
+//   closing), so that the look-ups by name of MidiApi.h serve it as well.
+//
+// Threads: openPort, openVirtualPort and closePort from one thread at a
+// time (the caller's); the process thread never waits.
+#pragma once
+
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "KIT/IModule/JackClientEnd.h"
+
+// The names of the MIDI ports with the flag (JackPortIsOutput: the ports an
+// input listens to), in the order JACK lists them.
+std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag);
+
+class JackMidiPort : public RtMidi {
+ public:
+  ~JackMidiPort() override;  // Close
+
+  // The ports of the other direction, in the order JACK lists them.
+  unsigned int getPortCount() override;
+  std::string getPortName(unsigned int portNumber = 0) override;
+  // Registers the port (once) and connects it with port number portNumber.
+  void openPort(unsigned int portNumber = 0, const std::string& portName = "RtMidi") override;
+  // Registers the port, connected to nothing: other programs connect to it.
+  void openVirtualPort(const std::string& portName = "RtMidi") override;
+  // Takes the port from the process thread and unregisters it.
+  void closePort() override;
+  bool isPortOpen() const override { return mConnected; }
+  void setErrorCallback(RtMidiErrorCallback errorCallback = nullptr, void* userData = nullptr) override;
+
+  // The server went away: waits until the client may be closed.
+  void AwaitServerEnd() const { mEnd.AwaitEnd(); }
+
+ protected:
+  // Opens the client; name says which kind in errors ("JackMidiIn"). Throws
+  // RtMidiError when no client can be opened (no server running).
+  JackMidiPort(const std::string& clientName, bool input, const char* name);
+  // Starts the client's cycles with process (given arg); throws RtMidiError
+  // (the client closed) when it cannot start.
+  void Start(JackProcessCallback process, void* arg);
+  // Closes the port and the client: no cycle runs after this. Again, nothing.
+  void Close();
+  // A new port was registered (before any cycle uses it).
+  virtual void PortRegistered() {}
+  bool HasPort() const { return mPort.load() != nullptr; }
+  // The process thread: the port this cycle may use (null: none), and the
+  // end of the cycle's use.
+  jack_port_t* EnterCycle();
+  void LeaveCycle() { mInCycle.store(false); }
+  [[noreturn]] void Fail(const std::string& text, RtMidiError::Type type = RtMidiError::DRIVER_ERROR);
+
+  jack_client_t* mClient = nullptr;
+
+ private:
+  void RegisterPort(const std::string& portName);
+
+  const bool mInput;
+  const std::string mName;
+  JackClientEnd mEnd;
+  // The port the process thread uses (null: none). The process thread
+  // raises mInCycle before it reads the port and lowers it when done; a
+  // closer clears the port, then waits for mInCycle to fall, after which no
+  // cycle holds the old port.
+  std::atomic<jack_port_t*> mPort{nullptr};
+  std::atomic<bool> mInCycle{false};
+  bool mConnected = false;
+};
