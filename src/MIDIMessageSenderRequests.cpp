@@ -276,6 +276,8 @@ void MIDIMessageSender::sendGlobalSettingsRequest() {
   plug->setStatusText("Reading global settings...");
   showRequestLines("");
   const bool read = readGlobalSettings();
+  // The overlay goes before the words that the read is over.
+  plug->DisplayProcessingIndicator(false);
   if (read) {
     plug->setStatusText("Global settings read");
     plug->setDisplayText(kControlDisplayValue, "From the Varno");
@@ -286,5 +288,4 @@ void MIDIMessageSender::sendGlobalSettingsRequest() {
     plug->setStatusText("Global settings not read");
     plug->setDisplayText(kControlDisplayValue, "No answer - check MIDI In/Out");
   }
-  plug->DisplayProcessingIndicator(false);
 }

@@ -115,6 +115,9 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
     plug->checksumCheckAndSend(dump.data(), static_cast<int>(dump.size()));
     sleep(200);
     plug->sendMissingCCValues();
+    // The overlay goes before the words that the send is over: whoever reads
+    // them finds the window taking input again.
+    plug->DisplayProcessingIndicator(false);
     // Without an output the send's own text ("Set MIDI I/O First!") stays.
     if (globalsLeftOut) {
       plug->setStatusText("Global settings not read");
@@ -122,7 +125,6 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
     } else if (flags.midiOutputOpen) {
       plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
     }
-    plug->DisplayProcessingIndicator(false);
     return;
   }
   VarnoSysEx::LibraryRecord record = VarnoSysEx::buildLibraryRecord(dump, name, category);

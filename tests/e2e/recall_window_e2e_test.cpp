@@ -73,18 +73,15 @@ class RecallInTheWindow : public EditorEndToEnd {
     return host.Param(id) == value;
   }
 
-  // Clicks (x, y) through the X server until the simulator received a
-  // message of kind; the records then.
-  std::vector<Record> ClickUntilSent(Host& host, Simulator& sim, unsigned long window, int x, int y,
-                                     const std::string& kind) {
-    auto sent = [&](const std::vector<Record>& r) { return IndexOf(r, "in", kind) >= 0; };
-    for (const auto deadline = steady_clock::now() + kDeadline;
-         !sent(sim.Records()) && steady_clock::now() < deadline;) {
-      m_x.Click(window, x, y);
-      EXPECT_EQ(host.Command("sync"), "synced");
-      for (int i = 0; i < 10 && !sent(sim.Records()); ++i) host.Command("wait 100");
-    }
-    return sim.WaitFor(sent);
+  // Clicks (x, y) once through the X server and waits until the simulator
+  // received a message of kind; the records then. SEND passes through the
+  // processing overlay to its key, so one click is enough; a second would
+  // post a second send behind the first, its overlay over the pictures.
+  std::vector<Record> ClickOnceUntilSent(Host& host, Simulator& sim, unsigned long window, int x, int y,
+                                         const std::string& kind) {
+    m_x.Click(window, x, y);
+    EXPECT_EQ(host.Command("sync"), "synced");
+    return sim.WaitFor([&](const std::vector<Record>& r) { return IndexOf(r, "in", kind) >= 0; });
   }
 
   // Opens the panel by its key and waits until it has read the Varno's
@@ -136,7 +133,7 @@ TEST_F(RecallInTheWindow, ThePanelShowsTheVarnosGlobalsAfterARecallAndAfterItsOw
     // SEND reads the settings again and writes back what the Varno holds.
     globalsAtSave = sim.Globals();
     sim.Command("records clear");
-    const auto records = ClickUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
+    const auto records = ClickOnceUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
     const int enquiry = IndexOf(records, "in", "enquiry"), globals = IndexOf(records, "in", "global-dump");
     ASSERT_GE(globals, 0) << "SEND sent no global dump";
     EXPECT_GE(enquiry, 0);
@@ -220,7 +217,7 @@ TEST_F(RecallInTheWindow, TheCategoryOfASentSoundIsShownWhenTheProjectIsReopened
 
     // SEND, and the project is saved.
     sim.Command("records clear");
-    ClickUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
+    ClickOnceUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
     EXPECT_EQ(host.WaitForText(kValueLine, {"Sound sent to the Varno"}), "Sound sent to the Varno");
     EXPECT_EQ(host.Command("sync"), "synced");
     lead = Pixels(m_x.Capture(window, m_dir + "/sent.png"), kCategoryField);
