@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,16 @@ const int kAnswerMs = 2000;
 // How long a target may take to finish a drop (a promised file is written
 // meanwhile, perhaps after the user answered an alert).
 const int kFinishMs = 60000;
+// How long a target waits for a promised file while its source still
+// runs the drag (its user may be answering a question meanwhile).
+int g_promisePatienceMs = kFinishMs;
 // Words of a property read at a time.
 const long kReadWords = 1 << 16;
 
 struct Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
       actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
-      data, timestamp, incr;
+      data, timestamp, incr, asks;
   explicit Atoms(Display* d) {
     aware = XInternAtom(d, "XdndAware", False);
     proxy = XInternAtom(d, "XdndProxy", False);
@@ -63,6 +67,9 @@ struct Atoms {
     data = XInternAtom(d, "WINL_XDND_DATA", False);
     timestamp = XInternAtom(d, "WINL_XDND_TIME", False);
     incr = XInternAtom(d, "INCR", False);
+    // On a drag's window: its source asks its user before it writes a
+    // promised file over another, and tells the name it wrote.
+    asks = XInternAtom(d, "WINL_XDND_ASKS", False);
   }
 };
 
@@ -262,9 +269,9 @@ void WaitForInput(Display* d, int ms) {
 }
 
 // Waits for the SelectionNotify that answers a conversion to requestor;
-// other events stay queued. False after kAnswerMs.
-bool WaitForSelection(Display* d, Window requestor, XEvent* answer) {
-  const int64_t deadline = NowMs() + kAnswerMs;
+// other events stay queued. False after ms.
+bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms = kAnswerMs) {
+  const int64_t deadline = NowMs() + ms;
   for (;;) {
     if (XCheckTypedWindowEvent(d, requestor, SelectionNotify, answer)) return true;
     const int64_t left = deadline - NowMs();
@@ -321,14 +328,23 @@ bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom*
   }
 }
 
-// The action a target takes: the one the source proposed when it is copy,
-// move, link or private (a drop target of ours takes any); copy for "ask"
-// and anything unknown.
+// The action a target of ours answers, whatever was proposed: the program
+// gets the names (or the promised file, written anew) and deletes or links
+// nothing, so the source keeps its items: copy; private when proposed.
 Atom ActionFor(Atom proposed, const Atoms& a) {
-  for (Atom action : {a.actionCopy, a.actionMove, a.actionLink, a.actionPrivate})
-    if (proposed == action) return action;
-  return a.actionCopy;
+  return proposed == a.actionPrivate ? a.actionPrivate : a.actionCopy;
 }
+
+// A drag of ours under way: what its loop shares with the handlers of its
+// window's events, which any event loop (an alert's, say) hands on.
+struct Outgoing {
+  const WmDragSource* source = nullptr;
+  Window target = 0, destination = 0;  // another program's window under the pointer
+  long version = 0;
+  bool accepted = false, waitingStatus = false;
+  bool finished = false, finishedOk = false;
+  bool targetGone = false;  // its window was destroyed (the program ended, say)
+};
 
 // ---- 2. Drops from other programs -------------------------------------------------------------
 
@@ -373,6 +389,8 @@ class Xdnd {
   void EndIncoming();
 
   // Source side.
+  void OnSourceEvent(XEvent* event);
+  void FollowTarget(Window target, Window destination);
   Time ServerTime(Window window);
   void Serve(const XSelectionRequestEvent& request, const WmDragSource& source);
   bool PutData(Window requestor, Atom property, Atom type, const std::string& data);
@@ -397,7 +415,8 @@ class Xdnd {
   Atoms* m_atoms = nullptr;
   std::map<Window, Entry> m_windows;  // by toplevel
   Incoming* m_incoming = nullptr;
-  Window m_source = 0;  // our drag source window
+  Window m_source = 0;             // our drag source window
+  Outgoing* m_outgoing = nullptr;  // its state while it runs
 };
 
 bool Xdnd::Register(WmWindow* window, Window toplevel) {
@@ -514,9 +533,15 @@ void Xdnd::FetchOffer(Time time) {
     const std::string name = LastComponent(ReadText(m_display, in.source, m_atoms->directSave, false));
     if (name.empty() || name == "." || name == "..") return;
     in.info.promisedTypes = {TypeOf(name)};
+    in.info.promisedNames = {name};
+    Atom type;
+    int format;
+    std::vector<unsigned char> bytes;
+    in.info.sourceAsks = ReadProperty(m_display, in.source, m_atoms->asks, &type, &format, &bytes, false);
     const Window source = in.source, proxy = m_windows[in.toplevel].proxy;
-    in.info.writePromised = [this, source, proxy, name, time](const std::string& folder) {
-      return SaveInto(source, proxy, name, time, folder);
+    in.info.writePromised = [this, source, proxy, name, time](const std::string& folder,
+                                                              const std::string& as) {
+      return SaveInto(source, proxy, as.empty() ? name : as, time, folder);
     };
   }
 }
@@ -536,12 +561,16 @@ std::vector<std::string> Xdnd::FetchFiles(Time time) {
 }
 
 // The direct-save exchange: the source learns where to write the promised
-// file (a file URI in its window's property) and answers "S" once it did.
+// file (a file URI in its window's property) and answers "S" once it did,
+// with where it wrote it in that property (another name of the folder when
+// its user kept both files). The answer is awaited while the source still
+// runs its drag (it may be asking its user); the name it wrote is the
+// result.
 std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::string& name, Time time,
                                         const std::string& folder) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string path = dir + (dir == "/" ? "" : "/") + name;
   const std::string uri = FileURI(path, HostName());
   const unsigned long mark = WmXConnection::Mark();
   XChangeProperty(m_display, source, m_atoms->directSave, m_atoms->textPlain, 8, PropModeReplace,
@@ -550,11 +579,22 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   XConvertSelection(m_display, m_atoms->selection, m_atoms->directSave, m_atoms->data, proxy, time);
   XFlush(m_display);
   XEvent answer;
-  if (!WaitForSelection(m_display, proxy, &answer) || answer.xselection.property == None) return {};
+  const int64_t deadline = NowMs() + g_promisePatienceMs;
+  bool answered = false;
+  while (!answered && NowMs() < deadline) {
+    answered = WaitForSelection(m_display, proxy, &answer, 250);
+    if (!answered && XGetSelectionOwner(m_display, m_atoms->selection) != source) return {};
+  }
+  if (!answered || answer.xselection.property == None) return {};
   if (ReadText(m_display, proxy, m_atoms->data, true) != "S") return {};
+  const std::string reported = PathOfURI(ReadText(m_display, source, m_atoms->directSave, false));
+  const size_t slash = reported.rfind('/');
+  const std::string written = reported.empty() ? name : reported.substr(slash + 1);
+  // Only a file of the folder asked for is handed on.
+  if (!reported.empty() && (reported.substr(0, slash == 0 ? 1 : slash) != dir || written.empty())) return {};
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return {};
-  return {name};
+  if (stat((dir + (dir == "/" ? "" : "/") + written).c_str(), &st) != 0) return {};
+  return {written};
 }
 
 void Xdnd::Position(const XClientMessageEvent& m) {
@@ -577,15 +617,19 @@ void Xdnd::Position(const XClientMessageEvent& m) {
 }
 
 void Xdnd::Drop(const XClientMessageEvent&) {
-  Incoming* in = m_incoming;
+  // The drop is the drag's end: messages that come while it runs (in an
+  // alert's event loop, say) find no drag to disturb.
+  std::unique_ptr<Incoming> in(m_incoming);
+  m_incoming = nullptr;
   const Window source = in->source, toplevel = in->toplevel;
   const bool taken = in->tracker.target() && WmIsLive(in->window) && in->tracker.Drop(in->info);
   // The source hears the end even when the drop closed the window.
   const long finished[5] = {static_cast<long>(toplevel), taken ? 1 : 0,
                             taken ? static_cast<long>(in->action ? in->action : m_atoms->actionCopy) : 0, 0,
                             0};
+  const unsigned long mark = WmXConnection::Mark();
   SendMessage(m_display, source, source, m_atoms->finished, finished);
-  if (m_incoming == in) EndIncoming();
+  WmXConnection::FailedSince(mark);  // a source that went away meanwhile
 }
 
 void Xdnd::EndIncoming() {
@@ -678,7 +722,11 @@ void Xdnd::Serve(const XSelectionRequestEvent& request, const WmDragSource& sour
       const size_t slash = path.rfind('/');
       const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
       std::string written;
-      const bool saved = slash != std::string::npos && source.writePromised(folder, &written);
+      // Not once the target finished or went away (while the user was
+      // asked, say): nobody would hear of the file.
+      auto wanted = [this] { return m_outgoing && !m_outgoing->finished && !m_outgoing->targetGone; };
+      const bool saved =
+          slash != std::string::npos && wanted() && source.writePromised(folder, &written, wanted);
       // Written under another name (the user kept both files): the target
       // reads where the file went from our window's property again.
       if (saved && !written.empty() && written != path.substr(slash + 1)) {
@@ -734,6 +782,53 @@ bool Xdnd::PutData(Window requestor, Atom property, Atom type, const std::string
   return true;
 }
 
+// The events of the drag's window: the target's answers and its requests
+// for the data.
+void Xdnd::OnSourceEvent(XEvent* e) {
+  if (!m_outgoing) return;
+  Outgoing& out = *m_outgoing;
+  const Atoms& a = *m_atoms;
+  if (e->type == ClientMessage && e->xclient.format == 32 && out.target &&
+      static_cast<Window>(e->xclient.data.l[0]) == out.target) {
+    if (e->xclient.message_type == a.status) {
+      out.waitingStatus = false;
+      out.accepted = (e->xclient.data.l[1] & 1) != 0;
+    } else if (e->xclient.message_type == a.finished) {
+      out.finished = true;
+      out.finishedOk = out.version < 5 || (e->xclient.data.l[1] & 1) != 0;
+    }
+  } else if (e->type == SelectionRequest && e->xselectionrequest.owner == m_source) {
+    Serve(e->xselectionrequest, *out.source);
+  }
+}
+
+// Another program's window is the target now (0: none): its end is
+// watched, so that a target that goes away is not waited for.
+void Xdnd::FollowTarget(Window target, Window destination) {
+  Outgoing& out = *m_outgoing;
+  const unsigned long mark = WmXConnection::Mark();
+  for (Window w : {out.target, out.destination})
+    if (w) {
+      XSelectInput(m_display, w, NoEventMask);
+      WmXConnection::Unwatch(w);
+    }
+  out.target = target;
+  out.destination = destination;
+  out.targetGone = false;
+  for (Window w : {target, destination})
+    if (w) {
+      XSelectInput(m_display, w, StructureNotifyMask);
+      WmXConnection::Watch(w, [this](XEvent* e) {
+        if (e->type == DestroyNotify && m_outgoing &&
+            (e->xdestroywindow.window == m_outgoing->target ||
+             e->xdestroywindow.window == m_outgoing->destination))
+          m_outgoing->targetGone = true;
+      });
+    }
+  // A window already gone is gone.
+  if (WmXConnection::FailedSince(mark) && target) out.targetGone = true;
+}
+
 bool Xdnd::RunDrag(const WmDragSource& source) {
   const bool promised = source.files.empty();
   if (promised && (source.promisedName.empty() || !source.writePromised)) return false;
@@ -743,13 +838,21 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   Use(d);
   const Atoms& a = *m_atoms;
   const Window root = DefaultRootWindow(d);
-  // The drag's own window: it owns the selection and gets the answers.
+  // The drag's own window: it owns the selection and gets the answers,
+  // whichever event loop runs meanwhile.
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.event_mask = PropertyChangeMask;
   m_source = XCreateWindow(d, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWOverrideRedirect | CWEventMask, &attributes);
+  Outgoing out;
+  out.source = &source;
+  m_outgoing = &out;
+  WmXConnection::Watch(m_source, [this](XEvent* e) { OnSourceEvent(e); });
   auto finish = [&]() {
+    FollowTarget(0, 0);
+    WmXConnection::Unwatch(m_source);
+    m_outgoing = nullptr;
     XDestroyWindow(d, m_source);
     m_source = 0;
     XFlush(d);
@@ -774,6 +877,11 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     const std::string name = LastComponent(source.promisedName);
     XChangeProperty(d, m_source, a.directSave, a.textPlain, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+    if (source.asksFirst) {
+      const long yes = 1;
+      XChangeProperty(d, m_source, a.asks, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&yes), 1);
+    }
   }
   // The pointer's events come to us while we can have them; the button
   // that started the drag may hold them for the presenter's window, and
@@ -782,47 +890,30 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
                                     GrabModeAsync, None, None, time) == GrabSuccess;
   XFlush(d);
 
-  Window target = 0, destination = 0;
-  long version = 0;
   WmWindow* own = nullptr;  // the target when it is a window of ours
+  Window ownTarget = 0;
   WmDropTracker tracker;
   WmDragInfo ownInfo;
-  bool accepted = false, waitingStatus = false, finished = false, finishedOk = false;
   int lastX = -1, lastY = -1;
   unsigned lastMask = 0;
 
-  // Handles the events that came: answers of the target, requests for the
-  // data, and everything else for whoever watches it.
-  auto handle = [&](XEvent& e) {
-    if (e.type == ClientMessage && e.xclient.window == m_source && e.xclient.format == 32 &&
-        static_cast<Window>(e.xclient.data.l[0]) == target && target) {
-      if (e.xclient.message_type == a.status) {
-        waitingStatus = false;
-        accepted = (e.xclient.data.l[1] & 1) != 0;
-      } else if (e.xclient.message_type == a.finished) {
-        finished = true;
-        finishedOk = version < 5 || (e.xclient.data.l[1] & 1) != 0;
-      }
-    } else if (e.type == SelectionRequest && e.xselectionrequest.owner == m_source) {
-      Serve(e.xselectionrequest, source);
-    } else if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress) {
-      WmXConnection::Dispatch(&e);  // a drop on a window of ours from elsewhere, say
-    }
-  };
+  // Hands the events that came to whoever watches their window (the
+  // drag's own among them); the pointer's are followed by asking.
   auto drain = [&](int waitMs) {
     WaitForInput(d, waitMs);
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
-      handle(e);
+      if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress)
+        WmXConnection::Dispatch(&e);
     }
   };
   auto leave = [&]() {
     if (own) {
       tracker.Leave(ownInfo);
-    } else if (target) {
+    } else if (out.target && !out.targetGone) {
       const long data[5] = {static_cast<long>(m_source), 0, 0, 0, 0};
-      SendMessage(d, destination, target, a.leave, data);
+      SendMessage(d, out.destination, out.target, a.leave, data);
     }
   };
 
@@ -835,28 +926,29 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     Window nowTarget = 0, nowDestination = 0;
     long nowVersion = 0;
     WmWindow* nowOwn = FindTarget(x, y, &nowTarget, &nowDestination, &nowVersion);
-    if (nowTarget != target) {
+    if (nowTarget != (own ? ownTarget : out.target) || (out.targetGone && out.target)) {
       leave();
-      target = nowTarget;
-      destination = nowDestination;
-      version = nowVersion;
       own = nowOwn;
-      accepted = waitingStatus = false;
+      ownTarget = nowOwn ? nowTarget : 0;
+      FollowTarget(nowOwn ? 0 : nowTarget, nowOwn ? 0 : nowDestination);
+      out.version = nowVersion;
+      out.accepted = out.waitingStatus = false;
       lastX = lastY = -1;
-      if (target && !own) {
-        const long data[5] = {static_cast<long>(m_source), version << 24, static_cast<long>(offered), 0, 0};
-        SendMessage(d, destination, target, a.enter, data);
+      if (out.target) {
+        const long data[5] = {static_cast<long>(m_source), out.version << 24, static_cast<long>(offered), 0,
+                              0};
+        SendMessage(d, out.destination, out.target, a.enter, data);
       }
     }
     if (own && WmIsLive(own) && (x != lastX || y != lastY)) {
       int tx = 0, ty = 0;
       Window child = 0;
-      XTranslateCoordinates(d, root, target, x, y, &tx, &ty, &child);
+      XTranslateCoordinates(d, root, ownTarget, x, y, &tx, &ty, &child);
       ownInfo = WmDragInfoOf(source, own, WmPoint{static_cast<double>(tx), own->frame().height - ty});
-      accepted = tracker.Move(ownInfo) != 0;
+      out.accepted = tracker.Move(ownInfo) != 0;
       lastX = x;
       lastY = y;
-    } else if (target && !own && (x != lastX || y != lastY || mask != lastMask) && !waitingStatus) {
+    } else if (out.target && (x != lastX || y != lastY || mask != lastMask) && !out.waitingStatus) {
       // Shift moves, Shift and Control link (not a promised file), else copy.
       const bool shift = (mask & ShiftMask) != 0, control = (mask & ControlMask) != 0;
       const Atom proposed = shift && control && !promised ? a.actionLink
@@ -864,8 +956,8 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
                                                           : a.actionCopy;
       const long data[5] = {static_cast<long>(m_source), 0, (static_cast<long>(x) << 16) | (y & 0xFFFF),
                             static_cast<long>(time), static_cast<long>(proposed)};
-      SendMessage(d, destination, target, a.position, data);
-      waitingStatus = true;
+      SendMessage(d, out.destination, out.target, a.position, data);
+      out.waitingStatus = true;
       lastX = x;
       lastY = y;
       lastMask = mask;
@@ -880,17 +972,17 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   XFlush(d);
   bool dropped = false;
   if (own && WmIsLive(own)) {
-    dropped = accepted && tracker.Drop(ownInfo);
-    if (!accepted) tracker.Leave(ownInfo);
-  } else if (target) {
+    dropped = out.accepted && tracker.Drop(ownInfo);
+    if (!out.accepted) tracker.Leave(ownInfo);
+  } else if (out.target) {
     const int64_t statusBy = NowMs() + kAnswerMs;
-    while (waitingStatus && NowMs() < statusBy) drain(20);
-    if (accepted && !waitingStatus) {
+    while (out.waitingStatus && !out.targetGone && NowMs() < statusBy) drain(20);
+    if (out.accepted && !out.waitingStatus && !out.targetGone) {
       const long data[5] = {static_cast<long>(m_source), 0, static_cast<long>(time), 0, 0};
-      SendMessage(d, destination, target, a.drop, data);
+      SendMessage(d, out.destination, out.target, a.drop, data);
       const int64_t finishBy = NowMs() + kFinishMs;
-      while (!finished && NowMs() < finishBy) drain(20);
-      dropped = finished && finishedOk;
+      while (!out.finished && !out.targetGone && NowMs() < finishBy) drain(20);
+      dropped = out.finished && out.finishedOk;
     } else {
       leave();
     }
@@ -908,3 +1000,5 @@ bool WmXdndRegister(WmWindow* window, unsigned long xwindow) {
 void WmXdndUnregister(unsigned long xwindow) { Xdnd::Shared().Unregister(xwindow); }
 
 bool WmXdndRunDrag(const WmDragSource& source) { return Xdnd::Shared().RunDrag(source); }
+
+void WmXdndSetPromisePatience(int ms) { g_promisePatienceMs = ms; }

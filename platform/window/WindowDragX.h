@@ -21,3 +21,6 @@ void WmXdndUnregister(unsigned long xwindow);
 // Runs a drag (see WmRunDrag); false without a display or when no target
 // took it.
 bool WmXdndRunDrag(const WmDragSource& source);
+// How long a drop target waits for a promised file while its source still
+// runs the drag (a minute unless set; tests shorten it).
+void WmXdndSetPromisePatience(int ms);

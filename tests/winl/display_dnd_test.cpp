@@ -301,8 +301,8 @@ TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedActi
   std::string line;
   while (peer.ReadLine(line, std::chrono::milliseconds(100))) lines.push_back(line);
   EXPECT_EQ(peer.Running() ? -1 : peer.ExitCode(), 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{"status XdndActionMove", "finished 1 XdndActionMove"}))
-      << "a move proposed is the move taken";
+  EXPECT_EQ(lines, (std::vector<std::string>{"status XdndActionCopy", "finished 1 XdndActionCopy"}))
+      << "the view took the names and moved nothing: the other program keeps its files";
   ASSERT_EQ(g_dropped.size(), names.size());
   EXPECT_EQ(g_dropped.front(), names.front());
   EXPECT_EQ(g_dropped.back(), names.back());
