@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/WindowPresenter.h"
 #include "platform/window/WindowXConnection.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 namespace {
 
@@ -344,6 +347,155 @@ struct Outgoing {
   bool accepted = false, waitingStatus = false;
   bool finished = false, finishedOk = false;
   bool targetGone = false;  // its window was destroyed (the program ended, say)
+};
+
+// What the user sees of a drag of ours: the dragged area's picture beside
+// the pointer (never under it, where the target is looked for), a cursor
+// that tells whether the window under the pointer takes the drop, and the
+// picture sliding back to where it came from when nothing took it.
+class DragFeedback {
+ public:
+  DragFeedback(Display* d, const WmDragSource& source) : m_display(d) {
+    m_refused = XCreateFontCursor(d, XC_X_cursor);
+    m_taken = XCreateFontCursor(d, XC_plus);
+    ShowPicture(source);
+  }
+  ~DragFeedback() { Close(); }
+  // Before the connection may close.
+  void Close() {
+    if (!m_display) return;
+    Hide();
+    XFreeCursor(m_display, m_refused);
+    XFreeCursor(m_display, m_taken);
+    XFlush(m_display);
+    m_display = nullptr;
+  }
+  Cursor cursor() const { return m_refused; }
+  // The pointer is at the root point (x, y): the picture goes beside it.
+  void MoveTo(int x, int y) {
+    if (m_picture && (x != m_x || y != m_y)) XMoveWindow(m_display, m_picture, x + kBeside, y + kBeside);
+    m_x = x;
+    m_y = y;
+  }
+  // The window under the pointer takes the drop or not: with the pointer
+  // grabbed its cursor tells.
+  void Taken(bool taken, bool grabbed) {
+    if (grabbed && taken != m_showsTaken)
+      XChangeActivePointerGrab(m_display, ButtonReleaseMask | PointerMotionMask, taken ? m_taken : m_refused,
+                               CurrentTime);
+    m_showsTaken = taken;
+    XFlush(m_display);
+  }
+  // Nothing took the drop: the picture slides back to the dragged area,
+  // and goes.
+  void SlideBack() {
+    if (m_picture && m_x >= 0) {
+      const int fromX = m_x + kBeside, fromY = m_y + kBeside;
+      for (int step = 1; step <= kSlideSteps; ++step) {
+        XMoveWindow(m_display, m_picture, fromX + (m_homeX - fromX) * step / kSlideSteps,
+                    fromY + (m_homeY - fromY) * step / kSlideSteps);
+        XFlush(m_display);
+        usleep(kSlideStepUs);
+      }
+    }
+    Hide();
+  }
+  void Hide() {
+    if (m_picture) XDestroyWindow(m_display, m_picture);
+    m_picture = 0;
+    XFlush(m_display);
+  }
+
+ private:
+  static const int kBeside = 12;  // the picture's offset from the pointer
+  static const int kLargest = 256;
+  static const int kSlideSteps = 12;
+  static const int kSlideStepUs = 15000;
+
+  // A window of the dragged area's pixels, over the area at first.
+  void ShowPicture(const WmDragSource& source) {
+    WmView* view = WmIsLive(source.view) ? source.view : nullptr;
+    WmWindow* window = view ? view->window() : nullptr;
+    if (!window || !window->presenter() || window->Pixels().empty() || source.rect.Empty()) return;
+    const WmRect frame = window->frame();
+    const WmPoint a = view->ConvertTo(WmPoint{source.rect.x, source.rect.y}, nullptr);
+    const WmPoint b = view->ConvertTo(
+        WmPoint{source.rect.x + source.rect.width, source.rect.y + source.rect.height}, nullptr);
+    // Window coordinates from the top, then pixels.
+    const double scale = frame.width > 0 ? window->PixelWidth() / frame.width : 1;
+    int left = static_cast<int>(std::min(a.x, b.x) * scale),
+        top = static_cast<int>((frame.height - std::max(a.y, b.y)) * scale);
+    int right = static_cast<int>(std::max(a.x, b.x) * scale),
+        bottom = static_cast<int>((frame.height - std::min(a.y, b.y)) * scale);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min({right, window->PixelWidth(), left + kLargest});
+    bottom = std::min({bottom, window->PixelHeight(), top + kLargest});
+    if (right <= left || bottom <= top) return;
+    const int w = right - left, h = bottom - top;
+    Window child;
+    if (!XTranslateCoordinates(m_display, window->presenter()->NativeWindow(), DefaultRootWindow(m_display),
+                               left, top, &m_homeX, &m_homeY, &child))
+      return;
+    const int screen = DefaultScreen(m_display);
+    Visual* visual = DefaultVisual(m_display, screen);
+    const int depth = DefaultDepth(m_display, screen);
+    XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(malloc(static_cast<size_t>(image->bytes_per_line) * h));
+    if (!image->data) {
+      XDestroyImage(image);
+      return;
+    }
+    // Pixel words hold alpha, red, green, blue from the lowest byte.
+    const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    const std::vector<uint32_t>& pixels = window->Pixels();
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) {
+        const uint32_t p = pixels[static_cast<size_t>(top + row) * window->PixelWidth() + left + col];
+        const unsigned long channel[3] = {(p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24};
+        unsigned long v = 0;
+        for (int c = 0; c < 3; ++c) {
+          unsigned long mask = masks[c];
+          int shift = 0, bits = 0;
+          while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+          }
+          while (mask & 1) {
+            mask >>= 1;
+            ++bits;
+          }
+          v |= (bits >= 8 ? channel[c] << (bits - 8) : channel[c] >> (8 - bits)) << shift;
+        }
+        XPutPixel(image, col, row, v);
+      }
+    const Window root = DefaultRootWindow(m_display);
+    const Pixmap pixmap = XCreatePixmap(m_display, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                        static_cast<unsigned>(depth));
+    const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+    XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFreeGC(m_display, gc);
+    XDestroyImage(image);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = pixmap;
+    attributes.save_under = True;
+    m_picture = XCreateWindow(m_display, root, m_homeX, m_homeY, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), 0, depth, InputOutput, visual,
+                              CWOverrideRedirect | CWBackPixmap | CWSaveUnder, &attributes);
+    XFreePixmap(m_display, pixmap);  // the window keeps it
+    XMapRaised(m_display, m_picture);
+    XFlush(m_display);
+  }
+
+  Display* m_display;
+  Cursor m_refused = 0, m_taken = 0;
+  Window m_picture = 0;
+  int m_homeX = 0, m_homeY = 0;  // the dragged area's root point
+  int m_x = -1, m_y = -1;        // the pointer's
+  bool m_showsTaken = false;
 };
 
 // ---- 2. Drops from other programs -------------------------------------------------------------
@@ -886,8 +1038,9 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   // The pointer's events come to us while we can have them; the button
   // that started the drag may hold them for the presenter's window, and
   // the pointer is followed by asking the server either way.
+  DragFeedback feedback(d, source);
   const bool grabbed = XGrabPointer(d, root, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                    GrabModeAsync, None, None, time) == GrabSuccess;
+                                    GrabModeAsync, None, feedback.cursor(), time) == GrabSuccess;
   XFlush(d);
 
   WmWindow* own = nullptr;  // the target when it is a window of ours
@@ -922,6 +1075,7 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     XQueryPointer(d, root, &rootReturn, &childReturn, &x, &y, &wx, &wy, &mask);
+    feedback.MoveTo(x, y);
     const bool held = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
     Window nowTarget = 0, nowDestination = 0;
     long nowVersion = 0;
@@ -962,6 +1116,7 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
       lastY = y;
       lastMask = mask;
     }
+    feedback.Taken(out.accepted && (own || out.target), grabbed);
     if (!held) break;
     drain(15);
   }
@@ -972,12 +1127,17 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   XFlush(d);
   bool dropped = false;
   if (own && WmIsLive(own)) {
+    if (out.accepted)
+      feedback.Hide();
+    else
+      feedback.SlideBack();
     dropped = out.accepted && tracker.Drop(ownInfo);
     if (!out.accepted) tracker.Leave(ownInfo);
   } else if (out.target) {
     const int64_t statusBy = NowMs() + kAnswerMs;
     while (out.waitingStatus && !out.targetGone && NowMs() < statusBy) drain(20);
     if (out.accepted && !out.waitingStatus && !out.targetGone) {
+      feedback.Hide();
       const long data[5] = {static_cast<long>(m_source), 0, static_cast<long>(time), 0, 0};
       SendMessage(d, out.destination, out.target, a.drop, data);
       const int64_t finishBy = NowMs() + kFinishMs;
@@ -985,8 +1145,12 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
       dropped = out.finished && out.finishedOk;
     } else {
       leave();
+      feedback.SlideBack();
     }
+  } else {
+    feedback.SlideBack();
   }
+  feedback.Close();
   finish();  // the selection goes with the window
   return dropped;
 }

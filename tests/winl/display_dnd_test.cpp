@@ -209,7 +209,8 @@ class DisplayDndTest : public XDisplayTest {
   // begins a drag after four), then across to the root point (toX, toY);
   // travel() moves on from there (false: something went wrong) before the
   // button comes up. When the "Copy" alert shows, beforeAnswer() runs and
-  // the user clicks the alert's button; then after() runs (false: the test
+  // the user clicks the alert's button (a drag that ends without one
+  // waits for none); then after() runs (false: the test
   // failed, and an alert still up is answered "Stop"). The alert's title
   // and text, empty when none showed.
   std::string HeldDrag(int toX, int toY, const std::function<bool(XTestInput&)>& travel, int button,
@@ -219,6 +220,7 @@ class DisplayDndTest : public XDisplayTest {
     std::atomic<int> buttonX{0}, buttonY{0};
     std::atomic<bool> gaveUp{false}, done{false};
     std::string alertText;
+    g_dragEnded = false;
     WmApplication::Shared().stepHook = [&] {
       WmApplication& app = WmApplication::Shared();
       auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
@@ -255,7 +257,7 @@ class DisplayDndTest : public XDisplayTest {
         ok = travel(input);
         input.Button(false);
       }
-      for (int i = 0; ok && i < 2000 && !alertWindow; ++i) usleep(10000);
+      for (int i = 0; ok && i < 2000 && !alertWindow && !g_dragEnded; ++i) usleep(10000);
       if (ok && alertWindow) {
         beforeAnswer();
         input.Click(alertWindow, buttonX, buttonY);
@@ -649,7 +651,6 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
     SCOPED_TRACE(c.what);
     remove((m_dir + "/Init Bank 001.syx").c_str());
     std::ofstream(m_dir + "/Init Bank.syx") << old;
-    g_dragEnded = false;
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartLayerTarget(&peer, c.patienceMs));
     std::string heard;
@@ -675,6 +676,68 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
     EXPECT_TRUE(endedSoon) << "the drag ended within 10 s of the answer";
     EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"Init Bank.syx", old}}));
   }
+}
+
+// While the row is dragged its picture goes beside the pointer (not under
+// it, where the target is looked for); let go where nothing takes it, the
+// picture goes back and away.
+TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingTakesIt) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  Window picture = 0;
+  std::vector<unsigned long> shown, dragged;
+  // The mapped window of the root whose top left is at (x, y), or 0.
+  auto windowAt = [](Display* d, int x, int y) {
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.x == x && a.y == y)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  };
+  auto pixels = [](Display* d, Window w, int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    for (int row = 0; image && row < height; ++row)
+      for (int col = 0; col < width; ++col) out.push_back(XGetPixel(image, col, row));
+    if (image) XDestroyImage(image);
+    return out;
+  };
+  bool gone = false;
+  HeldDrag(
+      1500, 900,
+      [&](XTestInput&) {
+        Display* own = XOpenDisplay(nullptr);
+        if (!own) return false;
+        for (int i = 0; i < 500 && !picture; ++i) {
+          picture = windowAt(own, 1500 + 12, 900 + 12);
+          if (!picture) usleep(10000);
+        }
+        if (picture) {
+          shown = pixels(own, picture, 0, 0, 100, 16);
+          dragged = pixels(own, m_xwindow, 10, 10, 100, 16);  // the drag's area of the dialog
+        }
+        XCloseDisplay(own);
+        return true;
+      },
+      0, [] {},
+      [&] {
+        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+        Display* own = XOpenDisplay(nullptr);
+        if (!own) return false;
+        gone = windowAt(own, 1512, 912) == 0;
+        XCloseDisplay(own);
+        return g_dragEnded.load();
+      });
+  ASSERT_NE(picture, 0u) << "a picture beside the pointer";
+  EXPECT_EQ(shown.size(), 100u * 16u);
+  EXPECT_EQ(shown, dragged) << "it shows the dragged area";
+  EXPECT_TRUE(g_dragEnded);
+  EXPECT_TRUE(gone) << "nothing took the drop: the picture went";
 }
 
 }  // namespace
