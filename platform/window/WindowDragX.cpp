@@ -958,12 +958,14 @@ void Xdnd::OnSourceEvent(XEvent* e) {
 // watched, so that a target that goes away is not waited for.
 void Xdnd::FollowTarget(Window target, Window destination) {
   Outgoing& out = *m_outgoing;
-  const unsigned long mark = WmXConnection::Mark();
+  unsigned long mark = WmXConnection::Mark();
   for (Window w : {out.target, out.destination})
     if (w) {
       XSelectInput(m_display, w, NoEventMask);
       WmXConnection::Unwatch(w);
     }
+  if (out.target) WmXConnection::FailedSince(mark);  // the old target may be gone
+  mark = WmXConnection::Mark();
   out.target = target;
   out.destination = destination;
   out.targetGone = false;

@@ -1,12 +1,18 @@
 // Drag and drop between a dialog of the layer on the test display and
-// another X program (xdnd_peer, a small Xlib client of the tests): files
-// the other program drops onto a view arrive as WM_DROPFILES, a view that
-// takes no files refuses them, a list of any size arrives, the action the
-// other program proposes is the one taken, and a list row dragged out of
-// the dialog gives the other program the promised file, also with the
-// button really held (XTest) while the drag hovers over the other window,
-// leaves it and comes back, and with the "Copy" alert answered by a click
-// when the file exists there already. Skipped without a display.
+// another X program: xdnd_peer, a small Xlib client of the tests, or
+// layer_dnd_peer, a second program of the layer. Files the other program
+// drops onto a view arrive as WM_DROPFILES, a view that takes no files
+// refuses them, a list of any size arrives, each action proposed is
+// answered with the copy the view made, and a promise over a file of the
+// view's folder is asked about first. A list row dragged out of the dialog
+// gives the other program the promised file (or the files, with the
+// actions they may take, in pieces when large), also with the button
+// really held (XTest) while the drag hovers over the other window, leaves
+// it and comes back, and with the "Copy" alert answered by a click, at
+// once or after a while, when the file exists there already; the other
+// program giving up or ending meanwhile ends the drag at once and nothing
+// is written. The dragged row's picture follows the pointer. Skipped
+// without a display.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +116,25 @@ void BuildDndDialog(HWND hwnd, int) {
 const char kCopyQuestion[] =
     "Copy: An item named \"Init Bank.syx\" already exists in this location. Do you want to replace it with "
     "the one you're moving?";
+
+// Whether the running drag answers another program that asks for its
+// types (within 10 s, a long time for an answer given at once).
+bool DragAnswersARequest() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const Window requestor = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(d, XInternAtom(d, "XdndSelection", False), XInternAtom(d, "TARGETS", False),
+                    XInternAtom(d, "PROBE", False), requestor, CurrentTime);
+  XFlush(d);
+  XEvent answer;
+  bool came = false;
+  for (int i = 0; i < 1000 && !came; ++i) {
+    came = XCheckTypedWindowEvent(d, requestor, SelectionNotify, &answer);
+    if (!came) usleep(10000);
+  }
+  XCloseDisplay(d);
+  return came && answer.xselection.property != None;
+}
 
 char kDndDialog[] = "dnd dialog";
 WINL_DialogResourceIndex g_dndRecord{kDndDialog, "Patches", 0x4 | 0x10, BuildDndDialog, 320, 130, nullptr};
@@ -623,14 +648,18 @@ TEST_F(DisplayDndTest, APromisedFileBetweenTwoProgramsOfTheLayerArrivesAsTheUser
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartLayerTarget(&peer));
     std::string result;
+    bool answered = true;
     const std::string alertText = HeldDrag(
         800, 175, [](XTestInput&) { return true; }, c.button,
         [&] {
-          if (c.afterMs) usleep(c.afterMs * 1000);
+          if (!c.afterMs) return;
+          answered = DragAnswersARequest();
+          usleep(c.afterMs * 1000);
         },
         [&] { return peer->ReadLine(result, std::chrono::seconds(30)); });
     peer->Stop();
     EXPECT_EQ(alertText, kCopyQuestion);
+    EXPECT_TRUE(answered) << "the drag answered a request while the alert asked";
     EXPECT_EQ(result, *c.dropped ? "dropped " + m_dir + "/" + c.dropped : "no drop");
     EXPECT_EQ(FolderContents(), c.after);
   }
