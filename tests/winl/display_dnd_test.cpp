@@ -404,7 +404,8 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
   DragRowOut();
   std::string line;
   ASSERT_TRUE(ReadResult(*peer, &line));
-  EXPECT_EQ(line, "offers XdndActionCopy XdndActionMove") << "a file written anew is copied or moved";
+  EXPECT_EQ(line, "offers XdndActionCopy XdndActionMove, proposed XdndActionCopy")
+      << "a file written anew is copied or moved";
   ASSERT_TRUE(ReadResult(*peer, &line));
   EXPECT_EQ(line, "saved " + m_dir + "/Init Bank.syx S");
   EXPECT_EQ(peer->Wait(), 0);
@@ -416,31 +417,51 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
 }
 
 // Files dragged out of the dialog: the other program hears which actions
-// are offered and gets the names, also a list too large for one request
-// of the server (it goes in pieces).
+// are offered and which is proposed (Shift moves, Shift and Control link)
+// and gets the names, also a list too large for one request of the server
+// (it goes in pieces).
 TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
   std::vector<std::string> many;
   for (int i = 0; i < 45000; ++i)
     many.push_back(m_dir + "/" + std::string(200, 'p') + std::to_string(i) + ".syx");
-  const std::vector<std::string> lists[] = {{m_dir + "/a b.syx", m_dir + "/c.mid"}, many};
-  for (const std::vector<std::string>& files : lists) {
-    SCOPED_TRACE(files.size());
-    g_dragFiles = files;
+  const std::vector<std::string> two = {m_dir + "/a b.syx", m_dir + "/c.mid"};
+  const struct {
+    const std::vector<std::string>& files;
+    std::vector<KeySym> held;
+    const char* proposed;
+  } cases[] = {
+      {two, {}, "XdndActionCopy"},
+      {two, {XK_Shift_L}, "XdndActionMove"},
+      {two, {XK_Shift_L, XK_Control_L}, "XdndActionLink"},
+      {many, {}, "XdndActionCopy"},
+  };
+  const bool keys = XTestInput(m_display).Available();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files.size()) + " files, proposed " + c.proposed);
+    if (!c.held.empty() && !keys) continue;  // keys are held through XTest
+    g_dragFiles = c.files;
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
+    for (KeySym key : c.held)
+      XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+    XSync(m_display, False);
     DragRowOut();
+    for (KeySym key : c.held)
+      XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+    XSync(m_display, False);
     std::string line;
     ASSERT_TRUE(ReadResult(*peer, &line));
-    EXPECT_EQ(line, "offers XdndActionCopy XdndActionMove XdndActionLink");
+    EXPECT_EQ(line,
+              std::string("offers XdndActionCopy XdndActionMove XdndActionLink, proposed ") + c.proposed);
     std::vector<std::string> uris;
-    while (uris.size() < files.size() && ReadResult(*peer, &line)) uris.push_back(line);
-    ASSERT_EQ(uris.size(), files.size());
-    if (files.size() == 2) {
+    while (uris.size() < c.files.size() && ReadResult(*peer, &line)) uris.push_back(line);
+    ASSERT_EQ(uris.size(), c.files.size());
+    if (c.files.size() == 2) {
       EXPECT_EQ(uris, (std::vector<std::string>{"uri file://" + m_dir + "/a%20b.syx",
                                                 "uri file://" + m_dir + "/c.mid"}));
     } else {
-      EXPECT_EQ(uris.front(), "uri file://" + files.front());
-      EXPECT_EQ(uris.back(), "uri file://" + files.back());
+      EXPECT_EQ(uris.front(), "uri file://" + c.files.front());
+      EXPECT_EQ(uris.back(), "uri file://" + c.files.back());
     }
     EXPECT_EQ(peer->Wait(), 0);
   }

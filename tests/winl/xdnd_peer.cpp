@@ -18,7 +18,8 @@
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
 //       come and go. At the drop it prints the actions the source offers
-//       ("offers ACTION..."); a promised file is saved into FOLDER
+//       and the one it proposed last ("offers ACTION..., proposed
+//       ACTION"); a promised file is saved into FOLDER
 //       ("saved PATH" once the source answered success, where the source
 //       says it wrote the file; exit 0); file names, read whole also when
 //       they come in pieces (INCR), are printed ("uri URI" each, then exit
@@ -318,6 +319,7 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
   printf("ready %lu\n", g_window);
   fflush(stdout);
   Window source = 0;
+  Atom proposed = None;
   bool promised = false, files = false;
   const long long deadline = NowMs() + 30000;
   while (NowMs() < deadline) {
@@ -332,13 +334,17 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
         if (static_cast<Atom>(m.data.l[i]) == uriList) files = true;
       }
     } else if (m.message_type == A("XdndPosition") && static_cast<Window>(m.data.l[0]) == source) {
+      proposed = static_cast<Atom>(m.data.l[4]);
       Message(source, source, A("XdndStatus"), static_cast<long>(g_window), 1 | 2, 0, 0,
               static_cast<long>(A("XdndActionCopy")));
     } else if (m.message_type == A("XdndLeave")) {
       printf("left\n");
       fflush(stdout);
     } else if (m.message_type == A("XdndDrop") && static_cast<Window>(m.data.l[0]) == source) {
-      printf("offers %s\n", AtomNames(source, A("XdndActionList")).c_str());
+      char* name = proposed ? XGetAtomName(g_display, proposed) : nullptr;
+      printf("offers %s, proposed %s\n", AtomNames(source, A("XdndActionList")).c_str(),
+             name ? name : "None");
+      if (name) XFree(name);
       const Time time = static_cast<Time>(m.data.l[2]);
       std::string path;
       Atom asked = None;
