@@ -1,6 +1,7 @@
 // The X drag-and-drop protocol on the window model's connection, in reading
 // order:
-//   1. names and small helpers: atoms, file URIs, properties, waiting
+//   1. names and small helpers: atoms, file URIs, properties, waiting; the
+//      state a drag of ours shares with event handlers, and what it shows
 //   2. drops from other programs: registration, the target's messages
 //   3. drags to other programs: the source's loop and its data
 #include "platform/window/WindowDragX.h"
