@@ -54,6 +54,16 @@ std::string LastComponent(const std::string& path) {
 
 void PutWord(char* at, uint32_t value) { memcpy(at, &value, 4); }
 
+// The "Copy" alert about name, already in the folder a promised file goes
+// to: 0 "Keep Both Files", 1 "Stop", 2 "Replace".
+int AskToReplace(const std::string& name) {
+  return WmRunAlert(
+      "Copy",
+      "An item named \"" + name +
+          "\" already exists in this location. Do you want to replace it with the one you're moving?",
+      {"Keep Both Files", "Stop", "Replace"});
+}
+
 }  // namespace
 
 // ---- Drop target ------------------------------------------------------------------------------
@@ -74,7 +84,19 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
       const char* answer = WINL_DDrop_getDroppedFileTargetPath(drag.promisedTypes[0].c_str());
       std::string folder = answer && *answer ? answer : "/tmp/";
       if (folder.back() != '/') folder += '/';
-      for (const std::string& name : drag.writePromised(folder)) list.push_back(folder + name);
+      // A source that would write over a file of the folder unasked: the
+      // user is asked here, as a drag of ours asks.
+      std::string as;
+      if (!drag.sourceAsks && drag.promisedNames.size() == 1 && Exists(folder + drag.promisedNames[0])) {
+        const int choice = AskToReplace(drag.promisedNames[0]);
+        std::string freePath;
+        if (choice == 0 && WINL_FreeCopyName(folder + drag.promisedNames[0], &freePath)) {
+          as = LastComponent(freePath);
+        } else if (choice != 2) {
+          return nullptr;
+        }
+      }
+      for (const std::string& name : drag.writePromised(folder, as)) list.push_back(folder + name);
     }
   }
   if (list.empty()) return nullptr;
@@ -190,8 +212,10 @@ void WINL_InitiateDragDrop(HWND hwnd, RECT* srcrect, const char* srcfn, void (*c
   source.view = view;
   source.rect = DragRect(srcrect);
   source.promisedName = srcfn;
-  source.writePromised = [](const std::string& folder, std::string* written) {
-    return WINL_DoDragDrop(folder.c_str(), written);
+  source.asksFirst = true;
+  source.writePromised = [](const std::string& folder, std::string* written,
+                            const std::function<bool()>& wanted) {
+    return WINL_DoDragDrop(folder.c_str(), written, wanted);
   };
   WmRunDrag(source);
 }
@@ -246,7 +270,7 @@ bool WINL_FreeCopyName(const std::string& path, std::string* freePath) {
   return false;
 }
 
-bool WINL_DoDragDrop(const char* folder, std::string* writtenName) {
+bool WINL_DoDragDrop(const char* folder, std::string* writtenName, const std::function<bool()>& wanted) {
   const std::string name = s_dragdropsrcfn;
   void (*callback)(const char*) = s_dragdropsrccallback;
   WINL_FinishDragDrop();
@@ -254,18 +278,15 @@ bool WINL_DoDragDrop(const char* folder, std::string* writtenName) {
   std::string path = std::string(folder) + "/" + LastComponent(name);
   bool write = true;
   if (Exists(path)) {
-    const int answer = WmRunAlert(
-        "Copy",
-        "An item named \"" + LastComponent(name) +
-            "\" already exists in this location. Do you want to replace it with the one you're moving?",
-        {"Keep Both Files", "Stop", "Replace"});
+    const int answer = AskToReplace(LastComponent(name));
     if (answer == 0) {
       write = WINL_FreeCopyName(path, &path);  // no free name: nothing is written
     } else if (answer != 2) {
       write = false;
     }
   }
-  if (!write) return false;
+  // The target may have given up or gone while the user was asked.
+  if (!write || (wanted && !wanted())) return false;
   callback(path.c_str());
   if (!Exists(path)) return false;
   if (writtenName) *writtenName = LastComponent(path);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "KIT/winl/winl-gdi.h"
@@ -214,8 +215,10 @@ void WINL_InitiateDragDropOfFileList(HWND hwnd, RECT* srcrect, const char** file
 void WINL_FinishDragDrop();
 // The promised file lands in folder: written there (an existing file is
 // replaced, kept beside under a free numbered name, or left as the user
-// answers the "Copy" alert). True with the written file's name.
-bool WINL_DoDragDrop(const char* folder, std::string* writtenName);
+// answers the "Copy" alert). True with the written file's name. With
+// wanted, nothing is written once it says the target no longer waits.
+bool WINL_DoDragDrop(const char* folder, std::string* writtenName,
+                     const std::function<bool()>& wanted = nullptr);
 // The free name for a copy of path: the base name's trailing number (1 to 3
 // digits after a blank, "_" or "-") counted on, or " 001" added, with three
 // digits: "take 7.wav" gives "take 008.wav". False when none up to 999 is

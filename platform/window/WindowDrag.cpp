@@ -13,9 +13,13 @@ WmView* AcceptingViewAt(WmWindow* window, WmPoint location) {
   return nullptr;
 }
 
-std::string TypeOf(const std::string& name) {
+std::string LastComponent(const std::string& name) {
   const size_t slash = name.rfind('/');
-  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string TypeOf(const std::string& name) {
+  const std::string last = LastComponent(name);
   const size_t dot = last.rfind('.');
   return dot == std::string::npos ? last : last.substr(dot + 1);
 }
@@ -55,10 +59,16 @@ WmDragInfo WmDragInfoOf(const WmDragSource& source, WmWindow* window, WmPoint lo
     info.files = source.files;
   } else if (!source.promisedName.empty() && source.writePromised) {
     info.promisedTypes = {TypeOf(source.promisedName)};
-    std::function<bool(const std::string&, std::string*)> write = source.writePromised;
-    info.writePromised = [write](const std::string& folder) {
+    const std::string promised = LastComponent(source.promisedName);
+    info.promisedNames = {promised};
+    info.sourceAsks = source.asksFirst;
+    auto write = source.writePromised;
+    // Within the process the target waits as long as the source takes; the
+    // source writes under its own name only.
+    info.writePromised = [write, promised](const std::string& folder, const std::string& name) {
       std::string written;
-      if (!write(folder, &written) || written.empty()) return std::vector<std::string>();
+      if (!name.empty() && name != promised) return std::vector<std::string>();
+      if (!write(folder, &written, [] { return true; }) || written.empty()) return std::vector<std::string>();
       return std::vector<std::string>{written};
     };
   }

@@ -23,8 +23,13 @@
 struct WmDragInfo {
   std::vector<std::string> files;          // file names offered, or
   std::vector<std::string> promisedTypes;  // type names of promised files
-  // Writes the promised files into a folder; the names written.
-  std::function<std::vector<std::string>(const std::string& folder)> writePromised;
+  std::vector<std::string> promisedNames;  // and their names, where known
+  // Writes the promised files into a folder (under name when it is not
+  // empty: a name the target chose); the names written.
+  std::function<std::vector<std::string>(const std::string& folder, const std::string& name)> writePromised;
+  // The source asks its user before it writes over a file of the folder
+  // (and then tells the name it wrote); else the target asks.
+  bool sourceAsks = false;
   WmPoint location;            // window base coordinates of the destination window
   WmWindow* window = nullptr;  // the destination window
   WmView* source = nullptr;    // the dragging view, when in this process
@@ -36,7 +41,11 @@ struct WmDragSource {
   std::vector<std::string> files;
   std::string promisedName;  // a promised file's name; its type follows the last "."
   // Writes the promised file into folder; true with the name written.
-  std::function<bool(const std::string& folder, std::string* written)> writePromised;
+  // Before it writes (after a question to the user, say) it asks wanted()
+  // whether the target still waits for the file; false: nothing is written.
+  std::function<bool(const std::string& folder, std::string* written, const std::function<bool()>& wanted)>
+      writePromised;
+  bool asksFirst = false;  // writePromised asks the user before writing over a file
 };
 
 // Runs the drag until the mouse button is up (at once when it is up

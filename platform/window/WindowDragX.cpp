@@ -1,6 +1,7 @@
 // The X drag-and-drop protocol on the window model's connection, in reading
 // order:
-//   1. names and small helpers: atoms, file URIs, properties, waiting
+//   1. names and small helpers: atoms, file URIs, properties, waiting; the
+//      state a drag of ours shares with event handlers, and what it shows
 //   2. drops from other programs: registration, the target's messages
 //   3. drags to other programs: the source's loop and its data
 #include "platform/window/WindowDragX.h"
@@ -13,14 +14,18 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/window/WindowPresenter.h"
 #include "platform/window/WindowXConnection.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 namespace {
 
@@ -32,13 +37,16 @@ const int kAnswerMs = 2000;
 // How long a target may take to finish a drop (a promised file is written
 // meanwhile, perhaps after the user answered an alert).
 const int kFinishMs = 60000;
+// How long a target waits for a promised file while its source still
+// runs the drag (its user may be answering a question meanwhile).
+int g_promisePatienceMs = kFinishMs;
 // Words of a property read at a time.
 const long kReadWords = 1 << 16;
 
 struct Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
       actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
-      data, timestamp, incr;
+      data, timestamp, incr, asks;
   explicit Atoms(Display* d) {
     aware = XInternAtom(d, "XdndAware", False);
     proxy = XInternAtom(d, "XdndProxy", False);
@@ -63,6 +71,9 @@ struct Atoms {
     data = XInternAtom(d, "WINL_XDND_DATA", False);
     timestamp = XInternAtom(d, "WINL_XDND_TIME", False);
     incr = XInternAtom(d, "INCR", False);
+    // On a drag's window: its source asks its user before it writes a
+    // promised file over another, and tells the name it wrote.
+    asks = XInternAtom(d, "WINL_XDND_ASKS", False);
   }
 };
 
@@ -262,9 +273,9 @@ void WaitForInput(Display* d, int ms) {
 }
 
 // Waits for the SelectionNotify that answers a conversion to requestor;
-// other events stay queued. False after kAnswerMs.
-bool WaitForSelection(Display* d, Window requestor, XEvent* answer) {
-  const int64_t deadline = NowMs() + kAnswerMs;
+// other events stay queued. False after ms.
+bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms = kAnswerMs) {
+  const int64_t deadline = NowMs() + ms;
   for (;;) {
     if (XCheckTypedWindowEvent(d, requestor, SelectionNotify, answer)) return true;
     const int64_t left = deadline - NowMs();
@@ -321,14 +332,172 @@ bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom*
   }
 }
 
-// The action a target takes: the one the source proposed when it is copy,
-// move, link or private (a drop target of ours takes any); copy for "ask"
-// and anything unknown.
+// The action a target of ours answers, whatever was proposed: the program
+// gets the names (or the promised file, written anew) and deletes or links
+// nothing, so the source keeps its items: copy; private when proposed.
 Atom ActionFor(Atom proposed, const Atoms& a) {
-  for (Atom action : {a.actionCopy, a.actionMove, a.actionLink, a.actionPrivate})
-    if (proposed == action) return action;
-  return a.actionCopy;
+  return proposed == a.actionPrivate ? a.actionPrivate : a.actionCopy;
 }
+
+// A drag of ours under way: what its loop shares with the handlers of its
+// window's events, which any event loop (an alert's, say) hands on.
+struct Outgoing {
+  const WmDragSource* source = nullptr;
+  Window target = 0, destination = 0;  // another program's window under the pointer
+  long version = 0;
+  bool accepted = false, waitingStatus = false;
+  bool finished = false, finishedOk = false;
+  bool targetGone = false;  // its window was destroyed (the program ended, say)
+};
+
+// What the user sees of a drag of ours: the dragged area's picture beside
+// the pointer (never under it, where the target is looked for), a cursor
+// that tells whether the window under the pointer takes the drop, and the
+// picture sliding back to where it came from when nothing took it.
+class DragFeedback {
+ public:
+  DragFeedback(Display* d, const WmDragSource& source) : m_display(d) {
+    m_refused = XCreateFontCursor(d, XC_X_cursor);
+    m_taken = XCreateFontCursor(d, XC_plus);
+    ShowPicture(source);
+  }
+  ~DragFeedback() { Close(); }
+  // Before the connection may close.
+  void Close() {
+    if (!m_display) return;
+    Hide();
+    XFreeCursor(m_display, m_refused);
+    XFreeCursor(m_display, m_taken);
+    XFlush(m_display);
+    m_display = nullptr;
+  }
+  Cursor cursor() const { return m_refused; }
+  // The pointer is at the root point (x, y): the picture goes beside it.
+  void MoveTo(int x, int y) {
+    if (m_picture && (x != m_x || y != m_y)) XMoveWindow(m_display, m_picture, x + kBeside, y + kBeside);
+    m_x = x;
+    m_y = y;
+  }
+  // The window under the pointer takes the drop or not: with the pointer
+  // grabbed its cursor tells.
+  void Taken(bool taken, bool grabbed) {
+    if (grabbed && taken != m_showsTaken)
+      XChangeActivePointerGrab(m_display, ButtonReleaseMask | PointerMotionMask, taken ? m_taken : m_refused,
+                               CurrentTime);
+    m_showsTaken = taken;
+    XFlush(m_display);
+  }
+  // Nothing took the drop: the picture slides back to the dragged area,
+  // and goes.
+  void SlideBack() {
+    if (m_picture && m_x >= 0) {
+      const int fromX = m_x + kBeside, fromY = m_y + kBeside;
+      for (int step = 1; step <= kSlideSteps; ++step) {
+        XMoveWindow(m_display, m_picture, fromX + (m_homeX - fromX) * step / kSlideSteps,
+                    fromY + (m_homeY - fromY) * step / kSlideSteps);
+        XFlush(m_display);
+        usleep(kSlideStepUs);
+      }
+    }
+    Hide();
+  }
+  void Hide() {
+    if (m_picture) XDestroyWindow(m_display, m_picture);
+    m_picture = 0;
+    XFlush(m_display);
+  }
+
+ private:
+  static const int kBeside = 12;  // the picture's offset from the pointer
+  static const int kLargest = 256;
+  static const int kSlideSteps = 12;
+  static const int kSlideStepUs = 15000;
+
+  // A window of the dragged area's pixels, over the area at first.
+  void ShowPicture(const WmDragSource& source) {
+    WmView* view = WmIsLive(source.view) ? source.view : nullptr;
+    WmWindow* window = view ? view->window() : nullptr;
+    if (!window || !window->presenter() || window->Pixels().empty() || source.rect.Empty()) return;
+    const WmRect frame = window->frame();
+    const WmPoint a = view->ConvertTo(WmPoint{source.rect.x, source.rect.y}, nullptr);
+    const WmPoint b = view->ConvertTo(
+        WmPoint{source.rect.x + source.rect.width, source.rect.y + source.rect.height}, nullptr);
+    // Window coordinates from the top, then pixels.
+    const double scale = frame.width > 0 ? window->PixelWidth() / frame.width : 1;
+    int left = static_cast<int>(std::min(a.x, b.x) * scale),
+        top = static_cast<int>((frame.height - std::max(a.y, b.y)) * scale);
+    int right = static_cast<int>(std::max(a.x, b.x) * scale),
+        bottom = static_cast<int>((frame.height - std::min(a.y, b.y)) * scale);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min({right, window->PixelWidth(), left + kLargest});
+    bottom = std::min({bottom, window->PixelHeight(), top + kLargest});
+    if (right <= left || bottom <= top) return;
+    const int w = right - left, h = bottom - top;
+    Window child;
+    if (!XTranslateCoordinates(m_display, window->presenter()->NativeWindow(), DefaultRootWindow(m_display),
+                               left, top, &m_homeX, &m_homeY, &child))
+      return;
+    const int screen = DefaultScreen(m_display);
+    Visual* visual = DefaultVisual(m_display, screen);
+    const int depth = DefaultDepth(m_display, screen);
+    XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(malloc(static_cast<size_t>(image->bytes_per_line) * h));
+    if (!image->data) {
+      XDestroyImage(image);
+      return;
+    }
+    // Pixel words hold alpha, red, green, blue from the lowest byte.
+    const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    const std::vector<uint32_t>& pixels = window->Pixels();
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) {
+        const uint32_t p = pixels[static_cast<size_t>(top + row) * window->PixelWidth() + left + col];
+        const unsigned long channel[3] = {(p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24};
+        unsigned long v = 0;
+        for (int c = 0; c < 3; ++c) {
+          unsigned long mask = masks[c];
+          int shift = 0, bits = 0;
+          while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+          }
+          while (mask & 1) {
+            mask >>= 1;
+            ++bits;
+          }
+          v |= (bits >= 8 ? channel[c] << (bits - 8) : channel[c] >> (8 - bits)) << shift;
+        }
+        XPutPixel(image, col, row, v);
+      }
+    const Window root = DefaultRootWindow(m_display);
+    const Pixmap pixmap = XCreatePixmap(m_display, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                        static_cast<unsigned>(depth));
+    const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+    XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFreeGC(m_display, gc);
+    XDestroyImage(image);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = pixmap;
+    attributes.save_under = True;
+    m_picture = XCreateWindow(m_display, root, m_homeX, m_homeY, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), 0, depth, InputOutput, visual,
+                              CWOverrideRedirect | CWBackPixmap | CWSaveUnder, &attributes);
+    XFreePixmap(m_display, pixmap);  // the window keeps it
+    XMapRaised(m_display, m_picture);
+    XFlush(m_display);
+  }
+
+  Display* m_display;
+  Cursor m_refused = 0, m_taken = 0;
+  Window m_picture = 0;
+  int m_homeX = 0, m_homeY = 0;  // the dragged area's root point
+  int m_x = -1, m_y = -1;        // the pointer's
+  bool m_showsTaken = false;
+};
 
 // ---- 2. Drops from other programs -------------------------------------------------------------
 
@@ -373,6 +542,8 @@ class Xdnd {
   void EndIncoming();
 
   // Source side.
+  void OnSourceEvent(XEvent* event);
+  void FollowTarget(Window target, Window destination);
   Time ServerTime(Window window);
   void Serve(const XSelectionRequestEvent& request, const WmDragSource& source);
   bool PutData(Window requestor, Atom property, Atom type, const std::string& data);
@@ -397,7 +568,8 @@ class Xdnd {
   Atoms* m_atoms = nullptr;
   std::map<Window, Entry> m_windows;  // by toplevel
   Incoming* m_incoming = nullptr;
-  Window m_source = 0;  // our drag source window
+  Window m_source = 0;             // our drag source window
+  Outgoing* m_outgoing = nullptr;  // its state while it runs
 };
 
 bool Xdnd::Register(WmWindow* window, Window toplevel) {
@@ -514,9 +686,15 @@ void Xdnd::FetchOffer(Time time) {
     const std::string name = LastComponent(ReadText(m_display, in.source, m_atoms->directSave, false));
     if (name.empty() || name == "." || name == "..") return;
     in.info.promisedTypes = {TypeOf(name)};
+    in.info.promisedNames = {name};
+    Atom type;
+    int format;
+    std::vector<unsigned char> bytes;
+    in.info.sourceAsks = ReadProperty(m_display, in.source, m_atoms->asks, &type, &format, &bytes, false);
     const Window source = in.source, proxy = m_windows[in.toplevel].proxy;
-    in.info.writePromised = [this, source, proxy, name, time](const std::string& folder) {
-      return SaveInto(source, proxy, name, time, folder);
+    in.info.writePromised = [this, source, proxy, name, time](const std::string& folder,
+                                                              const std::string& as) {
+      return SaveInto(source, proxy, as.empty() ? name : as, time, folder);
     };
   }
 }
@@ -536,12 +714,16 @@ std::vector<std::string> Xdnd::FetchFiles(Time time) {
 }
 
 // The direct-save exchange: the source learns where to write the promised
-// file (a file URI in its window's property) and answers "S" once it did.
+// file (a file URI in its window's property) and answers "S" once it did,
+// with where it wrote it in that property (another name of the folder when
+// its user kept both files). The answer is awaited while the source still
+// runs its drag (it may be asking its user); the name it wrote is the
+// result.
 std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::string& name, Time time,
                                         const std::string& folder) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string path = dir + (dir == "/" ? "" : "/") + name;
   const std::string uri = FileURI(path, HostName());
   const unsigned long mark = WmXConnection::Mark();
   XChangeProperty(m_display, source, m_atoms->directSave, m_atoms->textPlain, 8, PropModeReplace,
@@ -550,11 +732,22 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   XConvertSelection(m_display, m_atoms->selection, m_atoms->directSave, m_atoms->data, proxy, time);
   XFlush(m_display);
   XEvent answer;
-  if (!WaitForSelection(m_display, proxy, &answer) || answer.xselection.property == None) return {};
+  const int64_t deadline = NowMs() + g_promisePatienceMs;
+  bool answered = false;
+  while (!answered && NowMs() < deadline) {
+    answered = WaitForSelection(m_display, proxy, &answer, 250);
+    if (!answered && XGetSelectionOwner(m_display, m_atoms->selection) != source) return {};
+  }
+  if (!answered || answer.xselection.property == None) return {};
   if (ReadText(m_display, proxy, m_atoms->data, true) != "S") return {};
+  const std::string reported = PathOfURI(ReadText(m_display, source, m_atoms->directSave, false));
+  const size_t slash = reported.rfind('/');
+  const std::string written = reported.empty() ? name : reported.substr(slash + 1);
+  // Only a file of the folder asked for is handed on.
+  if (!reported.empty() && (reported.substr(0, slash == 0 ? 1 : slash) != dir || written.empty())) return {};
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return {};
-  return {name};
+  if (stat((dir + (dir == "/" ? "" : "/") + written).c_str(), &st) != 0) return {};
+  return {written};
 }
 
 void Xdnd::Position(const XClientMessageEvent& m) {
@@ -577,15 +770,19 @@ void Xdnd::Position(const XClientMessageEvent& m) {
 }
 
 void Xdnd::Drop(const XClientMessageEvent&) {
-  Incoming* in = m_incoming;
+  // The drop is the drag's end: messages that come while it runs (in an
+  // alert's event loop, say) find no drag to disturb.
+  std::unique_ptr<Incoming> in(m_incoming);
+  m_incoming = nullptr;
   const Window source = in->source, toplevel = in->toplevel;
   const bool taken = in->tracker.target() && WmIsLive(in->window) && in->tracker.Drop(in->info);
   // The source hears the end even when the drop closed the window.
   const long finished[5] = {static_cast<long>(toplevel), taken ? 1 : 0,
                             taken ? static_cast<long>(in->action ? in->action : m_atoms->actionCopy) : 0, 0,
                             0};
+  const unsigned long mark = WmXConnection::Mark();
   SendMessage(m_display, source, source, m_atoms->finished, finished);
-  if (m_incoming == in) EndIncoming();
+  WmXConnection::FailedSince(mark);  // a source that went away meanwhile
 }
 
 void Xdnd::EndIncoming() {
@@ -678,7 +875,11 @@ void Xdnd::Serve(const XSelectionRequestEvent& request, const WmDragSource& sour
       const size_t slash = path.rfind('/');
       const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
       std::string written;
-      const bool saved = slash != std::string::npos && source.writePromised(folder, &written);
+      // Not once the target finished or went away (while the user was
+      // asked, say): nobody would hear of the file.
+      auto wanted = [this] { return m_outgoing && !m_outgoing->finished && !m_outgoing->targetGone; };
+      const bool saved =
+          slash != std::string::npos && wanted() && source.writePromised(folder, &written, wanted);
       // Written under another name (the user kept both files): the target
       // reads where the file went from our window's property again.
       if (saved && !written.empty() && written != path.substr(slash + 1)) {
@@ -734,6 +935,55 @@ bool Xdnd::PutData(Window requestor, Atom property, Atom type, const std::string
   return true;
 }
 
+// The events of the drag's window: the target's answers and its requests
+// for the data.
+void Xdnd::OnSourceEvent(XEvent* e) {
+  if (!m_outgoing) return;
+  Outgoing& out = *m_outgoing;
+  const Atoms& a = *m_atoms;
+  if (e->type == ClientMessage && e->xclient.format == 32 && out.target &&
+      static_cast<Window>(e->xclient.data.l[0]) == out.target) {
+    if (e->xclient.message_type == a.status) {
+      out.waitingStatus = false;
+      out.accepted = (e->xclient.data.l[1] & 1) != 0;
+    } else if (e->xclient.message_type == a.finished) {
+      out.finished = true;
+      out.finishedOk = out.version < 5 || (e->xclient.data.l[1] & 1) != 0;
+    }
+  } else if (e->type == SelectionRequest && e->xselectionrequest.owner == m_source) {
+    Serve(e->xselectionrequest, *out.source);
+  }
+}
+
+// Another program's window is the target now (0: none): its end is
+// watched, so that a target that goes away is not waited for.
+void Xdnd::FollowTarget(Window target, Window destination) {
+  Outgoing& out = *m_outgoing;
+  unsigned long mark = WmXConnection::Mark();
+  for (Window w : {out.target, out.destination})
+    if (w) {
+      XSelectInput(m_display, w, NoEventMask);
+      WmXConnection::Unwatch(w);
+    }
+  if (out.target) WmXConnection::FailedSince(mark);  // the old target may be gone
+  mark = WmXConnection::Mark();
+  out.target = target;
+  out.destination = destination;
+  out.targetGone = false;
+  for (Window w : {target, destination})
+    if (w) {
+      XSelectInput(m_display, w, StructureNotifyMask);
+      WmXConnection::Watch(w, [this](XEvent* e) {
+        if (e->type == DestroyNotify && m_outgoing &&
+            (e->xdestroywindow.window == m_outgoing->target ||
+             e->xdestroywindow.window == m_outgoing->destination))
+          m_outgoing->targetGone = true;
+      });
+    }
+  // A window already gone is gone.
+  if (WmXConnection::FailedSince(mark) && target) out.targetGone = true;
+}
+
 bool Xdnd::RunDrag(const WmDragSource& source) {
   const bool promised = source.files.empty();
   if (promised && (source.promisedName.empty() || !source.writePromised)) return false;
@@ -743,13 +993,21 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   Use(d);
   const Atoms& a = *m_atoms;
   const Window root = DefaultRootWindow(d);
-  // The drag's own window: it owns the selection and gets the answers.
+  // The drag's own window: it owns the selection and gets the answers,
+  // whichever event loop runs meanwhile.
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.event_mask = PropertyChangeMask;
   m_source = XCreateWindow(d, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWOverrideRedirect | CWEventMask, &attributes);
+  Outgoing out;
+  out.source = &source;
+  m_outgoing = &out;
+  WmXConnection::Watch(m_source, [this](XEvent* e) { OnSourceEvent(e); });
   auto finish = [&]() {
+    FollowTarget(0, 0);
+    WmXConnection::Unwatch(m_source);
+    m_outgoing = nullptr;
     XDestroyWindow(d, m_source);
     m_source = 0;
     XFlush(d);
@@ -774,55 +1032,44 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     const std::string name = LastComponent(source.promisedName);
     XChangeProperty(d, m_source, a.directSave, a.textPlain, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+    if (source.asksFirst) {
+      const long yes = 1;
+      XChangeProperty(d, m_source, a.asks, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&yes), 1);
+    }
   }
   // The pointer's events come to us while we can have them; the button
   // that started the drag may hold them for the presenter's window, and
   // the pointer is followed by asking the server either way.
+  DragFeedback feedback(d, source);
   const bool grabbed = XGrabPointer(d, root, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                    GrabModeAsync, None, None, time) == GrabSuccess;
+                                    GrabModeAsync, None, feedback.cursor(), time) == GrabSuccess;
   XFlush(d);
 
-  Window target = 0, destination = 0;
-  long version = 0;
   WmWindow* own = nullptr;  // the target when it is a window of ours
+  Window ownTarget = 0;
   WmDropTracker tracker;
   WmDragInfo ownInfo;
-  bool accepted = false, waitingStatus = false, finished = false, finishedOk = false;
   int lastX = -1, lastY = -1;
   unsigned lastMask = 0;
 
-  // Handles the events that came: answers of the target, requests for the
-  // data, and everything else for whoever watches it.
-  auto handle = [&](XEvent& e) {
-    if (e.type == ClientMessage && e.xclient.window == m_source && e.xclient.format == 32 &&
-        static_cast<Window>(e.xclient.data.l[0]) == target && target) {
-      if (e.xclient.message_type == a.status) {
-        waitingStatus = false;
-        accepted = (e.xclient.data.l[1] & 1) != 0;
-      } else if (e.xclient.message_type == a.finished) {
-        finished = true;
-        finishedOk = version < 5 || (e.xclient.data.l[1] & 1) != 0;
-      }
-    } else if (e.type == SelectionRequest && e.xselectionrequest.owner == m_source) {
-      Serve(e.xselectionrequest, source);
-    } else if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress) {
-      WmXConnection::Dispatch(&e);  // a drop on a window of ours from elsewhere, say
-    }
-  };
+  // Hands the events that came to whoever watches their window (the
+  // drag's own among them); the pointer's are followed by asking.
   auto drain = [&](int waitMs) {
     WaitForInput(d, waitMs);
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
-      handle(e);
+      if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress)
+        WmXConnection::Dispatch(&e);
     }
   };
   auto leave = [&]() {
     if (own) {
       tracker.Leave(ownInfo);
-    } else if (target) {
+    } else if (out.target && !out.targetGone) {
       const long data[5] = {static_cast<long>(m_source), 0, 0, 0, 0};
-      SendMessage(d, destination, target, a.leave, data);
+      SendMessage(d, out.destination, out.target, a.leave, data);
     }
   };
 
@@ -831,32 +1078,34 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     XQueryPointer(d, root, &rootReturn, &childReturn, &x, &y, &wx, &wy, &mask);
+    feedback.MoveTo(x, y);
     const bool held = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
     Window nowTarget = 0, nowDestination = 0;
     long nowVersion = 0;
     WmWindow* nowOwn = FindTarget(x, y, &nowTarget, &nowDestination, &nowVersion);
-    if (nowTarget != target) {
+    if (nowTarget != (own ? ownTarget : out.target) || (out.targetGone && out.target)) {
       leave();
-      target = nowTarget;
-      destination = nowDestination;
-      version = nowVersion;
       own = nowOwn;
-      accepted = waitingStatus = false;
+      ownTarget = nowOwn ? nowTarget : 0;
+      FollowTarget(nowOwn ? 0 : nowTarget, nowOwn ? 0 : nowDestination);
+      out.version = nowVersion;
+      out.accepted = out.waitingStatus = false;
       lastX = lastY = -1;
-      if (target && !own) {
-        const long data[5] = {static_cast<long>(m_source), version << 24, static_cast<long>(offered), 0, 0};
-        SendMessage(d, destination, target, a.enter, data);
+      if (out.target) {
+        const long data[5] = {static_cast<long>(m_source), out.version << 24, static_cast<long>(offered), 0,
+                              0};
+        SendMessage(d, out.destination, out.target, a.enter, data);
       }
     }
     if (own && WmIsLive(own) && (x != lastX || y != lastY)) {
       int tx = 0, ty = 0;
       Window child = 0;
-      XTranslateCoordinates(d, root, target, x, y, &tx, &ty, &child);
+      XTranslateCoordinates(d, root, ownTarget, x, y, &tx, &ty, &child);
       ownInfo = WmDragInfoOf(source, own, WmPoint{static_cast<double>(tx), own->frame().height - ty});
-      accepted = tracker.Move(ownInfo) != 0;
+      out.accepted = tracker.Move(ownInfo) != 0;
       lastX = x;
       lastY = y;
-    } else if (target && !own && (x != lastX || y != lastY || mask != lastMask) && !waitingStatus) {
+    } else if (out.target && (x != lastX || y != lastY || mask != lastMask) && !out.waitingStatus) {
       // Shift moves, Shift and Control link (not a promised file), else copy.
       const bool shift = (mask & ShiftMask) != 0, control = (mask & ControlMask) != 0;
       const Atom proposed = shift && control && !promised ? a.actionLink
@@ -864,12 +1113,13 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
                                                           : a.actionCopy;
       const long data[5] = {static_cast<long>(m_source), 0, (static_cast<long>(x) << 16) | (y & 0xFFFF),
                             static_cast<long>(time), static_cast<long>(proposed)};
-      SendMessage(d, destination, target, a.position, data);
-      waitingStatus = true;
+      SendMessage(d, out.destination, out.target, a.position, data);
+      out.waitingStatus = true;
       lastX = x;
       lastY = y;
       lastMask = mask;
     }
+    feedback.Taken(out.accepted && (own || out.target), grabbed);
     if (!held) break;
     drain(15);
   }
@@ -880,21 +1130,30 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   XFlush(d);
   bool dropped = false;
   if (own && WmIsLive(own)) {
-    dropped = accepted && tracker.Drop(ownInfo);
-    if (!accepted) tracker.Leave(ownInfo);
-  } else if (target) {
+    if (out.accepted)
+      feedback.Hide();
+    else
+      feedback.SlideBack();
+    dropped = out.accepted && tracker.Drop(ownInfo);
+    if (!out.accepted) tracker.Leave(ownInfo);
+  } else if (out.target) {
     const int64_t statusBy = NowMs() + kAnswerMs;
-    while (waitingStatus && NowMs() < statusBy) drain(20);
-    if (accepted && !waitingStatus) {
+    while (out.waitingStatus && !out.targetGone && NowMs() < statusBy) drain(20);
+    if (out.accepted && !out.waitingStatus && !out.targetGone) {
+      feedback.Hide();
       const long data[5] = {static_cast<long>(m_source), 0, static_cast<long>(time), 0, 0};
-      SendMessage(d, destination, target, a.drop, data);
+      SendMessage(d, out.destination, out.target, a.drop, data);
       const int64_t finishBy = NowMs() + kFinishMs;
-      while (!finished && NowMs() < finishBy) drain(20);
-      dropped = finished && finishedOk;
+      while (!out.finished && !out.targetGone && NowMs() < finishBy) drain(20);
+      dropped = out.finished && out.finishedOk;
     } else {
       leave();
+      feedback.SlideBack();
     }
+  } else {
+    feedback.SlideBack();
   }
+  feedback.Close();
   finish();  // the selection goes with the window
   return dropped;
 }
@@ -908,3 +1167,5 @@ bool WmXdndRegister(WmWindow* window, unsigned long xwindow) {
 void WmXdndUnregister(unsigned long xwindow) { Xdnd::Shared().Unregister(xwindow); }
 
 bool WmXdndRunDrag(const WmDragSource& source) { return Xdnd::Shared().RunDrag(source); }
+
+void WmXdndSetPromisePatience(int ms) { g_promisePatienceMs = ms; }

@@ -9,7 +9,14 @@
 // - Drags: a drag started in a window follows the pointer until its button
 //   is up, offering its file names or its promised file to the program
 //   under the pointer; over this program's own windows it is delivered
-//   within the process.
+//   within the process. A picture of the dragged area goes beside the
+//   pointer, and the cursor tells whether the window under it takes the
+//   drop. Whichever event loop runs meanwhile (an alert's) hands the drag
+//   its events, and a target that goes away ends it.
+// - Promised files: a source of this layer asks its own user before it
+//   writes over a file of the target's folder; for any other source the
+//   target asks. A target waits for the file as long as its source still
+//   drags (up to a minute).
 #pragma once
 
 #include "platform/window/WindowDrag.h"
@@ -21,3 +28,6 @@ void WmXdndUnregister(unsigned long xwindow);
 // Runs a drag (see WmRunDrag); false without a display or when no target
 // took it.
 bool WmXdndRunDrag(const WmDragSource& source);
+// How long a drop target waits for a promised file while its source still
+// runs the drag (a minute unless set; tests shorten it).
+void WmXdndSetPromisePatience(int ms);

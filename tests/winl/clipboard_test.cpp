@@ -307,7 +307,7 @@ TEST_F(DragDropTest, HooksAndPromisedFiles) {
   g_leaves = 0;
   WmDragInfo drag = Drag(view, {});
   drag.promisedTypes = {"syx"};
-  drag.writePromised = [](const std::string& folder) {
+  drag.writePromised = [](const std::string& folder, const std::string&) {
     std::ofstream(folder + "bank.syx") << "data";
     return std::vector<std::string>{"bank.syx"};
   };

@@ -1,12 +1,19 @@
 // Drag and drop between a dialog of the layer on the test display and
-// another X program (xdnd_peer, a small Xlib client of the tests): files
-// the other program drops onto a view arrive as WM_DROPFILES, a view that
-// takes no files refuses them, a list of any size arrives, the action the
-// other program proposes is the one taken, and a list row dragged out of
-// the dialog gives the other program the promised file, also with the
-// button really held (XTest) while the drag hovers over the other window,
-// leaves it and comes back, and with the "Copy" alert answered by a click
-// when the file exists there already. Skipped without a display.
+// another X program: xdnd_peer, a small Xlib client of the tests, or
+// layer_dnd_peer, a second program of the layer. Files the other program
+// drops onto a view arrive as WM_DROPFILES, a view that takes no files
+// refuses them, a list of any size arrives, each action proposed is
+// answered with the copy the view made, and a promise over a file of the
+// view's folder is asked about first. A list row dragged out of the dialog
+// gives the other program the promised file (or the files, with the
+// actions they may take, in pieces when large), also with the button
+// really held (XTest) while the drag hovers over the other window, leaves
+// it and comes back, and with the "Copy" alert answered by a click, at
+// once or after a while, when the file exists there already; the other
+// program giving up or ending meanwhile ends the drag at once and nothing
+// is written. The dragged row's picture follows the pointer. Skipped
+// without a display.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -54,6 +63,8 @@ enum { kPatches = 30 };
 std::string g_folderWritten;
 // When not empty, a dragged row offers these files instead of a promise.
 std::vector<std::string> g_dragFiles;
+// The drag of the row ended (the dialog takes input again).
+std::atomic<bool> g_dragEnded{false};
 
 // The row the user drags out becomes a file: the promise's writer.
 void WritePatch(const char* path) {
@@ -74,6 +85,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
         for (const std::string& file : g_dragFiles) names.push_back(file.c_str());
         WINL_InitiateDragDropOfFileList(hwnd, &rect, names.data(), static_cast<int>(names.size()), nullptr);
       }
+      g_dragEnded = true;
     }
   }
   (void)wParam;
@@ -100,6 +112,30 @@ void BuildDndDialog(HWND hwnd, int) {
   ShowWindow(g_dropView, 1);
 }
 
+// The "Copy" alert's title and text when the row's file is there already.
+const char kCopyQuestion[] =
+    "Copy: An item named \"Init Bank.syx\" already exists in this location. Do you want to replace it with "
+    "the one you're moving?";
+
+// Whether the running drag answers another program that asks for its
+// types (within 10 s, a long time for an answer given at once).
+bool DragAnswersARequest() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const Window requestor = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(d, XInternAtom(d, "XdndSelection", False), XInternAtom(d, "TARGETS", False),
+                    XInternAtom(d, "PROBE", False), requestor, CurrentTime);
+  XFlush(d);
+  XEvent answer;
+  bool came = false;
+  for (int i = 0; i < 1000 && !came; ++i) {
+    came = XCheckTypedWindowEvent(d, requestor, SelectionNotify, &answer);
+    if (!came) usleep(10000);
+  }
+  XCloseDisplay(d);
+  return came && answer.xselection.property != None;
+}
+
 char kDndDialog[] = "dnd dialog";
 WINL_DialogResourceIndex g_dndRecord{kDndDialog, "Patches", 0x4 | 0x10, BuildDndDialog, 320, 130, nullptr};
 
@@ -111,6 +147,7 @@ class DisplayDndTest : public XDisplayTest {
     g_dropped.clear();
     g_folderWritten.clear();
     g_dragFiles.clear();
+    g_dragEnded = false;
     g_enters = 0;
     ASSERT_TRUE(m_temp.Made());
     m_dir = m_temp.Name();
@@ -191,6 +228,116 @@ class DisplayDndTest : public XDisplayTest {
     }
   }
 
+  // The user holds the button on the list's row and drags it with real
+  // input of the server (XTest, on a connection of their own while this
+  // thread runs the application): a few small steps on the row (the list
+  // begins a drag after four), then across to the root point (toX, toY);
+  // travel() moves on from there (false: something went wrong) before the
+  // button comes up. When the "Copy" alert shows, beforeAnswer() runs and
+  // the user clicks the alert's button (a drag that ends without one
+  // waits for none); then after() runs (false: the test
+  // failed, and an alert still up is answered "Stop"). The alert's title
+  // and text, empty when none showed.
+  std::string HeldDrag(int toX, int toY, const std::function<bool(XTestInput&)>& travel, int button,
+                       const std::function<void()>& beforeAnswer, const std::function<bool()>& after) {
+    // The alert, once it shows: its X window and the button's centre.
+    std::atomic<unsigned long> alertWindow{0};
+    std::atomic<int> buttonX{0}, buttonY{0};
+    std::atomic<bool> gaveUp{false}, done{false};
+    std::string alertText;
+    g_dragEnded = false;
+    WmApplication::Shared().stepHook = [&] {
+      WmApplication& app = WmApplication::Shared();
+      auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
+      if (!alert || !alert->presenter() || !alert->presenter()->NativeWindow()) return;
+      if (gaveUp) {
+        alert->Press(1);  // "Stop": the test failed, end the drag
+        return;
+      }
+      alertText = alert->title + ": " + alert->message();
+      const WmRect r = alert->ButtonRect(button);
+      buttonX = static_cast<int>(r.x + r.width / 2);
+      buttonY = static_cast<int>(r.y + r.height / 2);
+      alertWindow = alert->presenter()->NativeWindow();
+    };
+    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kPatches));
+    const WmRect row = list->FrameOfCell(0, 0);
+    int rowX, rowY;
+    RootPoint(list, WmPoint{row.x + 20, row.y + row.height / 2}, &rowX, &rowY);
+    std::thread user([&] {
+      Display* own = XOpenDisplay(nullptr);
+      XTestInput input(own);
+      bool ok = own != nullptr;
+      if (ok) {
+        input.MoveTo(rowX, rowY);
+        input.Button(true);
+        for (int step = 1; step <= 6; ++step) {
+          input.MoveTo(rowX + 4 * step, rowY);
+          usleep(30000);  // a hand's pace
+        }
+        for (int step = 1; step <= 8; ++step) {
+          input.MoveTo(rowX + 24 + (toX - rowX - 24) * step / 8, rowY + (toY - rowY) * step / 8);
+          usleep(30000);
+        }
+        ok = travel(input);
+        input.Button(false);
+      }
+      for (int i = 0; ok && i < 2000 && !alertWindow && !g_dragEnded; ++i) usleep(10000);
+      if (ok && alertWindow) {
+        beforeAnswer();
+        input.Click(alertWindow, buttonX, buttonY);
+      }
+      if (!ok || !after()) gaveUp = true;
+      if (own) XCloseDisplay(own);
+      done = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - started < std::chrono::seconds(120))
+      WmApplication::Shared().Step(10);
+    gaveUp = true;
+    user.join();
+    WmApplication::Shared().stepHook = nullptr;
+    return alertText;
+  }
+  // Starts a second program of the layer taking drops in a dialog at
+  // (700, 100) of 200 x 150, its promised files going into this test's
+  // folder (waiting patienceMs for one, when given); false when it did not
+  // come up there.
+  bool StartLayerTarget(std::unique_ptr<ChildProcess>* peer, const std::string& patienceMs = "") {
+    std::vector<std::string> arguments{m_dir, "700", "100"};
+    if (!patienceMs.empty()) arguments.push_back(patienceMs);
+    peer->reset(new ChildProcess(LAYER_DND_PEER, arguments, {}, ChildStreams{true, true, "", ""}));
+    std::string line;
+    if (!(*peer)->Started() || !(*peer)->ReadLine(line, std::chrono::seconds(20)) ||
+        line.rfind("ready ", 0) != 0)
+      return false;
+    const Window window = strtoul(line.c_str() + 6, nullptr, 10);
+    return StepUntil([&] {
+      XWindowAttributes attributes;
+      int x = 0, y = 0;
+      Window child;
+      return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable &&
+             XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child) &&
+             x == 700 && y == 100;
+    });
+  }
+  // The files of this test's folder and what each holds.
+  std::map<std::string, std::string> FolderContents() {
+    std::map<std::string, std::string> files;
+    if (DIR* dir = opendir(m_dir.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') files[entry->d_name] = Contents(m_dir + "/" + entry->d_name);
+      closedir(dir);
+    }
+    return files;
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+  }
+
   TempFolder m_temp{"winl-dnd-"};
   std::string m_dir;
   HWND m_dialog = nullptr;
@@ -257,6 +404,9 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
   DragRowOut();
   std::string line;
   ASSERT_TRUE(ReadResult(*peer, &line));
+  EXPECT_EQ(line, "offers XdndActionCopy XdndActionMove, proposed XdndActionCopy")
+      << "a file written anew is copied or moved";
+  ASSERT_TRUE(ReadResult(*peer, &line));
   EXPECT_EQ(line, "saved " + m_dir + "/Init Bank.syx S");
   EXPECT_EQ(peer->Wait(), 0);
   EXPECT_EQ(g_folderWritten, m_dir + "/Init Bank.syx");
@@ -266,17 +416,55 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
   EXPECT_EQ(contents.str(), "F0 3E 01 F7 from the dragged row") << "the promised file's contents arrived";
 }
 
+// Files dragged out of the dialog: the other program hears which actions
+// are offered and which is proposed (Shift moves, Shift and Control link)
+// and gets the names, also a list too large for one request of the server
+// (it goes in pieces).
 TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
-  g_dragFiles = {m_dir + "/a b.syx", m_dir + "/c.mid"};
-  std::unique_ptr<ChildProcess> peer;
-  ASSERT_TRUE(StartReceiver(&peer));
-  DragRowOut();
-  std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < 2 && ReadResult(*peer, &line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"uri file://" + m_dir + "/a%20b.syx",
-                                             "uri file://" + m_dir + "/c.mid"}));
-  EXPECT_EQ(peer->Wait(), 0);
+  std::vector<std::string> many;
+  for (int i = 0; i < 45000; ++i)
+    many.push_back(m_dir + "/" + std::string(200, 'p') + std::to_string(i) + ".syx");
+  const std::vector<std::string> two = {m_dir + "/a b.syx", m_dir + "/c.mid"};
+  const struct {
+    const std::vector<std::string>& files;
+    std::vector<KeySym> held;
+    const char* proposed;
+  } cases[] = {
+      {two, {}, "XdndActionCopy"},
+      {two, {XK_Shift_L}, "XdndActionMove"},
+      {two, {XK_Shift_L, XK_Control_L}, "XdndActionLink"},
+      {many, {}, "XdndActionCopy"},
+  };
+  const bool keys = XTestInput(m_display).Available();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files.size()) + " files, proposed " + c.proposed);
+    if (!c.held.empty() && !keys) continue;  // keys are held through XTest
+    g_dragFiles = c.files;
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartReceiver(&peer));
+    for (KeySym key : c.held)
+      XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+    XSync(m_display, False);
+    DragRowOut();
+    for (KeySym key : c.held)
+      XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+    XSync(m_display, False);
+    std::string line;
+    ASSERT_TRUE(ReadResult(*peer, &line));
+    EXPECT_EQ(line,
+              std::string("offers XdndActionCopy XdndActionMove XdndActionLink, proposed ") + c.proposed);
+    std::vector<std::string> uris;
+    while (uris.size() < c.files.size() && ReadResult(*peer, &line)) uris.push_back(line);
+    ASSERT_EQ(uris.size(), c.files.size());
+    if (c.files.size() == 2) {
+      EXPECT_EQ(uris, (std::vector<std::string>{"uri file://" + m_dir + "/a%20b.syx",
+                                                "uri file://" + m_dir + "/c.mid"}));
+    } else {
+      EXPECT_EQ(uris.front(), "uri file://" + c.files.front());
+      EXPECT_EQ(uris.back(), "uri file://" + c.files.back());
+    }
+    EXPECT_EQ(peer->Wait(), 0);
+  }
 }
 
 TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedAction) {
@@ -301,8 +489,8 @@ TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedActi
   std::string line;
   while (peer.ReadLine(line, std::chrono::milliseconds(100))) lines.push_back(line);
   EXPECT_EQ(peer.Running() ? -1 : peer.ExitCode(), 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{"status XdndActionMove", "finished 1 XdndActionMove"}))
-      << "a move proposed is the move taken";
+  EXPECT_EQ(lines, (std::vector<std::string>{"status XdndActionCopy", "finished 1 XdndActionCopy"}))
+      << "the view took the names and moved nothing: the other program keeps its files";
   ASSERT_EQ(g_dropped.size(), names.size());
   EXPECT_EQ(g_dropped.front(), names.front());
   EXPECT_EQ(g_dropped.back(), names.back());
@@ -329,105 +517,277 @@ TEST_F(DisplayDndTest, AHeldDragHoversLeavesComesBackAndTheCopyAlertIsAnswered) 
     remove((m_dir + "/Init Bank 001.syx").c_str());
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
-
-    // The alert, once it shows: its X window and the button's centre.
-    std::atomic<unsigned long> alertWindow{0};
-    std::atomic<int> buttonX{0}, buttonY{0};
-    std::atomic<bool> gaveUp{false}, done{false};
-    std::string alertText;
-    WmApplication::Shared().stepHook = [&] {
-      WmApplication& app = WmApplication::Shared();
-      auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
-      if (!alert || !alert->presenter() || !alert->presenter()->NativeWindow()) return;
-      if (gaveUp) {
-        alert->Press(1);  // "Stop": the test failed, end the drag
-        return;
-      }
-      alertText = alert->title + ": " + alert->message();
-      const WmRect r = alert->ButtonRect(c.button);
-      buttonX = static_cast<int>(r.x + r.width / 2);
-      buttonY = static_cast<int>(r.y + r.height / 2);
-      alertWindow = alert->presenter()->NativeWindow();
-    };
-
-    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kPatches));
-    const WmRect row = list->FrameOfCell(0, 0);
-    int rowX, rowY;
-    RootPoint(list, WmPoint{row.x + 20, row.y + row.height / 2}, &rowX, &rowY);
     std::vector<std::string> heard;
-    std::string result;
-    // The user, on a connection of their own while the application runs
-    // the drag.
-    std::thread user([&] {
-      Display* own = XOpenDisplay(nullptr);
-      XTestInput input(own);
-      auto hear = [&](const char* what) {
-        std::string line;
-        while (peer->ReadLine(line, std::chrono::seconds(20))) {
-          heard.push_back(line);
-          if (line == what) return true;
-        }
-        return false;
-      };
-      bool ok = own != nullptr;
-      if (ok) {
-        input.MoveTo(rowX, rowY);
-        input.Button(true);
-        // A few small steps on the row (the list begins a drag after
-        // four), then across to the other window.
-        for (int step = 1; step <= 6; ++step) {
-          input.MoveTo(rowX + 4 * step, rowY);
-          usleep(30000);  // a hand's pace
-        }
-        for (int step = 1; step <= 8; ++step) {
-          input.MoveTo(rowX + 24 + (800 - rowX - 24) * step / 8, rowY + (175 - rowY) * step / 8);
-          usleep(30000);
-        }
-        ok = hear("entered");
-        if (ok) input.MoveTo(1500, 900);  // off the other window
-        ok = ok && hear("left");
-        if (ok) input.MoveTo(790, 170);
-        ok = ok && hear("entered");
-        input.Button(false);
-      }
-      for (int i = 0; ok && i < 2000 && !alertWindow; ++i) usleep(10000);
-      ok = ok && alertWindow;
-      if (ok) input.Click(alertWindow, buttonX, buttonY);
+    auto hear = [&](const char* what) {
       std::string line;
-      while (ok && peer->ReadLine(line, std::chrono::seconds(20)))
-        if (line.rfind("saved ", 0) == 0) {
-          result = line;
-          break;
-        }
-      if (result.empty()) gaveUp = true;
-      if (own) XCloseDisplay(own);
-      done = true;
-    });
-    const auto started = std::chrono::steady_clock::now();
-    while (!done && std::chrono::steady_clock::now() - started < std::chrono::seconds(120))
-      WmApplication::Shared().Step(10);
-    gaveUp = true;
-    user.join();
-    WmApplication::Shared().stepHook = nullptr;
+      while (peer->ReadLine(line, std::chrono::seconds(20))) {
+        heard.push_back(line);
+        if (line == what) return true;
+      }
+      return false;
+    };
+    std::string result;
+    const std::string alertText = HeldDrag(
+        800, 175,
+        [&](XTestInput& input) {
+          bool ok = hear("entered");
+          if (ok) input.MoveTo(1500, 900);  // off the other window
+          ok = ok && hear("left");
+          if (ok) input.MoveTo(790, 170);
+          return ok && hear("entered");
+        },
+        c.button, [] {},
+        [&] {
+          std::string line;
+          while (peer->ReadLine(line, std::chrono::seconds(20)))
+            if (line.rfind("saved ", 0) == 0) {
+              result = line;
+              return true;
+            }
+          return false;
+        });
     StepUntil([&] { return !peer->Running(); });
 
     EXPECT_EQ(heard, (std::vector<std::string>{"entered", "left", "entered"}))
         << "the drag came, left and came back while the button was held";
-    EXPECT_EQ(
-        alertText,
-        "Copy: An item named \"Init Bank.syx\" already exists in this location. Do you want to replace it "
-        "with the one you're moving?");
+    EXPECT_EQ(alertText, kCopyQuestion);
     EXPECT_EQ(result, "saved " + m_dir + "/" + c.written + " S")
         << "the click reached the alert and the other program hears where the file went";
-    std::ifstream kept(m_dir + "/Init Bank.syx");
-    std::stringstream contents;
-    contents << kept.rdbuf();
-    EXPECT_EQ(contents.str(), c.original);
-    std::ifstream written(m_dir + "/" + c.written);
-    std::stringstream writtenContents;
-    writtenContents << written.rdbuf();
-    EXPECT_EQ(writtenContents.str(), "F0 3E 01 F7 from the dragged row");
+    EXPECT_EQ(Contents(m_dir + "/Init Bank.syx"), c.original);
+    EXPECT_EQ(Contents(m_dir + "/" + c.written), "F0 3E 01 F7 from the dragged row");
   }
+}
+
+// Whatever the other program proposes, the view answers and finishes the
+// action it carried out: it took the names and moved, linked or deleted
+// nothing, so a program that deletes what it was told was moved keeps its
+// files.
+TEST_F(DisplayDndTest, EachProposedActionIsAnsweredWithTheOneTheViewCarriedOut) {
+  const std::string file = m_dir + "/Bass 1.syx";
+  std::ofstream(file) << "x";
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const struct {
+    const char* proposed;
+    const char* answered;
+  } cases[] = {
+      {"XdndActionCopy", "XdndActionCopy"},       {"XdndActionMove", "XdndActionCopy"},
+      {"XdndActionLink", "XdndActionCopy"},       {"XdndActionAsk", "XdndActionCopy"},
+      {"XdndActionPrivate", "XdndActionPrivate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    g_dropped.clear();
+    ChildProcess peer(XDND_PEER,
+                      {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), file},
+                      {std::string("PEER_ACTION=") + c.proposed}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    StepUntil([&] { return !peer.Running(); });
+    std::vector<std::string> lines;
+    std::string line;
+    while (peer.ReadLine(line, std::chrono::milliseconds(100))) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("status ") + c.answered,
+                                               std::string("finished 1 ") + c.answered}));
+    EXPECT_EQ(g_dropped, std::vector<std::string>{file});
+    EXPECT_EQ(Contents(file), "x");
+  }
+}
+
+// Another program promises a file whose name the view's folder holds
+// already: the view asks the user with the "Copy" alert before the other
+// program writes anything, and it writes (or not) as the user answered.
+TEST_F(DisplayDndTest, AFilePromisedOverAnExistingOneIsWrittenOnlyAsTheUserAnswers) {
+  static std::string folder;
+  folder = m_dir;
+  WINL_DDrop_getDroppedFileTargetPath = [](const char*) { return folder.c_str(); };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{10, 10}, &x, &y);
+  const struct {
+    int button;
+    const char* dropped;  // the file the view gets, "" for none
+    std::map<std::string, std::string> after;
+  } cases[] = {
+      {0, "Lead 003.syx", {{"Lead 2.syx", "the user's own"}, {"Lead 003.syx", "promised bytes"}}},
+      {2, "Lead 2.syx", {{"Lead 2.syx", "promised bytes"}}},
+      {1, "", {{"Lead 2.syx", "the user's own"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    remove((m_dir + "/Lead 003.syx").c_str());
+    std::ofstream(m_dir + "/Lead 2.syx") << "the user's own";
+    g_dropped.clear();
+    std::string alertText;
+    WmApplication::Shared().stepHook = [&] {
+      WmApplication& app = WmApplication::Shared();
+      auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
+      if (!alert) return;
+      alertText = alert->title + ": " + alert->message();
+      alert->Press(c.button);
+    };
+    ChildProcess peer(XDND_PEER,
+                      {"promise", std::to_string(m_xwindow), std::to_string(x), std::to_string(y),
+                       "Lead 2.syx", "promised bytes"},
+                      {}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    const int exitCode = RunPeer(peer);
+    WmApplication::Shared().stepHook = nullptr;
+    EXPECT_EQ(alertText,
+              "Copy: An item named \"Lead 2.syx\" already exists in this location. Do you want to replace it "
+              "with the one you're moving?");
+    EXPECT_EQ(exitCode, *c.dropped ? 0 : 3) << "the other program hears whether the drop was taken";
+    EXPECT_EQ(g_dropped,
+              *c.dropped ? std::vector<std::string>{m_dir + "/" + c.dropped} : std::vector<std::string>{});
+    EXPECT_EQ(FolderContents(), c.after);
+  }
+}
+
+// Two programs of the layer: the list's row dragged onto the other
+// program's view, whose folder holds "Init Bank.syx" already. The user
+// answers the "Copy" alert at once or after a while, the other program
+// waiting meanwhile: its view gets the file that was written, and no file
+// is written that it does not get.
+TEST_F(DisplayDndTest, APromisedFileBetweenTwoProgramsOfTheLayerArrivesAsTheUserAnswers) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  const std::string old = "a bank the user had saved before", row = "F0 3E 01 F7 from the dragged row";
+  const struct {
+    int button;
+    int afterMs;          // the user thinks this long before answering
+    const char* dropped;  // the file the other program's view gets, "" for none
+    std::map<std::string, std::string> after;
+  } cases[] = {
+      {0, 0, "Init Bank 001.syx", {{"Init Bank.syx", old}, {"Init Bank 001.syx", row}}},
+      {2, 0, "Init Bank.syx", {{"Init Bank.syx", row}}},
+      {1, 0, "", {{"Init Bank.syx", old}}},
+      {0, 3000, "Init Bank 001.syx", {{"Init Bank.syx", old}, {"Init Bank 001.syx", row}}},
+      {2, 3000, "Init Bank.syx", {{"Init Bank.syx", row}}},
+      {1, 3000, "", {{"Init Bank.syx", old}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("button " + std::to_string(c.button) + " after " + std::to_string(c.afterMs) + " ms");
+    remove((m_dir + "/Init Bank 001.syx").c_str());
+    std::ofstream(m_dir + "/Init Bank.syx") << old;
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartLayerTarget(&peer));
+    std::string result;
+    bool answered = true;
+    const std::string alertText = HeldDrag(
+        800, 175, [](XTestInput&) { return true; }, c.button,
+        [&] {
+          if (!c.afterMs) return;
+          answered = DragAnswersARequest();
+          usleep(c.afterMs * 1000);
+        },
+        [&] { return peer->ReadLine(result, std::chrono::seconds(30)); });
+    peer->Stop();
+    EXPECT_EQ(alertText, kCopyQuestion);
+    EXPECT_TRUE(answered) << "the drag answered a request while the alert asked";
+    EXPECT_EQ(result, *c.dropped ? "dropped " + m_dir + "/" + c.dropped : "no drop");
+    EXPECT_EQ(FolderContents(), c.after);
+  }
+}
+
+// While the "Copy" alert asks the user, the other program gives up waiting
+// for the file, or ends: the answer writes nothing that nobody would hear
+// of, and the drag ends at once, leaving the dialog to the user again
+// (long before the minute a drop's end is waited for).
+TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothingIsWritten) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  const std::string old = "a bank the user had saved before";
+  const struct {
+    const char* what;
+    const char* patienceMs;  // the other program's, "" for its own
+  } cases[] = {{"gives up", "300"}, {"ends", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove((m_dir + "/Init Bank 001.syx").c_str());
+    std::ofstream(m_dir + "/Init Bank.syx") << old;
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartLayerTarget(&peer, c.patienceMs));
+    std::string heard;
+    bool endedSoon = false;
+    HeldDrag(
+        800, 175, [](XTestInput&) { return true; }, 0,
+        [&] {
+          if (*c.patienceMs) {
+            peer->ReadLine(heard, std::chrono::seconds(30));
+          } else {
+            peer->Stop("", std::chrono::milliseconds(0));  // the program ends without a word
+          }
+        },
+        [&] {
+          for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+          endedSoon = g_dragEnded;
+          return endedSoon;
+        });
+    peer->Stop();
+    if (*c.patienceMs) {
+      EXPECT_EQ(heard, "no drop") << "it gave up and said so while the alert asked";
+    }
+    EXPECT_TRUE(endedSoon) << "the drag ended within 10 s of the answer";
+    EXPECT_EQ(FolderContents(), (std::map<std::string, std::string>{{"Init Bank.syx", old}}));
+  }
+}
+
+// While the row is dragged its picture goes beside the pointer (not under
+// it, where the target is looked for); let go where nothing takes it, the
+// picture goes back and away.
+TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingTakesIt) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  Window picture = 0;
+  std::vector<unsigned long> shown, dragged;
+  // The mapped window of the root whose top left is at (x, y), or 0.
+  auto windowAt = [](Display* d, int x, int y) {
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.x == x && a.y == y)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  };
+  auto pixels = [](Display* d, Window w, int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    for (int row = 0; image && row < height; ++row)
+      for (int col = 0; col < width; ++col) out.push_back(XGetPixel(image, col, row));
+    if (image) XDestroyImage(image);
+    return out;
+  };
+  bool gone = false;
+  HeldDrag(
+      1500, 900,
+      [&](XTestInput&) {
+        Display* own = XOpenDisplay(nullptr);
+        if (!own) return false;
+        for (int i = 0; i < 500 && !picture; ++i) {
+          picture = windowAt(own, 1500 + 12, 900 + 12);
+          if (!picture) usleep(10000);
+        }
+        if (picture) {
+          shown = pixels(own, picture, 0, 0, 100, 16);
+          dragged = pixels(own, m_xwindow, 10, 10, 100, 16);  // the drag's area of the dialog
+        }
+        XCloseDisplay(own);
+        return true;
+      },
+      0, [] {},
+      [&] {
+        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+        Display* own = XOpenDisplay(nullptr);
+        if (!own) return false;
+        gone = windowAt(own, 1512, 912) == 0;
+        XCloseDisplay(own);
+        return g_dragEnded.load();
+      });
+  ASSERT_NE(picture, 0u) << "a picture beside the pointer";
+  EXPECT_EQ(shown.size(), 100u * 16u);
+  EXPECT_EQ(shown, dragged) << "it shows the dragged area";
+  EXPECT_TRUE(g_dragEnded);
+  EXPECT_TRUE(gone) << "nothing took the drop: the picture went";
 }
 
 }  // namespace

@@ -17,10 +17,13 @@
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
-//       come and go: a promised file is saved into FOLDER
+//       come and go. At the drop it prints the actions the source offers
+//       and the one it proposed last ("offers ACTION..., proposed
+//       ACTION"); a promised file is saved into FOLDER
 //       ("saved PATH" once the source answered success, where the source
-//       says it wrote the file; exit 0); file names
-//       are printed ("uri URI" each, then exit 0). Exits 1 after 30 s.
+//       says it wrote the file; exit 0); file names, read whole also when
+//       they come in pieces (INCR), are printed ("uri URI" each, then exit
+//       0). Exits 1 after 30 s.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -91,19 +94,34 @@ bool ReadLongProperty(Window window, Atom property, long* value) {
   return true;
 }
 
-std::string ReadText(Window window, Atom property) {
+std::string ReadText(Window window, Atom property, Atom* typeOut = nullptr) {
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(g_display, window, property, 0, 1 << 16, False, AnyPropertyType, &type, &format,
+  if (XGetWindowProperty(g_display, window, property, 0, 1 << 24, False, AnyPropertyType, &type, &format,
                          &count, &after, &data) != Success ||
       !data) {
     return std::string();
   }
-  std::string text(reinterpret_cast<char*>(data), count);
+  if (typeOut) *typeOut = type;
+  std::string text(reinterpret_cast<char*>(data), format == 32 ? count * sizeof(long) : count);
   XFree(data);
   return text;
+}
+
+// The names of the atoms of a 32-bit property, blank-separated.
+std::string AtomNames(Window window, Atom property) {
+  const std::string bytes = ReadText(window, property);
+  std::string names;
+  for (size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+    long atom;
+    memcpy(&atom, bytes.data() + i, sizeof atom);
+    char* name = XGetAtomName(g_display, static_cast<Atom>(atom));
+    names += std::string(names.empty() ? "" : " ") + (name ? name : "?");
+    if (name) XFree(name);
+  }
+  return names;
 }
 
 std::string Escaped(const std::string& path) {
@@ -259,6 +277,28 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
 
 // ---- receive ------------------------------------------------------------------------------
 
+// An incremental transfer into our window's property, whose INCR answer
+// is there: deleting it asks for each piece, an empty one ends it.
+std::string ReadPieces(Atom property) {
+  XSelectInput(g_display, g_window, StructureNotifyMask | PropertyChangeMask);
+  XDeleteProperty(g_display, g_window, property);
+  XFlush(g_display);
+  std::string whole;
+  XEvent e;
+  const long long by = NowMs() + 20000;
+  while (NowMs() < by) {
+    if (!NextEvent(&e, 100) || e.type != PropertyNotify || e.xproperty.atom != property ||
+        e.xproperty.state != PropertyNewValue)
+      continue;
+    const std::string piece = ReadText(g_window, property);
+    XDeleteProperty(g_display, g_window, property);
+    XFlush(g_display);
+    if (piece.empty()) return whole;
+    whole += piece;
+  }
+  return std::string();
+}
+
 int Receive(const std::string& folder, int x, int y, int w, int h) {
   const Atom directSave = A("XdndDirectSave0"), uriList = A("text/uri-list"), data = A("PEER_DATA");
   XSetWindowAttributes attributes{};
@@ -279,6 +319,7 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
   printf("ready %lu\n", g_window);
   fflush(stdout);
   Window source = 0;
+  Atom proposed = None;
   bool promised = false, files = false;
   const long long deadline = NowMs() + 30000;
   while (NowMs() < deadline) {
@@ -293,12 +334,17 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
         if (static_cast<Atom>(m.data.l[i]) == uriList) files = true;
       }
     } else if (m.message_type == A("XdndPosition") && static_cast<Window>(m.data.l[0]) == source) {
+      proposed = static_cast<Atom>(m.data.l[4]);
       Message(source, source, A("XdndStatus"), static_cast<long>(g_window), 1 | 2, 0, 0,
               static_cast<long>(A("XdndActionCopy")));
     } else if (m.message_type == A("XdndLeave")) {
       printf("left\n");
       fflush(stdout);
     } else if (m.message_type == A("XdndDrop") && static_cast<Window>(m.data.l[0]) == source) {
+      char* name = proposed ? XGetAtomName(g_display, proposed) : nullptr;
+      printf("offers %s, proposed %s\n", AtomNames(source, A("XdndActionList")).c_str(),
+             name ? name : "None");
+      if (name) XFree(name);
       const Time time = static_cast<Time>(m.data.l[2]);
       std::string path;
       Atom asked = None;
@@ -319,7 +365,9 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
         while (NowMs() < by) {
           if (!NextEvent(&e, 100)) continue;
           if (e.type != SelectionNotify) continue;
-          if (e.xselection.property != None) answer = ReadText(g_window, data);
+          Atom type = None;
+          if (e.xselection.property != None) answer = ReadText(g_window, data, &type);
+          if (type == A("INCR")) answer = ReadPieces(data);
           break;
         }
       }

@@ -1,0 +1,112 @@
+// Another program of the windowing layer for the drag-and-drop tests, in a
+// process of its own on the test display: a dialog whose whole face is a
+// view that takes files.
+//
+//   layer_dnd_peer FOLDER X Y [PATIENCE_MS]
+//       shows the dialog at the screen point X, Y and prints
+//       "ready XWINDOW"; promised files dropped there are written into
+//       FOLDER (the view's folder hook names it). Each drop prints
+//       "dropped PATH" for each file the view got, or "no drop" when it got
+//       none; PATIENCE_MS shortens how long it waits for a promised file.
+//       It runs until its input closes.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "KIT/winl/winl-creators.h"
+#include "KIT/winl/winl-dlg.h"
+#include "KIT/winl/winl-misc.h"
+#include "KIT/winl/winl-wnd-view.h"
+#include "platform/window/WindowDragX.h"
+#include "platform/window/WindowPresenter.h"
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+std::string g_folder;
+bool g_asked = false, g_dropped = false;
+
+long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
+  if (msg != WM_DROPFILES) return DefWindowProc(hwnd, msg, wParam, lParam);
+  HDROP drop = reinterpret_cast<HDROP>(wParam);
+  const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (unsigned i = 0; i < count; ++i) {
+    char name[1024];
+    DragQueryFile(drop, i, name, sizeof name);
+    printf("dropped %s\n", name);
+  }
+  fflush(stdout);
+  g_dropped = count > 0;
+  return 0;
+}
+
+long DialogProc(HWND, unsigned int msg, unsigned long, long) { return msg == WM_INITDIALOG ? 1 : 0; }
+
+void BuildDialog(HWND hwnd, int) {
+  HWND view = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(DropViewProc), 0);
+  SetWindowPos(view, nullptr, 0, 0, 200, 150, SWP_NOZORDER);
+  SetWindowLong(view, GWL_EXSTYLE, 0x10);
+  ShowWindow(view, 1);
+}
+
+char kDialog[] = "drop dialog";
+WINL_DialogResourceIndex g_record{kDialog, "Drop Here", 0x4 | 0x10, BuildDialog, 200, 150, nullptr};
+
+// Whether standard input has ended (read and passed over otherwise).
+bool InputEnded() {
+  pollfd fd{0, POLLIN, 0};
+  if (poll(&fd, 1, 0) <= 0) return false;
+  char buffer[256];
+  return read(0, buffer, sizeof buffer) <= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: layer_dnd_peer FOLDER X Y [PATIENCE_MS]\n");
+    return 1;
+  }
+  g_folder = argv[1];
+  if (argc > 4) WmXdndSetPromisePatience(atoi(argv[4]));
+  WmApplication& app = WmApplication::Shared();
+  app.presenterFactory = [](WmWindow* window) { return WmMakeXlibPresenter(window); };
+  app.mouseEventFilter = WINL_HandleMouseEvent;
+  WINL_DDrop_getDroppedFileTargetPath = [](const char*) {
+    g_asked = true;
+    return g_folder.c_str();
+  };
+  HWND dialog =
+      WINL_CreateDialog(&g_record, g_record.resid, nullptr, reinterpret_cast<DLGPROC>(DialogProc), 0);
+  if (!dialog) return 1;
+  ShowWindow(dialog, 2);
+  WmWindow* window = WINL_AsView(dialog)->window();
+  const unsigned long xwindow = window->presenter() ? window->presenter()->NativeWindow() : 0;
+  if (!xwindow) return 1;
+  // Out of the way of the test's own dialog: the window is put where the
+  // test looks for it.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  XMoveWindow(display, xwindow, atoi(argv[2]), atoi(argv[3]));
+  XCloseDisplay(display);
+  for (int i = 0; i < 20; ++i) app.Step(10);
+  printf("ready %lu\n", xwindow);
+  fflush(stdout);
+  while (!InputEnded()) {
+    app.Step(20);
+    // A drop ran within the step: a promised file was asked for (or files
+    // came) and the view got them, or not.
+    if (g_asked && !g_dropped) {
+      printf("no drop\n");
+      fflush(stdout);
+    }
+    g_asked = g_dropped = false;
+  }
+  WINL_ShutdownLayer();
+  return 0;
+}
