@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,21 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
     return edited;
   }
 
-  // Runs a command that shows an alert of the window (the host answers the
-  // command once the alert is gone), presses keys in the alert, and returns
-  // the command's answer. Return presses the default button, Tab moves to
-  // the next one, Escape cancels.
-  std::string AnswerAlert(Host& host, const std::string& command, const std::vector<KeySym>& keys) {
-    XFileDialog opened(m_x.display());
-    const Window alert = opened.Open(host, command);
-    EXPECT_NE(alert, 0u) << "no alert showed for " << command;
+  // Shows an alert of the window with ask (which sends the host a command
+  // the host answers once the alert is gone), presses keys in the alert,
+  // and returns the command's answer. Return presses the default button,
+  // Tab moves to the next one, Escape cancels. The windows shown before ask
+  // are taken first: the host may show the alert before ask returns.
+  std::string AnswerAlert(Host& host, const std::function<void()>& ask, const std::vector<KeySym>& keys) {
+    const std::set<Window> before = ShownWindows(m_x.display());
+    ask();
+    Window alert = 0;
+    XServer::WaitFor([&] {
+      for (Window w : ShownWindows(m_x.display()))
+        if (!before.count(w)) alert = w;
+      return alert != 0;
+    });
+    EXPECT_NE(alert, 0u) << "no alert showed";
     if (!alert) return host.Answer();
     m_x.Capture(alert, m_dir + "/alert.png");
     for (KeySym key : keys) SendKey(m_x.display(), alert, key);
@@ -67,11 +75,23 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
     return host.Answer();
   }
 
+  // A real click on the edited bank's field while its changes are unsaved,
+  // its alert answered with keys.
+  void ClickEditedBankAndAnswer(Host& host, const std::vector<KeySym>& keys) {
+    const auto click = [&] {
+      m_x.Click(m_window, librarian::kUpperBankMenuX, librarian::kUpperBankMenuY);
+      host.Send("sync");
+    };
+    EXPECT_EQ(AnswerAlert(host, click, keys), "synced");
+  }
+
   // Chooses a main-menu entry that shows an alert and answers it.
   void ChooseAndAnswer(Host& host, const std::string& item, const std::vector<KeySym>& keys) {
     ASSERT_TRUE(OpenMenuWith(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY)))
         << "the main menu did not open";
-    EXPECT_EQ(AnswerAlert(host, "menu " + item, keys), "chose " + item);
+    EXPECT_EQ(AnswerAlert(
+                  host, [&] { host.Send("menu " + item); }, keys),
+              "chose " + item);
   }
 
   // DISCARD EDIT clicked for real until the lines say it discarded.
@@ -205,8 +225,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
        }},
       {"edited bank's field, kept",
        [&] {
-         m_x.Click(m_window, librarian::kUpperBankMenuX, librarian::kUpperBankMenuY);
-         EXPECT_EQ(AnswerAlert(host, "sync", {XK_Escape}), "synced");
+         ClickEditedBankAndAnswer(host, {XK_Escape});
          const Lines lines = ReadLines(host);
          EXPECT_EQ(lines.status, "Save bank or Discard changes!");
          EXPECT_EQ(lines.value, std::string(kMyBank) + " has unsaved changes");
@@ -224,8 +243,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
   }
 
   // The field's question answered Yes: the edits go into the bank's file.
-  m_x.Click(m_window, librarian::kUpperBankMenuX, librarian::kUpperBankMenuY);
-  EXPECT_EQ(AnswerAlert(host, "sync", {XK_Return}), "synced");
+  ClickEditedBankAndAnswer(host, {XK_Return});
   const std::vector<std::vector<int>> written = RawBankMessages(MyBankPath());
   ASSERT_EQ(written.size(), static_cast<size_t>(kSlots));
   EXPECT_EQ(NameOf(written[kToRow]), NameOf(copied));
