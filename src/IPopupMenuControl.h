@@ -17,6 +17,8 @@
 //                           lower list (IPopupMenuControlCategories.cpp)
 //   BankEditPopupMenu       the librarian's main menu
 //                           (IPopupMenuControlMainMenu.cpp)
+//   EditedBankLock          the edited bank's field while its changes are
+//                           unsaved (IPopupMenuControlFolders.cpp)
 //   FileEditPopupMenu,
 //   FileCopyPopupMenu       the slot and copy menus of a right click in the
 //                           slot list (IPopupMenuControlSlotMenus.cpp)
@@ -198,10 +200,29 @@ class BankEditPopupMenu : public IControl {
   IPopupMenu& Menu(int menu) { return menus[menu]; }
 
  private:
+  // Asks whether count programs of the Varno may replace the edited bank's
+  // first slots; false when the musician declines (the lines say so).
+  bool receiveIntoEditedBank(int count);
+
   EditorServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[kNumMenus];
+};
+
+// ==== EditedBankLock ==========================================================
+// Lies over the edited bank's field on DISCARD EDIT's layer, so it takes
+// the click while the bank has unsaved changes (the bank menu is hidden
+// then): it asks whether to save them over the bank's file or discard them,
+// and when the musician keeps them the status line says why no menu opens.
+class EditedBankLock : public IControl {
+ public:
+  EditedBankLock(const LibrarianParts* parts, IRECT rect);
+  void OnMouseDown(int x, int y, IMouseMod* mod) override;
+  bool Draw(IGraphics* graphics) override;
+
+ private:
+  const LibrarianParts* parts;
 };
 
 // ==== FileEditPopupMenu, FileCopyPopupMenu ===================================
@@ -226,6 +247,10 @@ class FileEditPopupMenu : public IControl {
   IPopupMenu& Menu(int menu) { return menus[menu]; }
 
  private:
+  // Asks whether count programs of the Varno may replace the edited bank's
+  // first slots; false when the musician declines (the lines say so).
+  bool receiveIntoEditedBank(int count);
+
   EditorServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
@@ -262,3 +287,11 @@ void EmptyPopupMenu(IPopupMenu* menu);
 // Fills a popup menu's rectangle with the transparent colour (what every
 // librarian menu draws).
 bool DrawNothing(IGraphics* graphics, IRECT rect);
+
+// Asks the musician in an alert of the window (MessageBox's kinds and
+// answers); 0 when there is no window to ask in.
+int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& caption, int type);
+
+// Writes the edited bank over its own file; whether it did (the status
+// lines say where it went, or why not).
+bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorServices* editor);

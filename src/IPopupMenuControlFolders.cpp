@@ -4,6 +4,7 @@
 
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
+#include "KIT/winl/winl-miscdlg.h"
 #include "src/EditorServices.h"
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
@@ -12,7 +13,8 @@
 #include "src/PatchLibrarian.h"
 
 // The frame the five bank menus share (click path, pick step, rebuild and
-// re-check) and the folder tree of the file banks.
+// re-check), the folder tree of the file banks, and the edited bank's field
+// while its changes are unsaved.
 
 namespace {
 
@@ -179,4 +181,50 @@ void BankMenuControl::BuildFolderTree() {
     }
   }
   mTree.List(root, kLibraryFolderName);
+}
+
+// ---- The edited bank's field while its changes are unsaved ------------------------
+
+int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& caption, int type) {
+  IGraphics* gui = plug ? plug->GetGUI() : nullptr;
+  return gui ? gui->ShowMessageBox(text.c_str(), caption.c_str(), type) : 0;
+}
+
+bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorServices* editor) {
+  if (!library || !editor || !editor->editedBankReady()) return false;
+  const PatchFile* bank = library->fileBanks[static_cast<size_t>(library->upperBankIndex)];
+  const std::string path = bank->folderPath + "/" + bank->fileName;
+  if (!library->saveEditedPatch(path, bank->fileName)) return false;
+  editor->librarianBankSaved(path, false);
+  return true;
+}
+
+EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect)
+    : IControl(parts ? parts->plug : nullptr, rect, -1), parts(parts) {}
+
+bool EditedBankLock::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
+
+void EditedBankLock::OnMouseDown(int, int, IMouseMod*) {
+  EditorServices* editor = parts ? parts->editor : nullptr;
+  PatchLibrarian* library = parts ? parts->library : nullptr;
+  const IParam* unsaved = mPlug ? mPlug->GetParam(kBankEditUnsaved) : nullptr;
+  if (!editor || !library || !unsaved || unsaved->Int() != 1) return;
+  const int index = library->upperBankIndex;
+  const std::string name = index >= 0 && static_cast<size_t>(index) < library->fileBanks.size()
+                               ? library->fileBanks[static_cast<size_t>(index)]->fileName
+                               : std::string("The edited bank");
+  const int answer = AskInAlert(mPlug,
+                                "\"" + name +
+                                    "\" has unsaved changes. Save them over its file before choosing "
+                                    "another bank? Yes saves them, No discards them, Cancel keeps editing.",
+                                "Edited Bank", MB_YESNOCANCEL);
+  if (answer == IDYES) {
+    SaveEditedBankOverItsFile(library, editor);
+  } else if (answer == IDNO) {
+    editor->setParameterNoHandler(kDiscardBankData, 1.0);
+    editor->OnParamChange(kDiscardBankData);
+  } else {
+    editor->showActionLines("Save bank or Discard changes!", name + " has unsaved changes");
+  }
+  SetDirty(false);
 }

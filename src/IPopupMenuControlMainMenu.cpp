@@ -2,6 +2,8 @@
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
+#include "KIT/winl/winl-miscdlg.h"
+#include "KIT/winl/winl-wnd.h"
 #include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/IPopupMenuControl.h"
@@ -113,6 +115,27 @@ void BankEditPopupMenu::doPopupMenu(EditorServices*) {
   for (IPopupMenu& menu : menus) menu.CheckItemAlone(-1);
 }
 
+// The programs of a bulk request land in the edited bank's slots: the
+// musician agrees first, told which bank they replace. Where no alert can
+// be shown (a window-less host) the request goes on; the bank's file
+// changes only with Save, and DISCARD EDIT gives the bank back.
+bool BankEditPopupMenu::receiveIntoEditedBank(int count) {
+  const PatchFile* bank = editedBank(library);
+  if (!bank) return false;
+  const std::string programs = "Programs 1 to " + std::to_string(count);
+  const int answer = AskInAlert(mPlug,
+                                programs + " of the Varno will replace slots 1 to " + std::to_string(count) +
+                                    " of \"" + bank->fileName +
+                                    "\" in the librarian. Its file changes only when you save the bank; "
+                                    "DISCARD EDIT gives the bank back as saved.",
+                                "Request Patch Data", MB_OKCANCEL);
+  if (answer == IDCANCEL) {
+    editor->showActionLines("Data request cancelled", bank->fileName + " unchanged");
+    return false;
+  }
+  return true;
+}
+
 void BankEditPopupMenu::runItem(int menu, int index) {
   if (!editor) return;
   MIDIMessageManager* manager = parts->manager;
@@ -155,11 +178,7 @@ void BankEditPopupMenu::runItem(int menu, int index) {
           break;
         }
         case kRootSave:
-          if (!editor->editedBankReady()) break;
-          if (const PatchFile* bank = editedBank(library)) {
-            const std::string path = bank->folderPath + "/" + bank->fileName;
-            if (library->saveEditedPatch(path, bank->fileName)) editor->librarianBankSaved(path, false);
-          }
+          SaveEditedBankOverItsFile(library, editor);
           break;
         case kRootRefresh:
           refreshFolders();
@@ -184,7 +203,7 @@ void BankEditPopupMenu::runItem(int menu, int index) {
           break;
         case 4:
         case 5:
-          if (manager && editor->editedBankReady())
+          if (manager && editor->editedBankReady() && receiveIntoEditedBank(index == 4 ? 40 : 99))
             manager->sendAllPatchRequestSysexFromLibrarian(index == 4 ? 40 : 99);
           break;
         default:

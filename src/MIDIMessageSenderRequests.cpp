@@ -153,10 +153,11 @@ void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
       requested == 1 ? std::string(received == 1 ? "Patch received" : "No patch received")
                      : std::to_string(received) + " of " + std::to_string(requested) + " patches received";
   if (cancelRequested) {
-    plug->setStatusText("Data request CANCELLED!");
-    showRequestLines("");
+    // The edited bank goes back to its file (the value line names it);
+    // the status line says why.
     setParameter(kDiscardBankData, 1.0);
     plug->OnParamChange(kDiscardBankData);
+    plug->setStatusText("Data request CANCELLED!");
   } else if (!timedOut) {
     plug->setStatusText("Data request completed!");
     showRequestLines(count);

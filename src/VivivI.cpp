@@ -420,6 +420,13 @@ void VivivI::makeManagerAndMenus() {
   FillBankList(*this, kPatchSelectionListUpper, "Bank Selection List 1", &upperFirstName, &upperBankName,
                &bankListUpperControl);
   MakeLibrarianMenuLayer(*this, kMenuLeftPatch);
+  // While the edited bank has unsaved changes its menu is hidden and
+  // DISCARD EDIT shows: a click on the field then asks what to do with them.
+  if (discardChangesLayer) {
+    IControl* lock = new EditedBankLock(&librarianParts, librarianMenuRects[kMenuLeftPatch]);
+    lock->Hide(!discardChangesLayer->visible);
+    discardChangesLayer->controls.Add(lock);
+  }
   FillBankList(*this, kPatchSelectionListLower, "Bank Selection List 2", &lowerFirstName, &lowerBankName,
                &bankListLowerControl);
   for (int menu = kMenuRightPatch; menu < kNumLibrarianMenus; ++menu) MakeLibrarianMenuLayer(*this, menu);

@@ -21,6 +21,7 @@
 //     VivivIAudioThread.cpp       Reset and the render call
 //     VivivILibrarian.cpp         librarian glue called by the protocol
 //     VivivILibrarianMenus.cpp    the slot and copy menus of a right click
+//     VivivILibrarianKeep.cpp     unsaved edits kept over rescans and projects
 //   ControlDisplay, TabSwitchFunctions   stateless helpers of the plug-in
 #pragma once
 
@@ -53,6 +54,7 @@ class LibrarianViewControl;
 class ProgressIndicator;
 class UIConfigManager;
 class LibrarianPatch;
+class PatchFile;
 class PatchList;
 class IGraphics;
 class MIDIMessageManager;
@@ -391,6 +393,23 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // to do (the library holds no bank at all, or none is chosen) and the
   // caller leaves its action out.
   bool editedBankReady() override;
+
+  // ---- Unsaved edits of the edited bank (VivivILibrarianKeep.cpp) ------------
+  // A copy of the edited bank while it is marked unsaved, else null.
+  std::unique_ptr<PatchFile> unsavedEditedBank();
+  // Gives unsaved edits back after the library was read again: into the
+  // file bank of the same folder and file name, or, when that file is gone,
+  // as a bank of its own that Save writes back. That bank becomes the edited
+  // bank, marked unsaved.
+  void restoreUnsavedBank(std::unique_ptr<PatchFile> bank);
+  // Appends the unsaved edits of the edited bank to a state chunk, when
+  // there are any: a block behind the parameters, which older readers never
+  // reach.
+  void putUnsavedBank(ByteChunk* chunk);
+  // Reads that block at pos, when the chunk has one, and restores the
+  // edits; without one the edited bank is as its file holds it. The
+  // position behind the block (pos when there is none or it is damaged).
+  int takeUnsavedBank(ByteChunk* chunk, int pos);
 
   // ---- State (VivivITotalRecall.cpp) -----------------------------------------
   // The host's project state: the full form of the chunk below.

@@ -4,6 +4,9 @@
 // parameter's value truncated.
 #pragma once
 
+#include <string>
+
+class PatchLibrarian;
 class VivivI;
 
 namespace paramchange {
@@ -22,6 +25,9 @@ bool postSoundSend(VivivI& plug, bool toLibrarian);
 void stepBank(VivivI& plug, int index);
 // kPatchUp and kPatchDown: one program further, 98 and 0 wrapping.
 void stepProgram(VivivI& plug, int index, int v);
+// Makes bank the column's bank: its list, the library's index and names,
+// its menu and the column's rows.
+void selectBank(VivivI& plug, bool upper, int bank);
 
 // ---- Triggers ---------------------------------------------------------------
 // Sets the target to its next value without a handler, then handles it.
@@ -42,6 +48,8 @@ void selectCategories(VivivI& plug, int v);
 void refreshFolders(VivivI& plug);
 void discardBankData(VivivI& plug);
 void renameSlot(VivivI& plug);
+// The file bank of these folder and file names; -1 when none.
+int fileBankNamed(const PatchLibrarian& library, const std::string& folderName, const std::string& fileName);
 
 // ---- Randomiser, pages, global settings -------------------------------------
 void randomize(VivivI& plug);

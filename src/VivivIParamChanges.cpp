@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
 #include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
 
 // ==== The steps of the change handlers =======================================
 
@@ -414,9 +416,13 @@ void selectCategories(VivivI& plug, int v) {
     plug.onGUIThread([search, categories] { search->GrayOut(categories); });
 }
 
+// The library read again from its folder. Unsaved edits of the edited bank
+// are not on disk: they outlive the rescan, still unsaved.
 void refreshFolders(VivivI& plug) {
+  std::unique_ptr<PatchFile> edits = plug.unsavedEditedBank();
   const int type = plug.flags.lowerShowsCategories ? 1 : plug.flags.lowerShowsSearch ? 4 : 0;
   plug.patchTypeChanged(0, type, true);
+  if (edits) plug.restoreUnsavedBank(std::move(edits));
 }
 
 // The edited bank is as its file holds it: DISCARD goes, and the edited
@@ -427,15 +433,39 @@ void clearUnsavedMark(VivivI& plug) {
   plug.switchLayer(menuLayer(plug, kMenuLeftPatch), false);
 }
 
+// The bank a column shows now, or null.
+const PatchFile* shownBank(const VivivI& plug, bool upper) {
+  const PatchLibrarian* library = plug.patchLibrarian.get();
+  if (!library) return nullptr;
+  const std::vector<PatchFile*>& banks = columnBanks(plug, upper);
+  const int index = upper ? library->upperBankIndex : library->lowerBankIndex;
+  return index >= 0 && static_cast<size_t>(index) < banks.size() ? banks[static_cast<size_t>(index)]
+                                                                 : nullptr;
+}
+
+// DISCARD EDIT: the edited bank is read again as its file holds it. Both
+// columns stay on the banks they show (the menus find them again by their
+// names); the edited one goes to the first bank only when its file is gone.
 void discardBankData(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   clearUnsavedMark(plug);
   plug.switchLayer(plug.patchRenameLayer, true);
-  plug.upperFirstName = displayTextOf(plug, kPatchSelectionListUpper, 0);
-  plug.lowerFirstName = displayTextOf(plug, kPatchSelectionListLower, 0);
+  for (const bool upper : {true, false})
+    if (const PatchFile* bank = shownBank(plug, upper)) {
+      (upper ? plug.upperFirstName : plug.lowerFirstName) = bank->fileName;
+      (upper ? plug.upperBankName : plug.lowerBankName) = bank->folderName;
+    }
+  const std::string edited = plug.upperFirstName, folder = plug.upperBankName;
   plug.OnParamChange(kRefreshFolders);
   // Nothing is left unsaved: the edited bank's buttons step again.
   if (IParam* unsaved = plug.GetParam(kBankEditUnsaved)) unsaved->Set(0.0);
+  PatchLibrarian* library = plug.patchLibrarian.get();
+  if (library && fileBankNamed(*library, folder, edited) < 0) {
+    if (!library->fileBanks.empty()) selectBank(plug, true, 0);
+    plug.showActionLines("Changes discarded", edited + " is no longer in the library");
+  } else {
+    plug.showActionLines("Changes discarded", edited + " as saved");
+  }
   plug.DisplayProcessingIndicator(false);
 }
 
@@ -680,6 +710,8 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
                                   : nullptr;
     const std::string keptFolder = before ? before->folderName : upperBankName;
     const std::string keptName = before ? before->fileName : upperFirstName;
+    // The edits are in the file now: the rescan keeps nothing of them.
+    paramchange::clearUnsavedMark(*this);
     OnParamChange(kRefreshFolders);
     int bank = paramchange::fileBankAt(library, path);
     if (bank < 0) bank = paramchange::fileBankNamed(library, keptFolder, keptName);

@@ -263,9 +263,11 @@ Then onPushArrangement(Change& c) {
   return Then::kGoOn;
 }
 
+// The key sends nothing: its lines say what the discard did, and no word
+// about the MIDI ports takes their place.
 Then onDiscardBankData(Change& c) {
   if (c.v == 1) discardBankData(c.plug);
-  return Then::kGoOn;
+  return Then::kDone;
 }
 
 Then onExitAboutWindow(Change& c) {

@@ -163,8 +163,9 @@ void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int con
 // ==== The host state chunk ===================================================
 // Version word, the automated parameters (none), in the full form the
 // patch-manager block and the four selection values, then parameters 0 to
-// 136 as doubles. Host byte order throughout, but for the block's markers and
-// snapshot length.
+// 136 as doubles; in the full form, behind them, the unsaved edits of the
+// edited bank when there are any (VivivILibrarianKeep.cpp). Host byte order
+// throughout, but for the block's markers and snapshot length.
 
 namespace {
 
@@ -210,6 +211,7 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
     }
   }
   SerializeNonAutomatedParams(chunk, NNonAutomatedParams() - kUnsavedParams);
+  if (full) putUnsavedBank(chunk);
   return true;
 }
 
@@ -268,6 +270,7 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   }
 
   pos = UnserializeNonAutomatedParams(chunk, pos, NNonAutomatedParams() - kUnsavedParams);
+  if (full && pos >= 0) pos = takeUnsavedBank(chunk, pos);
 
   if (full) {
     for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) {

@@ -111,11 +111,14 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     return chosen;
   }
 
-  // The field of menu names the (factory) bank its column shows, as shown
-  // shows them: choosing that bank by hand changes neither on the screen.
-  void ExpectFieldNamesItsColumn(Host& host, const BankMenu& menu, const Picture& shown) {
+  // The field of menu names the bank its column shows, as shown shows them:
+  // choosing that bank by hand (in the menu's folder, by default the
+  // factory's) changes neither on the screen.
+  void ExpectFieldNamesItsColumn(Host& host, const BankMenu& menu, const Picture& shown,
+                                 std::vector<std::string> folder = {"Factory"}) {
     const std::string named = Shown(host, menu.list);
-    ASSERT_TRUE(ChooseByHand(host, menu.x, menu.y, {"Factory", named}));
+    folder.push_back(named);
+    ASSERT_TRUE(ChooseByHand(host, menu.x, menu.y, folder));
     const Picture chosen = Screen(host, "chosen");
     EXPECT_EQ(Differences(chosen, shown, menu.column), 0) << "the field names another bank than " << named;
     EXPECT_EQ(Differences(chosen, shown, menu.field), 0) << named;
@@ -317,7 +320,9 @@ TEST_F(LibrarianWindowEndToEnd, ARenameAndItsDiscardByHandRepaintTheEditedColumn
   const Picture discarded = Screen(host, "discarded");
   EXPECT_GT(Differences(discarded, edited, kUpperColumn), 0) << "the edited column was not repainted";
   EXPECT_EQ(Differences(Revisited(host, "discarded-again"), discarded, kUpperColumn), 0);
-  ExpectFieldNamesItsColumn(host, kEditedMenu, discarded);
+  // The discard gives back the bank that was edited, as saved.
+  EXPECT_EQ(Shown(host, kUpperList), "Mine.vrn");
+  ExpectFieldNamesItsColumn(host, kEditedMenu, discarded, {});
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -1,0 +1,127 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KIT/IModule/IModuleStructs.h"
+#include "KIT/IModule/IParam.h"
+#include "KIT/kitstring.h"
+#include "src/LibrarianPatch.h"
+#include "src/PatchLibrarian.h"
+#include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
+
+// ==== Unsaved edits of the edited bank ==========================================
+// The edits of the edited bank live in memory until the musician saves or
+// discards them. Whatever reads the library from disk again (Refresh
+// Folders, an import) or ends the editor (a project closed and reopened)
+// carries them over, still unsaved.
+
+namespace {
+
+// The block behind the parameters of a state chunk: this tag, the bank's
+// file name, folder name, folder path and folder levels, then the bank as
+// its file would hold it (the raw image Save writes). Texts as the chunk's
+// strings (a length, then the characters).
+constexpr const char* kUnsavedBankTag = "VivivI unsaved bank 1";
+// A bank image is far below this (99 records of 92 bytes); a longer length
+// is a damaged block.
+constexpr int32_t kLargestImage = 1 << 20;
+constexpr int32_t kMostLevels = 64;
+
+bool unsavedMark(VivivI& plug) {
+  const IParam* param = plug.GetParam(kBankEditUnsaved);
+  return param && param->Int() == 1;
+}
+
+// Reads a string at pos; false (pos unchanged) when it runs past the end.
+bool readText(const ByteChunk& chunk, int& pos, std::string* text) {
+  KIT_String read;
+  const int end = chunk.GetStr(&read, pos);
+  if (end < 0 || end > chunk.Size()) return false;
+  *text = read.Get() ? read.Get() : "";
+  pos = end;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PatchFile> VivivI::unsavedEditedBank() {
+  if (!patchLibrarian || !unsavedMark(*this)) return nullptr;
+  const PatchLibrarian& library = *patchLibrarian;
+  const int index = library.upperBankIndex;
+  if (library.editBlocked != 0 || index < 0 || static_cast<size_t>(index) >= library.fileBanks.size() ||
+      !library.fileBanks[static_cast<size_t>(index)])
+    return nullptr;
+  return std::make_unique<PatchFile>(*library.fileBanks[static_cast<size_t>(index)]);
+}
+
+void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
+  if (!bank || !patchLibrarian) return;
+  PatchLibrarian& library = *patchLibrarian;
+  int index = paramchange::fileBankNamed(library, bank->folderName, bank->fileName);
+  if (index >= 0) {
+    library.fileBanks[static_cast<size_t>(index)]->patches = std::move(bank->patches);
+  } else {
+    // Its file went away: the edits stay a bank of their own, listed where
+    // the file was; Save writes the file again.
+    log("PATCH LIBRARIAN: " + bank->fileName + " is gone from its folder; its unsaved edits are kept");
+    PatchFile* own = bank.release();
+    library.fileBanks.push_back(own);
+    library.createFolderFilesStructure(own, own->folderPath);
+    index = static_cast<int>(library.fileBanks.size()) - 1;
+    ResetPatchSelectionMenus();
+  }
+  paramchange::selectBank(*this, true, index);
+  SetLibrarianStatusUnsaved(true);
+}
+
+void VivivI::putUnsavedBank(ByteChunk* chunk) {
+  const std::unique_ptr<PatchFile> bank = chunk ? unsavedEditedBank() : nullptr;
+  if (!bank) return;
+  chunk->PutStr(kUnsavedBankTag);
+  for (const std::string* text : {&bank->fileName, &bank->folderName, &bank->folderPath})
+    chunk->PutStr(text->c_str());
+  chunk->PutInt32(static_cast<int32_t>(bank->folderLevels.size()));
+  for (const std::string& level : bank->folderLevels) chunk->PutStr(level.c_str());
+  ByteChunk image;
+  PatchLibrarian::buildBankImage(*bank, false, &image);
+  chunk->PutInt32(image.Size());
+  chunk->PutBytes(image.GetData(), image.Size());
+}
+
+int VivivI::takeUnsavedBank(ByteChunk* chunk, int pos) {
+  auto none = [this] {
+    // The mark was kept with the parameters: without the edits it would
+    // light DISCARD EDIT over a bank that is as its file holds it.
+    if (IParam* param = GetParam(kBankEditUnsaved)) param->Set(0.0);
+  };
+  std::string tag;
+  int at = pos;
+  if (!chunk || pos < 0 || !readText(*chunk, at, &tag) || tag != kUnsavedBankTag) {
+    none();
+    return pos;
+  }
+  auto bank = std::make_unique<PatchFile>();
+  int32_t levels = 0, size = 0;
+  bool whole = readText(*chunk, at, &bank->fileName) && readText(*chunk, at, &bank->folderName) &&
+               readText(*chunk, at, &bank->folderPath);
+  whole = whole && (at = chunk->GetInt32(&levels, at)) >= 0 && levels >= 0 && levels <= kMostLevels;
+  for (int32_t i = 0; whole && i < levels; ++i) {
+    std::string level;
+    whole = readText(*chunk, at, &level);
+    bank->folderLevels.push_back(level);
+  }
+  whole = whole && (at = chunk->GetInt32(&size, at)) >= 0 && size > 0 && size <= kLargestImage &&
+          static_cast<int64_t>(at) + size <= chunk->Size() && !bank->fileName.empty() && patchLibrarian;
+  if (!whole) {
+    log("PROJECT RECALL: the unsaved edits of the edited bank are damaged and not restored");
+    none();
+    return pos;
+  }
+  ByteChunk image;
+  image.PutBytes(chunk->GetData() + at, size);
+  patchLibrarian->loadFromChunk(&image, size, bank.get(), 0);
+  log("PROJECT RECALL: unsaved edits of " + bank->fileName + " restored");
+  restoreUnsavedBank(std::move(bank));
+  return at + size;
+}
