@@ -591,6 +591,9 @@ class WmWindow : public WmObject {
   virtual void SendKeyEvent(const WmKeyEvent& event);
 
   WmPresenter* presenter() const { return m_presenter.get(); }
+  // The presenter, made by the application's factory when there is none
+  // yet (not shown); null without a factory.
+  WmPresenter* EnsurePresenter();
   int windowNumber() const { return m_number; }
   virtual const char* ClassName() const { return "NSWindow"; }
 

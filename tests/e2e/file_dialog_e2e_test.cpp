@@ -181,6 +181,62 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
     return saved;
   }
 
+  // The editor's librarian page shown (editedBank, when given, chosen in
+  // the edited-bank menu), and what the screen shows at its top-left
+  // corner (where a window placed at the screen's origin would lie).
+  ScreenBox ShowCorner(Host& host, const std::string& editedBank, std::vector<unsigned long>* shown) {
+    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+              0u);
+    if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
+    host.Command("wait 300");
+    EXPECT_EQ(host.Command("sync"), "synced");
+    const ScreenBox editor = BoxOf(m_display, host.EditorWindow());
+    const ScreenBox corner{editor.l, editor.t, std::min(editor.r, editor.l + 700),
+                           std::min(editor.b, editor.t + 500)};
+    *shown = ScreenPixels(m_display, corner);
+    return corner;
+  }
+
+  // The pixels of area that differ from before outside the windows over
+  // it, once that count is 0 or the deadline passed.
+  int ChangedOutside(const ScreenBox& area, const std::vector<unsigned long>& before,
+                     const std::vector<Window>& over) {
+    int changed = -1;
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      std::vector<ScreenBox> boxes;
+      for (Window w : over) boxes.push_back(BoxOf(m_display, w));
+      const std::vector<unsigned long> now = ScreenPixels(m_display, area);
+      if (now.size() != before.size()) return -1;
+      changed = 0;
+      for (int y = area.t; y < area.b; ++y)
+        for (int x = area.l; x < area.r; ++x) {
+          if (std::any_of(boxes.begin(), boxes.end(), [&](const ScreenBox& b) { return b.Holds(x, y); }))
+            continue;
+          const size_t at = static_cast<size_t>(y - area.t) * static_cast<size_t>(area.r - area.l) +
+                            static_cast<size_t>(x - area.l);
+          changed += now[at] != before[at];
+        }
+      if (changed == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return changed;
+  }
+
+  // The pointer off every window, so that keys reach only the window that
+  // has the keyboard.
+  void PointerAway() {
+    XTestFakeMotionEvent(m_display, -1, DisplayWidth(m_display, DefaultScreen(m_display)) - 2,
+                         DisplayHeight(m_display, DefaultScreen(m_display)) - 2, CurrentTime);
+    XSync(m_display, False);
+  }
+
+  bool WaitGone(Window window) {
+    const auto deadline = steady_clock::now() + kDeadline;
+    while (Shown(m_display, window) && steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !Shown(m_display, window);
+  }
+
   Display* m_display = nullptr;
   std::string m_patches;
 };
@@ -373,6 +429,94 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
 
   Answer(dialog, m_dir + "/saved/Kept.vrn", 40);
   EXPECT_EQ(host.Answer(), "chose " + item);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// Save As by the keyboard alone, through the server: the dialog covers no
+// more of the editor than its own place (nothing of it is left at the
+// window's corner), the name it offers is selected so that the typed path
+// replaces it, a taken name asks before replacing, and after Escape on
+// that question the keys reach the dialog again: Control-A selects the
+// name and the next path typed is saved to.
+TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestionAndLeavesNoGhost) {
+  std::ofstream(m_patches + "/Edited.syx", std::ios::binary) << Bank(99);
+  mkdir((m_dir + "/saved").c_str(), 0755);
+  const std::string taken = m_dir + "/saved/Taken.vrn", target = m_dir + "/saved/Kept.vrn";
+  const std::string users = "a bank of the user's";
+  std::ofstream(taken, std::ios::binary) << users;
+
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_TRUE(host.Open());
+  ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+  CloseWelcomeNote(host);
+  std::vector<unsigned long> corner;
+  const ScreenBox area = ShowCorner(host, "Edited.syx", &corner);
+  ASSERT_FALSE(corner.empty());
+
+  const std::string item = "Save As...>VivivI Format (*.vrn)";
+  const Window dialog = ChooseWithDialog(host, item);
+  ASSERT_NE(dialog, 0u) << "no dialog window showed";
+  EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
+
+  PointerAway();
+  const std::set<Window> before = ShownWindows(m_display);
+  TypeByHand(m_display, taken);
+  XTestInput input(m_display);
+  input.Key(XK_Return);
+  const Window alert = NewWindow(m_display, before);
+  ASSERT_NE(alert, 0u) << "no question before replacing " << taken;
+  EXPECT_EQ(ChangedOutside(area, corner, {dialog, alert}), 0) << "the corner, with the question open";
+  input.Key(XK_Escape);
+  ASSERT_TRUE(WaitGone(alert)) << "Escape left the question open";
+  ASSERT_TRUE(Shown(m_display, dialog)) << "the dialog went with the question";
+
+  input.Key(XK_a, false, true);
+  TypeByHand(m_display, target);
+  input.Key(XK_Return);
+  ASSERT_TRUE(WaitGone(dialog)) << "the keys did not reach the dialog after the question";
+  EXPECT_EQ(host.Answer(), "chose " + item);
+  std::string saved;
+  for (const auto deadline = steady_clock::now() + kDeadline;
+       saved.size() < 99u * 92u && steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    saved = ReadWholeFile(target);
+  }
+  EXPECT_EQ(saved.size(), 99u * 92u) << "no bank at " << target;
+  EXPECT_EQ(ReadWholeFile(taken), users) << "the taken name was replaced";
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// Import by the keyboard: no ghost at the editor's corner, and Control-A
+// in the name field selects what was typed there, so that the path typed
+// next replaces it.
+TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWholeName) {
+  mkdir((m_dir + "/incoming").c_str(), 0755);
+  const std::string source = m_dir + "/incoming/Found-Sounds.syx";
+  const std::string contents = Bank(3);
+  std::ofstream(source, std::ios::binary) << contents;
+
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_TRUE(host.Open());
+  ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+  CloseWelcomeNote(host);
+  std::vector<unsigned long> corner;
+  const ScreenBox area = ShowCorner(host, "", &corner);
+  ASSERT_FALSE(corner.empty());
+
+  const std::string item = "Import...>SysEx (*.syx / *.vrn)";
+  const Window dialog = ChooseWithDialog(host, item);
+  ASSERT_NE(dialog, 0u) << "no dialog window showed";
+  EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
+
+  PointerAway();
+  TypeByHand(m_display, "Nothing here");
+  XTestInput input(m_display);
+  input.Key(XK_a, false, true);
+  TypeByHand(m_display, source);
+  input.Key(XK_Return);
+  ASSERT_TRUE(WaitGone(dialog)) << "the dialog stayed open";
+  EXPECT_EQ(host.Answer(), "chose " + item);
+  EXPECT_TRUE(WaitForFile(m_patches + "/Found-Sounds.syx", contents)) << "the file did not reach the library";
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -286,6 +286,30 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   EXPECT_EQ(host.Quit(), 0);
 }
 
+// The search field by hand: Control-A selects all that was typed, so that
+// the next keys replace it (and type no "a").
+TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
+  Simulator sim(m_dir);
+  ASSERT_TRUE(sim.Ready());
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_NO_FATAL_FAILURE(Open(host));
+  OpenPorts(host, sim);
+  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  host.Command("sync");
+  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+
+  m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
+  host.Command("sync");
+  m_x.Type("QQZZ");
+  m_x.Key(XK_a, false, true);
+  m_x.Type("MINE");
+  m_x.Key(XK_Return);
+  host.Command("sync");
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"found", "No results"}), "3 patches found");
+  EXPECT_EQ(host.ParamText(kValueLine), "Search: MINE");
+  EXPECT_EQ(host.Quit(), 0);
+}
+
 // EDITED BANK > Mine.vrn, then by hand: a right click on slot 3, Rename,
 // "MINE ONE" typed, Return: the slot shows the name slot 1 shows. DISCARD
 // EDIT then reloads the library and the edited column shows the bank its

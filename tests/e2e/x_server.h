@@ -160,8 +160,10 @@ class XServer {
     for (int i = 1; i <= steps; ++i) MoveTo(window, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
     Button(1, false);
   }
-  // One key by its symbol, with shift held when asked.
-  void Key(KeySym sym, bool shift = false) { XTestInput(m_display).Key(sym, shift); }
+  // One key by its symbol, with shift (control) held when asked.
+  void Key(KeySym sym, bool shift = false, bool control = false) {
+    XTestInput(m_display).Key(sym, shift, control);
+  }
   // Letters, digits and blanks, key by key (capitals with shift).
   void Type(const std::string& text) { XTestInput(m_display).Type(text); }
 
