@@ -24,6 +24,7 @@ namespace {
 // In a file dialog: the name field and the confirm button.
 constexpr int kNameFieldX = 300, kNameFieldY = 339;
 constexpr int kConfirmX = 545, kConfirmY = 398;
+const std::string kMainMenuClick = "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY);
 
 // A sound dump of the Varno for a slot.
 std::string SoundDump(int slot) {
@@ -134,8 +135,39 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   // chooses path, which runs a dialog: the dialog's window (0 when none
   // shows). editedBank, when given, is chosen in the edited-bank menu first.
   Window ChooseWithDialog(Host& host, const std::string& path, const std::string& editedBank = "",
-                          const std::string& click = "click " + std::to_string(kMainMenuX) + " " +
-                                                     std::to_string(kMainMenuY)) {
+                          const std::string& click = kMainMenuClick) {
+    OpenMenu(host, editedBank, click);
+    const std::set<Window> before = ShownWindows(m_display);
+    host.Send("menu " + path);  // answers once the dialog is done
+    return NewWindow(m_display, before);
+  }
+
+  // The same by hand: the librarian's main menu opened, its entries of path
+  // walked with the pointer and the last clicked through the server, so
+  // that the dialog runs while the editor handles that click.
+  Window ChooseByHandWithDialog(Host& host, const std::vector<std::string>& path) {
+    OpenMenu(host, "", kMainMenuClick);
+    const std::set<Window> before = ShownWindows(m_display);
+    XTestInput input(m_display);
+    for (size_t level = 0; level < path.size(); ++level) {
+      ShownEntry entry;
+      const auto deadline = steady_clock::now() + kDeadline;
+      while (!FindEntry(host, static_cast<int>(level), path[level], &entry) && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (entry.title != path[level]) {
+        ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
+        return 0;
+      }
+      input.MoveTo(entry.X(), entry.Y());
+    }
+    input.Button(true);
+    input.Button(false);
+    return NewWindow(m_display, before);
+  }
+
+  // The librarian's page shown (editedBank chosen when given) and a menu
+  // opened by click.
+  void OpenMenu(Host& host, const std::string& editedBank, const std::string& click) {
     EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
               0u);
     if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
@@ -146,9 +178,6 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
       if (clicked.find("a menu is open") == std::string::npos) host.Command("wait 100");
     }
     EXPECT_NE(clicked.find("a menu is open"), std::string::npos) << clicked;
-    const std::set<Window> before = ShownWindows(m_display);
-    host.Send("menu " + path);  // answers once the dialog is done
-    return NewWindow(m_display, before);
   }
 
   // Puts text into the dialog's name field by keys and confirms with the
@@ -198,9 +227,11 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   }
 
   // The pixels of area that differ from before outside the windows over
-  // it, once that count is 0 or the deadline passed.
+  // it, once that count is 0 or the deadline passed. The last of them has
+  // the keyboard first: it stands where it stays.
   int ChangedOutside(const ScreenBox& area, const std::vector<unsigned long>& before,
                      const std::vector<Window>& over) {
+    EXPECT_TRUE(HasKeyboard(over.back())) << "the newest window did not take the keyboard";
     int changed = -1;
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
       std::vector<ScreenBox> boxes;
@@ -228,6 +259,18 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
     XTestFakeMotionEvent(m_display, -1, DisplayWidth(m_display, DefaultScreen(m_display)) - 2,
                          DisplayHeight(m_display, DefaultScreen(m_display)) - 2, CurrentTime);
     XSync(m_display, False);
+  }
+
+  bool HasKeyboard(Window window) {
+    const auto deadline = steady_clock::now() + kDeadline;
+    for (;;) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(m_display, &focus, &revert);
+      if (focus == window) return true;
+      if (steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 
   bool WaitGone(Window window) {
@@ -453,8 +496,7 @@ TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestion
   const ScreenBox area = ShowCorner(host, "Edited.syx", &corner);
   ASSERT_FALSE(corner.empty());
 
-  const std::string item = "Save As...>VivivI Format (*.vrn)";
-  const Window dialog = ChooseWithDialog(host, item);
+  const Window dialog = ChooseByHandWithDialog(host, {"Save As...", "VivivI Format (*.vrn)"});
   ASSERT_NE(dialog, 0u) << "no dialog window showed";
   EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
 
@@ -474,7 +516,6 @@ TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestion
   TypeByHand(m_display, target);
   input.Key(XK_Return);
   ASSERT_TRUE(WaitGone(dialog)) << "the keys did not reach the dialog after the question";
-  EXPECT_EQ(host.Answer(), "chose " + item);
   std::string saved;
   for (const auto deadline = steady_clock::now() + kDeadline;
        saved.size() < 99u * 92u && steady_clock::now() < deadline;) {
@@ -503,8 +544,7 @@ TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWhol
   const ScreenBox area = ShowCorner(host, "", &corner);
   ASSERT_FALSE(corner.empty());
 
-  const std::string item = "Import...>SysEx (*.syx / *.vrn)";
-  const Window dialog = ChooseWithDialog(host, item);
+  const Window dialog = ChooseByHandWithDialog(host, {"Import...", "SysEx (*.syx / *.vrn)"});
   ASSERT_NE(dialog, 0u) << "no dialog window showed";
   EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
 
@@ -515,7 +555,6 @@ TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWhol
   TypeByHand(m_display, source);
   input.Key(XK_Return);
   ASSERT_TRUE(WaitGone(dialog)) << "the dialog stayed open";
-  EXPECT_EQ(host.Answer(), "chose " + item);
   EXPECT_TRUE(WaitForFile(m_patches + "/Found-Sounds.syx", contents)) << "the file did not reach the library";
   EXPECT_EQ(host.Quit(), 0);
 }

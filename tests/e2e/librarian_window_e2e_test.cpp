@@ -166,31 +166,6 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
 
   std::string Shown(Host& host, int param) { return host.ParamText(param); }
 
-  struct ShownEntry {
-    int level = 0, L = 0, T = 0, R = 0, B = 0;
-    std::string title;
-    int X() const { return (L + R) / 2; }
-    int Y() const { return (T + B) / 2; }
-  };
-  // The entry of the open menu's level with title, as the host lists them.
-  static bool FindEntry(Host& host, int level, const std::string& title, ShownEntry* found) {
-    const std::string listed = host.Command("menu-entries");
-    if (listed.rfind("entries:", 0) != 0) return false;
-    std::istringstream stream(listed.substr(8));
-    for (std::string part; std::getline(stream, part, '|');) {
-      ShownEntry entry;
-      std::istringstream fields(part);
-      if (!(fields >> entry.level >> entry.L >> entry.T >> entry.R >> entry.B)) continue;
-      std::getline(fields >> std::ws, entry.title);
-      while (!entry.title.empty() && entry.title.back() == ' ') entry.title.pop_back();
-      if (entry.level == level && entry.title == title) {
-        *found = entry;
-        return true;
-      }
-    }
-    return false;
-  }
-
   XServer m_x;
   unsigned long m_window = 0;
 };
