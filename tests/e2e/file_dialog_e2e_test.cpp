@@ -253,6 +253,26 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
     return changed;
   }
 
+  // The editor opened, its librarian page shown (editedBank chosen when
+  // given), and the dialog of path opened by hand: its window, once it
+  // holds the keyboard and nothing of it shows on the editor's corner
+  // (area, which showed corner before) outside its place.
+  Window OpenDialogByHand(Host& host, const std::string& editedBank, const std::vector<std::string>& path,
+                          ScreenBox* area, std::vector<unsigned long>* corner) {
+    EXPECT_TRUE(host.Open());
+    EXPECT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+    if (!host.EditorWindow()) return 0;
+    CloseWelcomeNote(host);
+    *area = ShowCorner(host, editedBank, corner);
+    EXPECT_FALSE(corner->empty());
+    const Window dialog = ChooseByHandWithDialog(host, path);
+    EXPECT_NE(dialog, 0u) << "no dialog window showed";
+    if (!dialog) return 0;
+    EXPECT_EQ(ChangedOutside(*area, *corner, {dialog}), 0)
+        << "the editor's corner shows what it did not show";
+    return dialog;
+  }
+
   // The pointer off every window, so that keys reach only the window that
   // has the keyboard.
   void PointerAway() {
@@ -489,16 +509,11 @@ TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestion
   std::ofstream(taken, std::ios::binary) << users;
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_TRUE(host.Open());
-  ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
-  CloseWelcomeNote(host);
   std::vector<unsigned long> corner;
-  const ScreenBox area = ShowCorner(host, "Edited.syx", &corner);
-  ASSERT_FALSE(corner.empty());
-
-  const Window dialog = ChooseByHandWithDialog(host, {"Save As...", "VivivI Format (*.vrn)"});
-  ASSERT_NE(dialog, 0u) << "no dialog window showed";
-  EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
+  ScreenBox area;
+  const Window dialog =
+      OpenDialogByHand(host, "Edited.syx", {"Save As...", "VivivI Format (*.vrn)"}, &area, &corner);
+  ASSERT_NE(dialog, 0u);
 
   PointerAway();
   const std::set<Window> before = ShownWindows(m_display);
@@ -537,16 +552,10 @@ TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWhol
   std::ofstream(source, std::ios::binary) << contents;
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_TRUE(host.Open());
-  ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
-  CloseWelcomeNote(host);
   std::vector<unsigned long> corner;
-  const ScreenBox area = ShowCorner(host, "", &corner);
-  ASSERT_FALSE(corner.empty());
-
-  const Window dialog = ChooseByHandWithDialog(host, {"Import...", "SysEx (*.syx / *.vrn)"});
-  ASSERT_NE(dialog, 0u) << "no dialog window showed";
-  EXPECT_EQ(ChangedOutside(area, corner, {dialog}), 0) << "the editor's corner shows what it did not show";
+  ScreenBox area;
+  const Window dialog = OpenDialogByHand(host, "", {"Import...", "SysEx (*.syx / *.vrn)"}, &area, &corner);
+  ASSERT_NE(dialog, 0u);
 
   PointerAway();
   TypeByHand(m_display, "Nothing here");

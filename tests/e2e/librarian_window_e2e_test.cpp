@@ -154,6 +154,17 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     EXPECT_TRUE(host.WaitForParam(param, value)) << "parameter " << param << " stays " << host.Param(param);
   }
 
+  // The window open and connected to the simulator, with FIND > SEARCH
+  // switched on by hand.
+  void OpenSearch(Host& host, Simulator& sim) {
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    OpenPorts(host, sim);
+    // The processing overlay takes the clicks until the connection is made.
+    ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+    host.Command("sync");
+    Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  }
+
   // Types text into the search field by hand: a click opens it, Return
   // ends it.
   void SearchByHand(Host& host, const std::string& text) {
@@ -237,12 +248,7 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(Open(host));
-  OpenPorts(host, sim);
-  // The processing overlay takes the clicks until the connection is made.
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
-  host.Command("sync");
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
   const Picture before = Screen(host, "search-on");
 
   SearchByHand(host, "QQZZ");
@@ -267,11 +273,7 @@ TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(Open(host));
-  OpenPorts(host, sim);
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
-  host.Command("sync");
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
 
   m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
   host.Command("sync");
