@@ -139,6 +139,7 @@ bool SetDlgItemText(HWND dialog, int id, const char* text) {
                   reinterpret_cast<long>(static_cast<HWND>(field)));
   } else if (auto* textView = dynamic_cast<WmTextView*>(target)) {
     textView->text = value;
+    textView->SizeToText();  // the wheel reaches every line set here
     textView->SetNeedsDisplay(true);
   } else if (auto* combo = dynamic_cast<WmPopup*>(target); combo && combo->isCombo) {
     combo->text = value;

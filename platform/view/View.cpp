@@ -273,6 +273,15 @@ void View::HandleMotion(const ViewEvent& event) {
 void View::HandleKey(const ViewEvent& event) {
   if (m_entry) {
     if (event.special == kViewSpecialTab && m_rules.onlyReturnEndsEntry) return;
+    // A letter with Control (Command) types nothing: Control-A selects the
+    // whole text.
+    if ((event.modifiers & (kViewControl | kViewCommand)) && event.special == kViewSpecialNone) {
+      if (event.textCharacters == 1 && (event.text[0] == 'a' || event.text[0] == 'A')) {
+        m_entry->SelectAll();
+        PaintField();
+      }
+      return;
+    }
     switch (m_entry->Key(event.special, event.text)) {
       case ViewTextEntry::kCommit:
         EndTextEntry(true);

@@ -111,6 +111,11 @@ ViewTextEntry::KeyResult ViewTextEntry::Key(ViewSpecialKey special, const char* 
   return text && *text ? Insert(text) : kIgnored;
 }
 
+void ViewTextEntry::SelectAll() {
+  m_anchor = 0;
+  m_caret = static_cast<int>(m_text.size());
+}
+
 int ViewTextEntry::TextLeft(const ViewFont& font, int fieldWidth) {
   int width = 0, height = 0;
   font.Measure(m_text.c_str(), static_cast<int>(m_text.size()), &width, &height);

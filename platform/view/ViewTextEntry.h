@@ -50,6 +50,8 @@ class ViewTextEntry {
 
   // One key: a special key, or text (UTF-8, one or more characters).
   KeyResult Key(ViewSpecialKey special, const char* text);
+  // Selects the whole text (the caret at its end).
+  void SelectAll();
   // Puts the caret at the character boundary nearest to x (field pixels).
   void ClickAt(int x, const ViewFont& font);
 

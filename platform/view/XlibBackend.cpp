@@ -431,14 +431,26 @@ bool XlibBackend::ReadMain(uint32_t* pixels, int rowSpan, int width, int height)
 }
 
 void XlibBackend::TakeFocus(uint32_t time) {
-  if (!m_main) return;
+  if (m_main) GiveKeyboardTo(m_main, time);
+}
+
+bool XlibBackend::GiveKeyboardTo(unsigned long window, uint32_t time) {
+  if (!window) return false;
   XWindowAttributes attributes{};
   const unsigned long mark = Mark();
-  if (!XGetWindowAttributes(m_display, m_main, &attributes) || FailedSince(mark) ||
+  if (!XGetWindowAttributes(m_display, window, &attributes) || FailedSince(mark) ||
       attributes.map_state != IsViewable)
-    return;
-  XSetInputFocus(m_display, m_main, RevertToParent, time ? time : CurrentTime);
-  XFlush(m_display);
+    return false;
+  XSetInputFocus(m_display, window, RevertToParent, time ? time : CurrentTime);
+  XSync(m_display, False);
+  return !FailedSince(mark);
+}
+
+unsigned long XlibBackend::KeyboardWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  return focus > PointerRoot && focus != m_root ? focus : 0;
 }
 
 void XlibBackend::ForwardKey(const ViewEvent& key) {

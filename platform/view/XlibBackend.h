@@ -66,6 +66,11 @@ class XlibBackend : public ViewBackend {
   // the keyboard, else of the screen; kept on the screen. A window manager
   // is told the place was asked for.
   void CentreOver(unsigned long other);
+  // The window that has the keyboard (0 when none or the screen's), and
+  // the keyboard given to a shown window of any program (false when it is
+  // not shown or gone).
+  unsigned long KeyboardWindow();
+  bool GiveKeyboardTo(unsigned long window, uint32_t time);
 
   // Another connection of this process whose protocol errors are noted like
   // the back ends' own (never fatal) while it is watched: the window

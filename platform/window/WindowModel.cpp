@@ -391,10 +391,16 @@ void WmWindow::OrderFront() {
   m_visible = true;
   m_miniaturized = false;
   app.BringToFront(this);
-  if (!m_presenter && app.presenterFactory) m_presenter = app.presenterFactory(this);
+  EnsurePresenter();
   if (m_presenter) m_presenter->Show();
   DisplayAll();
   Flush();
+}
+
+WmPresenter* WmWindow::EnsurePresenter() {
+  WmApplication& app = WmApplication::Shared();
+  if (!m_presenter && app.presenterFactory) m_presenter = app.presenterFactory(this);
+  return m_presenter.get();
 }
 
 void WmWindow::OrderOut() {

@@ -333,15 +333,18 @@ class WmTextField : public WmControl, public WmTextEditingClient {
   const char* ClassName() const override { return "NSTextField"; }
 };
 
-// A text of several lines (WindowTextView.cpp), flipped. While it is the
-// window's first responder it is typed into: characters replace the
-// selection, Return starts a new line, Backspace and Delete erase, the
-// arrows (Shift extends), Home and End (of the line) move the caret; a
-// press places the caret and a drag selects; the wheel scrolls. Inside a
-// scroll view it grows to hold its lines and keeps the caret in view. A
-// view that is not editable still selects and moves. Other keys go on to
-// the superview. Texts are UTF-8; the selection counts bytes and lies on
-// character boundaries.
+// A text of several lines (WindowTextView.cpp), flipped. Lines wider than
+// the view wrap at blanks (a word wider than the view where it must).
+// While it is the window's first responder it is typed into: characters
+// replace the selection, Return starts a new line, Backspace and Delete
+// erase, the arrows (Shift extends), Home and End (of the line shown) move
+// the caret; Tab (also with Control) ends the editing and goes on to the
+// next field of the window, Shift-Tab to the one before; a press places
+// the caret and a drag selects; the wheel scrolls. Inside a scroll view it
+// grows to hold its lines and keeps the caret in view. A view that is not
+// editable still selects and moves. Other keys go on to the superview.
+// Texts are UTF-8; the selection counts bytes and lies on character
+// boundaries.
 class WmTextView : public WmView {
  public:
   explicit WmTextView(const WmRect& frame = WmRect());
@@ -360,9 +363,23 @@ class WmTextView : public WmView {
   // The height of a line and the caret's rectangle (own coordinates).
   static double LineHeight();
   WmRect CaretRect() const;
+  // Inside a scroll view: takes the height its lines need (never less than
+  // the visible height), as after a program set the text.
+  void SizeToText();
   const char* ClassName() const override { return "NSTextView"; }
 
  private:
+  // A line as shown: bytes [start, end), end at a line break or where the
+  // line wraps (then the next line starts there).
+  struct ShownLine {
+    size_t start, end;
+    bool wrapped;
+  };
+  const std::vector<ShownLine>& ShownLines() const;
+  size_t ShownLineOf(size_t i) const;
+  size_t ShownLineEnd(const ShownLine& line) const;  // the last caret place on the line
+  double XOf(size_t i) const;
+  size_t NearestOn(const ShownLine& line, double x) const;
   void ClampSelection();
   void Insert(const std::string& with);
   void MoveCaret(size_t to, bool extend);
@@ -371,17 +388,21 @@ class WmTextView : public WmView {
   size_t m_mark = 0;       // the fixed end of a selection being extended
   double m_column = -1;    // where Up and Down aim (x), -1 none yet
   bool m_changed = false;  // typed into since it took the keyboard
+  // The lines as shown, for the text and width they were made for.
+  mutable std::vector<ShownLine> m_shown;
+  mutable std::string m_shownText;
+  mutable double m_shownWidth = -1;
 };
 
 // The field editor: one line of text typed into for a client control, as
 // the window's first responder, inside a clip view inside the control.
 // Typed characters replace the selection; Backspace, Delete, the arrows
 // (Shift extends), Home and End edit and move; Return or Enter ends the
-// editing, Tab ends it and starts the next editable field of the window
-// (Shift-Tab the previous). Other keys go on to the control. A press places
-// the caret, a drag selects. Each change is copied into the client's text
-// at once. Texts are UTF-8; the selection counts bytes and always lies on
-// character boundaries.
+// editing, Tab ends it and goes on to the next field of the window, a text
+// of several lines too (Shift-Tab the previous). Other keys go on to the
+// control. A press places the caret, a drag selects. Each change is copied
+// into the client's text at once. Texts are UTF-8; the selection counts
+// bytes and always lies on character boundaries.
 class WmFieldEditor : public WmTextView {
  public:
   WmFieldEditor(const WmRect& frame, WmTextEditingClient* client);
@@ -570,6 +591,9 @@ class WmWindow : public WmObject {
   virtual void SendKeyEvent(const WmKeyEvent& event);
 
   WmPresenter* presenter() const { return m_presenter.get(); }
+  // The presenter, made by the application's factory when there is none
+  // yet (not shown); null without a factory.
+  WmPresenter* EnsurePresenter();
   int windowNumber() const { return m_number; }
   virtual const char* ClassName() const { return "NSWindow"; }
 

@@ -140,16 +140,17 @@ bool RunUntil(WmWindow* window, const bool& done) {
   WmApplication& app = WmApplication::Shared();
   WmWindow* previousKey = app.keyWindow();
   window->Center();
+  // Over the window it was opened from, with the keyboard, whether or not
+  // a window manager runs; placed before it is shown, so that it never
+  // shows (and leaves its picture) anywhere else.
+  if (WmPresenter* presenter = window->EnsurePresenter()) {
+    WmWindow* parent = WmIsLive(previousKey) && previousKey->IsVisible() ? previousKey : app.mainWindow();
+    presenter->CentreOver(parent && WmIsLive(parent) && parent->IsVisible() ? parent : nullptr);
+  }
   window->MakeKeyAndOrderFront();
   window->MakeFirstResponder(window->contentView());
   const bool shown = window->presenter() != nullptr;
-  // Over the window it was opened from, with the keyboard, whether or not
-  // a window manager runs.
-  if (shown) {
-    WmWindow* parent = WmIsLive(previousKey) && previousKey->IsVisible() ? previousKey : app.mainWindow();
-    window->presenter()->CentreOverAndFocus(parent && WmIsLive(parent) && parent->IsVisible() ? parent
-                                                                                              : nullptr);
-  }
+  if (shown) window->presenter()->TakeKeyboard();
   if (!shown && !app.modalHook) {
     window->OrderOut();
     return false;
@@ -363,6 +364,7 @@ void WmFilePanel::SelectFile(int index, bool extend) {
     m_fileSelection.assign(1, index);
   }
   nameText = m_fileSelection.size() == 1 ? m_files[static_cast<size_t>(m_fileSelection[0])].name : "";
+  m_nameSelected = true;
   m_focus = kFiles;
   KeepVisible();
 }
@@ -512,6 +514,8 @@ bool WmFilePanel::RunModal(const std::string& directory, const std::string& name
         m_focus = kName;
       }
   }
+  // The name it opens with is selected: typing replaces it.
+  m_nameSelected = true;
   if (!RunUntil(this, m_done)) return false;
   return m_done && m_ok;
 }
@@ -537,6 +541,13 @@ void WmFilePanel::KeyDown(const WmKeyEvent& event) {
   };
   const bool shift = (event.modifiers & kWmShift) != 0;
   m_status.clear();
+  // Control-A (Command-A): the whole name.
+  if ((event.modifiers & (kWmControl | kWmCommand)) && event.charactersIgnoringModifiers.size() == 1 &&
+      (event.charactersIgnoringModifiers[0] == U'a' || event.charactersIgnoringModifiers[0] == U'A')) {
+    m_focus = kName;
+    m_nameSelected = true;
+    return;
+  }
   switch (event.keyCode) {
     case kEscape:
       Cancel();
@@ -555,11 +566,14 @@ void WmFilePanel::KeyDown(const WmKeyEvent& event) {
       size_t at = static_cast<size_t>(std::find(order.begin(), order.end(), m_focus) - order.begin());
       if (at >= order.size()) at = 0;
       m_focus = order[(at + (shift ? order.size() - 1 : 1)) % order.size()];
+      if (m_focus == kName) m_nameSelected = true;
       return;
     }
     case kBackspace:
       m_focus = kName;
-      if (!nameText.empty()) {
+      if (nameSelected()) {
+        nameText.clear();
+      } else if (!nameText.empty()) {
         // One character back (a whole UTF-8 sequence).
         size_t end = nameText.size() - 1;
         while (end > 0 && (static_cast<unsigned char>(nameText[end]) & 0xC0) == 0x80) --end;
@@ -567,10 +581,14 @@ void WmFilePanel::KeyDown(const WmKeyEvent& event) {
       }
       return;
     case kLeft:
-      if (m_focus != kName) GoUp();
+      if (m_focus == kName)
+        m_nameSelected = false;  // the caret to the name's end
+      else
+        GoUp();
       return;
     case kRight:
       if (m_focus == kFolders && m_folderSelection >= 0) OpenFolder(m_folderSelection);
+      if (m_focus == kName) m_nameSelected = false;
       return;
     case kUp:
     case kDown:
@@ -616,6 +634,8 @@ void WmFilePanel::KeyDown(const WmKeyEvent& event) {
       utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
     }
+    if (nameSelected()) nameText.clear();
+    m_nameSelected = false;
     if (nameText.size() + static_cast<size_t>(n) < PATH_MAX) nameText.append(utf8, static_cast<size_t>(n));
     typed = true;
   }
@@ -635,6 +655,7 @@ void WmFilePanel::Click(WmPoint p, int clickCount, uint32_t modifiers) {
     NewFolder();
   } else if (inside(NameFieldRect())) {
     m_focus = kName;
+    m_nameSelected = false;  // the caret at the end
   } else if (inside(FolderListRect())) {
     m_focus = kFolders;
     const int index = row(FolderListRect(), m_folderTop);
@@ -835,9 +856,13 @@ void PaintFilePanel(const WmFilePanel& p, const WmView::PaintTarget& target, int
   // The end of a long name stays in sight.
   std::string shown = p.nameText;
   while (!shown.empty() && TextWidth(shown) > field.width - 12) shown.erase(0, 1);
+  const bool selected = p.focus() == WmFilePanel::kName && p.nameSelected();
+  if (selected)
+    c.Fill(Canvas::L(field) + 3, Canvas::T(field) + 2, Canvas::L(field) + 5 + TextWidth(shown),
+           Canvas::B(field) - 2, kSelection);
   c.Text(shown, Canvas::L(field) + 4, Canvas::T(field) + 3, Canvas::L(field) + 2, Canvas::R(field) - 2,
-         kBlack);
-  if (p.focus() == WmFilePanel::kName) {
+         selected ? kWhite : kBlack);
+  if (p.focus() == WmFilePanel::kName && !selected) {
     const int x = Canvas::L(field) + 4 + TextWidth(shown);
     c.Fill(x, Canvas::T(field) + 3, x + 1, Canvas::B(field) - 3, kBlack);
   }

@@ -32,7 +32,10 @@ struct WmFileEntry {
 // the list goes into the name field); Left goes to the parent folder and
 // Right into the chosen folder; Return confirms (in the folder list with an
 // empty name field it opens the chosen folder); Escape cancels; typed
-// characters and Backspace edit the name field.
+// characters and Backspace edit the name field. A name the panel puts
+// there (the one it opens with, a file chosen in the list) is selected, as
+// is the whole field after Tab into it or Control-A (Command-A): typing
+// then replaces it, Backspace clears it.
 class WmFilePanel : public WmWindow {
  public:
   enum Mode { kSave, kOpen, kChooseFolder };
@@ -66,6 +69,8 @@ class WmFilePanel : public WmWindow {
   const std::string& status() const { return m_status; }
   enum Focus { kFolders, kFiles, kName };
   Focus focus() const { return m_focus; }
+  // Whether the name field's text is all selected.
+  bool nameSelected() const { return m_nameSelected && !nameText.empty(); }
 
   // Goes to a folder (false when it cannot be listed; nothing changes).
   bool GoTo(const std::string& directory);
@@ -113,6 +118,7 @@ class WmFilePanel : public WmWindow {
   std::vector<int> m_fileSelection;
   int m_folderTop = 0, m_fileTop = 0;
   Focus m_focus = kFiles;
+  bool m_nameSelected = false;
   std::string m_status;
   std::vector<std::string> m_paths;
   bool m_done = false, m_ok = false;

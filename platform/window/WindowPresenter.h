@@ -25,10 +25,14 @@ struct WmPresenter {
   virtual bool Read(uint32_t* pixels, int width, int height) = 0;
   // The display's window id (0 headless).
   virtual unsigned long NativeWindow() = 0;
-  // Places the shown window in the middle of parent's (null: of the
-  // display's window that has the keyboard) and gives it the keyboard, as
-  // a window manager would for a dialog; nothing where there is no display.
-  virtual void CentreOverAndFocus(WmWindow* parent) { (void)parent; }
+  // Places the window, before or after it is shown, in the middle of
+  // parent's (null: of the display's window that has the keyboard), as a
+  // window manager would for a dialog; the model window's frame follows.
+  // Nothing where there is no display.
+  virtual void CentreOver(WmWindow* parent) { (void)parent; }
+  // Gives the shown window the keyboard; when it is hidden still having
+  // it, the keyboard goes back to the window that had it before.
+  virtual void TakeKeyboard() {}
   // Shows a popup menu with its top left at a screen point and lets the
   // user walk it; true and the menu (or submenu) and entry chosen, false
   // when it was dismissed. A presenter without menus dismisses it.

@@ -36,6 +36,11 @@ std::string WmTypedText(const WmKeyEvent& event);
 // Backspace (backwards) or Delete: an empty selection of text grows to the
 // character before or after it; false when there is none to erase.
 bool WmSelectForErase(const std::string& text, size_t* start, size_t* length, bool backwards);
+// Where Tab (Shift-Tab: backwards) goes from a field or a text of several
+// lines: the next one of the window that takes typing, wrapping around;
+// null when there is none other. WmGiveKeyboardTo starts typing there.
+WmView* WmNextKeyView(WmView* from, bool backwards);
+void WmGiveKeyboardTo(WmView* view);
 // The width in pixels of one line of text, and the height of a line.
 double WmTextWidth(const std::string& text);
 double WmTextLineHeight();

@@ -34,24 +34,13 @@ void Collect(WmView* view, std::vector<WmView*>* out) {
   for (WmView* sub : view->subviews()) Collect(sub, out);
 }
 
-// The next (or previous) editable text field after from in the window,
-// wrapping around; null when there is none other.
-WmTextField* NextField(WmView* from, bool backwards) {
-  WmWindow* window = from->window();
-  if (!window || !window->contentView()) return nullptr;
-  std::vector<WmView*> views;
-  Collect(window->contentView(), &views);
-  std::vector<WmTextField*> fields;
-  for (WmView* view : views) {
-    auto* field = dynamic_cast<WmTextField*>(view);
-    if (field && field->editable && field->IsEnabled() && !field->IsHiddenOrHasHiddenAncestor())
-      fields.push_back(field);
-  }
-  const auto at = std::find(fields.begin(), fields.end(), from);
-  if (fields.empty() || (fields.size() == 1 && at != fields.end())) return nullptr;
-  if (at == fields.end()) return backwards ? fields.back() : fields.front();
-  const size_t i = static_cast<size_t>(at - fields.begin());
-  return fields[backwards ? (i + fields.size() - 1) % fields.size() : (i + 1) % fields.size()];
+// A view Tab stops at: an editable text field, or a text of several lines
+// typed into (not a field editor), shown.
+bool TakesTab(WmView* view) {
+  if (view->IsHiddenOrHasHiddenAncestor()) return false;
+  if (auto* field = dynamic_cast<WmTextField*>(view)) return field->editable && field->IsEnabled();
+  auto* text = dynamic_cast<WmTextView*>(view);
+  return text && text->editable && !dynamic_cast<WmFieldEditor*>(view);
 }
 
 }  // namespace
@@ -157,7 +146,7 @@ void WmFieldEditor::KeyEvent(const WmKeyEvent& event) {
       WmView* control = m_client->EditedView();
       End(WmTextEditingClient::kEndedByTab);
       if (!WmIsLive(control)) return;
-      if (WmTextField* next = NextField(control, shift)) WmFieldEditor::Begin(next);
+      if (WmView* next = WmNextKeyView(control, shift)) WmGiveKeyboardTo(next);
       return;
     }
     case kWmKeyBackspace:
@@ -309,6 +298,29 @@ void WmPopup::EditingDidEnd(EndReason reason) {
 }
 
 // ---- Shared with the text view --------------------------------------------------------------
+
+WmView* WmNextKeyView(WmView* from, bool backwards) {
+  WmWindow* window = from->window();
+  if (!window || !window->contentView()) return nullptr;
+  std::vector<WmView*> views, stops;
+  Collect(window->contentView(), &views);
+  for (WmView* view : views)
+    if (TakesTab(view)) stops.push_back(view);
+  const auto at = std::find(stops.begin(), stops.end(), from);
+  if (stops.empty() || (stops.size() == 1 && at != stops.end())) return nullptr;
+  if (at == stops.end()) return backwards ? stops.back() : stops.front();
+  const size_t i = static_cast<size_t>(at - stops.begin());
+  return stops[backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size()];
+}
+
+void WmGiveKeyboardTo(WmView* view) {
+  if (auto* field = dynamic_cast<WmTextField*>(view)) {
+    WmFieldEditor::Begin(field);
+  } else if (WmWindow* window = view->window()) {
+    window->MakeFirstResponder(view);
+    view->SetNeedsDisplay(true);  // the caret shows
+  }
+}
 
 namespace {
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

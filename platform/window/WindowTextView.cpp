@@ -1,6 +1,7 @@
-// Typing into a text of several lines: its keys, the caret and selection
-// under the mouse, the wheel, growing and scrolling inside a scroll view,
-// its drawing, and the end of an editing when it gives the keyboard up.
+// Typing into a text of several lines: its lines as shown (wrapped to the
+// view's width), its keys, the caret and selection under the mouse, the
+// wheel, growing and scrolling inside a scroll view, its drawing, and the
+// end of an editing when it gives the keyboard up.
 #include <algorithm>
 #include <cmath>
 
@@ -16,50 +17,6 @@ namespace {
 const double kInset = 2;
 // Lines one wheel step scrolls.
 const int kWheelLines = 3;
-
-size_t LineStart(const std::string& text, size_t i) {
-  const size_t nl = i == 0 ? std::string::npos : text.rfind('\n', i - 1);
-  return nl == std::string::npos ? 0 : nl + 1;
-}
-
-size_t LineEnd(const std::string& text, size_t i) {
-  const size_t nl = text.find('\n', i);
-  return nl == std::string::npos ? text.size() : nl;
-}
-
-// The line number of byte i.
-int LineOf(const std::string& text, size_t i) {
-  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(i), '\n'));
-}
-
-// The byte where line n starts (the text's end past the last line).
-size_t StartOfLine(const std::string& text, int n) {
-  size_t at = 0;
-  for (int line = 0; line < n; ++line) {
-    const size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) return text.size();
-    at = nl + 1;
-  }
-  return at;
-}
-
-// The x of byte i on its line (own coordinates).
-double XOf(const std::string& text, size_t i) {
-  const size_t start = LineStart(text, i);
-  return kInset + WmTextWidth(text.substr(start, i - start));
-}
-
-// The boundary on the line [start, end) nearest to x.
-size_t NearestOnLine(const std::string& text, size_t start, size_t end, double x) {
-  size_t best = start;
-  double bestDistance = std::fabs(kInset - x);
-  for (size_t i = WmNextBoundary(text, start); i <= end && i > start; i = WmNextBoundary(text, i)) {
-    const double d = std::fabs(kInset + WmTextWidth(text.substr(start, i - start)) - x);
-    if (d < bestDistance) best = i, bestDistance = d;
-    if (i == end) break;
-  }
-  return best;
-}
 
 WmScrollView* EnclosingScroll(const WmView* view) {
   WmView* clip = view->superview();
@@ -79,20 +36,95 @@ void WmTextView::ClampSelection() {
   if (m_mark != selectionStart && m_mark != selectionStart + selectionLength) m_mark = selectionStart;
 }
 
+const std::vector<WmTextView::ShownLine>& WmTextView::ShownLines() const {
+  const double width = frame().width - 2 * kInset;
+  if (m_shownWidth == width && m_shownText == text && !m_shown.empty()) return m_shown;
+  m_shown.clear();
+  m_shownText = text;
+  m_shownWidth = width;
+  auto fits = [&](size_t from, size_t to) { return WmTextWidth(text.substr(from, to - from)) <= width; };
+  for (size_t lineStart = 0;;) {
+    const size_t nl = text.find('\n', lineStart);
+    const size_t lineEnd = nl == std::string::npos ? text.size() : nl;
+    size_t start = lineStart;
+    while (width > 0 && !fits(start, lineEnd)) {
+      // The last blank after which the line still fits; else as many
+      // characters as fit (at least one).
+      size_t cut = std::string::npos;
+      for (size_t blank = text.find(' ', start); blank < lineEnd; blank = text.find(' ', blank + 1)) {
+        if (!fits(start, blank)) break;
+        cut = blank + 1;
+      }
+      if (cut == std::string::npos) {
+        cut = WmNextBoundary(text, start);
+        for (size_t next = WmNextBoundary(text, cut); next < lineEnd && fits(start, next);
+             next = WmNextBoundary(text, next))
+          cut = next;
+      }
+      m_shown.push_back(ShownLine{start, cut, true});
+      start = cut;
+    }
+    m_shown.push_back(ShownLine{start, lineEnd, false});
+    if (nl == std::string::npos) break;
+    lineStart = nl + 1;
+  }
+  return m_shown;
+}
+
+size_t WmTextView::ShownLineOf(size_t i) const {
+  const std::vector<ShownLine>& lines = ShownLines();
+  size_t n = 0;
+  while (n + 1 < lines.size() && lines[n + 1].start <= i) ++n;
+  return n;
+}
+
+size_t WmTextView::ShownLineEnd(const ShownLine& line) const {
+  // The end of a wrapped line is the start of the next one: the caret
+  // stays before the line's last character (its blank).
+  return line.wrapped && line.end > line.start ? WmPreviousBoundary(text, line.end) : line.end;
+}
+
+double WmTextView::XOf(size_t i) const {
+  const size_t start = ShownLines()[ShownLineOf(i)].start;
+  return kInset + WmTextWidth(text.substr(start, i - start));
+}
+
+size_t WmTextView::NearestOn(const ShownLine& line, double x) const {
+  const size_t end = ShownLineEnd(line);
+  size_t best = line.start;
+  double bestDistance = std::fabs(kInset - x);
+  for (size_t i = WmNextBoundary(text, line.start); i <= end && i > line.start; i = WmNextBoundary(text, i)) {
+    const double d = std::fabs(kInset + WmTextWidth(text.substr(line.start, i - line.start)) - x);
+    if (d < bestDistance) best = i, bestDistance = d;
+    if (i == end) break;
+  }
+  return best;
+}
+
 WmRect WmTextView::CaretRect() const {
   const size_t caret = m_mark == selectionStart ? selectionStart + selectionLength : selectionStart;
   const size_t at = std::min(caret, text.size());
-  return WmRect{std::floor(XOf(text, at)), kInset + LineOf(text, at) * LineHeight(), 1, LineHeight()};
+  return WmRect{std::floor(XOf(at)), kInset + static_cast<double>(ShownLineOf(at)) * LineHeight(), 1,
+                LineHeight()};
+}
+
+void WmTextView::SizeToText() {
+  WmScrollView* scroll = EnclosingScroll(this);
+  if (!scroll) return;
+  const double lines = static_cast<double>(ShownLines().size());
+  const double needed = std::max(scroll->clip()->frame().height, 2 * kInset + lines * LineHeight());
+  const WmRect f = frame();
+  if (needed == f.height) return;
+  SetFrame(WmRect{f.x, f.y, f.width, needed});
+  const WmRect v = WmDocumentVisibleRect(scroll);
+  WmScrollToPoint(scroll, WmPoint{v.x, v.y});  // within the new height
+  scroll->SetNeedsDisplay(true);
 }
 
 void WmTextView::ScrollCaretIntoView() {
   WmScrollView* scroll = EnclosingScroll(this);
   if (!scroll) return;
-  // Grow to hold every line (never below the visible height).
-  const int lines = LineOf(text, text.size()) + 1;
-  const double needed = std::max(scroll->clip()->frame().height, 2 * kInset + lines * LineHeight());
-  const WmRect f = frame();
-  if (needed != f.height) SetFrame(WmRect{f.x, f.y, f.width, needed});
+  SizeToText();
   const WmRect caret = CaretRect();
   WmScrollRectToVisible(scroll, WmRect{0, caret.y - kInset, 1, caret.height + 2 * kInset});
 }
@@ -138,26 +170,29 @@ void WmTextView::KeyEvent(const WmKeyEvent& event) {
       return;
     case kWmKeyUp:
     case kWmKeyDown: {
-      if (m_column < 0) m_column = XOf(text, moving);
-      const int line = LineOf(text, moving) + (event.keyCode == kWmKeyUp ? -1 : 1);
-      const int last = LineOf(text, text.size());
+      if (m_column < 0) m_column = XOf(moving);
+      const std::vector<ShownLine>& lines = ShownLines();
+      const size_t line = ShownLineOf(moving);
       size_t to;
-      if (line < 0)
-        to = 0;
-      else if (line > last)
-        to = text.size();
+      if (event.keyCode == kWmKeyUp)
+        to = line == 0 ? 0 : NearestOn(lines[line - 1], m_column);
       else
-        to = NearestOnLine(text, StartOfLine(text, line), LineEnd(text, StartOfLine(text, line)), m_column);
+        to = line + 1 >= lines.size() ? text.size() : NearestOn(lines[line + 1], m_column);
       const double column = m_column;
       MoveCaret(to, shift);
       m_column = column;
       return;
     }
     case kWmKeyHome:
-      MoveCaret(LineStart(text, moving), shift);
+      MoveCaret(ShownLines()[ShownLineOf(moving)].start, shift);
       return;
     case kWmKeyEnd:
-      MoveCaret(LineEnd(text, moving), shift);
+      MoveCaret(ShownLineEnd(ShownLines()[ShownLineOf(moving)]), shift);
+      return;
+    case kWmKeyTab:
+      // On to the next field (Shift: the one before); giving the keyboard
+      // up ends the editing.
+      if (WmView* next = WmNextKeyView(this, shift)) WmGiveKeyboardTo(next);
       return;
     default:
       break;
@@ -188,16 +223,17 @@ void WmTextView::KeyEvent(const WmKeyEvent& event) {
 }
 
 size_t WmTextView::IndexAtPoint(WmPoint p) const {
-  const int last = LineOf(text, text.size());
-  const int line = std::max(0, std::min(last, static_cast<int>(std::floor((p.y - kInset) / LineHeight()))));
-  const size_t start = StartOfLine(text, line);
-  return NearestOnLine(text, start, LineEnd(text, start), p.x);
+  const std::vector<ShownLine>& lines = ShownLines();
+  const double row = std::floor((p.y - kInset) / LineHeight());
+  const size_t line = row <= 0 ? 0 : std::min(lines.size() - 1, static_cast<size_t>(row));
+  return NearestOn(lines[line], p.x);
 }
 
 void WmTextView::MouseEvent(const WmMouseEvent& event) {
   if (event.kind == kWmScrollWheel) {
     WmScrollView* scroll = EnclosingScroll(this);
     if (!scroll) return;
+    SizeToText();  // the text may have been set since it was last shown
     const WmRect visible = WmDocumentVisibleRect(scroll);
     WmScrollToPoint(scroll, WmPoint{visible.x, visible.y - event.deltaY * kWheelLines * LineHeight()});
     return;
@@ -224,36 +260,33 @@ void WmTextView::Draw(const PaintTarget& t, const WmRect&) {
   const WmRect f = bounds();
   WmFillRect(t, f, WmColor{1, 1, 1, 1});
   const double line = LineHeight();
+  const std::vector<ShownLine>& lines = ShownLines();
   // The selection, line by line.
   if (selectionLength) {
     const size_t from = selectionStart, to = selectionStart + selectionLength;
-    for (size_t start = LineStart(text, from); start <= to;) {
-      const size_t lineEnd = LineEnd(text, start);
-      const size_t a = std::max(from, start), b = std::min(to, lineEnd);
-      const double x0 = XOf(text, a), x1 = b < to ? f.width : XOf(text, b);
-      const double y = kInset + LineOf(text, start) * line;
+    for (size_t n = ShownLineOf(from); n < lines.size() && lines[n].start <= to; ++n) {
+      const size_t a = std::max(from, lines[n].start), b = std::min(to, lines[n].end);
+      auto x = [&](size_t i) {
+        return kInset + WmTextWidth(text.substr(lines[n].start, i - lines[n].start));
+      };
+      const double x0 = x(a), x1 = b < to ? f.width : x(b);
+      const double y = kInset + static_cast<double>(n) * line;
       if (x1 > x0) WmFillRect(t, WmRect{x0, y, x1 - x0, line}, WmColor{0.65f, 0.8f, 1.0f, 1});
-      if (lineEnd >= text.size()) break;
-      start = lineEnd + 1;
     }
   }
   WmSurfaceContext context(t);
   if (context.hdc) {
     SetTextColor(context.hdc, 0);
     SetBkMode(context.hdc, 0);
-    int n = 0;
-    for (size_t start = 0;; ++n) {
-      const size_t lineEnd = LineEnd(text, start);
-      const int top = t.originY + static_cast<int32_t>(kInset + n * line);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const int top = t.originY + static_cast<int32_t>(kInset + static_cast<double>(n) * line);
       if (top > t.clipB) break;
-      if (lineEnd > start && top + line >= t.clipT) {
+      if (lines[n].end > lines[n].start && top + line >= t.clipT) {
         RECT r{t.originX + static_cast<int32_t>(kInset), top,
                t.originX + static_cast<int32_t>(f.width) + 4096, top + static_cast<int32_t>(line)};
-        WINL_DrawText(context.hdc, text.c_str() + start, static_cast<int>(lineEnd - start), &r,
-                      DT_SINGLELINE | DT_NOPREFIX);
+        WINL_DrawText(context.hdc, text.c_str() + lines[n].start,
+                      static_cast<int>(lines[n].end - lines[n].start), &r, DT_SINGLELINE | DT_NOPREFIX);
       }
-      if (lineEnd >= text.size()) break;
-      start = lineEnd + 1;
     }
   }
   WmWindow* window = this->window();

@@ -128,7 +128,11 @@ class XlibPresenter : public WmPresenter {
     m_backend->Flush();
   }
   void Hide() override {
-    if (m_created) m_backend->Detach();
+    if (!m_created) return;
+    const bool hadKeyboard = m_backend->KeyboardWindow() == m_backend->MainWindow();
+    m_backend->Detach();
+    if (hadKeyboard && m_keyboardBefore) m_backend->GiveKeyboardTo(m_keyboardBefore, 0);
+    m_keyboardBefore = 0;
   }
   void Update() override {
     const int w = static_cast<int>(m_window->frame().width), h = static_cast<int>(m_window->frame().height);
@@ -168,10 +172,24 @@ class XlibPresenter : public WmPresenter {
     return m_created && m_backend->ReadMain(pixels, width, width, height);
   }
   unsigned long NativeWindow() override { return m_created ? m_backend->MainWindow() : 0; }
-  void CentreOverAndFocus(WmWindow* parent) override {
-    if (!m_created) return;
+  void CentreOver(WmWindow* parent) override {
+    if (!Ensure()) return;
     WmPresenter* other = parent && WmIsLive(parent) && parent != m_window ? parent->presenter() : nullptr;
     m_backend->CentreOver(other ? other->NativeWindow() : 0);
+    // The model's frame where the X window is: screen coordinates grow
+    // upwards from the screen's lower left.
+    int x = 0, y = 0, screenW = 0, screenH = 0;
+    m_backend->ToScreen(0, 0, &x, &y);
+    m_backend->ScreenSize(&screenW, &screenH);
+    WmRect frame = m_window->frame();
+    frame.x = x;
+    frame.y = screenH - y - frame.height;
+    m_window->SetFrame(frame, false);
+  }
+  void TakeKeyboard() override {
+    if (!m_created) return;
+    const unsigned long before = m_backend->KeyboardWindow();
+    if (before != m_backend->MainWindow()) m_keyboardBefore = before;
     m_backend->TakeFocus(0);
   }
   bool RunDrag(const WmDragSource& source) override { return m_created && WmXdndRunDrag(source); }
@@ -321,7 +339,8 @@ class XlibPresenter : public WmPresenter {
   WmWindow* m_window;
   std::unique_ptr<XlibBackend> m_backend;
   bool m_created = false;
-  unsigned long m_dropWindow = 0;  // registered for drops
+  unsigned long m_dropWindow = 0;      // registered for drops
+  unsigned long m_keyboardBefore = 0;  // had the keyboard before this window took it
   int m_width = 0, m_height = 0;
   bool m_inMenu = false;
   std::unique_ptr<ViewFont> m_menuFont;

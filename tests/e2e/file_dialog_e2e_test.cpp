@@ -24,6 +24,7 @@ namespace {
 // In a file dialog: the name field and the confirm button.
 constexpr int kNameFieldX = 300, kNameFieldY = 339;
 constexpr int kConfirmX = 545, kConfirmY = 398;
+const std::string kMainMenuClick = "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY);
 
 // A sound dump of the Varno for a slot.
 std::string SoundDump(int slot) {
@@ -134,8 +135,39 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   // chooses path, which runs a dialog: the dialog's window (0 when none
   // shows). editedBank, when given, is chosen in the edited-bank menu first.
   Window ChooseWithDialog(Host& host, const std::string& path, const std::string& editedBank = "",
-                          const std::string& click = "click " + std::to_string(kMainMenuX) + " " +
-                                                     std::to_string(kMainMenuY)) {
+                          const std::string& click = kMainMenuClick) {
+    OpenMenu(host, editedBank, click);
+    const std::set<Window> before = ShownWindows(m_display);
+    host.Send("menu " + path);  // answers once the dialog is done
+    return NewWindow(m_display, before);
+  }
+
+  // The same by hand: the librarian's main menu opened, its entries of path
+  // walked with the pointer and the last clicked through the server, so
+  // that the dialog runs while the editor handles that click.
+  Window ChooseByHandWithDialog(Host& host, const std::vector<std::string>& path) {
+    OpenMenu(host, "", kMainMenuClick);
+    const std::set<Window> before = ShownWindows(m_display);
+    XTestInput input(m_display);
+    for (size_t level = 0; level < path.size(); ++level) {
+      ShownEntry entry;
+      const auto deadline = steady_clock::now() + kDeadline;
+      while (!FindEntry(host, static_cast<int>(level), path[level], &entry) && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (entry.title != path[level]) {
+        ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
+        return 0;
+      }
+      input.MoveTo(entry.X(), entry.Y());
+    }
+    input.Button(true);
+    input.Button(false);
+    return NewWindow(m_display, before);
+  }
+
+  // The librarian's page shown (editedBank chosen when given) and a menu
+  // opened by click.
+  void OpenMenu(Host& host, const std::string& editedBank, const std::string& click) {
     EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
               0u);
     if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
@@ -146,9 +178,6 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
       if (clicked.find("a menu is open") == std::string::npos) host.Command("wait 100");
     }
     EXPECT_NE(clicked.find("a menu is open"), std::string::npos) << clicked;
-    const std::set<Window> before = ShownWindows(m_display);
-    host.Send("menu " + path);  // answers once the dialog is done
-    return NewWindow(m_display, before);
   }
 
   // Puts text into the dialog's name field by keys and confirms with the
@@ -179,6 +208,96 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
       host.Command("wait 200");
     }
     return saved;
+  }
+
+  // The editor's librarian page shown (editedBank, when given, chosen in
+  // the edited-bank menu), and what the screen shows at its top-left
+  // corner (where a window placed at the screen's origin would lie).
+  ScreenBox ShowCorner(Host& host, const std::string& editedBank, std::vector<unsigned long>* shown) {
+    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+              0u);
+    if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
+    host.Command("wait 300");
+    EXPECT_EQ(host.Command("sync"), "synced");
+    const ScreenBox editor = BoxOf(m_display, host.EditorWindow());
+    const ScreenBox corner{editor.l, editor.t, std::min(editor.r, editor.l + 700),
+                           std::min(editor.b, editor.t + 500)};
+    *shown = ScreenPixels(m_display, corner);
+    return corner;
+  }
+
+  // The pixels of area that differ from before outside the windows over
+  // it, once that count is 0 or the deadline passed. The last of them has
+  // the keyboard first: it stands where it stays.
+  int ChangedOutside(const ScreenBox& area, const std::vector<unsigned long>& before,
+                     const std::vector<Window>& over) {
+    EXPECT_TRUE(HasKeyboard(over.back())) << "the newest window did not take the keyboard";
+    int changed = -1;
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      std::vector<ScreenBox> boxes;
+      for (Window w : over) boxes.push_back(BoxOf(m_display, w));
+      const std::vector<unsigned long> now = ScreenPixels(m_display, area);
+      if (now.size() != before.size()) return -1;
+      changed = 0;
+      for (int y = area.t; y < area.b; ++y)
+        for (int x = area.l; x < area.r; ++x) {
+          if (std::any_of(boxes.begin(), boxes.end(), [&](const ScreenBox& b) { return b.Holds(x, y); }))
+            continue;
+          const size_t at = static_cast<size_t>(y - area.t) * static_cast<size_t>(area.r - area.l) +
+                            static_cast<size_t>(x - area.l);
+          changed += now[at] != before[at];
+        }
+      if (changed == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return changed;
+  }
+
+  // The editor opened, its librarian page shown (editedBank chosen when
+  // given), and the dialog of path opened by hand: its window, once it
+  // holds the keyboard and nothing of it shows on the editor's corner
+  // (area, which showed corner before) outside its place.
+  Window OpenDialogByHand(Host& host, const std::string& editedBank, const std::vector<std::string>& path,
+                          ScreenBox* area, std::vector<unsigned long>* corner) {
+    EXPECT_TRUE(host.Open());
+    EXPECT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+    if (!host.EditorWindow()) return 0;
+    CloseWelcomeNote(host);
+    *area = ShowCorner(host, editedBank, corner);
+    EXPECT_FALSE(corner->empty());
+    const Window dialog = ChooseByHandWithDialog(host, path);
+    EXPECT_NE(dialog, 0u) << "no dialog window showed";
+    if (!dialog) return 0;
+    EXPECT_EQ(ChangedOutside(*area, *corner, {dialog}), 0)
+        << "the editor's corner shows what it did not show";
+    return dialog;
+  }
+
+  // The pointer off every window, so that keys reach only the window that
+  // has the keyboard.
+  void PointerAway() {
+    XTestFakeMotionEvent(m_display, -1, DisplayWidth(m_display, DefaultScreen(m_display)) - 2,
+                         DisplayHeight(m_display, DefaultScreen(m_display)) - 2, CurrentTime);
+    XSync(m_display, False);
+  }
+
+  bool HasKeyboard(Window window) {
+    const auto deadline = steady_clock::now() + kDeadline;
+    for (;;) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(m_display, &focus, &revert);
+      if (focus == window) return true;
+      if (steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  bool WaitGone(Window window) {
+    const auto deadline = steady_clock::now() + kDeadline;
+    while (Shown(m_display, window) && steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !Shown(m_display, window);
   }
 
   Display* m_display = nullptr;
@@ -373,6 +492,79 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
 
   Answer(dialog, m_dir + "/saved/Kept.vrn", 40);
   EXPECT_EQ(host.Answer(), "chose " + item);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// Save As by the keyboard alone, through the server: the dialog covers no
+// more of the editor than its own place (nothing of it is left at the
+// window's corner), the name it offers is selected so that the typed path
+// replaces it, a taken name asks before replacing, and after Escape on
+// that question the keys reach the dialog again: Control-A selects the
+// name and the next path typed is saved to.
+TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestionAndLeavesNoGhost) {
+  std::ofstream(m_patches + "/Edited.syx", std::ios::binary) << Bank(99);
+  mkdir((m_dir + "/saved").c_str(), 0755);
+  const std::string taken = m_dir + "/saved/Taken.vrn", target = m_dir + "/saved/Kept.vrn";
+  const std::string users = "a bank of the user's";
+  std::ofstream(taken, std::ios::binary) << users;
+
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  std::vector<unsigned long> corner;
+  ScreenBox area;
+  const Window dialog =
+      OpenDialogByHand(host, "Edited.syx", {"Save As...", "VivivI Format (*.vrn)"}, &area, &corner);
+  ASSERT_NE(dialog, 0u);
+
+  PointerAway();
+  const std::set<Window> before = ShownWindows(m_display);
+  TypeByHand(m_display, taken);
+  XTestInput input(m_display);
+  input.Key(XK_Return);
+  const Window alert = NewWindow(m_display, before);
+  ASSERT_NE(alert, 0u) << "no question before replacing " << taken;
+  EXPECT_EQ(ChangedOutside(area, corner, {dialog, alert}), 0) << "the corner, with the question open";
+  input.Key(XK_Escape);
+  ASSERT_TRUE(WaitGone(alert)) << "Escape left the question open";
+  ASSERT_TRUE(Shown(m_display, dialog)) << "the dialog went with the question";
+
+  input.Key(XK_a, false, true);
+  TypeByHand(m_display, target);
+  input.Key(XK_Return);
+  ASSERT_TRUE(WaitGone(dialog)) << "the keys did not reach the dialog after the question";
+  std::string saved;
+  for (const auto deadline = steady_clock::now() + kDeadline;
+       saved.size() < 99u * 92u && steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    saved = ReadWholeFile(target);
+  }
+  EXPECT_EQ(saved.size(), 99u * 92u) << "no bank at " << target;
+  EXPECT_EQ(ReadWholeFile(taken), users) << "the taken name was replaced";
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// Import by the keyboard: no ghost at the editor's corner, and Control-A
+// in the name field selects what was typed there, so that the path typed
+// next replaces it.
+TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWholeName) {
+  mkdir((m_dir + "/incoming").c_str(), 0755);
+  const std::string source = m_dir + "/incoming/Found-Sounds.syx";
+  const std::string contents = Bank(3);
+  std::ofstream(source, std::ios::binary) << contents;
+
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  std::vector<unsigned long> corner;
+  ScreenBox area;
+  const Window dialog = OpenDialogByHand(host, "", {"Import...", "SysEx (*.syx / *.vrn)"}, &area, &corner);
+  ASSERT_NE(dialog, 0u);
+
+  PointerAway();
+  TypeByHand(m_display, "Nothing here");
+  XTestInput input(m_display);
+  input.Key(XK_a, false, true);
+  TypeByHand(m_display, source);
+  input.Key(XK_Return);
+  ASSERT_TRUE(WaitGone(dialog)) << "the dialog stayed open";
+  EXPECT_TRUE(WaitForFile(m_patches + "/Found-Sounds.syx", contents)) << "the file did not reach the library";
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -157,6 +157,17 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     EXPECT_TRUE(host.WaitForParam(param, value)) << "parameter " << param << " stays " << host.Param(param);
   }
 
+  // The window open and connected to the simulator, with FIND > SEARCH
+  // switched on by hand.
+  void OpenSearch(Host& host, Simulator& sim) {
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    OpenPorts(host, sim);
+    // The processing overlay takes the clicks until the connection is made.
+    ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+    host.Command("sync");
+    Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  }
+
   // Types text into the search field by hand: a click opens it, Return
   // ends it.
   void SearchByHand(Host& host, const std::string& text) {
@@ -168,31 +179,6 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
   }
 
   std::string Shown(Host& host, int param) { return host.ParamText(param); }
-
-  struct ShownEntry {
-    int level = 0, L = 0, T = 0, R = 0, B = 0;
-    std::string title;
-    int X() const { return (L + R) / 2; }
-    int Y() const { return (T + B) / 2; }
-  };
-  // The entry of the open menu's level with title, as the host lists them.
-  static bool FindEntry(Host& host, int level, const std::string& title, ShownEntry* found) {
-    const std::string listed = host.Command("menu-entries");
-    if (listed.rfind("entries:", 0) != 0) return false;
-    std::istringstream stream(listed.substr(8));
-    for (std::string part; std::getline(stream, part, '|');) {
-      ShownEntry entry;
-      std::istringstream fields(part);
-      if (!(fields >> entry.level >> entry.L >> entry.T >> entry.R >> entry.B)) continue;
-      std::getline(fields >> std::ws, entry.title);
-      while (!entry.title.empty() && entry.title.back() == ' ') entry.title.pop_back();
-      if (entry.level == level && entry.title == title) {
-        *found = entry;
-        return true;
-      }
-    }
-    return false;
-  }
 
   XServer m_x;
   unsigned long m_window = 0;
@@ -265,12 +251,7 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(Open(host));
-  OpenPorts(host, sim);
-  // The processing overlay takes the clicks until the connection is made.
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
-  host.Command("sync");
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
   const Picture before = Screen(host, "search-on");
 
   SearchByHand(host, "QQZZ");
@@ -286,6 +267,26 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   const Picture again = Revisited(host, "found-again");
   EXPECT_EQ(Differences(again, found, kLowerColumn), 0) << "the source column was stale";
   EXPECT_EQ(Differences(again, found, kSourceField), 0);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// The search field by hand: Control-A selects all that was typed, so that
+// the next keys replace it (and type no "a").
+TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
+  Simulator sim(m_dir);
+  ASSERT_TRUE(sim.Ready());
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
+
+  m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
+  host.Command("sync");
+  m_x.Type("QQZZ");
+  m_x.Key(XK_a, false, true);
+  m_x.Type("MINE");
+  m_x.Key(XK_Return);
+  host.Command("sync");
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"found", "No results"}), "3 patches found");
+  EXPECT_EQ(host.ParamText(kValueLine), "Search: MINE");
   EXPECT_EQ(host.Quit(), 0);
 }
 

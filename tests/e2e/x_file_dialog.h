@@ -73,6 +73,17 @@ inline void SendKey(Display* display, Window window, KeySym sym) {
   XFlush(display);
 }
 
+// Text typed as a user types it, through the server (XTest): the keys go
+// to the window that has the keyboard, with shift where a character needs
+// it.
+inline void TypeByHand(Display* display, const std::string& text) {
+  XTestInput input(display);
+  for (char c : text) {
+    const KeySym sym = KeyFor(c);
+    input.Key(sym, XkbKeycodeToKeysym(display, XKeysymToKeycode(display, sym), 0, 0) != sym);
+  }
+}
+
 // A left click sent to a window's own client at (x, y) of the window.
 inline void Click(Display* display, Window window, int x, int y) {
   int rootX = 0, rootY = 0;

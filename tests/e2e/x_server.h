@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,33 @@
 // clang-format on
 
 namespace e2e {
+
+// An entry of the editor's open popup menu where the screen shows it, as
+// the host lists them.
+struct ShownEntry {
+  int level = 0, L = 0, T = 0, R = 0, B = 0;
+  std::string title;
+  int X() const { return (L + R) / 2; }
+  int Y() const { return (T + B) / 2; }
+};
+// The entry of the open menu's level with title.
+inline bool FindEntry(Host& host, int level, const std::string& title, ShownEntry* found) {
+  const std::string listed = host.Command("menu-entries");
+  if (listed.rfind("entries:", 0) != 0) return false;
+  std::istringstream stream(listed.substr(8));
+  for (std::string part; std::getline(stream, part, '|');) {
+    ShownEntry entry;
+    std::istringstream fields(part);
+    if (!(fields >> entry.level >> entry.L >> entry.T >> entry.R >> entry.B)) continue;
+    std::getline(fields >> std::ws, entry.title);
+    while (!entry.title.empty() && entry.title.back() == ' ') entry.title.pop_back();
+    if (entry.level == level && entry.title == title) {
+      *found = entry;
+      return true;
+    }
+  }
+  return false;
+}
 
 class XServer {
  public:
@@ -160,8 +188,10 @@ class XServer {
     for (int i = 1; i <= steps; ++i) MoveTo(window, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
     Button(1, false);
   }
-  // One key by its symbol, with shift held when asked.
-  void Key(KeySym sym, bool shift = false) { XTestInput(m_display).Key(sym, shift); }
+  // One key by its symbol, with shift (control) held when asked.
+  void Key(KeySym sym, bool shift = false, bool control = false) {
+    XTestInput(m_display).Key(sym, shift, control);
+  }
   // Letters, digits and blanks, key by key (capitals with shift).
   void Type(const std::string& text) { XTestInput(m_display).Type(text); }
 

@@ -33,13 +33,17 @@ class XTestInput {
     Button(true);
     Button(false);
   }
-  void Key(KeySym sym, bool shift = false) {
+  // A key, with Shift and Control held around it as asked.
+  void Key(KeySym sym, bool shift = false, bool control = false) {
     const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+    const KeyCode controlCode = XKeysymToKeycode(m_display, XK_Control_L);
     const KeyCode code = XKeysymToKeycode(m_display, sym);
+    if (control) XTestFakeKeyEvent(m_display, controlCode, True, CurrentTime);
     if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(m_display, code, True, CurrentTime);
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+    if (control) XTestFakeKeyEvent(m_display, controlCode, False, CurrentTime);
     XSync(m_display, False);
   }
   // Letters, digits and blanks, key by key (capitals with Shift).

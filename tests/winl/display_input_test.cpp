@@ -15,11 +15,12 @@
 #include "KIT/winl/winl-wnd-input.h"
 #include "display_fixture.h"
 #include "platform/window/WindowControls.h"
+#include "platform/window/WindowText.h"
 #include "tests/support/xtest_input.h"
 
 namespace {
 
-enum { kListBox = 20, kListView = 21, kField = 22, kCombo = 23, kLabel = 24, kNotes = 25 };
+enum { kListBox = 20, kListView = 21, kField = 22, kCombo = 23, kLabel = 24, kNotes = 25, kAfter = 26 };
 
 struct Heard {
   HWND hwnd;
@@ -45,6 +46,8 @@ void BuildInputDialog(HWND hwnd, int) {
   WINL_MakeLabel(-1, "Bank", kLabel, 10, 130, 60, 12, 0x100);
   // Notes: several lines, a vertical scroll bar (WS_VSCROLL | ES_MULTILINE).
   WINL_MakeEditField(kNotes, 10, 190, 300, 50, 0x200000 | 0x4);
+  // A field after the notes, for Tab.
+  WINL_MakeEditField(kAfter, 10, 150, 150, 14, 0);
   g_child = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(ChildProc), 0);
   SetWindowPos(g_child, nullptr, 170, 130, 100, 40, SWP_NOZORDER);
   ShowWindow(g_child, 1);
@@ -113,14 +116,16 @@ class DisplayInputTest : public XDisplayTest {
     char buffer[128];
     return GetDlgItemText(m_dialog, id, buffer, sizeof buffer) ? buffer : "<none>";
   }
-  // Dark (text) pixels the X server shows inside view.
-  int DarkPixelsShown(WmView* view) {
+  // Dark (text) pixels the X server shows inside view (in area of it
+  // when one is given).
+  int DarkPixelsShown(WmView* view, WmRect area = WmRect{}) {
     WmWindow* window = view->window();
     StepUntil([&] { return !window->ViewsNeedDisplay(); });
     XSync(m_display, False);
+    if (area.Empty()) area = WmRect{0, 0, view->frame().width, view->frame().height};
     int l, t;
-    WindowPoint(view, WmPoint{0, 0}, &l, &t);
-    const int w = static_cast<int>(view->frame().width), h = static_cast<int>(view->frame().height);
+    WindowPoint(view, WmPoint{area.x, area.y}, &l, &t);
+    const int w = static_cast<int>(area.width), h = static_cast<int>(area.height);
     XImage* image = XGetImage(m_display, m_xwindow, l, t, static_cast<unsigned>(w), static_cast<unsigned>(h),
                               AllPlanes, ZPixmap);
     if (!image) return -1;
@@ -308,6 +313,130 @@ TEST_F(DisplayRealInputTest, TypingIntoNotesEditsItsLinesAndTellsTheDialogOnceDo
   m_input.Type("x");
   ASSERT_TRUE(StepUntil([] { return HeardCommand(kField, 0x300) == 1; })) << "the other field is typed into";
   EXPECT_EQ(HeardCommand(kNotes, 0x300), 1) << "the end of the notes' editing";
+}
+
+// Notes the program filled: the wheel over them scrolls, with no click first.
+TEST_F(DisplayRealInputTest, TheWheelScrollsNotesTheProgramFilled) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  ASSERT_NE(scroll, nullptr);
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, lines.c_str()));
+  ASSERT_GT(DarkPixelsShown(scroll), 20) << "the first lines shown";
+
+  int x, y;
+  WindowPoint(scroll, WmPoint{20, 20}, &x, &y);
+  m_input.MoveTo(m_input.RootX(m_xwindow, x, y), m_input.RootY(m_xwindow, x, y));
+  auto wheel = [&](unsigned button, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      m_input.Button(true, button);
+      m_input.Button(false, button);
+    }
+  };
+  wheel(5, 1);
+  ASSERT_TRUE(StepUntil([&] { return WmDocumentVisibleRect(scroll).y > 0; })) << "one step down";
+  // On to the last line: the view holds all thirty.
+  wheel(5, 20);
+  EXPECT_TRUE(StepUntil([&] {
+    const WmRect v = WmDocumentVisibleRect(scroll);
+    return v.y > 0 && v.y + v.height == notes->frame().height;
+  })) << "scrolled to the end";
+  EXPECT_GE(notes->frame().height, 30 * WmTextView::LineHeight()) << "room for every line";
+  wheel(4, 20);
+  EXPECT_TRUE(StepUntil([&] { return WmDocumentVisibleRect(scroll).y == 0; })) << "and back up";
+  EXPECT_EQ(notes->text, lines) << "scrolling changes nothing";
+}
+
+// A line wider than the notes goes on below, broken at a blank; a press
+// on the second row puts the caret there.
+TEST_F(DisplayRealInputTest, ALongLineWrapsAndAPressOnItsSecondRowPlacesTheCaretThere) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  const std::string line =
+      "Strings swell slowly over a warm pad while the filter opens and the chorus widens";
+  ASSERT_GT(WmTextWidth(line), notes->frame().width) << "the line must be wider than the notes";
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, line.c_str()));
+  const double h = WmTextView::LineHeight();
+  EXPECT_GT(DarkPixelsShown(notes, WmRect{0, 2 + h, notes->frame().width, h}), 20)
+      << "the second row shows text";
+
+  RealClick(notes, WmPoint{3, 2 + h * 1.5});
+  ASSERT_TRUE(StepUntil([&] { return notes->window()->firstResponder() == notes; }));
+  const size_t caret = notes->selectionStart;
+  EXPECT_EQ(notes->selectionLength, 0u);
+  ASSERT_GT(caret, 0u) << "not the first row";
+  ASSERT_LT(caret, line.size());
+  EXPECT_EQ(line[caret - 1], ' ') << "the second row starts after a blank: " << line.substr(caret);
+  EXPECT_LT(WmTextWidth(line.substr(0, caret - 1)), notes->frame().width) << "the first row fits";
+}
+
+// Notes typed into by the mouse: a press puts the caret where it was, a
+// drag selects from there to where the pointer went, and typing replaces
+// the selection.
+TEST_F(DisplayRealInputTest, APressInNotesPlacesTheCaretAndADragSelects) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, "Pad\nBass\nLead"));
+  const double h = WmTextView::LineHeight();
+  // Just after "Ba" on the second line.
+  RealClick(notes, WmPoint{2 + WmTextWidth("Ba"), 2 + h * 1.5});
+  ASSERT_TRUE(StepUntil([&] { return notes->window()->firstResponder() == notes; }));
+  EXPECT_EQ(notes->selectionStart, 6u);
+  EXPECT_EQ(notes->selectionLength, 0u);
+
+  // From after "P" on the first line to after "Le" on the third.
+  int x0, y0, x1, y1;
+  WindowPoint(notes, WmPoint{2 + WmTextWidth("P"), 2 + h * 0.5}, &x0, &y0);
+  WindowPoint(notes, WmPoint{2 + WmTextWidth("Le"), 2 + h * 2.5}, &x1, &y1);
+  m_input.MoveTo(m_input.RootX(m_xwindow, x0, y0), m_input.RootY(m_xwindow, x0, y0));
+  m_input.Button(true);
+  m_input.MoveTo(m_input.RootX(m_xwindow, (x0 + x1) / 2, (y0 + y1) / 2),
+                 m_input.RootY(m_xwindow, (x0 + x1) / 2, (y0 + y1) / 2));
+  m_input.MoveTo(m_input.RootX(m_xwindow, x1, y1), m_input.RootY(m_xwindow, x1, y1));
+  m_input.Button(false);
+  m_input.Type("X");
+  ASSERT_TRUE(StepUntil([&] { return Text(kNotes) == "PXad"; })) << "got: " << Text(kNotes);
+}
+
+// Tab, Shift-Tab and Control-Tab leave the notes for the field after or
+// before them, ending the notes' editing once; Tab from a field reaches
+// the notes.
+TEST_F(DisplayRealInputTest, TabMovesBetweenFieldsAndNotesEndingTheEditingOnce) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  struct Case {
+    const char* name;
+    int from;
+    bool shift, control;
+    int to;
+    const char* typedBefore;  // into from
+    const char* typedAfter;   // into where the keyboard went
+  };
+  const Case cases[] = {
+      {"Tab from the notes", kNotes, false, false, kAfter, "a", "b"},
+      {"Shift-Tab from the notes", kNotes, true, false, kField, "c", "d"},
+      {"Control-Tab from the notes", kNotes, false, true, kAfter, "e", "f"},
+      {"Tab from the field before", kField, false, false, kNotes, "g", "h"},
+      {"Shift-Tab from the field after", kAfter, true, false, kNotes, "i", "j"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RealClick(Item(c.from), WmPoint{5, 5});
+    m_input.Type(c.typedBefore);
+    ASSERT_TRUE(StepUntil([&] { return Text(c.from).find(c.typedBefore) != std::string::npos; }));
+    const int ended = HeardCommand(kNotes, 0x300);
+    m_input.Key(XK_Tab, c.shift, c.control);
+    m_input.Type(c.typedAfter);
+    ASSERT_TRUE(StepUntil([&] { return Text(c.to).find(c.typedAfter) != std::string::npos; }))
+        << "went to " << c.to << "; notes: " << Text(kNotes) << "; field: " << Text(kField)
+        << "; after: " << Text(kAfter);
+    EXPECT_EQ(Text(c.from).find(c.typedAfter), std::string::npos) << Text(c.from);
+    EXPECT_EQ(Text(kNotes).find('\t'), std::string::npos) << "no tab typed";
+    EXPECT_EQ(HeardCommand(kNotes, 0x300) - ended, c.from == kNotes ? 1 : 0)
+        << "the notes' editing ended once";
+  }
 }
 
 TEST_F(DisplayRealInputTest, ReturnInAComboBoxSendsItsCommand) {

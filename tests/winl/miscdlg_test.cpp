@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-wnd-view.h"
@@ -248,6 +249,58 @@ TEST_F(MiscDlgTest, TheSavePanelAddsTheExtensionAndAsksBeforeReplacing) {
     panel->Cancel();
   });
   EXPECT_FALSE(BrowseForSaveFile("", m_dir.c_str(), nullptr, "V\0*.vrn\0\0", buffer, sizeof buffer));
+}
+
+// The name field: the name a panel offers is selected, so that typing
+// replaces it; a click in the field, Left or Right put the caret at its
+// end instead; Control-A, Command-A and Tab into the field select it all;
+// Backspace clears a selected name.
+TEST_F(MiscDlgTest, TypingReplacesASelectedName) {
+  const auto keys = [](std::vector<WmKeyEvent> events) {
+    return [events](WmFilePanel* panel) {
+      for (const WmKeyEvent& e : events) panel->SendKeyEvent(e);
+    };
+  };
+  const auto clickName = [](WmFilePanel* panel) {
+    ClickAt(panel, panel->NameFieldRect().x + 5, panel->NameFieldRect().y + 5);
+  };
+  const auto clickThen = [clickName](std::function<void(WmFilePanel*)> then) {
+    return [clickName, then](WmFilePanel* panel) {
+      clickName(panel);
+      then(panel);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(WmFilePanel*)> first;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"the offered name", [](WmFilePanel*) {}, "Pads"},
+      {"a click in the field", clickName, "Bank 1Pads"},
+      {"Right", keys({Key(kRight)}), "Bank 1Pads"},
+      {"Control-A after a click", clickThen(keys({Key(0, U"a", kWmControl)})), "Pads"},
+      {"Command-A after a click", clickThen(keys({Key(0, U"a", kWmCommand)})), "Pads"},
+      {"Tab round to the field after a click", clickThen(keys({Key(kTab), Key(kTab), Key(kTab)})), "Pads"},
+      {"Backspace", keys({Key(kBackspace)}), "Pads"},
+      {"Backspace after a click", clickThen(keys({Key(kBackspace)})), "Bank Pads"},
+  };
+  char buffer[4096];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_calls = 0;
+    Script<WmFilePanel>([&c](WmFilePanel* panel) {
+      ASSERT_EQ(panel->nameText, "Bank 1");
+      EXPECT_TRUE(panel->nameSelected());
+      c.first(panel);
+      Type(panel, U"Pads");
+      EXPECT_EQ(panel->nameText, c.named);
+      EXPECT_FALSE(panel->nameSelected());
+      panel->Cancel();
+    });
+    EXPECT_FALSE(
+        BrowseForSaveFile("Save As", m_dir.c_str(), "Bank 1", "V\0*.vrn\0\0", buffer, sizeof buffer));
+  }
 }
 
 TEST_F(MiscDlgTest, TheFolderChooser) {
