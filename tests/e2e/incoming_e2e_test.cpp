@@ -96,7 +96,7 @@ void UntilTheEditorFollows(Host& host, Simulator& sim) {
 }
 
 std::string Png(Host& host, const std::string& path) {
-  host.Command("wait 200");  // values that came by MIDI are drawn
+  EXPECT_EQ(host.Command("sync"), "synced");  // values that came by MIDI are drawn
   EXPECT_EQ(host.Command("png " + path), "wrote " + path);
   return path;
 }
