@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/read_file.h"
+#include "tests/setup/script_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,10 +29,7 @@ constexpr const char* kXrun = "JackTimedDriver::Process XRun = 6 usec\n";
 
 class SecondRun : public ::testing::Test {
  protected:
-  struct Run {
-    int exitCode;
-    std::string out, err, ran;  // ran: the stand-in's log of its runs
-  };
+  using Run = ScriptRun;
 
   void SetUp() override {
     ASSERT_TRUE(m_temp.Made());
@@ -93,22 +89,11 @@ class SecondRun : public ::testing::Test {
     list << "]}\n";
     list.close();
 
-    std::remove((m_dir + "/ran.txt").c_str());
-    ChildProcess::Streams files;
-    files.outputFile = m_dir + "/out.txt";
-    files.errorFile = m_dir + "/err.txt";
-    ChildProcess script(
-        "/usr/bin/python3",
+    return RunScriptWithStandIns(
+        m_dir, "/usr/bin/python3",
         {SECOND_RUN_SCRIPT, m_dir + "/build", m_dir + "/first.txt", m_dir + "/server.txt", "3"},
         {"PATH=" + m_dir + "/tools:/usr/bin:/bin", "STUB_LIST=" + m_dir + "/list.json",
-         "STUB_LOG=" + m_dir + "/ran.txt", "STUB_RERUN_EXIT=" + std::to_string(rerunExit)},
-        files);
-    Run run;
-    run.exitCode = script.Wait();
-    run.out = ReadWholeFile(files.outputFile);
-    run.err = ReadWholeFile(files.errorFile);
-    run.ran = ReadWholeFile(m_dir + "/ran.txt");
-    return run;
+         "STUB_RERUN_EXIT=" + std::to_string(rerunExit)});
   }
 
   TempFolder m_temp{"vivivi-second-run-test-"};
