@@ -162,10 +162,14 @@ class PatchLibrarian {
   static bool writeNewFileSafely(const std::string& path, const uint8_t* bytes, int size,
                                  std::string* error = nullptr);
   // Whether fileName is the name of one of writeFileSafely's temporary files:
-  // "." + a bank file's name + ".saving-" + kTemporarySuffixLength letters
-  // or digits.
-  static bool isTemporaryFileName(const std::string& fileName);
+  // "." + a bank file's name (or, when of is given, that very name) +
+  // ".saving-" + kTemporarySuffixLength letters or digits.
+  static bool isTemporaryFileName(const std::string& fileName, const std::string& of = std::string());
   static constexpr size_t kTemporarySuffixLength = 6;
+  // Removes the temporary files that killed saves left in folder (not
+  // below it): of bank files, and of the file named of; a temporary still
+  // locked by a running save stays.
+  void removeStaleTemporariesIn(const std::string& folder, const std::string& of);
 
   // ==== CATEGORY AND SEARCH =====================================================
   // Builds the category banks from the file banks (at the end of a load).
@@ -209,6 +213,9 @@ class PatchLibrarian {
   std::atomic<int32_t> selectedLowerSlot{0};
   bool unusedFlags2[4] = {};
   bool soundConverted = false;  // the file being read held second-generation sounds
+  // The image last read ended inside a sound, after this many whole ones
+  // (-1: it did not).
+  int soundsBeforeCut = -1;
 
   std::vector<std::string> folderScanList;
   std::vector<PatchFile*> fileBanks;
@@ -246,8 +253,9 @@ class PatchLibrarian {
   // Writes the edited bank, brought to 99 slots, to path; logs a failure.
   bool writeEditedBank(const std::string& path, bool smf);
   // Removes the temporary files of killed saves among a folder's entries
-  // (full paths); a temporary still locked by a running save stays.
-  void removeStaleTemporaries(const std::vector<std::string>& entries);
+  // (full paths): of bank files, and of the file named of when given; a
+  // temporary still locked by a running save stays.
+  void removeStaleTemporaries(const std::vector<std::string>& entries, const std::string& of = std::string());
   // Category banks left empty live only in the category tree; owned here.
   std::vector<PatchFile*> mEmptyCategoryBanks;
   // While a load runs: the block every file it reads goes into, shared by

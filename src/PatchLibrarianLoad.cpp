@@ -416,10 +416,11 @@ void PatchLibrarian::buildFolderStructure(const std::string& folder, std::vector
   FolderWalk(list, [this](const std::string& line) { log(line); }).walk(folder);
 }
 
-void PatchLibrarian::removeStaleTemporaries(const std::vector<std::string>& entries) {
+void PatchLibrarian::removeStaleTemporaries(const std::vector<std::string>& entries, const std::string& of) {
   for (const std::string& entry : entries) {
     const size_t separator = entry.find_last_of('/');
-    if (!isTemporaryFileName(separator == std::string::npos ? entry : entry.substr(separator + 1))) continue;
+    const std::string name = separator == std::string::npos ? entry : entry.substr(separator + 1);
+    if (!isTemporaryFileName(name) && (of.empty() || !isTemporaryFileName(name, of))) continue;
     // Only a plain file that no running save holds locked is ours to remove.
     const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
@@ -436,6 +437,18 @@ void PatchLibrarian::removeStaleTemporaries(const std::vector<std::string>& entr
     }
     ::close(fd);
   }
+}
+
+void PatchLibrarian::removeStaleTemporariesIn(const std::string& folder, const std::string& of) {
+  std::vector<FolderEntry> entries;
+  const FileHandle folderFd(openFolder(folder));
+  if (folderFd.get() < 0 || !listFolder(folderFd.get(), &entries)) return;
+  std::vector<std::string> temporaries;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const FolderEntry& entry : entries)
+    if (isTemporaryFileName(entry.name) || isTemporaryFileName(entry.name, of))
+      temporaries.push_back(prefix + entry.name);
+  removeStaleTemporaries(temporaries, of);
 }
 
 PatchFile* PatchLibrarian::parseFolderFiles(Poco::File, Poco::Path path, int depth, int tag, int,
@@ -467,6 +480,7 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
   const std::string& fileName = bank->fileName;
   const int tag = bank->numberTag;
   soundConverted = false;
+  soundsBeforeCut = -1;
   if (fd < 0) {
     log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(openError) +
         " - it stays, no bank");
@@ -494,7 +508,6 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
   } else {
     loadFromChunk(image, image->Size(), bank, smf);
   }
-  if (logging()) log("PATCH LIBRARIAN: loaded file " + fullPath);
   if (bank->patches.empty()) {
     log("PATCH LIBRARIAN: no patch found in file " + fullPath + " - it stays, no bank");
     delete bank;
@@ -503,6 +516,11 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
   }
 
   const int n = static_cast<int>(bank->patches.size());
+  if (soundsBeforeCut >= 0)
+    log("PATCH LIBRARIAN: loaded file " + fullPath + ", cut short: it ends inside a sound after " +
+        std::to_string(soundsBeforeCut) + (soundsBeforeCut == 1 ? " whole sound" : " whole sounds"));
+  else if (logging())
+    log("PATCH LIBRARIAN: loaded file " + fullPath);
   const bool split = n >= 100;
   if (split || soundConverted) {
     // The source leaves the library folder before anything is written beside

@@ -147,24 +147,29 @@ int PatchLibrarian::readRecord(const unsigned char* data, int size, unsigned cha
     return -1;
   }
   pos = manufacturer + 1;
+  // A message cut off by the end of the image is not stored; the image is
+  // marked as cut short.
+  const auto cutOff = [this, bank] {
+    soundsBeforeCut = static_cast<int>(bank->patches.size());
+    return -1;
+  };
   const int model = readByte(data, size, pos);
-  if (model < 0) return -1;
+  if (model < 0) return cutOff();
   if (model != VarnoSysEx::kModel && model != VarnoSysEx::kModelSecondGeneration) return pos;
   const int device = readByte(data, size, pos);
-  if (device < 0) return -1;
+  if (device < 0) return cutOff();
   if (device >= 0x80) return pos;
   const int command = readByte(data, size, pos);
-  if (command < 0) return -1;
+  if (command < 0) return cutOff();
   if (command > 0x10) return pos;
   const int programByte = readByte(data, size, pos);
-  if (programByte < 0) return -1;
+  if (programByte < 0) return cutOff();
   if (programByte >= 0x80) return pos;
 
-  // A message cut off by the end of the image is not stored.
   const int end = findInImage(data, size, pos, VarnoSysEx::kSysExEnd);
   if (end < 0) {
     pos = -1;
-    return -1;
+    return cutOff();
   }
   const unsigned char* body = data + pos;
   const int bodyLength = end - pos;

@@ -256,7 +256,7 @@ void PatchLibrarian::buildBankImage(const PatchFile& bank, bool smf, ByteChunk* 
   }
 }
 
-bool PatchLibrarian::isTemporaryFileName(const std::string& fileName) {
+bool PatchLibrarian::isTemporaryFileName(const std::string& fileName, const std::string& of) {
   // "." + a bank file's name + ".saving-" + six letters or digits.
   static const std::string kMarker = ".saving-";
   const size_t n = fileName.size();
@@ -266,6 +266,7 @@ bool PatchLibrarian::isTemporaryFileName(const std::string& fileName) {
   for (size_t i = n - kTemporarySuffixLength; i < n; ++i)
     if (!std::isalnum(static_cast<unsigned char>(fileName[i]))) return false;
   const std::string bankName = fileName.substr(1, marker - 1);
+  if (!of.empty()) return bankName == of;
   const size_t dot = bankName.rfind('.');
   if (dot == std::string::npos) return false;
   std::string extension = bankName.substr(dot + 1);

@@ -36,6 +36,7 @@
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
 #include "src/ProgressIndicator.h"
+#include "src/SettingsFile.h"
 #include "src/UIConfigManager.h"
 #include "src/debugger.h"
 
@@ -53,9 +54,6 @@ const char* const kVivivIChannelIO = "2-2";
 // Below the user's data folder (or $XDG_DATA_HOME).
 const char* const kDataFolderTail = "/Harrow Creek Sound/Tarnwel VivivI Editor/";
 const char* const kUserManualName = "Tarnwel VivivI User Manual.pdf";
-// The settings file is read up to this many bytes.
-constexpr size_t kSettingsReadLimit = 4096;
-
 // The long-name rule: names of this length or more are cut.
 constexpr size_t kLongBankName = 50;
 constexpr size_t kShortBankNameHead = 44;
@@ -136,12 +134,6 @@ std::string settingsFileFault(VivivI::SettingsFileKind kind, int error) {
       break;
   }
   return std::string("cannot be read: ") + std::strerror(error);
-}
-
-std::string TrimLineEnd(std::string line) {
-  const size_t end = line.find_last_not_of(" \n\r\t");
-  line.erase(end == std::string::npos ? 0 : end + 1);
-  return line;
 }
 
 // The first control bound to paramIndex in the layer or below it, shown or
@@ -297,6 +289,9 @@ void VivivI::loadLibrary() {
   patchManager = std::make_unique<PatchManager>(this);
   log("PATCH MANAGER INITIALIZED...");
   patchLibrarian = std::make_unique<PatchLibrarian>(this);
+  // What saves that were cut short (the program killed) left in the data
+  // folder: the settings file's temporaries and those of banks saved there.
+  patchLibrarian->removeStaleTemporariesIn(dataFolder, std::string(kVivivIEffectName) + " UI.txt");
   librarianParts = {this, this, &flags, this, patchLibrarian.get(), nullptr};
   log("PATCH LIBRARIAN INITIALIZED...");
   patchLibrarian->upperBankIndex = 0;
@@ -568,25 +563,15 @@ void VivivI::readSettingsFile() {
         ": the default settings are used");
     return;  // defaults stay
   }
-  // Five short lines: what lies beyond the first kSettingsReadLimit bytes is
-  // not read (a stray large file costs no memory).
-  std::string text(kSettingsReadLimit, '\0');
-  size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t got = ::read(fd, &text[filled], text.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    filled += static_cast<size_t>(got);
-  }
+  // Read whole: what is no setting is dropped and named, so that a rewrite
+  // keeps only the user's valid settings.
+  SettingsFileLines read = ReadSettingsFileLines(fd);
   ::close(fd);
-  text.resize(filled);
-  size_t start = 0;
-  for (std::string& held : settingsLines) {
-    if (start >= text.size()) break;
-    const size_t end = text.find('\n', start);
-    held = TrimLineEnd(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
+  for (const std::string& dropped : read.dropped)
+    log("SETTINGS: " + settingsFilePath + ": " + dropped + "; dropped");
+  if (!read.error.empty())
+    log("SETTINGS: " + settingsFilePath + " could not be read to its end: " + read.error);
+  settingsLines = std::move(read.lines);
   if (settingsLines[0] == "black") colourScheme = 1;
   if (settingsLines[1] == "small")
     guiScale = kGuiScaleSmall;

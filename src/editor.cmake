@@ -4,6 +4,7 @@
 # what it hands them.
 add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivI.h ${CMAKE_CURRENT_LIST_DIR}/VivivI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.h ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIParamHandlers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIChangeSteps.h ${CMAKE_CURRENT_LIST_DIR}/VivivIParamChanges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlDisplay.cpp

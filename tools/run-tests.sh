@@ -26,9 +26,13 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# MIDI: a JACK server with the dummy back end; -S keeps MIDI between clients lossless.
+# MIDI: a JACK server with the dummy back end; -S keeps MIDI between clients
+# lossless. Its log tells whether it stalled (see tools/second-run.py); for a
+# server already running, VIVIVI_JACKD_LOG may name the file it writes to.
+server_log="${VIVIVI_JACKD_LOG:-}"
 if ! jack_lsp >/dev/null 2>&1; then
-  jackd -S --no-realtime -d dummy -r 48000 -p 128 >"$build/jackd.log" 2>&1 &
+  server_log="$build/jackd.log"
+  jackd -S --no-realtime -d dummy -r 48000 -p 128 >"$server_log" 2>&1 &
   pids+=($!)
   jack_wait -w -t 10 >/dev/null
 fi
@@ -46,25 +50,23 @@ export VIVIVI_MIDI_API="${VIVIVI_MIDI_API:-jack}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Every test runs once. Only a test that needs the shared JACK server (its
-# MIDI port lock) may run a second time, and is named when it does: the
-# dummy server under a full sanitizer load now and then stalls its clients
-# ("engine may now behave abnormally"). Any other failure fails the run.
+# Every test runs once. A failed test may run a second time only when it
+# needs the shared JACK server, failed while the dummy server stalled its
+# clients under the full sanitizer load ("engine may now behave abnormally")
+# and shows no crash; tools/second-run.py decides and names each. Each
+# test's output is kept whole, so that a sanitizer's report at its end is
+# read.
+server_log_start=0
+if [ -n "$server_log" ]; then server_log_start=$(stat -c %s "$server_log" 2>/dev/null || echo 0); fi
+first_output="$build/first-run.log"
 status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
+(cd "$build" && ctest --output-on-failure --test-output-size-failed 100000000 \
+  --test-output-truncation middle -j"$(nproc)" "$@") 2>&1 | tee "$first_output" || status=$?
 if [ "$status" -ne 0 ]; then
-  failed_log="$build/Testing/Temporary/LastTestsFailed.log"
-  [ -s "$failed_log" ] || exit "$status"
-  jack_tests=$(cd "$build" && ctest --show-only=json-v1 | python3 "$root/tools/tests-needing-jack.py")
-  others=$(cut -d: -f2- "$failed_log" | grep -vxF -f <(printf '%s\n' "$jack_tests") || true)
-  if [ -n "$others" ]; then
-    echo "failed (no second run: they do not need the JACK server):" >&2
-    printf '  %s\n' $others >&2
-    exit 1
-  fi
-  echo "run a second time (they need the shared JACK server and failed once):"
-  cut -d: -f2- "$failed_log" | sed 's/^/  /'
-  (cd "$build" && ctest --output-on-failure -j"$(nproc)" --rerun-failed)
+  server_run_log="$build/jackd-first-run.log"
+  : >"$server_run_log"
+  if [ -n "$server_log" ]; then tail -c +"$((server_log_start + 1))" "$server_log" >"$server_run_log" || true; fi
+  python3 "$root/tools/second-run.py" "$build" "$first_output" "${server_log:+$server_run_log}" "$(nproc)"
 fi
 # ThreadSanitizer: no second run for any test. Suppressions name only
 # third-party frames; a report of ours fails the run.

@@ -146,7 +146,13 @@ void Release(const Row& row, unsigned char* data) {
 }
 
 TEST_F(PropertiesTest, EveryPropertyAnswersWithItsStatusAndSize) {
+  // A process never forgets a bundle made known to it: once a test before
+  // this one in the same process made the plug-in's known (the view's
+  // test), the view's property answers, as that test shows.
+  const bool bundleKnown =
+      CFBundleGetBundleWithIdentifier(CFSTR("com.Harrow Creek Sound.audiounit.AUTest")) != nullptr;
   for (const Row& row : kReadTable) {
+    if (row.id == kAudioUnitProperty_CocoaUI && bundleKnown) continue;
     SCOPED_TRACE(::testing::Message()
                  << "property " << row.id << " scope " << row.scope << " element " << row.element);
     // The size query answers as the read does.

@@ -128,7 +128,8 @@ TEST(CFDictionary, RetainsEntriesKeepsOrderAndReleasesOnReplaceAndRemove) {
 }
 
 TEST(CFArray, UsesTheCallbacksAndKeepsToItsCapacity) {
-  static int retains = 0, releases = 0;
+  static int retains, releases;  // static: the callbacks capture nothing
+  retains = releases = 0;
   const CFArrayCallBacks counting = {0,
                                      [](CFAllocatorRef, const void* v) {
                                        ++retains;

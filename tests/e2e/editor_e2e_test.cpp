@@ -156,7 +156,7 @@ TEST_F(EditorEndToEnd, ASoundRequestFillsTheWindowWithTheSimulatorsSound) {
     }
     EXPECT_EQ(value, setting.second) << "parameter " << setting.first;
   }
-  host.Command("wait 200");
+  EXPECT_EQ(host.Command("sync"), "synced");  // the values are drawn
   EXPECT_EQ(host.Command("png " + after), "wrote " + after);
   EXPECT_NE(ReadWholeFile(before), ReadWholeFile(after)) << "the window shows the same before and after";
   EXPECT_EQ(host.Quit(), 0);

@@ -96,7 +96,7 @@ void UntilTheEditorFollows(Host& host, Simulator& sim) {
 }
 
 std::string Png(Host& host, const std::string& path) {
-  host.Command("wait 200");  // values that came by MIDI are drawn
+  EXPECT_EQ(host.Command("sync"), "synced");  // values that came by MIDI are drawn
   EXPECT_EQ(host.Command("png " + path), "wrote " + path);
   return path;
 }
@@ -279,7 +279,14 @@ TEST_F(EditorEndToEnd, TheCategoryFieldShowsTheCategoryOfEachReceivedSound) {
        host.ParamText(kPatchName) != "REQUESTED" && steady_clock::now() < deadline;)
     host.Command("wait 50");
   EXPECT_EQ(host.ParamText(kPatchName), "REQUESTED");
-  EXPECT_EQ(Pixels(Png(host, m_dir + "/requested.png"), kCategoryField), none);
+  // The request's processing overlay lies over the field until its last
+  // step has run.
+  std::vector<PIX_pixel> requested;
+  for (const auto deadline = steady_clock::now() + kDeadline;; host.Command("wait 100")) {
+    requested = Pixels(Png(host, m_dir + "/requested.png"), kCategoryField);
+    if (requested == none || steady_clock::now() >= deadline) break;
+  }
+  EXPECT_EQ(requested, none);
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -43,9 +43,9 @@ double Differing(const Picture& a, const Picture& b, const Area& area) {
 
 class InstalledEditor : public EditorEndToEnd {
  protected:
-  // A PNG of the window as the next redraws left it, read back.
+  // A PNG of the window once it has painted what came before, read back.
   Picture Snapshot(Host& host, const std::string& name) {
-    host.Command("wait 200");
+    EXPECT_EQ(host.Command("sync"), "synced");
     const std::string path = m_dir + "/" + name + ".png";
     EXPECT_EQ(host.Command("png " + path), "wrote " + path);
     return Picture(path);

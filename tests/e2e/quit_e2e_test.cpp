@@ -2,7 +2,10 @@
 // their way to the Varno, on a machine busy with other work: the host says
 // "bye" and ends cleanly every time, a hundred times in a row. The output's
 // client must be closed before anything its server's cycles read is freed;
-// a fault there shows only now and then, so the quit is repeated.
+// a fault there shows only now and then, so the quit is repeated. So is the
+// quit after a project was saved, the unit closed, opened again and the
+// project restored, while another program opens and closes clients on the
+// same server all the while.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +41,48 @@ class BusyMachine {
  private:
   std::vector<std::unique_ptr<ChildProcess>> m_busy;
 };
+
+// A program that opens and closes a client of the JACK server over and over
+// while the object lives.
+class ClientsComingAndGoing {
+ public:
+  ClientsComingAndGoing()
+      : m_loop("/bin/sh", {"-c", "while :; do jack_lsp >/dev/null 2>&1; done"}, {}, Quiet()) {}
+  ~ClientsComingAndGoing() { m_loop.Stop("", std::chrono::milliseconds(0)); }
+  bool Started() const { return m_loop.Started(); }
+
+ private:
+  static ChildProcess::Streams Quiet() {
+    ChildProcess::Streams quiet;
+    quiet.outputFile = quiet.errorFile = "/dev/null";
+    return quiet;
+  }
+  ChildProcess m_loop;
+};
+
+// 200 rounds ran clean by hand; the test keeps fewer, for its time.
+constexpr int kRecallRounds = 15;
+
+TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsCleanlyWhileClientsComeAndGo) {
+  Simulator sim(m_dir, {"--device-id", "5"});
+  ASSERT_TRUE(sim.Ready());
+  ClientsComingAndGoing others;
+  ASSERT_TRUE(others.Started());
+  const std::string state = m_dir + "/project.plist";
+  for (int round = 0; round < kRecallRounds; ++round) {
+    Host host(
+        m_dir, EDITOR_BUNDLE,
+        {"open-editor", "view", "editor-commands", "save-state", state, "reopen", "restore-state", state});
+    ASSERT_TRUE(host.Open()) << "round " << round;
+    ASSERT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
+    ASSERT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
+    std::string said;
+    const int code = host.Quit(&said);
+    ASSERT_EQ(code, 0) << "round " << round << " ended with " << code;
+    ASSERT_NE(said.find("state restored from " + state), std::string::npos)
+        << "round " << round << ": " << said;
+  }
+}
 
 TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) {
   Simulator sim(m_dir, {"--device-id", "5"});

@@ -80,13 +80,34 @@ std::vector<std::string> EditorFixture::LogLines() const {
 
 std::filesystem::path EditorFixture::BuiltBundle() { return VIVIVI_BUNDLE_DIR; }
 
+namespace {
+
+// The one bundle folder of the editor's identifier in this process: the
+// first bundle of an identifier made in a process is the one found by it
+// from then on, so every test lays out its resources in this same folder.
+const std::filesystem::path& ProcessBundle() {
+  static TempFolder folder("vivivi-editor-bundle-");
+  static const std::filesystem::path bundle = folder.Path() / "VivivI.bundle";
+  return bundle;
+}
+
+}  // namespace
+
 void EditorFixture::UseDescriptions(const char* uiconfigXml, const char* sysexXml) {
-  const std::filesystem::path bundle = m_root / "VivivI.bundle";
+  LayOutBundle(false, uiconfigXml, sysexXml);
+}
+
+void EditorFixture::UseBuiltResources() { LayOutBundle(true, nullptr, nullptr); }
+
+void EditorFixture::LayOutBundle(bool builtDescriptions, const char* uiconfigXml, const char* sysexXml) {
+  const std::filesystem::path& bundle = ProcessBundle();
+  std::filesystem::remove_all(bundle);
   std::filesystem::create_directories(bundle / "Resources");
   std::filesystem::copy_file(BuiltBundle() / "Info.plist", bundle / "Info.plist");
   for (const auto& entry : std::filesystem::directory_iterator(BuiltBundle() / "Resources"))
-    if (entry.path().extension() == ".png")
-      std::filesystem::copy_file(entry.path(), bundle / "Resources" / entry.path().filename());
+    if (builtDescriptions || entry.path().extension() == ".png")
+      std::filesystem::copy(entry.path(), bundle / "Resources" / entry.path().filename(),
+                            std::filesystem::copy_options::recursive);
   const struct {
     const char* text;
     const char* file;
@@ -102,7 +123,7 @@ void EditorFixture::UseDescriptions(const char* uiconfigXml, const char* sysexXm
 }
 
 void EditorFixture::RegisterBundle(const std::filesystem::path& bundle) {
-  if (m_bundle) return;  // the first bundle of the identifier is the one found
+  if (m_bundle) return;  // registered once a test: the folder stays the same
   const std::string folder = bundle.string();
   CFURLRef url = CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const uint8_t*>(folder.c_str()), static_cast<CFIndex>(folder.size()), true);
@@ -115,7 +136,7 @@ void EditorFixture::RegisterBundle(const std::filesystem::path& bundle) {
 
 VivivI* EditorFixture::Open() {
   if (m_plug) return m_plug;
-  RegisterBundle(BuiltBundle());
+  if (!m_bundle) UseBuiltResources();
   m_plug = static_cast<VivivI*>(MakePlug());
   return m_plug;
 }

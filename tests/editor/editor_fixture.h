@@ -13,8 +13,8 @@
 //     ...
 //   }
 //
-// Every test runs in its own process under ctest, so the environment
-// variables and the bundle registered here do not reach other tests.
+// Each test sets the environment variables and lays out the bundle anew, so
+// that the tests of one binary also pass when they run in one process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,11 +57,15 @@ class EditorFixture : public ::testing::Test {
   // ---- Resources -------------------------------------------------------------
   // The built bundle <build>/VivivI.bundle.
   static std::filesystem::path BuiltBundle();
-  // Lays out a bundle of the editor's identifier in the data folder's
-  // sibling folder: the built bundle's images, and the two descriptions
-  // enciphered from these texts (a null text leaves that file out). Open()
-  // then takes its resources from it.
+  // Lays out the bundle of the editor's identifier (one folder for the
+  // whole process, since the first bundle of an identifier is the one found
+  // in it: each test lays it out anew): the built bundle's images, and the
+  // two descriptions enciphered from these texts (a null text leaves that
+  // file out). Open() then takes its resources from it.
   void UseDescriptions(const char* uiconfigXml, const char* sysexXml);
+  // Lays out that bundle as a copy of the built one (what Open() does when
+  // the test laid out none).
+  void UseBuiltResources();
 
   // ---- The editor ------------------------------------------------------------
   // Builds the editor through MakePlug, as the component's open does.
@@ -94,10 +98,11 @@ class EditorFixture : public ::testing::Test {
   int OpenMidiOutput(const std::string& portName);
 
  private:
+  void LayOutBundle(bool builtDescriptions, const char* uiconfigXml, const char* sysexXml);
   void RegisterBundle(const std::filesystem::path& bundle);
 
   TempFolder m_temp{"vivivi-editor-"};
-  std::filesystem::path m_root;  // holds the data folder and a laid-out bundle
+  std::filesystem::path m_root;  // holds the data folder
   std::filesystem::path m_data;
   VivivI* m_plug = nullptr;
   ViewPane* m_pane = nullptr;

@@ -4,7 +4,9 @@
 // link to a device or empty. Each is named for what it is in the log (and,
 // for the settings, in the status lines when a change cannot be saved), none
 // is waited on, and nothing the user has is rewritten with empty values.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +135,7 @@ TEST_F(HonestFiles, ASettingsRewriteKeepsTheUsersLinesAndFillsOnlyEmptyOnes) {
     const char* written;
   } kCases[] = {
       {"black\n", "black\nlarge\nyes\n\n"},
-      {"Black\nsmall\nno\n", "Black\nlarge\nno\n\n"},
+      {"Black\nsmall\nno\n", "normal\nlarge\nno\n\n"},  // no colour scheme: dropped
       {"\n\nno\nfour\nfive", "normal\nlarge\nno\nfour\nfive"},
   };
   for (const auto& c : kCases) {
@@ -197,6 +199,8 @@ const BankCase kBankCases[] = {
     {"Empty", [](const fs::path& bank, const BankWriter&) { WriteBytes(bank, ""); }, "skipped file %: empty"},
     {"LinkToNothing", [](const fs::path& bank, const BankWriter&) { fs::create_symlink("gone.syx", bank); },
      "skipped file %: a link to nothing"},
+    {"NoSound", [](const fs::path& bank, const BankWriter&) { WriteBytes(bank, std::string(5000, '\x33')); },
+     "no patch found in file % - it stays, no bank"},
 };
 
 class BankFiles : public HonestFiles, public ::testing::WithParamInterface<BankCase> {};
@@ -254,5 +258,77 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BankFiles, ::testing::ValuesIn(kBankCases),
                          [](const ::testing::TestParamInfo<BankCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A bank file that ends inside a sound (a copy cut short) loads the whole
+// sounds before the cut, and its line says that it is cut short; one that
+// ends between two sounds is a smaller bank.
+TEST_F(HonestFiles, ABankCutShortLoadsWithALineThatSaysSo) {
+  constexpr int kRecord = 92;  // the bytes of each of WriteBank's sounds
+  const struct {
+    const char* why;
+    int bytes;
+    const char* line;  // after "PATCH LIBRARIAN: loaded file <path>"
+  } kCases[] = {
+      {"cut in half", 99 * kRecord / 2, ", cut short: it ends inside a sound after 49 whole sounds"},
+      {"cut in a sound's header", 30 * kRecord + 3,
+       ", cut short: it ends inside a sound after 30 whole sounds"},
+      {"cut between two sounds", 49 * kRecord, ""},
+      {"whole", 99 * kRecord, ""},
+  };
+  WriteLogFile();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(PatchesFolder());
+    WriteBank("Cut.syx");
+    const fs::path bank = PatchesFolder() / "Cut.syx";
+    fs::resize_file(bank, static_cast<uintmax_t>(c.bytes));
+    VivivI* plug = Open();  // the log starts anew
+    ASSERT_NE(plug, nullptr);
+    std::vector<std::string> said;
+    const std::string loaded = "PATCH LIBRARIAN: loaded file " + bank.string();
+    for (const std::string& line : LogLines())
+      if (line.rfind(loaded, 0) == 0) said.push_back(line.substr(loaded.size()));
+    EXPECT_EQ(said, std::vector<std::string>{c.line}) << Lines();
+    ASSERT_EQ(plug->patchLibrarian->fileBanks.size(), 1u);
+    Close();
+  }
+}
+
+// What saves cut short (the program killed) left in the data folder goes at
+// start-up, each with a line: the settings file's temporaries and those of
+// banks saved there. Anything else stays: a user's files, names that are
+// not quite ours, and a temporary that a running save holds.
+TEST_F(HonestFiles, WhatAnInterruptedSaveLeftInTheDataFolderGoesAtStartUp) {
+  const struct {
+    const char* name;
+    bool removed;
+  } kCases[] = {
+      {".VivivI Editor UI.txt.saving-Ab12Cd", true},
+      {".Edit.vrn.saving-x9Y8z7", true},
+      {".VivivI Editor UI.txt.saving-held00", false},   // held below
+      {".VivivI Editor UI.txt.saving-Ab12C", false},    // five characters
+      {"VivivI Editor UI.txt.saving-Ab12Cd", false},    // not hidden
+      {".VivivI Editor LOG.txt.saving-Ab12Cd", false},  // the log is never written so
+      {".notes.txt.saving-Ab12Cd", false},
+      {".VivivI Editor UI.txt.backup", false},
+  };
+  WriteLogFile();
+  WriteSettings("black\nsmall\nno\n");
+  for (const auto& c : kCases) WriteBytes(DataFolder() / c.name, "normal\nlarge\n");
+  const int held = ::open((DataFolder() / ".VivivI Editor UI.txt.saving-held00").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // the editor opens the file anew: the lock holds it off
+  ASSERT_NE(Open(), nullptr);
+  ::close(held);
+  for (const auto& c : kCases) {
+    EXPECT_EQ(fs::exists(DataFolder() / c.name), !c.removed) << c.name;
+    EXPECT_EQ(Logged("PATCH LIBRARIAN: removed the temporary file " + (DataFolder() / c.name).string() +
+                     " of an unfinished save"),
+              c.removed)
+        << c.name << "\n"
+        << Lines();
+  }
+  EXPECT_EQ(ReadFile(SettingsPath()), "black\nsmall\nno\n");
+}
 
 }  // namespace

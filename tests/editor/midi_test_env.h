@@ -17,18 +17,10 @@ class MidiEditorTest : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
-    if (const char* description = UiDescription()) {
+    if (const char* description = UiDescription())
       UseDescriptions(description, nullptr);
-    } else {
-      // The editor finds its resources in the bundle of its identifier.
-      const std::string folder = BuiltBundle().string();
-      CFURLRef url =
-          CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                                  static_cast<CFIndex>(folder.size()), true);
-      bundle = CFBundleCreate(nullptr, url);
-      CFRelease(url);
-      ASSERT_NE(bundle, nullptr) << folder;
-    }
+    else
+      UseBuiltResources();  // the editor finds its resources in the bundle of its identifier
 
     if (WithLog()) WriteLogFile();
     editor = std::make_unique<MidiEditor>();
@@ -38,8 +30,6 @@ class MidiEditorTest : public EditorFixture {
   }
   void TearDown() override {
     editor.reset();
-    if (bundle) CFRelease(bundle);
-    bundle = nullptr;
     EditorFixture::TearDown();
   }
 
@@ -57,7 +47,4 @@ class MidiEditorTest : public EditorFixture {
   }
 
   std::unique_ptr<MidiEditor> editor;
-
- private:
-  CFBundleRef bundle = nullptr;
 };

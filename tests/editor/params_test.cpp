@@ -53,6 +53,7 @@ class ParamsTest : public EditorFixture {
     return DisplayText(displayParam);
   }
   std::string Status() { return Line(kControlDisplayName); }
+  // The layer of that name; a test that goes through it asserts it is there.
   ControlLayer* Layer(const char* name) {
     ControlLayer* layer = plug->layerNamed(name);
     EXPECT_NE(layer, nullptr) << name;
@@ -801,6 +802,7 @@ TEST_F(ParamsTest, OverlaySwitchesShowAndHideTheirLayers) {
 TEST_F(ParamsTest, TheLibrarianButtonOpensTheLibrarianAndItsReleaseTheSoundEditor) {
   OpenEditorObject();
   ControlLayer* root = Layer("root");
+  ASSERT_NE(root, nullptr);
   Change(kShowLibrarian, 1);
   EXPECT_EQ(Value(kMainTab), 1);
   EXPECT_EQ(root->zoneId.Load(), 1);
@@ -987,6 +989,7 @@ TEST_F(ParamsTest, AValueFromTheSynthesizerSwitchesTheLayerGroupOnTheGUIThread) 
 TEST_F(ParamsTest, TheMainTabFromTheSynthesizerSwitchesPagesOnTheGUIThread) {
   OpenEditorObject();
   ControlLayer* root = Layer("root");
+  ASSERT_NE(root, nullptr);
   Set(kMainTab, 0);
   std::thread midiInput([&] { plug->OnParamChange2(kMainTab); });
   midiInput.join();

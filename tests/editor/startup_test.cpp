@@ -319,13 +319,62 @@ TEST(LibrarianMenuRectTest, EachRectangleIsScaledAndTruncatedCoordinateByCoordin
   EXPECT_TRUE(VivivI::librarianMenuRect(-1, 1.0).Empty());
 }
 
-TEST_F(StartupTest, AStrayLargeSettingsFileIsReadFromItsStartOnly) {
-  WriteSettings("black\nsmall\nno\n" + std::string(1 << 20, 'x'));
-  VivivI* plug = Open();
-  EXPECT_EQ(plug->colourScheme, 1);
-  EXPECT_EQ(plug->guiScale, 0.75);
-  EXPECT_EQ(plug->settingsLines[2], "no");
-  EXPECT_LE(plug->settingsLines[3].size(), 4096u);
+// The whole file is read, however large; each line that holds no setting is
+// dropped with a log line that says what it was, and a rewrite keeps only
+// the user's valid settings (an empty line is written as the setting in
+// effect).
+TEST_F(StartupTest, ASettingsFileIsReadWholeAndWhatIsNoSettingIsDroppedWithALogLine) {
+  const std::string garbage = std::string("\x01\xFE\x7F\0zz\n\x1B[2J\n", 12) + "maybe\n\x02\n\x03\x04\n";
+  const struct {
+    const char* why;
+    std::string file;
+    std::array<std::string, 5> lines;
+    std::vector<std::string> logged;  // after "SETTINGS: <file>: "
+    const char* rewritten;
+  } kCases[] = {
+      {"bytes of no text",
+       garbage,
+       {},
+       {"line 1 \"\\x01\\xFE\\x7F\\x00zz\" is no colour scheme; dropped",
+        "line 2 \"\\x1B[2J\" is no size; dropped", "line 3 \"maybe\" is no first-run state; dropped",
+        "line 4 \"\\x02\" is no spare line; dropped", "line 5 \"\\x03\\x04\" is no spare line; dropped"},
+       "normal\nnormal\nyes\n\n"},
+      {"a line of a megabyte",
+       "black\nsmall\nno\n" + std::string(1 << 20, 'x'),
+       {"black", "small", "no", "", ""},
+       {"line 4 \"" + std::string(32, 'x') + "...\" (1048576 bytes) is no spare line; dropped"},
+       "black\nsmall\nno\n\n"},
+      {"the settings lie past the first 4 KB",
+       "black" + std::string(8192, ' ') + "\nlarge\nno\nfour\nfive\n",
+       {"black", "large", "no", "four", "five"},
+       {},
+       "black\nlarge\nno\nfour\nfive"},
+      {"lines beyond the fifth",
+       "normal\nlarge\nyes\n\n\nsix\n\n  \nseven 7\n",
+       {"normal", "large", "yes", "", ""},
+       {"2 lines beyond the fifth (16 bytes); dropped"},
+       "normal\nlarge\nyes\n\n"},
+      {"a valid file",
+       "black\nsmall\nno\nspare four\nspare five",
+       {"black", "small", "no", "spare four", "spare five"},
+       {},
+       "black\nsmall\nno\nspare four\nspare five"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    WriteLogFile();
+    WriteSettings(c.file);
+    VivivI* plug = Open();
+    EXPECT_EQ(plug->settingsLines, c.lines);
+    std::vector<std::string> logged;
+    const std::string prefix = "SETTINGS: " + SettingsPath().string() + ": ";
+    for (const std::string& line : LogLines())
+      if (line.rfind(prefix, 0) == 0) logged.push_back(line.substr(prefix.size()));
+    EXPECT_EQ(logged, c.logged);
+    ASSERT_TRUE(plug->writeSettingsFile());
+    EXPECT_EQ(ReadFile(SettingsPath()), c.rewritten);
+    Close();
+  }
 }
 
 TEST_F(StartupTest, RewritingTheSettingsKeepsAllFiveLines) {

@@ -13,18 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/read_file.h"
+#include "tests/setup/script_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 class SetupScript : public ::testing::Test {
  protected:
-  struct Run {
-    int exitCode;
-    std::string out, err, ran;  // ran: the log of the stand-ins
-  };
+  using Run = ScriptRun;
 
   void SetUp() override {
     ASSERT_TRUE(m_temp.Made());
@@ -52,24 +48,12 @@ class SetupScript : public ::testing::Test {
   // missing; sudo is on the PATH only when withSudo.
   Run RunScript(const std::vector<std::string>& arguments, const std::string& uid, const std::string& missing,
                 bool withSudo = true, bool aptFails = false) {
-    std::remove((m_dir + "/ran.txt").c_str());
     std::vector<std::string> all = {SETUP_SCRIPT};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    ChildProcess::Streams files;
-    files.outputFile = m_dir + "/out.txt";
-    files.errorFile = m_dir + "/err.txt";
     const std::string path = m_dir + "/tools" + (withSudo ? ":" + m_dir + "/sudo" : std::string());
-    ChildProcess script(
-        "/bin/bash", all,
-        {"PATH=" + path, "VIVIVI_SETUP_UID=" + uid, "STUB_MISSING=" + missing,
-         "STUB_LOG=" + m_dir + "/ran.txt", std::string("STUB_APT_FAILS=") + (aptFails ? "1" : "")},
-        files);
-    Run run;
-    run.exitCode = script.Wait();
-    run.out = ReadWholeFile(files.outputFile);
-    run.err = ReadWholeFile(files.errorFile);
-    run.ran = ReadWholeFile(m_dir + "/ran.txt");
-    return run;
+    return RunScriptWithStandIns(m_dir, "/bin/bash", all,
+                                 {"PATH=" + path, "VIVIVI_SETUP_UID=" + uid, "STUB_MISSING=" + missing,
+                                  std::string("STUB_APT_FAILS=") + (aptFails ? "1" : "")});
   }
 
   TempFolder m_temp{"vivivi-setup-test-"};

@@ -151,7 +151,10 @@ TEST_F(DamagedResources, ADescriptionOverTheSizeLimitIsLoggedWithWhatHappened) {
   ASSERT_TRUE(temp.Made());
   const std::filesystem::path bundle = temp.Path() / "Big.bundle";
   std::filesystem::create_directories(bundle / "Resources");
-  const std::string id = "com.Harrow Creek Sound.test.oversize";
+  // A bundle of an identifier stays the one found in a process: each run of
+  // the test makes one of its own.
+  static int run = 0;
+  const std::string id = "com.Harrow Creek Sound.test.oversize" + std::to_string(++run);
   std::ofstream(bundle / "Info.plist")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
          "<key>Identifier</key><string>"

@@ -127,16 +127,19 @@ TEST(CreateFont, MissingFacesFallBackOnceAndAreReported) {
   WINL_SetFontLog(CollectLog);
   const size_t before = LogLines().size();
   // A typewriter face the system lacks, asked for in three styles and twice:
-  // one report, and the fixed-width fallback.
+  // one report, and the fixed-width fallback. A face is reported once a
+  // process: each run of the test asks for a face of its own.
+  static char run = 'a';
+  const std::string face = std::string("Qwzx") + run++ + " Console Mono";
   HGDIOBJ fonts[] = {
-      CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Qwzx Console Mono"),
-      CreateFont(-12, 0, 0, 0, 700, 1, 0, 0, 0, 0, 0, 0, 0, "Qwzx Console Mono"),
-      CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Qwzx Console Mono"),
+      CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str()),
+      CreateFont(-12, 0, 0, 0, 700, 1, 0, 0, 0, 0, 0, 0, 0, face.c_str()),
+      CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str()),
       CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans"),  // installed: no report
   };
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), before + 1);
-  EXPECT_EQ(lines.back(), "FONTS: face \"Qwzx Console Mono\" is not installed; using \"DejaVu Sans Mono\"");
+  EXPECT_EQ(lines.back(), "FONTS: face \"" + face + "\" is not installed; using \"DejaVu Sans Mono\"");
   for (HGDIOBJ f : fonts) {
     ASSERT_NE(f->nativeFont, nullptr);
     DeleteObject(f);

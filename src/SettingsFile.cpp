@@ -1,0 +1,112 @@
+#include "src/SettingsFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kLines = 5;
+// Bytes of a line kept while reading: enough to tell any valid line, and
+// that a longer one is none.
+constexpr size_t kKept = kSettingsSpareLineLimit + 1;
+// Bytes of a dropped line shown in the log.
+constexpr size_t kShown = 32;
+
+const char* const kWhat[kLines] = {"colour scheme", "size", "first-run state", "spare line", "spare line"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+std::string TrimEnd(std::string line) {
+  size_t end = line.size();
+  while (end > 0 && IsBlank(line[end - 1])) --end;
+  line.erase(end);
+  return line;
+}
+
+bool ValidLine(size_t index, const std::string& line) {
+  static const std::vector<std::string> kValues[3] = {
+      {"normal", "black"}, {"small", "normal", "large"}, {"no", "yes"}};
+  if (line.empty()) return true;  // no setting given: the one in effect stays
+  if (index < 3) return std::find(kValues[index].begin(), kValues[index].end(), line) != kValues[index].end();
+  if (line.size() > kSettingsSpareLineLimit) return false;
+  return std::none_of(line.begin(), line.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7F;
+  });
+}
+
+// The start of a line for the log: printable bytes as they are, the others
+// as \xNN, cut after kShown bytes.
+std::string Shown(const std::string& line, uint64_t length) {
+  std::string shown = "\"";
+  for (size_t i = 0; i < std::min(line.size(), kShown); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+  }
+  shown += length > kShown ? "...\"" : "\"";
+  if (length > kShown) shown += " (" + std::to_string(length) + " bytes)";
+  return shown;
+}
+
+}  // namespace
+
+SettingsFileLines ReadSettingsFileLines(int fd) {
+  SettingsFileLines read;
+  std::array<uint64_t, kLines> length{};  // each line's whole length
+  std::array<bool, kLines> overlong{};    // more than blanks past what is kept
+  size_t line = 0;
+  uint64_t linesBeyond = 0, bytesBeyond = 0;
+  bool beyondLineHolds = false;  // the line beyond the fifth being read holds more than blanks
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) read.error = std::strerror(errno);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      const char c = buffer[i];
+      if (line < kLines) {
+        if (c == '\n') {
+          ++line;
+        } else {
+          if (read.lines[line].size() < kKept)
+            read.lines[line] += c;
+          else if (!IsBlank(c))
+            overlong[line] = true;
+          ++length[line];
+        }
+      } else {
+        ++bytesBeyond;
+        if (c == '\n') {
+          beyondLineHolds = false;
+        } else if (!IsBlank(c) && !beyondLineHolds) {
+          ++linesBeyond;
+          beyondLineHolds = true;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < kLines; ++i) {
+    std::string& held = read.lines[i];
+    held = TrimEnd(held);
+    if (!overlong[i] && ValidLine(i, held)) continue;
+    read.dropped.push_back("line " + std::to_string(i + 1) + " " + Shown(held, length[i]) + " is no " +
+                           kWhat[i]);
+    held.clear();
+  }
+  if (linesBeyond > 0)
+    read.dropped.push_back(std::to_string(linesBeyond) + (linesBeyond == 1 ? " line" : " lines") +
+                           " beyond the fifth (" + std::to_string(bytesBeyond) + " bytes)");
+  return read;
+}
