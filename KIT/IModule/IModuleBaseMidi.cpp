@@ -81,13 +81,22 @@ void CloseAndDelete(Client* client, bool alive) {
 // plug-in's lock. Its callbacks find the port closed (the input no longer
 // accepting, the output taken from the pacer) meanwhile.
 void IModuleBase::LetMidiInGo(bool alive) {
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   MIDIInClient* client = mMidiIn;
+  MidiInSource* source = mMidiInSource;
   mMidiIn = nullptr;
+  mMidiInSource = nullptr;
   mMidiInCallbackSet = false;
   mMidiInGeneration = -1;
-  if (!client) return;
-  mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
+  if (!client) {
+    delete source;
+    return;
+  }
+  // The source goes after its client: the client's thread reads it until then.
+  mMidiCloser.Close([client, source, alive] {
+    CloseAndDelete(client, alive);
+    delete source;
+  });
 }
 
 void IModuleBase::LetMidiOutGo(bool alive) {
@@ -131,8 +140,10 @@ bool IModuleBase::MakeMidiOutClient() {
 bool IModuleBase::MakeMidiInClient() {
   LetMidiInGo();
   try {
+    if (++mMidiInTags == 0) ++mMidiInTags;  // 0 stands for none
+    mMidiInSource = new MidiInSource{this, mMidiInTags};
     mMidiIn = new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
-    mMidiIn->setCallback(MIDICallback, this);
+    mMidiIn->setCallback(MIDICallback, mMidiInSource);
     mMidiInCallbackSet = true;
     // SysEx is delivered; timing clock, time-code quarter frames and
     // active sensing are dropped.
@@ -141,6 +152,8 @@ bool IModuleBase::MakeMidiInClient() {
     error.printMessage();
     delete mMidiIn;
     mMidiIn = nullptr;
+    delete mMidiInSource;
+    mMidiInSource = nullptr;
     mMidiInCallbackSet = false;
     return false;
   }
@@ -254,7 +267,7 @@ int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
 
 int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   KIT_MutexLock hold(&mMutex);
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   if (mMidiIn && mMidiIn->isPortOpen()) LetMidiInGo();
   mMidiInSelection = index;
@@ -272,7 +285,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   if (opened < 0) return 0;
   try {
     if (!mMidiInCallbackSet) {  // installed with the client, and it stays
-      mMidiIn->setCallback(MIDICallback, this);
+      mMidiIn->setCallback(MIDICallback, mMidiInSource);
       mMidiInCallbackSet = true;
     }
     mMidiIn->ignoreTypes(false, true, true);
@@ -281,7 +294,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
     return 0;
   }
   mMidiInSplitReset.store(true);  // nothing begun on the port before goes on
-  mMidiInAccepting.store(true, std::memory_order_release);
+  mMidiInOpenTag.store(mMidiInSource->tag, std::memory_order_release);
   RememberMidiPort(true, name);
   return entry;
 }
@@ -338,15 +351,18 @@ int IModuleBase::GetMIDIInPortNumber(const std::string& name) {
 // ---- Receiving -----------------------------------------------------------------------------------
 
 void IModuleBase::MIDICallback(double, std::vector<unsigned char>* message, void* userData) {
-  IModuleBase* plug = static_cast<IModuleBase*>(userData);
-  if (!plug || !message || message->empty()) return;
-  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;  // no port open now
+  const MidiInSource* source = static_cast<const MidiInSource*>(userData);
+  if (!source || !source->plug || !message || message->empty()) return;
+  IModuleBase* plug = source->plug;
+  // No port open now, or this client was let go.
+  if (plug->mMidiInOpenTag.load(std::memory_order_acquire) != source->tag) return;
   if (!plug->mMidiInQueue.Fits(message->size())) {
     // No backlog is to blame: the queue could never hold it.
     plug->mMidiInTooBig.store(message->size(), std::memory_order_relaxed);
     return;
   }
-  plug->mMidiInQueue.Push(message->data(), message->size());  // dropped (and counted) when full
+  // Dropped (and counted) when full.
+  plug->mMidiInQueue.Push(message->data(), message->size(), source->tag);
 }
 
 void IModuleBase::RunMidiInput() {
@@ -354,12 +370,15 @@ void IModuleBase::RunMidiInput() {
   while (!mMidiInStop.load()) {
     if (mMidiInQueue.Wait(100)) {
       batch.clear();
-      mMidiInQueue.Take(batch, kInputBatch);
+      // Only the open client's messages; with none open (0) none is taken.
+      const uint32_t open = mMidiInOpenTag.load(std::memory_order_acquire);
+      mMidiInQueue.Take(batch, kInputBatch, open);
       // A backlog this long is a flood: of one controller's changes only the
       // last is still worth handling.
       if (batch.size() > kCoalesceAbove) CoalesceRepeatedChanges(batch);
       for (std::vector<unsigned char>& message : batch) {
-        if (mMidiInStop.load()) break;
+        // The port changed meanwhile: the rest came from the one let go.
+        if (mMidiInStop.load() || mMidiInOpenTag.load(std::memory_order_acquire) != open) break;
         processMIDIInput(0.0, &message, this);
       }
     }
@@ -373,7 +392,7 @@ void IModuleBase::RunMidiInput() {
 void IModuleBase::processMIDIInput(double, std::vector<unsigned char>* message, void* userData) {
   IModuleBase* plug = static_cast<IModuleBase*>(userData);
   if (!plug || !message || message->empty()) return;
-  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;      // no port open now
+  if (plug->mMidiInOpenTag.load(std::memory_order_acquire) == 0) return;    // no port open now
   if (plug->mMidiInSplitReset.exchange(false)) plug->mMidiInSplit.Reset();  // a port opened since
   try {
     plug->mMidiInSplit.Feed(
@@ -502,7 +521,7 @@ void IModuleBase::CloseExternalMIDIIn() {
   // The watch first: its notices reach into the plug-in and both ports.
   if (mMidiWatch) mMidiWatch->Stop();
   if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   if (mMidiIn) {
     try {
@@ -514,6 +533,8 @@ void IModuleBase::CloseExternalMIDIIn() {
     mMidiIn = nullptr;
     mMidiInCallbackSet = false;
   }
+  delete mMidiInSource;
+  mMidiInSource = nullptr;
   mMidiCloser.Finish();  // the clients let go before are closed too
   // Then our own: no message reaches the plug-in after this.
   mMidiInStop = true;
