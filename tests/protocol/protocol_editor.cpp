@@ -267,8 +267,9 @@ std::string ProtocolEditor::categoryShownNow() {
 // ---- Jobs ------------------------------------------------------------------------
 
 bool ProtocolEditor::jobsRunning() {
+  // The timed steps too: a sequence's steps post jobs after their pauses.
   return midiManager->dataThread.isRunning() || midiManager->transportThread.isRunning() ||
-         midiManager->clockThread.isRunning();
+         midiManager->clockThread.isRunning() || timedSteps.Busy();
 }
 
 void ProtocolEditor::pauseForWatcher() {
