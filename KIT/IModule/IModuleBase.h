@@ -463,7 +463,10 @@ class IModuleBase : public IParamStore {
   std::atomic<uint32_t> mMidiInOpenTag{0};
   // Changed under mMidiOutMutex; read without it by posters.
   std::atomic<bool> mMidiOutPortOpen{false};
-  std::mutex mMidiOutMutex;  // serialises sends with opening and closing
+  // Serialises sends with opening and closing. Lock order (KIT/lockrank.h,
+  // checked in debug builds): the plug-in's lock, then this one, never the
+  // other way round; closing the ports for good under neither.
+  std::mutex mMidiOutMutex;
   // The incoming messages and the thread that hands them to the plug-in.
   IMidiInQueue mMidiInQueue;
   // The input's thread alone cuts messages; a port opened asks it to start

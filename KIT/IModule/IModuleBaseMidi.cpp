@@ -119,7 +119,7 @@ bool IModuleBase::MakeMidiOutClient() {
   }
   if (!mMidiOutPacer.load()) {
     IMidiOutPacer* pacer = new IMidiOutPacer([this](const uint8_t* bytes, size_t size) {
-      std::lock_guard<std::mutex> hold(mMidiOutMutex);
+      RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
       if (!mMidiOut || !mMidiOutPortOpen) return true;  // closed meanwhile: nowhere to send
       try {
         mMidiOut->sendMessage(bytes, size);
@@ -222,7 +222,7 @@ void IModuleBase::ListMidiPorts() {
   } else {
     ports = GetMIDIPortLists(GetExternalMIDIApi());
   }
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutSelection = 0;
   mMidiInSelection = 0;
   mMidiOutNames.push_back(kOff);
@@ -244,7 +244,7 @@ int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
   // The list is built once, before any selection: read without the lock.
   const int entry = index != 0 ? EntryOf(mMidiOutNames, name, mMidiOutNames.size()) : -1;
   const int64_t generation = entry > 0 ? ConnectMidiWatch() : -1;  // may drop dead clients
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutLost = false;
   if (mMidiOut && mMidiOutPortOpen) LetMidiOutGo();
   mMidiOutSelection = index;
@@ -303,7 +303,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   KIT_MutexLock hold(&mMutex);
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Drain(kOutputDrainMs);
   RememberMidiPort(false, "");
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!MakeMidiOutClient()) return false;
   try {
     mMidiOut->openVirtualPort("From " + name);
@@ -321,7 +321,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
 // is made here.
 
 int IModuleBase::getExternalMIDIOutDevice(const std::string& name) {
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!mMidiOut) MakeMidiOutClient();
   return EntryOf(mMidiOutNames, name, GetMIDIPortNames(mMidiOut ? mMidiOut->Ports() : nullptr).size() + 1);
 }
@@ -334,7 +334,7 @@ int IModuleBase::getExternalMIDIInDevice(const std::string& name) {
 int IModuleBase::GetMIDIOutPortNumber(const std::string& name) {
   if (name == kOff) return 0;
   if (name == "virtual output") return 1;
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!mMidiOut) MakeMidiOutClient();
   const int port = PortNow(mMidiOut ? mMidiOut->Ports() : nullptr, name);
   return port < 0 ? -1 : port + 1;
@@ -461,7 +461,7 @@ int64_t IModuleBase::ConnectMidiWatch() {
 
 void IModuleBase::DropDeadMidiClients() {
   LetMidiInGo(false);  // of a server that went away: only deleted
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   LetMidiOutGo(false);
 }
 
@@ -518,6 +518,9 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
 // ---- Closing -------------------------------------------------------------------------------------
 
 void IModuleBase::CloseExternalMIDIIn() {
+  // It waits for the watch's, the closer's and the input's threads, which
+  // take the plug-in's lock.
+  LockRankNoneHeld("closing the MIDI input for good");
   // The watch first: its notices reach into the plug-in and both ports.
   if (mMidiWatch) mMidiWatch->Stop();
   if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
@@ -544,12 +547,13 @@ void IModuleBase::CloseExternalMIDIIn() {
 }
 
 void IModuleBase::CloseExternalMIDIOut() {
+  LockRankNoneHeld("closing the MIDI output for good");
   RememberMidiPort(false, "");
   // The pacer sends what waits, then stops; what is posted after this is
   // dropped.
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Stop();
   {
-    std::lock_guard<std::mutex> lock(mMidiOutMutex);
+    RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     if (mMidiOut) {
       try {
         mMidiOut->closePort();

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiPortWatch.h"
+#include "KIT/IModule/JackMidiPort.h"
 #include "KIT/IModule/MidiApi.h"
 #include "KIT/IModule/MidiClients.h"
 #include "TestPlug.h"
@@ -459,6 +461,30 @@ TEST_F(MidiPorts, AfterASwitchOfTheInputNothingOfTheOldPortIsTaken) {
   int off = 0;
   plug.setExternalMIDIIn(off, "OFF");
 }
+
+#ifndef MIDI_PORTS_ON_LOOPBACK
+// A port whose cycles the test runs by hand (no process thread).
+class HandCycledPort : public JackMidiPort {
+ public:
+  explicit HandCycledPort(const std::string& client) : JackMidiPort(client, true, "HandCycledPort") {}
+  using JackMidiPort::EnterCycle;
+  using JackMidiPort::LeaveCycle;
+};
+
+// Closing a port waits for the cycle under way, but not without end: a
+// cycle whose thread stopped inside it no longer holds the close up.
+TEST_F(MidiPorts, ClosingAPortWhoseCycleNeverEndsReturns) {
+  SKIP_WITHOUT_PORTS();
+  HandCycledPort port(UniqueClientName("cycled"));
+  port.openVirtualPort("in");
+  port.EnterCycle();
+  std::future<void> closed = std::async(std::launch::async, [&] { port.closePort(); });
+  const bool returned = closed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  port.LeaveCycle();  // lets a close that waited on go
+  closed.wait();
+  EXPECT_TRUE(returned) << "the close waited for a cycle that never ended";
+}
+#endif
 
 // A real stream: an interface adds clock and active sensing inside a SysEx
 // and between its pieces. The SysEx arrives whole, and each real-time byte is
