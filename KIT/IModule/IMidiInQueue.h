@@ -33,9 +33,9 @@ class IMidiInQueue {
   IMidiInQueue& operator=(const IMidiInQueue&) = delete;
   ~IMidiInQueue();
 
-  // One megabyte: a quarter of a million short messages, more than 20 s of
-  // a flood of 10,000 messages a second while the consumer is held up.
-  static constexpr size_t kDefaultCapacity = 1 << 20;
+  // Two megabytes: 190,000 short messages (eleven bytes each), 19 s of a
+  // flood of 10,000 messages a second while the consumer is held up.
+  static constexpr size_t kDefaultCapacity = 1 << 21;
 
   // Tags of the messages' sources; kAnySource takes every one.
   static constexpr uint32_t kAnySource = 0;
