@@ -7,9 +7,13 @@
 #include <mutex>
 #include <thread>
 
+#include "KIT/lockrank.h"
+
 class KIT_Mutex {
  public:
   KIT_Mutex() = default;
+  // A lock of the plug-in's order (KIT/lockrank.h), checked in debug builds.
+  explicit KIT_Mutex(ELockRank rank) : m_rank(rank) {}
   KIT_Mutex(const KIT_Mutex&) = delete;
   KIT_Mutex& operator=(const KIT_Mutex&) = delete;
 
@@ -19,6 +23,7 @@ class KIT_Mutex {
       ++m_depth;
       return;
     }
+    LockRankTaking(m_rank);
     m_mutex.lock();
     m_owner.store(self, std::memory_order_release);
     m_depth = 0;
@@ -29,6 +34,7 @@ class KIT_Mutex {
     if (--m_depth < 0) {
       m_owner.store(std::thread::id(), std::memory_order_release);
       m_mutex.unlock();
+      LockRankReleased(m_rank);
     }
   }
 
@@ -41,6 +47,7 @@ class KIT_Mutex {
   std::mutex m_mutex;
   std::atomic<std::thread::id> m_owner{};
   int m_depth = -1;
+  const ELockRank m_rank = kLockRankNone;
 };
 
 // Holds a KIT_Mutex for the life of a scope.

@@ -81,9 +81,7 @@ struct SharedEditor {
     manager.refreshMainTab = false;
     manager.controlMissing = false;
     manager.receiveBusy = false;
-    manager.valueFromHardware = false;
     manager.slotStored = false;
-    manager.messageFromHost = false;
     manager.answerDeviceId = -1;
     manager.libraryPatchRequest.patch = LibrarianPatch();
     manager.libraryPatchRequest.requestActive = false;

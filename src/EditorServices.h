@@ -64,10 +64,13 @@ class EditorServices {
   // 200, 300, 400, 500; any other value 100.
   virtual int getTimerValue() = 0;
   // Runs step (may be null) once milliseconds have passed, never sleeping
-  // under the plug's lock nor letting go of it: a thread that holds no lock
-  // pauses and runs it here; under the lock, or behind steps still waiting,
-  // it is queued and runs later under the plug's lock, in queued order.
+  // on the caller's thread nor letting go of the plug's lock: it is queued
+  // and runs later under the plug's lock, in queued order.
   virtual void afterPause(int milliseconds, std::function<void()> step) = 0;
+  // Waits (at most timeoutMs) until every step queued so far has run, so
+  // that what the caller sends next follows them on the wire; false when
+  // some still wait (always, under the plug's lock, which they need).
+  virtual bool awaitPausedSteps(int timeoutMs) = 0;
   // Appends the state chunk: the short form (full false: version word and
   // parameters 0 to 136) or the full form with the patch-manager block.
   virtual bool SerializeState2(ByteChunk* chunk, bool full) = 0;

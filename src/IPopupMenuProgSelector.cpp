@@ -126,8 +126,10 @@ int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
   } else {
     editor->setParameterNoHandler(kCurrentPatch, program);
     editor->BankChangeMessage();
-    // Its sound is requested into the editor, after a job that runs.
-    if (parts->manager) parts->manager->postPartRequest(program, true);
+    // Its sound is requested into the editor, after a job that runs; the
+    // request follows the bank change on the wire.
+    if (MIDIMessageManager* manager = parts->manager)
+      editor->afterPause(0, [manager, program] { manager->postPartRequest(program, true); });
   }
   editor->setParameterNoHandler(kCurrentPatch, program);
   chosenIndex = index;
@@ -171,8 +173,10 @@ int BankNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenBank) {
   chosenBank = chosen->GetChosenItemIdx();
   setFromPlug(editor ? mPlug : nullptr, kCurrentBank, chosenBank);
   editor->BankChangeMessage();
-  if (parts->manager)
-    parts->manager->postPartRequest(parameterInt(editor ? mPlug : nullptr, kCurrentPatch), true);
+  if (MIDIMessageManager* manager = parts->manager) {
+    const int program = parameterInt(mPlug, kCurrentPatch);
+    editor->afterPause(0, [manager, program] { manager->postPartRequest(program, true); });
+  }
   editor->setParameterNoHandler(kCurrentBank, chosenBank);
   menu.CheckItemAlone(chosenBank);
   return chosenBank;

@@ -210,9 +210,7 @@ class MIDIMessageManager {
   std::atomic<bool> refreshMainTab{false};         // switch to the main tab after the message
   std::atomic<bool> controlMissing{false};         // a parameter message found no control
   std::atomic<bool> receiveBusy{false};            // a record or a dump is being handled
-  std::atomic<bool> valueFromHardware{false};      // a value from the synthesizer is being applied
   std::atomic<bool> slotStored{false};             // a dump was parsed or a librarian record completed
-  std::atomic<bool> messageFromHost{false};        // the last channel message came from the host
   std::atomic<bool> keepPatchName{false};          // the next nameless dump (a read-back) keeps the name
   std::atomic<uint32_t> lastProgramChangeTime{0};  // GetTickCount() of the last program change
   // The device byte (header byte 3) of the last answer handled: a dump, a

@@ -6,6 +6,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParamStore.h"
 #include "KIT/winl/winl-time.h"
+#include "src/ChangeOrigin.h"
 #include "src/EditorFlags.h"
 #include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
@@ -114,7 +115,7 @@ void MIDIMessageManager::ProcessMidiMsgFromDAW(IMidiMsg* msg, int argument) {
 }
 
 void MIDIMessageManager::processChannelMessage(IMidiMsg& msg, bool fromHost, int argument) {
-  messageFromHost = fromHost;
+  const ChangeOriginScope origin(ChangeOriginScope::Message(fromHost));
   const auto& filter = fromHost ? flags.hostFilter : flags.deviceFilter;
   const IMidiMsg::EStatusMsg status = msg.StatusMsg();
   const int channel = msg.Channel();
@@ -156,10 +157,10 @@ void MIDIMessageManager::getLegacyCCparam(int controller, int channelKey, int va
   if (!control) control = plug->getCCControls(channelKey, controller, 2);
   if (!control) return;
 
-  valueFromHardware = false;
+  // Every change this one makes on this thread knows where it came from.
+  const ChangeOriginScope origin(ChangeOriginScope::Applying(fromDevice));
   double applied = value;
   if (fromDevice) {
-    valueFromHardware = true;
     if (plug->controlParamIdx(control) == kGlobalLocalControl) {
       flags.localControl = value != 0;
     } else if (controller == kArpClockController) {
@@ -183,5 +184,4 @@ void MIDIMessageManager::getLegacyCCparam(int controller, int channelKey, int va
   applyHardwareValue(control, applied);
 
   if (refresh) plug->OnParamChange(kMainTab);
-  valueFromHardware = false;
 }

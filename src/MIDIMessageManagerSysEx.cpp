@@ -6,6 +6,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/EditorFlags.h"
 #include "src/EditorServices.h"
@@ -143,14 +144,12 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
       IControl* control = plug->getSysexControl(bytes[kDeviceByte], bytes[kCommandByte], c, d, 0);
       if (control) {
         if (isMainTabAddress(c, d)) {
-          valueFromHardware = true;
+          const ChangeOriginScope origin(ChangeOriginScope::Applying(true));
           applyHardwareValue(control, v);
           plug->OnParamChange2(kMainTab);
-          valueFromHardware = false;
         } else if (c == kDeviceValueAddress[0] && d == kDeviceValueAddress[1]) {
-          valueFromHardware = true;
+          const ChangeOriginScope origin(ChangeOriginScope::Applying(true));
           applyHardwareValue(control, v);
-          valueFromHardware = false;
         } else if (plug->controlParamIdx(control) == kArpTempo) {
           applyHardwareValue(control, arpTempoFromParameterMessage(v, bytes[kParameterExtraByte]));
         } else {
@@ -240,12 +239,10 @@ void MIDIMessageManager::sysexSettingsParse(ISysEx* sysex) {
 IControl* MIDIMessageManager::processSysExToUI(IControl* control, int value, bool refresh, bool,
                                                bool markHardware) {
   if (!control) return control;
-  valueFromHardware = false;
   soundDumpExpected = false;
-  if (markHardware) valueFromHardware = true;
+  const ChangeOriginScope origin(ChangeOriginScope::Applying(markHardware));
   applyHardwareValue(control, value);
   if (refresh) plug->OnParamChange2(kMainTab);
-  valueFromHardware = false;
   return control;
 }
 

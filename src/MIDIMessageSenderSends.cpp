@@ -25,6 +25,9 @@ namespace {
 constexpr int kBankStoreSlots = 40;  // a bank store fills programs 0 to 39
 constexpr int kReceiveWaitStep = 25;
 constexpr int kReceiveWaitSteps = 100;
+// How long a sound send waits for the controller values it sends after the
+// dump (a hundred milliseconds, behind whatever steps were queued before).
+constexpr int kMissingValuesWaitMs = 5000;
 
 // A librarian sound dump made ready to send: cut to 76 bytes, device byte,
 // command and program written, checksum of bytes 5 to 73 in byte 74, F7 in
@@ -115,6 +118,8 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
     plug->checksumCheckAndSend(dump.data(), static_cast<int>(dump.size()));
     sleep(200);
     plug->sendMissingCCValues();
+    // They go out one by one with their pauses, before the send is over.
+    plug->awaitPausedSteps(kMissingValuesWaitMs);
     // The overlay goes before the words that the send is over: whoever reads
     // them finds the window taking input again.
     plug->DisplayProcessingIndicator(false);

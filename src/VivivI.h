@@ -357,10 +357,11 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   int getTimerValue() override;
   // Runs step (may be null) once milliseconds have passed. The MIDI input,
   // the jobs and the GUI are never held up by the pause, and a caller's
-  // lock is never let go of: a thread that holds no lock pauses and runs it
-  // here; under the lock, or behind steps still waiting, the pause and the
-  // step go to timedSteps (VivivIMidiOut.cpp).
+  // lock is never let go of: the pause and the step go to timedSteps
+  // (VivivIMidiOut.cpp); only a step under way runs a step without a pause
+  // at once when nothing waits before it.
   void afterPause(int milliseconds, std::function<void()> step) override;
+  bool awaitPausedSteps(int timeoutMs) override;
   // Sends msg as the next step of a sequence, then pauses.
   void sendThenPause(const IMidiMsg& msg, int milliseconds);
   // The steps of the sequences that wait for their pauses.

@@ -3,8 +3,9 @@
 // the controller values a sound dump leaves out and the sound sent back after
 // a program change. These run on their caller's thread (the host's main
 // thread, the MIDI input thread or a worker) and take no lock. A sequence's
-// pauses never sleep under the plug's lock nor let go of it: a caller under
-// the lock queues the rest of the sequence (afterPause).
+// pauses never sleep on the caller's thread, under the plug's lock or not,
+// nor let go of the lock: every caller queues the rest of the sequence
+// (afterPause).
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -264,25 +265,22 @@ int VivivI::getTimerValue() {
 }
 
 void VivivI::afterPause(int milliseconds, std::function<void()> step) {
-  if (timedSteps.OnStepThread()) {
-    // A step under way goes on with its own steps: at once while nothing
-    // it (or anyone) queued waits before them.
-    if (milliseconds <= 0 && !timedSteps.Waiting()) {
-      if (step) step();
-    } else {
-      timedSteps.Queue(milliseconds, std::move(step));
-    }
-    return;
-  }
-  const bool waiting = timedSteps.Busy();
-  if (!waiting && (GetMutex()->GetDepth() < 0 || milliseconds <= 0)) {
-    // Nothing comes before: without the lock the caller waits itself; under
-    // it only a step without a pause runs here.
-    if (milliseconds > 0) Sleep(milliseconds);
+  // A step under way goes on with its own steps: at once while nothing it
+  // (or anyone) queued waits before them.
+  if (milliseconds <= 0 && timedSteps.OnStepThread() && !timedSteps.Waiting()) {
     if (step) step();
     return;
   }
+  // Every other caller queues, with the lock or without: the pause is waited
+  // on the steps' thread, never on the caller's (the MIDI input's, the
+  // GUI's, a job's), and the step runs under the plug's lock in queued order.
   timedSteps.Queue(milliseconds, std::move(step));
+}
+
+bool VivivI::awaitPausedSteps(int timeoutMs) {
+  if (timedSteps.OnStepThread()) return !timedSteps.Waiting();
+  if (GetMutex()->GetDepth() >= 0) return false;  // the steps run under the lock held here
+  return timedSteps.Drain(timeoutMs);
 }
 
 void VivivI::sendThenPause(const IMidiMsg& msg, int milliseconds) {

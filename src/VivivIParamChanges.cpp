@@ -16,6 +16,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/mutex.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
@@ -283,8 +284,8 @@ void toggleArpSync(VivivI& plug) {
   plug.setDisplayText(kControlDisplayValue, on == 1 ? "ON" : "OFF");
   plug.setDisplayText(kControlDisplayCC, "CC|" + std::to_string(controller));
   if (plug.flags.changeFromHardware) return;
-  const MIDIMessageManager* manager = plug.midiManager.get();
-  if (manager && manager->valueFromHardware && plug.flags.localControl && !manager->messageFromHost) return;
+  const ChangeOrigin& origin = ChangeOrigin::Current();
+  if (origin.valueFromHardware && plug.flags.localControl && !origin.messageFromHost) return;
   plug.MIDIOutRoutingSwitch(&msg);
 }
 

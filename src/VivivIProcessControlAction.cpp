@@ -3,6 +3,7 @@
 
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/Truncate.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlActionSend.h"
 #include "src/MIDIMessageManager.h"
 #include "src/VivivI.h"
@@ -25,10 +26,11 @@ void VivivI::processControlAction(ControlAction* action, int index, double value
     change.globalMidiChannel = TruncateToInt(channel->Value());
   change.deviceId = flags.deviceId;
   change.localControl = flags.localControl;
-  if (midiManager) {
-    change.applyingReceivedValue = midiManager->valueFromHardware;
-    change.messageFromHost = midiManager->messageFromHost;
-  }
+  // This thread's own origin: another thread's change in flight never
+  // holds this one back.
+  const ChangeOrigin& origin = ChangeOrigin::Current();
+  change.applyingReceivedValue = origin.valueFromHardware;
+  change.messageFromHost = origin.messageFromHost;
 
   const ControlActionOutcome outcome = processControlActionChange(action, change);
   if (outcome.statusText) setDisplayText(kControlDisplayName, outcome.statusText);

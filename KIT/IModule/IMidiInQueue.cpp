@@ -5,10 +5,9 @@
 
 #include <bitset>
 #include <cstring>
+#include <thread>
 
 namespace {
-
-constexpr size_t kHeaderBytes = 4;  // the message's size, little-endian
 
 size_t RoundUpToPowerOfTwo(size_t n) {
   size_t power = 64;
@@ -60,8 +59,38 @@ void IMidiInQueue::CopyOut(size_t position, uint8_t* bytes, size_t size) const {
   if (first < size) memcpy(bytes + first, mRing.data(), size - first);
 }
 
-bool IMidiInQueue::Push(const uint8_t* bytes, size_t size) {
+namespace {
+
+void PutLittleEndian(uint32_t value, uint8_t* at) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLittleEndian(const uint8_t* at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(at[i]) << (8 * i);
+  return value;
+}
+
+// Holds the producers' flag: the other producer only copies one message in,
+// so the turn comes at once.
+class PushTurn {
+ public:
+  explicit PushTurn(std::atomic_flag& flag) : mFlag(flag) {
+    while (mFlag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~PushTurn() { mFlag.clear(std::memory_order_release); }
+  PushTurn(const PushTurn&) = delete;
+  PushTurn& operator=(const PushTurn&) = delete;
+
+ private:
+  std::atomic_flag& mFlag;
+};
+
+}  // namespace
+
+bool IMidiInQueue::Push(const uint8_t* bytes, size_t size, uint32_t source) {
   if (!bytes || size == 0) return false;
+  PushTurn turn(mPushing);
   const size_t written = mWritten.load(std::memory_order_relaxed);
   const size_t read = mRead.load(std::memory_order_acquire);
   const size_t free = mRing.size() - (written - read);
@@ -69,10 +98,9 @@ bool IMidiInQueue::Push(const uint8_t* bytes, size_t size) {
     mDropped.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  const uint32_t length = static_cast<uint32_t>(size);
-  const uint8_t header[kHeaderBytes] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                        static_cast<uint8_t>(length >> 16),
-                                        static_cast<uint8_t>(length >> 24)};
+  uint8_t header[kHeaderBytes];
+  PutLittleEndian(static_cast<uint32_t>(size), header);
+  PutLittleEndian(source, header + 4);
   CopyIn(written, header, kHeaderBytes);
   CopyIn(written + kHeaderBytes, bytes, size);
   mWritten.store(written + kHeaderBytes + size, std::memory_order_release);
@@ -100,20 +128,22 @@ bool IMidiInQueue::Wait(int timeoutMs) {
 
 void IMidiInQueue::Wake() { sem_post(&mWaiting); }
 
-size_t IMidiInQueue::Take(std::vector<std::vector<uint8_t>>& messages, size_t maxMessages) {
+size_t IMidiInQueue::Take(std::vector<std::vector<uint8_t>>& messages, size_t maxMessages, uint32_t source) {
   size_t read = mRead.load(std::memory_order_relaxed);
   const size_t written = mWritten.load(std::memory_order_acquire);
   size_t taken = 0;
   while (read != written && taken < maxMessages) {
     uint8_t header[kHeaderBytes];
     CopyOut(read, header, kHeaderBytes);
-    const size_t length = static_cast<size_t>(header[0]) | static_cast<size_t>(header[1]) << 8 |
-                          static_cast<size_t>(header[2]) << 16 | static_cast<size_t>(header[3]) << 24;
-    std::vector<uint8_t> message(length);
-    CopyOut(read + kHeaderBytes, message.data(), length);
-    messages.push_back(std::move(message));
+    const size_t length = GetLittleEndian(header);
+    const uint32_t from = GetLittleEndian(header + 4);
+    if (source == kAnySource || from == source) {
+      std::vector<uint8_t> message(length);
+      CopyOut(read + kHeaderBytes, message.data(), length);
+      messages.push_back(std::move(message));
+      ++taken;
+    }
     read += kHeaderBytes + length;
-    ++taken;
   }
   mRead.store(read, std::memory_order_release);
   return taken;

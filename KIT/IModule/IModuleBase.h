@@ -399,9 +399,10 @@ class IModuleBase : public IParamStore {
   // first port of that name, else -1.
   int GetMIDIOutPortNumber(const std::string& name);
   int GetMIDIInPortNumber(const std::string& name);
-  // The MIDI library's input callback; user data is the plug-in. Runs on
-  // the library's thread (JACK's process thread): queues a copy of the
-  // message for the input's thread and returns; it never waits.
+  // The MIDI library's input callback; user data is the client's
+  // MidiInSource. Runs on the library's thread (JACK's process thread):
+  // queues a copy of the message, tagged with its client, for the input's
+  // thread and returns; it never sleeps. A client let go is not heard.
   static void MIDICallback(double timeStamp, std::vector<unsigned char>* message, void* userData);
   // Cuts the bytes into whole messages by their status (IMidiInSplit): a
   // real-time byte inside another message, a SysEx among them, is a message
@@ -443,14 +444,29 @@ class IModuleBase : public IParamStore {
   struct MidiPortReading;
   std::shared_ptr<MidiPortReading> mMidiPortsAhead;
   bool mMidiInCallbackSet = false;
-  // Set (release) once an input port is open, cleared when it closes: the
-  // MIDI library's thread reads it before it queues a message, and the
-  // input's thread before it calls into the object, so everything the
-  // opening thread did before, construction included, is seen by both.
-  std::atomic<bool> mMidiInAccepting{false};
+  // What the input client's callback is given: the plug-in and the
+  // client's own tag (never 0, never used twice). It lives as long as its
+  // client and is deleted with it.
+  struct MidiInSource {
+    IModuleBase* plug;
+    uint32_t tag;
+  };
+  MidiInSource* mMidiInSource = nullptr;  // mMidiIn's
+  uint32_t mMidiInTags = 0;               // the last tag given
+  // The tag of the client whose port is open now, 0 while none is: set
+  // (release) once the port is open, cleared when it closes. The MIDI
+  // library's threads read it before they queue a message, and the input's
+  // thread before it calls into the object, so everything the opening
+  // thread did before, construction included, is seen by both; a message of
+  // any other client (one let go, still open until the closer closes it) is
+  // dropped on either side.
+  std::atomic<uint32_t> mMidiInOpenTag{0};
   // Changed under mMidiOutMutex; read without it by posters.
   std::atomic<bool> mMidiOutPortOpen{false};
-  std::mutex mMidiOutMutex;  // serialises sends with opening and closing
+  // Serialises sends with opening and closing. Lock order (KIT/lockrank.h,
+  // checked in debug builds): the plug-in's lock, then this one, never the
+  // other way round; closing the ports for good under neither.
+  std::mutex mMidiOutMutex;
   // The incoming messages and the thread that hands them to the plug-in.
   IMidiInQueue mMidiInQueue;
   // The input's thread alone cuts messages; a port opened asks it to start

@@ -81,13 +81,22 @@ void CloseAndDelete(Client* client, bool alive) {
 // plug-in's lock. Its callbacks find the port closed (the input no longer
 // accepting, the output taken from the pacer) meanwhile.
 void IModuleBase::LetMidiInGo(bool alive) {
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   MIDIInClient* client = mMidiIn;
+  MidiInSource* source = mMidiInSource;
   mMidiIn = nullptr;
+  mMidiInSource = nullptr;
   mMidiInCallbackSet = false;
   mMidiInGeneration = -1;
-  if (!client) return;
-  mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
+  if (!client) {
+    delete source;
+    return;
+  }
+  // The source goes after its client: the client's thread reads it until then.
+  mMidiCloser.Close([client, source, alive] {
+    CloseAndDelete(client, alive);
+    delete source;
+  });
 }
 
 void IModuleBase::LetMidiOutGo(bool alive) {
@@ -110,7 +119,7 @@ bool IModuleBase::MakeMidiOutClient() {
   }
   if (!mMidiOutPacer.load()) {
     IMidiOutPacer* pacer = new IMidiOutPacer([this](const uint8_t* bytes, size_t size) {
-      std::lock_guard<std::mutex> hold(mMidiOutMutex);
+      RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
       if (!mMidiOut || !mMidiOutPortOpen) return true;  // closed meanwhile: nowhere to send
       try {
         mMidiOut->sendMessage(bytes, size);
@@ -131,8 +140,10 @@ bool IModuleBase::MakeMidiOutClient() {
 bool IModuleBase::MakeMidiInClient() {
   LetMidiInGo();
   try {
+    if (++mMidiInTags == 0) ++mMidiInTags;  // 0 stands for none
+    mMidiInSource = new MidiInSource{this, mMidiInTags};
     mMidiIn = new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
-    mMidiIn->setCallback(MIDICallback, this);
+    mMidiIn->setCallback(MIDICallback, mMidiInSource);
     mMidiInCallbackSet = true;
     // SysEx is delivered; timing clock, time-code quarter frames and
     // active sensing are dropped.
@@ -141,6 +152,8 @@ bool IModuleBase::MakeMidiInClient() {
     error.printMessage();
     delete mMidiIn;
     mMidiIn = nullptr;
+    delete mMidiInSource;
+    mMidiInSource = nullptr;
     mMidiInCallbackSet = false;
     return false;
   }
@@ -209,7 +222,7 @@ void IModuleBase::ListMidiPorts() {
   } else {
     ports = GetMIDIPortLists(GetExternalMIDIApi());
   }
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutSelection = 0;
   mMidiInSelection = 0;
   mMidiOutNames.push_back(kOff);
@@ -231,7 +244,7 @@ int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
   // The list is built once, before any selection: read without the lock.
   const int entry = index != 0 ? EntryOf(mMidiOutNames, name, mMidiOutNames.size()) : -1;
   const int64_t generation = entry > 0 ? ConnectMidiWatch() : -1;  // may drop dead clients
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutLost = false;
   if (mMidiOut && mMidiOutPortOpen) LetMidiOutGo();
   mMidiOutSelection = index;
@@ -254,7 +267,7 @@ int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
 
 int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   KIT_MutexLock hold(&mMutex);
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   if (mMidiIn && mMidiIn->isPortOpen()) LetMidiInGo();
   mMidiInSelection = index;
@@ -272,7 +285,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   if (opened < 0) return 0;
   try {
     if (!mMidiInCallbackSet) {  // installed with the client, and it stays
-      mMidiIn->setCallback(MIDICallback, this);
+      mMidiIn->setCallback(MIDICallback, mMidiInSource);
       mMidiInCallbackSet = true;
     }
     mMidiIn->ignoreTypes(false, true, true);
@@ -281,7 +294,7 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
     return 0;
   }
   mMidiInSplitReset.store(true);  // nothing begun on the port before goes on
-  mMidiInAccepting.store(true, std::memory_order_release);
+  mMidiInOpenTag.store(mMidiInSource->tag, std::memory_order_release);
   RememberMidiPort(true, name);
   return entry;
 }
@@ -290,7 +303,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   KIT_MutexLock hold(&mMutex);
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Drain(kOutputDrainMs);
   RememberMidiPort(false, "");
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!MakeMidiOutClient()) return false;
   try {
     mMidiOut->openVirtualPort("From " + name);
@@ -308,7 +321,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
 // is made here.
 
 int IModuleBase::getExternalMIDIOutDevice(const std::string& name) {
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!mMidiOut) MakeMidiOutClient();
   return EntryOf(mMidiOutNames, name, GetMIDIPortNames(mMidiOut ? mMidiOut->Ports() : nullptr).size() + 1);
 }
@@ -321,7 +334,7 @@ int IModuleBase::getExternalMIDIInDevice(const std::string& name) {
 int IModuleBase::GetMIDIOutPortNumber(const std::string& name) {
   if (name == kOff) return 0;
   if (name == "virtual output") return 1;
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!mMidiOut) MakeMidiOutClient();
   const int port = PortNow(mMidiOut ? mMidiOut->Ports() : nullptr, name);
   return port < 0 ? -1 : port + 1;
@@ -338,15 +351,18 @@ int IModuleBase::GetMIDIInPortNumber(const std::string& name) {
 // ---- Receiving -----------------------------------------------------------------------------------
 
 void IModuleBase::MIDICallback(double, std::vector<unsigned char>* message, void* userData) {
-  IModuleBase* plug = static_cast<IModuleBase*>(userData);
-  if (!plug || !message || message->empty()) return;
-  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;  // no port open now
+  const MidiInSource* source = static_cast<const MidiInSource*>(userData);
+  if (!source || !source->plug || !message || message->empty()) return;
+  IModuleBase* plug = source->plug;
+  // No port open now, or this client was let go.
+  if (plug->mMidiInOpenTag.load(std::memory_order_acquire) != source->tag) return;
   if (!plug->mMidiInQueue.Fits(message->size())) {
     // No backlog is to blame: the queue could never hold it.
     plug->mMidiInTooBig.store(message->size(), std::memory_order_relaxed);
     return;
   }
-  plug->mMidiInQueue.Push(message->data(), message->size());  // dropped (and counted) when full
+  // Dropped (and counted) when full.
+  plug->mMidiInQueue.Push(message->data(), message->size(), source->tag);
 }
 
 void IModuleBase::RunMidiInput() {
@@ -354,12 +370,15 @@ void IModuleBase::RunMidiInput() {
   while (!mMidiInStop.load()) {
     if (mMidiInQueue.Wait(100)) {
       batch.clear();
-      mMidiInQueue.Take(batch, kInputBatch);
+      // Only the open client's messages; with none open (0) none is taken.
+      const uint32_t open = mMidiInOpenTag.load(std::memory_order_acquire);
+      mMidiInQueue.Take(batch, kInputBatch, open);
       // A backlog this long is a flood: of one controller's changes only the
       // last is still worth handling.
       if (batch.size() > kCoalesceAbove) CoalesceRepeatedChanges(batch);
       for (std::vector<unsigned char>& message : batch) {
-        if (mMidiInStop.load()) break;
+        // The port changed meanwhile: the rest came from the one let go.
+        if (mMidiInStop.load() || mMidiInOpenTag.load(std::memory_order_acquire) != open) break;
         processMIDIInput(0.0, &message, this);
       }
     }
@@ -373,7 +392,7 @@ void IModuleBase::RunMidiInput() {
 void IModuleBase::processMIDIInput(double, std::vector<unsigned char>* message, void* userData) {
   IModuleBase* plug = static_cast<IModuleBase*>(userData);
   if (!plug || !message || message->empty()) return;
-  if (!plug->mMidiInAccepting.load(std::memory_order_acquire)) return;      // no port open now
+  if (plug->mMidiInOpenTag.load(std::memory_order_acquire) == 0) return;    // no port open now
   if (plug->mMidiInSplitReset.exchange(false)) plug->mMidiInSplit.Reset();  // a port opened since
   try {
     plug->mMidiInSplit.Feed(
@@ -442,7 +461,7 @@ int64_t IModuleBase::ConnectMidiWatch() {
 
 void IModuleBase::DropDeadMidiClients() {
   LetMidiInGo(false);  // of a server that went away: only deleted
-  std::lock_guard<std::mutex> lock(mMidiOutMutex);
+  RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   LetMidiOutGo(false);
 }
 
@@ -499,10 +518,13 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
 // ---- Closing -------------------------------------------------------------------------------------
 
 void IModuleBase::CloseExternalMIDIIn() {
+  // It waits for the watch's, the closer's and the input's threads, which
+  // take the plug-in's lock.
+  LockRankNoneHeld("closing the MIDI input for good");
   // The watch first: its notices reach into the plug-in and both ports.
   if (mMidiWatch) mMidiWatch->Stop();
   if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
-  mMidiInAccepting.store(false, std::memory_order_release);
+  mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   if (mMidiIn) {
     try {
@@ -514,6 +536,8 @@ void IModuleBase::CloseExternalMIDIIn() {
     mMidiIn = nullptr;
     mMidiInCallbackSet = false;
   }
+  delete mMidiInSource;
+  mMidiInSource = nullptr;
   mMidiCloser.Finish();  // the clients let go before are closed too
   // Then our own: no message reaches the plug-in after this.
   mMidiInStop = true;
@@ -523,12 +547,13 @@ void IModuleBase::CloseExternalMIDIIn() {
 }
 
 void IModuleBase::CloseExternalMIDIOut() {
+  LockRankNoneHeld("closing the MIDI output for good");
   RememberMidiPort(false, "");
   // The pacer sends what waits, then stops; what is posted after this is
   // dropped.
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Stop();
   {
-    std::lock_guard<std::mutex> lock(mMidiOutMutex);
+    RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     if (mMidiOut) {
       try {
         mMidiOut->closePort();

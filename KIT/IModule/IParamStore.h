@@ -22,5 +22,5 @@ class IParamStore {
 
  protected:
   KIT_PtrList<IParam> mParams;
-  KIT_Mutex mMutex;
+  KIT_Mutex mMutex{kLockRankPlug};  // the plug-in's lock (KIT/lockrank.h)
 };

@@ -1,5 +1,7 @@
 #include "KIT/IModule/JackMidiPort.h"
 
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag) {
@@ -84,8 +86,17 @@ void JackMidiPort::closePort() {
   mConnected = false;
   if (!port) return;
   // A cycle that read the port before it was cleared ends within its own
-  // few steps; it never waits on anything.
-  while (mInCycle.load()) std::this_thread::yield();
+  // few steps; it never waits on anything. One that does not end (its
+  // thread stopped inside it) is waited for no longer than the bound: the
+  // port is then left to go with its client.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCycleEndWaitMs);
+  while (mInCycle.load()) {
+    if (std::chrono::steady_clock::now() >= until) {
+      fprintf(stderr, "%s: a cycle did not end; the port goes with its client\n", mName.c_str());
+      return;
+    }
+    std::this_thread::yield();
+  }
   jack_port_unregister(mClient, port);
 }
 

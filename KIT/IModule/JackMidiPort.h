@@ -40,8 +40,10 @@ class JackMidiPort : public RtMidi {
   void openPort(unsigned int portNumber = 0, const std::string& portName = "RtMidi") override;
   // Registers the port, connected to nothing: other programs connect to it.
   void openVirtualPort(const std::string& portName = "RtMidi") override;
-  // Takes the port from the process thread and unregisters it.
+  // Takes the port from the process thread and unregisters it, once the
+  // cycle under way (if any) has ended, waiting kCycleEndWaitMs at most.
   void closePort() override;
+  static constexpr int kCycleEndWaitMs = 2000;
   bool isPortOpen() const override { return mConnected; }
   void setErrorCallback(RtMidiErrorCallback errorCallback = nullptr, void* userData = nullptr) override;
 

@@ -114,6 +114,54 @@ TEST_F(MidiFloodEndToEnd, AFloodEndsOnItsLastValueAndEveryListenerGetsAll) {
   EXPECT_EQ(host.Quit(), 0);
 }
 
+// The unit sends 1,000 control changes a second on the cutoff while the
+// user turns the resonance knob (the host's parameter commands): every turn
+// reaches the unit's port, none held back for a change of the unit's in
+// flight. Counted behind a last turn made after the flood has ended.
+TEST_F(MidiFloodEndToEnd, EveryTurnOfTheUsersReachesTheUnitWhileItsControlChangesComeIn) {
+  constexpr int kResonance = 45, kResonanceController = 71;
+  constexpr int kTurnValues[] = {20, 40};
+  constexpr int kLastTurn = 99;
+  Simulator sim(m_dir);
+  ASSERT_TRUE(sim.Ready());
+  jacktest::MidiFlood flood(UniqueName("flood"));
+  ASSERT_TRUE(flood.Activate());
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
+  ASSERT_TRUE(host.Open());
+  OpenPorts(host, sim);
+  FloodIntoEditor(flood, sim);
+  auto turnsAtTheUnit = [&](const std::vector<Record>& records) {
+    std::vector<int> values;
+    for (const Record& r : records)
+      if (r.direction == "in" && r.bytes.size() == 3 && r.bytes[0] == 0xB0 &&
+          r.bytes[1] == kResonanceController)
+        values.push_back(r.bytes[2]);
+    return values;
+  };
+  const size_t before = turnsAtTheUnit(sim.Records()).size();
+
+  flood.Start(10000, 1000, CutoffChange);
+  size_t turns = 0;
+  while (!flood.Done()) {
+    const int value = kTurnValues[turns % 2];
+    ASSERT_EQ(host.Command("set-param " + std::to_string(kResonance) + " " + std::to_string(value))
+                  .rfind("parameter 45 set to", 0),
+              0u);
+    ++turns;
+  }
+  WaitForFlood(flood);
+  ASSERT_GT(turns, 100u) << "too few turns while the flood ran";
+  host.Command("set-param " + std::to_string(kResonance) + " " + std::to_string(kLastTurn));
+  const std::vector<int> values = turnsAtTheUnit(sim.WaitFor([&](const std::vector<Record>& records) {
+    const std::vector<int> v = turnsAtTheUnit(records);
+    return !v.empty() && v.back() == kLastTurn;
+  }));
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values.back(), kLastTurn) << "the last turn never reached the unit";
+  EXPECT_EQ(values.size() - before, turns + 1) << "turns of the user's were held back";
+  EXPECT_EQ(host.Quit(), 0);
+}
+
 // The sound part of a dump: the bytes after the program number up to the
 // checksum.
 std::vector<int> SoundPart(const std::vector<int>& dump) {

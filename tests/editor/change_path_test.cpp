@@ -20,6 +20,7 @@
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/MidiApi.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/MIDIMessageManager.h"
 #include "tests/editor/actions_fixture.h"
@@ -429,7 +430,6 @@ TEST_F(ChangePathTest, SynthesizersOwnValueMovesAndShowsButIsNotSentBack) {
 }
 
 TEST_F(ChangePathTest, ValueBeingAppliedFromTheSynthesizerIsNotEchoedUnderLocalControl) {
-  MIDIMessageManager& manager = *editor->midiManager;
   const struct {
     bool applying, local, fromHost, sent;
   } kCases[] = {
@@ -442,12 +442,11 @@ TEST_F(ChangePathTest, ValueBeingAppliedFromTheSynthesizerIsNotEchoedUnderLocalC
     SCOPED_TRACE(std::to_string(c.applying) + std::to_string(c.local) + std::to_string(c.fromHost));
     auto action = ThreeValues();
     SetLine(kControlDisplayCC, kUntouched);
-    manager.valueFromHardware = c.applying;
-    manager.messageFromHost = c.fromHost;
     editor->flags.localControl = c.local;
-    change(action.get(), kFilterCutoff, 1);
-    manager.valueFromHardware = false;
-    manager.messageFromHost = false;
+    {
+      const ChangeOriginScope origin(ChangeOrigin{c.applying, c.fromHost});
+      change(action.get(), kFilterCutoff, 1);
+    }
     EXPECT_EQ(Sent().size(), c.sent ? 1u : 0u);
     EXPECT_EQ(Line(kControlDisplayCC), "SysEx");
   }

@@ -296,6 +296,8 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   Plug()->flags.midiOutputOpen = true;
   const IRECT lower = rowRect(1, 21);
   view->OnMouseDblClick(midX(lower), midY(lower), &left);
+  // The send is the next timed step: it runs on the steps' thread.
+  ASSERT_TRUE(Plug()->timedSteps.Drain(20000));
   Plug()->flags.midiOutputOpen = false;
   EXPECT_EQ(view->selectedLowerRow.load(), 21);
   ASSERT_NE(Plug()->librarianSendPatch, nullptr);

@@ -28,6 +28,8 @@ class MidiOut : public MidiEditorTest {
     setParam(kGlobalMidiChannel, 1);
     setParam(kLibSyncTimer, 4);  // the shortest handshake wait, 100 ms
   }
+  // The sequences go out on the steps' thread: waits until they have.
+  void settle() { ASSERT_TRUE(editor->timedSteps.Drain(20000)); }
 };
 
 // ==== Checksum and send ======================================================
@@ -113,6 +115,7 @@ TEST_F(MidiOut, ProgramChangeIsLimitedToZeroTo99OnTheDeviceChannel) {
     editor->clearSent();
     setParam(kGlobalMidiChannel, c.channelSetting);
     editor->SendProgramChangeCommand(c.program, 7);
+    settle();
     EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>{c.expected});
   }
 }
@@ -143,6 +146,7 @@ TEST_F(MidiOut, BankChangeSelectsTheCurrentPatchAndReportsWhetherItWentOut) {
   setParam(kGlobalMidiChannel, 3);
   setParam(kCurrentPatch, 42);
   EXPECT_TRUE(editor->BankChangeMessage());
+  settle();
   EXPECT_EQ(editor->shortMessages(),
             std::vector<Bytes>({{0xB2, 123, 0}, {0xB2, 0, 0}, {0xB2, 32, 64}, {0xC2, 42}}));
   EXPECT_EQ(editor->currentProgram, 42);
@@ -151,12 +155,14 @@ TEST_F(MidiOut, BankChangeSelectsTheCurrentPatchAndReportsWhetherItWentOut) {
   editor->clearSent();
   editor->flags.midiOutputOpen = false;
   EXPECT_FALSE(editor->BankChangeMessage());
+  settle();
   EXPECT_TRUE(editor->shortMessages().empty());
 }
 
 TEST_F(MidiOut, BankChangeSendsANegativeProgramAsZero) {
   setParam(kCurrentPatch, -4);
   EXPECT_TRUE(editor->BankChangeMessage());
+  settle();
   const std::vector<Bytes> sent = editor->shortMessages();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), (Bytes{0xC0, 0}));
@@ -168,6 +174,7 @@ TEST_F(MidiOut, DeviceEnquiryIsPostedOnlyWithAnOutputAndNoSoundOnItsWay) {
   editor->flags.transferHold = true;
   editor->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   editor->sendSysExInitialization();
+  settle();
   EXPECT_TRUE(editor->flags.globalAnswerExpected);
   // The output may lead to another Varno: its settings are read anew.
   EXPECT_EQ(editor->flags.knownGlobalSettings, 0u);
@@ -176,6 +183,7 @@ TEST_F(MidiOut, DeviceEnquiryIsPostedOnlyWithAnOutputAndNoSoundOnItsWay) {
 
   editor->flags.transferHold = false;
   editor->sendSysExInitialization();
+  settle();
   manager.waitForJobs();
   EXPECT_EQ(manager.postedJob(manager.dataThread).jobCode, kJobDeviceIdEnquiry);
   EXPECT_FALSE(editor->sysexMessages().empty()) << "the enquiry went out";
@@ -255,6 +263,7 @@ TEST_F(MidiOut, MissingControllerValuesSkipParametersWithoutAMapping) {
   ScopedAction keytrack(editor->GetParam(kOscillator2Keytrack), 25);
 
   editor->sendMissingCCValues();
+  settle();
 
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB1, 20, 2}, {0xB1, 22, 1}, {0xB1, 25, 0}}));
 }
@@ -268,11 +277,13 @@ TEST_F(MidiOut, SoundGoesBackOnlyWhenASwitchThatKeepsItIsOn) {
   setParam(kSectionLockPorta, 1);
   setParam(kSectionLockPitchMod, 1);
   editor->sendPartDataBackToHardware(0);
+  settle();
   editor->midiManager->waitForJobs();
   EXPECT_EQ(editor->midiManager->postedJob(editor->midiManager->dataThread).jobCode, kJobNothing);
 
   setParam(kSectionLockFilter, 1);
   editor->sendPartDataBackToHardware(0);
+  settle();
   editor->midiManager->waitForJobs();
   EXPECT_EQ(editor->midiManager->postedJob(editor->midiManager->dataThread).jobCode, kJobSendArrangement);
   // The job sent the sound dump: 76 bytes, F0 3E 0B first.

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,26 +151,81 @@ TEST_P(TimedSequences, TheCallerKeepsThePlugsLockAndTheWireKeepsItsOrderAndPause
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderTheLock, TimedSequences, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Timed, TimedSequences, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SequenceCase>& info) {
                            return std::string(info.param.name);
                          });
 
-// Without the lock the caller pauses itself: everything has gone out when
-// the call returns, as on a job's thread.
-TEST_F(MidiEditorTest, WithoutTheLockTheCallerPausesItselfAndNothingIsLeftWaiting) {
-  editor->flags.midiOutputOpen = true;
-  editor->flags.routeMidiThroughAudioThread = false;
-  setParam(kGlobalMidiChannel, 1);
-  setParam(kCurrentPatch, 3);
+// The pauses of the steps' thread last until the test opens the gate.
+class PauseGate {
+ public:
+  explicit PauseGate(TimedSteps& steps) {
+    steps.SetPauseFunction([this](int) {
+      std::unique_lock<std::mutex> lock(mMutex);
+      ++mPausing;
+      mChanged.notify_all();
+      mChanged.wait_for(lock, std::chrono::seconds(30), [this] { return mOpen; });
+    });
+  }
+  // A failed assertion must not leave the steps' thread in its pause.
+  ~PauseGate() { Open(); }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOpen = true;
+    mChanged.notify_all();
+  }
+  bool WaitForAPause() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mChanged.wait_for(lock, std::chrono::seconds(20), [this] { return mPausing > 0; });
+  }
+
+ private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int mPausing = 0;
+  bool mOpen = false;
+};
+
+// Without the lock (the MIDI input's thread, the GUI's) the caller never
+// waits the pauses itself: the call returns while the first pause is still
+// held, and the rest follows on the steps' thread, in order.
+TEST_P(TimedSequences, WithoutTheLockTheCallerReturnsBeforeThePausesAndTheWireKeepsItsOrder) {
+  const SequenceCase& c = GetParam();
+  PauseGate gate(editor->timedSteps);
   ASSERT_LT(editor->GetMutex()->GetDepth(), 0);
-  const auto start = std::chrono::steady_clock::now();
-  editor->BankChangeMessage();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_FALSE(editor->timedSteps.Busy());
-  EXPECT_GE(std::chrono::duration_cast<milliseconds>(took).count(), 100) << "25 + 25 + 50 ms";
-  EXPECT_EQ(editor->shortMessages(),
-            std::vector<Bytes>({{0xB0, 123, 0}, {0xB0, 0, 0}, {0xB0, 32, 64}, {0xC0, 3}}));
+  c.run(*editor);
+  ASSERT_TRUE(gate.WaitForAPause());
+  EXPECT_LT(editor->sentInOrder().size(), c.sent.size()) << "the call waited for the pauses";
+  gate.Open();
+  ASSERT_TRUE(editor->timedSteps.Drain(20000));
+  editor->midiManager->waitForJobs();
+  const std::vector<MidiEditor::Sent> sent = editor->sentInOrder();
+  ASSERT_GE(sent.size(), c.sent.size());
+  for (size_t i = 0; i < c.sent.size(); ++i) {
+    const Bytes& start = c.sent[i].start;
+    ASSERT_GE(sent[i].bytes.size(), start.size()) << "message " << i;
+    EXPECT_EQ(Bytes(sent[i].bytes.begin(), sent[i].bytes.begin() + static_cast<long>(start.size())), start)
+        << "message " << i;
+  }
+}
+
+// A program change from the unit in librarian mode sends the library's
+// patch after a pause: the input's thread is back before the pause ends,
+// and the step runs once it has.
+TEST_F(MidiEditorTest, AProgramChangeFromTheUnitInLibrarianModeReturnsBeforeItsPause) {
+  editor->flags.midiOutputOpen = true;
+  editor->flags.librarianMode = true;
+  for (auto& filtered : editor->flags.deviceFilter) filtered = false;
+  PauseGate gate(editor->timedSteps);
+  IMidiMsg program(0, 0xC0, 5, 0);
+  editor->ProcessMidiMsg(&program, true);  // as the input's thread calls it, without the lock
+  EXPECT_FALSE(editor->midiManager->soundDumpExpected) << "the step ran before the call returned";
+  EXPECT_TRUE(editor->timedSteps.Busy());
+  ASSERT_TRUE(gate.WaitForAPause());
+  gate.Open();
+  ASSERT_TRUE(editor->timedSteps.Drain(20000));
+  EXPECT_TRUE(editor->midiManager->soundDumpExpected) << "the step did not run after its pause";
+  EXPECT_EQ(editor->GetParam(kCurrentPatch)->Value(), 5);
 }
 
 }  // namespace

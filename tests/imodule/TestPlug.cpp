@@ -1,6 +1,8 @@
 #include "TestPlug.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -120,4 +122,12 @@ std::string TestPlug::WaitForPortEvent(EMidiPortEvent event, std::chrono::millis
 
 void TestPlug::ProcessSysEx(ISysEx* msg, bool fromDevice) {
   mReceived.Add(ReceivedMidi::Of(*msg, fromDevice));
+}
+
+std::shared_ptr<void> TestPlug::HoldClosing() {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  // Bounded, so that a test that failed before releasing never hangs.
+  mMidiCloser.Close([released] { released.wait_for(std::chrono::seconds(30)); });
+  return std::shared_ptr<void>(nullptr, [release](void*) { release->set_value(); });
 }

@@ -89,6 +89,9 @@ class TestPlug : public HostlessTestPlug {
     return mReceived.WaitFor(bytes, upToThen, timeout);
   }
   void ClearReceived() { mReceived.Clear(); }
+  // Holds the closer of the clients let go until the returned object goes:
+  // a client let go meanwhile stays open, its port still connected.
+  std::shared_ptr<void> HoldClosing();
   void Close() { CloseExternalMIDIPorts(); }
   double* InputScratch(int i) { return mInChannels.Get(i)->mScratchBuf.Get(); }
 

@@ -124,6 +124,61 @@ TEST(MidiInQueue, OneProducerAndOneConsumerThreadKeepEveryMessageInOrder) {
   EXPECT_TRUE(inOrder);
 }
 
+// Two clients' threads push while a port change lets one go: each message
+// comes out whole, each source's in its order, and a take for one source
+// passes over the other's for good.
+TEST(MidiInQueue, TwoProducersEachKeepTheirMessagesWholeAndATakeChoosesBySource) {
+  IMidiInQueue queue(4096);
+  constexpr uint32_t kCount = 50000;
+  constexpr uint32_t kSources[] = {1, 2};
+  auto produce = [&](uint32_t source) {
+    for (uint32_t i = 0; i < kCount;) {
+      const uint8_t m[3] = {static_cast<uint8_t>(source), static_cast<uint8_t>(i),
+                            static_cast<uint8_t>(i >> 8)};
+      if (queue.Push(m, 3, source))
+        ++i;
+      else
+        std::this_thread::yield();
+    }
+  };
+  std::thread first(produce, kSources[0]);
+  std::thread second(produce, kSources[1]);
+  uint32_t next[3] = {0, 0, 0};
+  bool whole = true;
+  std::vector<std::vector<uint8_t>> taken;
+  const auto deadline = steady_clock::now() + kHang;
+  while (next[1] + next[2] < 2 * kCount && steady_clock::now() < deadline) {
+    if (!queue.Wait(100)) continue;
+    taken.clear();
+    queue.Take(taken, 512);
+    for (const auto& m : taken) {
+      if (m.size() != 3 || (m[0] != 1 && m[0] != 2)) {
+        whole = false;
+        continue;
+      }
+      const uint32_t i = next[m[0]]++;
+      whole = whole && m[1] == static_cast<uint8_t>(i) && m[2] == static_cast<uint8_t>(i >> 8);
+    }
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(next[1], kCount);
+  EXPECT_EQ(next[2], kCount);
+  EXPECT_TRUE(whole);
+  queue.TakeDropped();  // the producers' pushes that found the ring full
+
+  const Bytes fromOld = {0xB0, 20, 1};
+  const Bytes fromNew = {0xB0, 21, 2};
+  queue.Push(fromOld.data(), fromOld.size(), 1);
+  queue.Push(fromNew.data(), fromNew.size(), 2);
+  queue.Push(fromOld.data(), fromOld.size(), 1);
+  taken.clear();
+  EXPECT_EQ(queue.Take(taken, 1000, 2), 1u);
+  EXPECT_EQ(taken, std::vector<std::vector<uint8_t>>{fromNew});
+  EXPECT_FALSE(queue.Wait(1)) << "the other source's messages are passed over for good";
+  EXPECT_EQ(queue.TakeDropped(), 0u) << "passed over is not dropped for want of room";
+}
+
 // ---- Thinning a flood ------------------------------------------------------------------
 
 struct CoalesceCase {

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiPortWatch.h"
+#include "KIT/IModule/JackMidiPort.h"
 #include "KIT/IModule/MidiApi.h"
 #include "KIT/IModule/MidiClients.h"
 #include "TestPlug.h"
@@ -385,6 +388,103 @@ TEST_F(MidiPorts, InputDeliversShortMessagesAndSysExButNoTiming) {
   EXPECT_EQ(plug.setExternalMIDIIn(index, "OFF"), 0);
   EXPECT_EQ(index, 0);
 }
+
+// Sends a control change on its own controller about every millisecond
+// until it goes, its value counting up.
+class ControllerStream {
+ public:
+  ControllerStream(PeerOut& peer, uint8_t controller)
+      : mController(controller), mThread([this, &peer] {
+          for (uint8_t value = 0; !mStop.load(); value = (value + 1) & 0x7F) {
+            peer.Send({0xB0, mController, value});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~ControllerStream() {
+    mStop = true;
+    mThread.join();
+  }
+  uint8_t Controller() const { return mController; }
+
+ private:
+  const uint8_t mController;
+  std::atomic<bool> mStop{false};
+  std::thread mThread;
+};
+
+// Messages of controller among what arrived.
+size_t CountOf(const std::vector<TestPlug::Received>& got, uint8_t controller) {
+  return std::count_if(got.begin(), got.end(), [&](const TestPlug::Received& r) {
+    return r.bytes.size() == 3 && r.bytes[1] == controller;
+  });
+}
+
+// The input switched between two ports that both stream. The client let go
+// is closed on the closer's thread, and until it is its port still delivers:
+// the closer is held here until the new port was heard a while, as it is
+// when the server answers slowly. Once the first message of the new port is
+// taken, nothing of the old one is (what the input's thread was handling as
+// the switch came may still arrive before it).
+TEST_F(MidiPorts, AfterASwitchOfTheInputNothingOfTheOldPortIsTaken) {
+  SKIP_WITHOUT_PORTS();
+  PeerOut first, second;
+  TestPlug plug;
+  const std::vector<std::string>& names = plug.getExternalMIDIInNames();
+  ASSERT_GT(EntryOf(names, first.PortName()), 0);
+  ASSERT_GT(EntryOf(names, second.PortName()), 0);
+  ControllerStream streams[] = {{first, 20}, {second, 21}};
+  PeerOut* peers[] = {&first, &second};
+  constexpr size_t kHeardAfterSwitch = 20;
+  constexpr int kSwitches = 8;
+  for (int s = 0; s <= kSwitches; ++s) {
+    SCOPED_TRACE("switch " + std::to_string(s));
+    const ControllerStream& now = streams[s % 2];
+    const ControllerStream& before = streams[(s + 1) % 2];
+    std::shared_ptr<void> closing = plug.HoldClosing();
+    int index = 1;
+    ASSERT_GT(plug.setExternalMIDIIn(index, peers[s % 2]->PortName()), 0);
+    plug.ClearReceived();
+    std::vector<TestPlug::Received> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CountOf(got, now.Controller()) < kHeardAfterSwitch &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      got = plug.ReceivedSoFar();
+    }
+    ASSERT_GE(CountOf(got, now.Controller()), kHeardAfterSwitch) << "the new port is not heard";
+    const auto firstOfNew = std::find_if(got.begin(), got.end(), [&](const TestPlug::Received& r) {
+      return r.bytes.size() == 3 && r.bytes[1] == now.Controller();
+    });
+    EXPECT_EQ(CountOf(std::vector<TestPlug::Received>(firstOfNew, got.end()), before.Controller()), 0u)
+        << "messages of the port let go were taken after the new port's";
+  }
+  int off = 0;
+  plug.setExternalMIDIIn(off, "OFF");
+}
+
+#ifndef MIDI_PORTS_ON_LOOPBACK
+// A port whose cycles the test runs by hand (no process thread).
+class HandCycledPort : public JackMidiPort {
+ public:
+  explicit HandCycledPort(const std::string& client) : JackMidiPort(client, true, "HandCycledPort") {}
+  using JackMidiPort::EnterCycle;
+  using JackMidiPort::LeaveCycle;
+};
+
+// Closing a port waits for the cycle under way, but not without end: a
+// cycle whose thread stopped inside it no longer holds the close up.
+TEST_F(MidiPorts, ClosingAPortWhoseCycleNeverEndsReturns) {
+  SKIP_WITHOUT_PORTS();
+  HandCycledPort port(UniqueClientName("cycled"));
+  port.openVirtualPort("in");
+  port.EnterCycle();
+  std::future<void> closed = std::async(std::launch::async, [&] { port.closePort(); });
+  const bool returned = closed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  port.LeaveCycle();  // lets a close that waited on go
+  closed.wait();
+  EXPECT_TRUE(returned) << "the close waited for a cycle that never ended";
+}
+#endif
 
 // A real stream: an interface adds clock and active sensing inside a SysEx
 // and between its pieces. The SysEx arrives whole, and each real-time byte is

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -62,5 +64,42 @@ TEST(KitMutex, ManyThreadsCountUnderTheLock) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(count, 40000);
 }
+
+// The plug-in's lock, then the MIDI output's, never the other way round, and
+// closing for good under neither: kept in order, nothing happens; out of
+// order, a debug build stops at once with what broke it.
+#ifndef NDEBUG
+TEST(LockRank, TheOrderHoldsAndABreachStopsADebugBuild) {
+  KIT_Mutex plug(kLockRankPlug);
+  std::mutex midiOut;
+  {
+    KIT_MutexLock outer(&plug);
+    KIT_MutexLock again(&plug);  // re-entered by its holder: counted once
+    RankedLockGuard inner(midiOut, kLockRankMidiOut);
+  }
+  LockRankNoneHeld("nothing held");
+  const struct {
+    const char* name;
+    std::function<void()> breach;
+  } kBreaches[] = {
+      {"the plug-in's lock under the output's",
+       [&] {
+         RankedLockGuard out(midiOut, kLockRankMidiOut);
+         KIT_MutexLock in(&plug);
+       }},
+      {"closing for good under the plug-in's lock",
+       [&] {
+         KIT_MutexLock held(&plug);
+         LockRankNoneHeld("closing the MIDI input for good");
+       }},
+      {"closing for good under the output's lock",
+       [&] {
+         RankedLockGuard held(midiOut, kLockRankMidiOut);
+         LockRankNoneHeld("closing the MIDI output for good");
+       }},
+  };
+  for (const auto& c : kBreaches) EXPECT_DEATH(c.breach(), "lock order broken") << c.name;
+}
+#endif
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "KIT/IModule/IParam.h"
+#include "src/ChangeOrigin.h"
+#include "src/ControlAction.h"
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
@@ -83,7 +88,6 @@ TEST_F(ChannelMessages, FiltersDropTheirKindFromTheirSource) {
       (host ? editor.flags.hostFilter : editor.flags.deviceFilter)[c.kind] = false;
       host ? fromHost(msg) : fromDevice(msg);
       EXPECT_EQ(routed().size(), before + 1) << c.why << (host ? " from the host" : " from the device");
-      EXPECT_EQ(manager().messageFromHost, host) << c.why;
     }
   }
 }
@@ -128,7 +132,44 @@ TEST_F(ChannelMessages, SemitoneControllersSetTheValueAndTheOctaveIndicator) {
   EXPECT_EQ(editor.value(kOscillator1Semitone), 13);
   EXPECT_EQ(editor.value(kOscillator1OctaveIndicator), 0);
   EXPECT_EQ(editor.calls().hardwareFlagAtChange2, (std::vector<bool>{true, true}));
-  EXPECT_FALSE(manager().valueFromHardware);
+  EXPECT_FALSE(ChangeOrigin::Current().valueFromHardware) << "the origin ends with the message";
+}
+
+// The unit's control changes come in on the input's thread while the user
+// turns a knob on the GUI's: under local control the unit's values are not
+// echoed, and the user's changes all go out, however the two interleave.
+TEST_F(ChannelMessages, EveryChangeOfTheUsersLeavesWhileTheUnitsControlChangesComeIn) {
+  editor.flags.localControl = true;
+  editor.flags.pluginReady = true;
+  editor.addCCControl(kOscillator1Semitone, 0, 32, 0);
+  constexpr uint8_t kUserController = 74;
+  ControlAction knob(kActionCC);
+  knob.ccNumber = kUserController;
+  IParam* cutoff = editor.GetParam(kFilterCutoff);
+  ASSERT_NE(cutoff, nullptr);
+  ControlAction* before = cutoff->GetControlAction();
+  cutoff->SetControlAction(&knob);
+
+  std::atomic<bool> userDone{false};
+  std::atomic<int> unitSent{0};
+  std::thread unit([&] {
+    for (uint8_t value = 0; !userDone.load(); value = static_cast<uint8_t>((value + 1) % 64)) {
+      fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 32, 16 + value));
+      ++unitSent;
+    }
+  });
+  while (unitSent.load() == 0) std::this_thread::yield();
+  constexpr int kTurns = 2000;
+  for (int turn = 0; turn < kTurns; ++turn) editor.SetParameterFromGUI(kFilterCutoff, turn % 2 ? 0.25 : 0.75);
+  userDone = true;
+  unit.join();
+  cutoff->SetControlAction(before);
+
+  size_t usersSent = 0;
+  for (const auto& m : routed()) usersSent += m[1] == kUserController ? 1 : 0;
+  EXPECT_EQ(usersSent, static_cast<size_t>(kTurns))
+      << "with " << unitSent.load() << " control changes coming in";
+  EXPECT_EQ(routed().size(), usersSent) << "the unit's own values are not echoed under local control";
 }
 
 TEST_F(ChannelMessages, DeviceCodingsOfControllers) {

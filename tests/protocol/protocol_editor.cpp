@@ -4,6 +4,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/ITextControls.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlMaps.h"
 #include "src/ProgressIndicator.h"
 #include "src/UIConfigManager.h"
@@ -118,7 +119,7 @@ void ProtocolEditor::OnParamChange2(int index) {
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mCalls.paramChanges2.push_back(index);
-    mCalls.hardwareFlagAtChange2.push_back(midiManager->valueFromHardware);
+    mCalls.hardwareFlagAtChange2.push_back(ChangeOrigin::Current().valueFromHardware);
   }
   VivivI::OnParamChange2(index);
 }
@@ -267,8 +268,9 @@ std::string ProtocolEditor::categoryShownNow() {
 // ---- Jobs ------------------------------------------------------------------------
 
 bool ProtocolEditor::jobsRunning() {
+  // The timed steps too: a sequence's steps post jobs after their pauses.
   return midiManager->dataThread.isRunning() || midiManager->transportThread.isRunning() ||
-         midiManager->clockThread.isRunning();
+         midiManager->clockThread.isRunning() || timedSteps.Busy();
 }
 
 void ProtocolEditor::pauseForWatcher() {

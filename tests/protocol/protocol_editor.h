@@ -30,7 +30,7 @@ using Bytes = std::vector<unsigned char>;
 struct EditorCalls {
   std::vector<int> paramChanges;            // OnParamChange
   std::vector<int> paramChanges2;           // OnParamChange2
-  std::vector<bool> hardwareFlagAtChange2;  // the manager's valueFromHardware when OnParamChange2 ran
+  std::vector<bool> hardwareFlagAtChange2;  // the thread's valueFromHardware when OnParamChange2 ran
 };
 
 class ProtocolEditor : public HostlessEditor<> {

@@ -11,6 +11,7 @@
 
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IParam.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/MIDIMessageSysEx.h"
 #include "tests/protocol/protocol_editor.h"
@@ -445,7 +446,7 @@ TEST_F(ReceiveSysEx, MainTabAddressesRefreshAsHardwareValues) {
   const EditorCalls calls = editor.calls();
   EXPECT_EQ(calls.paramChanges2, (std::vector<int>{kOscillator1Semitone, kMainTab, kPortamentoMode}));
   EXPECT_EQ(calls.hardwareFlagAtChange2, (std::vector<bool>{true, true, true}));
-  EXPECT_FALSE(manager().valueFromHardware);
+  EXPECT_FALSE(ChangeOrigin::Current().valueFromHardware) << "the origin ends with the message";
 }
 
 TEST_F(ReceiveSysEx, ParameterMessageDoesNotChangeTheDeviceId) {

@@ -82,6 +82,7 @@ class FakeEditor : public EditorServices {
   std::string getTempoValueText(int) override { return ""; }
   int getTimerValue() override { return 100; }
   void afterPause(int milliseconds, std::function<void()> step) override;
+  bool awaitPausedSteps(int) override { return true; }  // the steps ran at once
   bool SerializeState2(ByteChunk*, bool) override { return true; }
   void checksumCheckAndSend(unsigned char* bytes, int count) override;
   bool BankChangeMessage() override { return flags.midiOutputOpen; }

@@ -1,0 +1,53 @@
+// Where the change a thread is making comes from. The MIDI input's thread
+// applies the synthesizer's values, the host's thread passes the host's MIDI
+// on, the GUI's thread applies the user's turns, and each asks, for the
+// change it makes, whether it must be held back. So the origin belongs to
+// the thread that makes the change and goes with it down the call chain:
+// a change never reads another thread's origin, as it would from a flag
+// that all of them share.
+//
+// Contents:
+//   ChangeOrigin        what the calling thread is applying now
+//   ChangeOriginScope   sets it for a stretch of the call chain
+#pragma once
+
+struct ChangeOrigin {
+  bool valueFromHardware = false;  // a value from the synthesizer is being applied
+  bool messageFromHost = false;    // the channel message being handled came from the host
+
+  // The calling thread's origin (nothing set: the user's own change).
+  static const ChangeOrigin& Current() { return sCurrent; }
+
+ private:
+  friend class ChangeOriginScope;
+  static thread_local ChangeOrigin sCurrent;
+};
+
+inline thread_local ChangeOrigin ChangeOrigin::sCurrent;
+
+// Sets the calling thread's origin for its life and puts back the one
+// before: a change nested in another keeps what it does not set.
+class ChangeOriginScope {
+ public:
+  explicit ChangeOriginScope(ChangeOrigin origin) : mBefore(ChangeOrigin::sCurrent) {
+    ChangeOrigin::sCurrent = origin;
+  }
+  ~ChangeOriginScope() { ChangeOrigin::sCurrent = mBefore; }
+  ChangeOriginScope(const ChangeOriginScope&) = delete;
+  ChangeOriginScope& operator=(const ChangeOriginScope&) = delete;
+
+  // The origin now with valueFromHardware, or messageFromHost, as given.
+  static ChangeOrigin Applying(bool valueFromHardware) {
+    ChangeOrigin origin = ChangeOrigin::Current();
+    origin.valueFromHardware = valueFromHardware;
+    return origin;
+  }
+  static ChangeOrigin Message(bool fromHost) {
+    ChangeOrigin origin = ChangeOrigin::Current();
+    origin.messageFromHost = fromHost;
+    return origin;
+  }
+
+ private:
+  const ChangeOrigin mBefore;
+};
