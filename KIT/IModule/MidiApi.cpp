@@ -42,8 +42,16 @@ std::string PortName(RtMidi* midi, unsigned p) {
 
 MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& ready) {
   MIDIPortLists previous;
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open("RtMidi Port List", JackNoStartServer, &status);
+  // A server busy with other programs' clients coming and going now and
+  // then refuses an open it takes a moment later; only a server that is
+  // not there ends the reading at once.
+  jack_client_t* client = nullptr;
+  for (int attempt = 0; attempt < 6 && !client; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+    jack_status_t status{};
+    client = jack_client_open("RtMidi Port List", JackNoStartServer, &status);
+    if (!client && (status & JackServerFailed)) break;
+  }
   if (!client) {
     if (ready) ready(previous);
     return previous;
