@@ -167,5 +167,44 @@ TEST_F(ReadableEndToEnd, EachBankListsHeadingStandsAboveItsListAndItsNumbersRead
   }
 }
 
+// A slot's name shows whole at every size: two names that differ only in
+// their last letter look different in the list, two equal names alike.
+TEST_F(ReadableEndToEnd, SlotNamesShowWholeAtEachSize) {
+  const std::vector<std::string> names = {
+      "", "", "WINTER FLUTE A", "", "WINTER FLUTE B", "", "WINTER FLUTE A"};
+  WriteLibraryBank(DataFolder() + "/Patches/Names.vrn", 2, names);
+  const struct {
+    const char* size;
+    double scale;
+  } kSizes[] = {{"small", 0.75}, {"normal", 1.0}, {"large", 1.25}};
+  for (const auto& s : kSizes) {
+    SCOPED_TRACE(s.size);
+    std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << s.size << "\nyes\n\n";
+    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+    ASSERT_TRUE(host.Open());
+    ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
+    ShowLibrarian(host);
+    const auto at = [&](double v) { return static_cast<int>(v * s.scale); };
+    ASSERT_TRUE(host.ChooseFromMenuAt(at(1160), at(143), "Names.vrn"));
+    EXPECT_EQ(host.Command("sync"), "synced");
+    // The right half of a row of the edited bank, where a name ends.
+    const auto nameEnd = [&](const WindowPixels& shown, int row) {
+      const SlotRow r = ListRow(0, row);
+      std::vector<int> light;
+      for (int y = at(r.T) + 1; y < at(r.B) - 1; ++y)
+        for (int x = at(r.L + 58); x < at(r.R); ++x) light.push_back(Light(shown.At(x, y)));
+      return light;
+    };
+    bool apart = false;
+    for (const auto deadline = steady_clock::now() + kDeadline; !apart && steady_clock::now() < deadline;) {
+      host.Command("wait 100");
+      const WindowPixels shown(m_display, host.EditorWindow());
+      apart = nameEnd(shown, 2) != nameEnd(shown, 4) && nameEnd(shown, 2) == nameEnd(shown, 6);
+    }
+    EXPECT_TRUE(apart) << "WINTER FLUTE A and WINTER FLUTE B look alike: their ends are cut";
+    EXPECT_EQ(host.Quit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace e2e
