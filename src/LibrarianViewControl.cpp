@@ -158,9 +158,15 @@ void LibrarianViewControl::patchSelectionUpperChanged() {
   loadColumn(upperRows, editedBank());
 }
 
+// A source list without a bank (a search that found nothing) lists nothing.
 void LibrarianViewControl::patchSelectionLowerChanged() {
   SetDirty(true);
-  loadColumn(lowerRows, lowerBank());
+  const PatchFile* bank = lowerBank();
+  if (!bank) {
+    for (ITextControl* row : lowerRows) row->SetTextFromPlug("");
+    return;
+  }
+  loadColumn(lowerRows, bank);
 }
 
 // ==== Selection helpers ========================================================
