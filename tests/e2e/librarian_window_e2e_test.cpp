@@ -165,6 +165,17 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
 
   // Types text into the search field by hand: a click opens it, Return
   // ends it.
+  // The editor open on the librarian page with the Varno's ports and the
+  // search switched on. Use it inside ASSERT_NO_FATAL_FAILURE.
+  void OpenWithSearchOn(Host& host, Simulator& sim) {
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    OpenPorts(host, sim);
+    // The processing overlay takes the clicks until the connection is made.
+    ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+    host.Command("sync");
+    Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  }
+
   void SearchByHand(Host& host, const std::string& text) {
     m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
     host.Command("sync");
@@ -271,12 +282,7 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(Open(host));
-  OpenPorts(host, sim);
-  // The processing overlay takes the clicks until the connection is made.
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
-  host.Command("sync");
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
   const Picture before = Screen(host, "search-on");
 
   SearchByHand(host, "QQZZ");
@@ -302,11 +308,7 @@ TEST_F(LibrarianWindowEndToEnd, AMissAfterAFindListsNothingAndTheSearchTakesItsW
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(Open(host));
-  OpenPorts(host, sim);
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
-  host.Command("sync");
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
   const Picture searchOn = Screen(host, "search-on");
 
   SearchByHand(host, "MINE");
