@@ -38,6 +38,8 @@ class EditorServices {
   virtual void setClockStatusText(const std::string& text) = 0;
   // Writes text into a display line (the first control bound to the
   // parameter, a text control); nothing when there is none. Any thread.
+  // Text written into the status line empties the value and CC lines: an
+  // action's words replace all three.
   virtual void setDisplayText(int paramIndex, const std::string& text) = 0;
   // What an action of the user came to: the status line and the value line
   // take the texts, the CC line (of a control moved before) is emptied.

@@ -15,6 +15,7 @@
 #include "src/EditorServices.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "src/ValueDisplays.h"
 
@@ -66,8 +67,8 @@ IRECT LibrarianViewControl::rowRect(int x, int y, double s, int column, int row)
   return IRECT(x + scaled(left), y + scaled(top), x + scaled(left + kRowW), y + scaled(top + kRowH));
 }
 
-// A name of 14 characters fits its row after the number at scales 1.0 and
-// 1.25; at 0.75 a longer name than 10 is cut.
+// The rows' size; where 14 characters do not fit it (scale 0.75) the names
+// are drawn smaller (fitNamesToRows).
 int LibrarianViewControl::rowTextSize(double scale) { return readableTextSize(13, scale); }
 
 int LibrarianViewControl::numberTextSize(double scale) { return readableTextSize(13, scale); }
@@ -157,9 +158,15 @@ void LibrarianViewControl::patchSelectionUpperChanged() {
   loadColumn(upperRows, editedBank());
 }
 
+// A source list without a bank (a search that found nothing) lists nothing.
 void LibrarianViewControl::patchSelectionLowerChanged() {
   SetDirty(true);
-  loadColumn(lowerRows, lowerBank());
+  const PatchFile* bank = lowerBank();
+  if (!bank) {
+    for (ITextControl* row : lowerRows) row->SetTextFromPlug("");
+    return;
+  }
+  loadColumn(lowerRows, bank);
 }
 
 // ==== Selection helpers ========================================================
@@ -470,17 +477,31 @@ const std::string& LibrarianViewControl::shownName(IGraphics* graphics, int colu
   return shown.text;
 }
 
+// A name of 14 characters is shown whole at every size: where the row's
+// size leaves no room for it after the number (the small window) the names
+// take the largest size that does, never below kLeastNameSize.
+void LibrarianViewControl::fitNamesToRows(IGraphics* graphics, const IRECT& rect, const IText* style) {
+  const auto width = [&](IText text, int size, const char* shown) {
+    text.mSize = size;
+    IRECT box = rect;
+    graphics->MeasureIText(&text, const_cast<char*>(shown), &box);
+    return box.W();
+  };
+  const std::string widest(VarnoSysEx::kNameLength, 'W');
+  mNameIndent = width(mNumberStyle, mNumberStyle.mSize, "99") + std::max(3, TruncateToInt(4 * scale));
+  mNameSize = style->mSize;
+  while (mNameSize > kLeastNameSize && width(*style, mNameSize, widest.c_str()) > rect.W() - mNameIndent)
+    --mNameSize;
+}
+
 void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, bool selected) {
   ITextControl* row = (column == 0 ? upperRows : lowerRows)[static_cast<size_t>(index)];
   const IRECT rect = row->GetRECT();
   IText* style = row->GetText();
   char number[12];
   std::snprintf(number, sizeof number, "%02d", index + 1);
-  if (mNameIndent < 0) {
-    IRECT box = rect;
-    graphics->MeasureIText(&mNumberStyle, number, &box);
-    mNameIndent = box.W() + std::max(3, TruncateToInt(4 * scale));
-  }
+  if (mNameIndent < 0) fitNamesToRows(graphics, rect, style);
+  style->mSize = mNameSize;
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {
     // The smaller number sits on the name's base line: a line centred in

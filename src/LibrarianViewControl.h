@@ -184,6 +184,10 @@ class LibrarianViewControl : public CustomOverlayControl {
   CopySource mCopySource;  // the bank of the last Copy or drag (its row is copyRow)
   IText mNumberStyle;      // the program numbers' text style
   int mNameIndent = -1;    // a name's distance from its row's left edge; -1 until measured
+  int mNameSize = 0;       // the names' text size, measured with the indent
+  static constexpr int kLeastNameSize = 8;
+  // Measures the indent and the names' size, at which 14 characters fit a row.
+  void fitNamesToRows(IGraphics* graphics, const IRECT& rect, const IText* style);
   struct ShownName {
     bool measured = false;
     std::string source, text;

@@ -35,6 +35,7 @@
 #include <vector>
 
 class LibrarianPatch;
+class PatchList;
 class MIDIMessageManager;
 class PatchManager;
 class EditorServices;
@@ -147,6 +148,9 @@ class MIDIMessageSender : public Poco::Runnable {
   // ends at the first slot without a patch or message; a patch without a
   // whole first message is skipped; no MIDI output sends nothing.
   void storeAllPatchesToDeviceFromLibrarian(int column);
+  static constexpr int kBankStoreSlots = 40;  // a bank store fills programs 0 to 39
+  // The programs a bank store of the bank writes: 1 to the result (0: none).
+  static int programsStoredFrom(const PatchList* bank);
   void initClassicPatch(bool initOnRequest);  // job 8
 
   // The 7-bit running sum of bytes 5 to size - 3; 0 for a message too short

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kBankStoreSlots = 40;  // a bank store fills programs 0 to 39
 constexpr int kReceiveWaitStep = 25;
 constexpr int kReceiveWaitSteps = 100;
 // How long a sound send waits for the controller values it sends after the
@@ -137,7 +136,10 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
   plug->ProcessSysEx(&sysex, true);
   plug->SetLibrarianStatusUnsaved(true);
-  plug->setDisplayText(kControlDisplayValue, "Sound stored in the librarian");
+  const PatchLibrarian* librarian = manager->patchLibrarian;
+  const int slot = librarian ? librarian->selectedUpperSlot.load() : -1;
+  plug->showActionLines("Sound stored in the librarian",
+                        slot >= 0 ? "Slot " + std::to_string(slot + 1) + " of the edited bank" : "");
   plug->DisplayProcessingIndicator(false);
 }
 
@@ -208,6 +210,16 @@ bool MIDIMessageSender::beginLibrarianSend() {
   return true;
 }
 
+int MIDIMessageSender::programsStoredFrom(const PatchList* bank) {
+  int last = 0;
+  for (int slot = 0; bank && slot < kBankStoreSlots && slot < static_cast<int>(bank->size()); ++slot) {
+    const LibrarianPatch& patch = (*bank)[static_cast<size_t>(slot)];
+    if (patch.messages.empty()) break;
+    if (hasWholeFirstMessage(patch)) last = slot + 1;
+  }
+  return last;
+}
+
 void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(int column) {
   if (!beginLibrarianSend()) return;
   const PatchList* shown = plug->librarianBankOfColumn(column);
@@ -220,7 +232,7 @@ void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(int column) {
   PatchLibrarian* librarian = manager->patchLibrarian;
   const int viewColumn = column == 0 ? 0 : 1;
   const int deviceId = VarnoSysEx::deviceIdByte(parameter(kGlobalDeviceID));
-  int stored = 0;
+  int stored = 0, lastStored = 0;
   plug->setDisplayText(kControlDisplayValue, "");
   plug->setDisplayText(kControlDisplayCC, "");
   for (int slot = 0; slot < kBankStoreSlots && !isShuttingDown(); ++slot) {
@@ -230,17 +242,18 @@ void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(int column) {
     if (slot >= static_cast<int>(bank.size()) || bank[slot].messages.empty()) break;
     if (!hasWholeFirstMessage(bank[slot])) continue;  // skipped: not a whole sound dump
     plug->setStatusText("Storing program " + std::to_string(slot + 1) + " to the Varno...");
-    if (sendRaw(preparedDump(bank[slot].messages.front(), deviceId, VarnoSysEx::kCommandStoreSound, slot)))
+    if (sendRaw(preparedDump(bank[slot].messages.front(), deviceId, VarnoSysEx::kCommandStoreSound, slot))) {
       ++stored;
+      lastStored = slot + 1;
+    }
     sleep(500);
     plug->DisplayProcessingIndicator(false);
   }
   plug->DisplayProcessingIndicator(false);
   if (librarian) librarian->selectedUpperSlot = 0;
-  if (stored > 0) {
-    plug->setStatusText("Bank stored to the Varno");
-    plug->setDisplayText(kControlDisplayValue, std::to_string(stored) + " programs stored");
-  }
+  if (stored > 0)
+    plug->showActionLines(std::to_string(stored) + (stored == 1 ? " program" : " programs") + " stored",
+                          "Programs 1 to " + std::to_string(lastStored) + " of the Varno");
 }
 
 void MIDIMessageSender::initClassicPatch(bool initOnRequest) {

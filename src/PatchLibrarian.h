@@ -93,6 +93,9 @@ class PatchLibrarian {
                               std::string extension);
   // Reads every patch of a file image of size bytes into bank.
   void loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, int unused);
+  // The sounds of a file image as loadFromChunk reads them into an empty
+  // bank, without the fillers a short bank then gets.
+  void readSoundsOf(ByteChunk* chunk, PatchFile* bank);
   // Places a bank in the folder tree of the file banks by its folder levels.
   void createFolderFilesStructure(PatchFile* bank, std::string folderPath);
   // Empties one folder tree: 0 the file banks', 2 the category banks', 3 the
@@ -245,8 +248,10 @@ class PatchLibrarian {
   // record is made where it lies instead of being copied.
   int readRecord(const unsigned char* data, int size, unsigned char* inPlace, int& pos, PatchFile* bank,
                  int program);
-  // loadFromChunk over an image of at least 15 bytes, inPlace as readRecord.
-  void loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank);
+  // loadFromChunk over an image of at least 15 bytes, inPlace as readRecord;
+  // a short bank is padded unless pad is false.
+  void loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank,
+                 bool pad = true);
   void deleteBanks(std::vector<PatchFile*>& banks);
   // Deletes every bank and folder entry: the lists and trees are empty.
   void emptyLibrary();

@@ -253,7 +253,13 @@ void PatchLibrarian::loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, 
   loadImage(block, chunk->Size(), block, bank);
 }
 
-void PatchLibrarian::loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank) {
+void PatchLibrarian::readSoundsOf(ByteChunk* chunk, PatchFile* bank) {
+  if (!chunk || !bank || !bank->patches.empty() || chunk->Size() < 15) return;
+  loadImage(chunk->GetData(), chunk->Size(), nullptr, bank, false);
+}
+
+void PatchLibrarian::loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank,
+                               bool pad) {
   static const unsigned char kMidiHeader[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
   int pos = 0;
   bool midi = true;
@@ -274,5 +280,5 @@ void PatchLibrarian::loadImage(const unsigned char* data, int size, unsigned cha
     if (readRecord(data, size, inPlace, pos, bank, program) <= 0) break;
     if (!bank->patches.empty()) program = program + 1 > kHighestSlot ? 0 : program + 1;
   }
-  checkBankSizeAndAddData(bank);
+  if (pad) checkBankSizeAndAddData(bank);
 }

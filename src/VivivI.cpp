@@ -720,6 +720,17 @@ IControl* VivivI::clickThroughProgress(int x, int y) const {
 }
 
 void VivivI::setDisplayText(int paramIndex, const std::string& text) {
+  writeDisplayText(paramIndex, text);
+  // The status line opens new words: the value and CC lines of whatever
+  // wrote the three lines before go with it, and whoever writes the status
+  // writes its own value and CC lines after it.
+  if (paramIndex == kControlDisplayName) {
+    writeDisplayText(kControlDisplayValue, "");
+    writeDisplayText(kControlDisplayCC, "");
+  }
+}
+
+void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
   IGraphics* gui = graphics ? graphics : GetGUI();
   ITextControl* display = dynamic_cast<ITextControl*>(firstControlOf(paramIndex));
   if (gui && display) gui->SetControlTextFromPlug(display, text);

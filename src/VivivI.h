@@ -197,8 +197,10 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   IControl* firstControlOf(int paramIndex) const;
   // Writes text into a display line (the first control bound to the
   // parameter, a text control); nothing when there is none. Off the GUI's
-  // thread the text reaches the control through the GUI's hand-off.
+  // thread the text reaches the control through the GUI's hand-off. Text
+  // written into the status line empties the value and CC lines.
   void setDisplayText(int paramIndex, const std::string& text) override;
+  void writeDisplayText(int paramIndex, const std::string& text);
 
   // ---- Control lookups for incoming MIDI (VivivIControlLookups.cpp) ----------
   // The control filed under four SysEx template bytes and a value index, or
@@ -237,6 +239,9 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   void setLibrarianViewCurrentRow(int row);
   // The librarian list's active column: 0 upper, 1 lower.
   int getLibrarianViewColumn() override;
+  // SLOT CATEGORY shows the category of the selected slot (of the upper
+  // list, else of the lower) in the bank its list shows now.
+  void showSelectedSlotCategory();
 
   // ---- Librarian glue, menus, transfers and import (VivivILibrarian.cpp) -----
   // Rebuilds the bank menus of both lists and the bank-name menu, then
@@ -267,6 +272,7 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   void ImportSingleVarnoPatches(bool older) override;
   int ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older);
   int importedSounds = 0;  // sounds the running single-sound import has stored
+  int refusedSounds = 0;   // sounds of it that the receive path did not take
   void SetCategoryForLibrarianPatch(int category) override;
 
   // ---- MIDI out (VivivIMidiOut.cpp) ------------------------------------------
@@ -382,6 +388,10 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // and after a rescan the saved file's bank (found by its path; else the
   // bank saved from) is the edited bank (VivivIParamChanges.cpp).
   void librarianBankSaved(const std::string& path, bool rescan) override;
+  // After an import into the library folder: a rescan, and the bank of the
+  // file at path becomes the source list's bank while that list shows the
+  // file banks (VivivIParamChanges.cpp).
+  void showImportedBank(const std::string& path);
   // Selects row in one column of the librarian list (0 upper, 1 lower).
   void setLibrarianViewRow(int column, int row) override;
   // The patches of the bank the column of the librarian list shows (0: the

@@ -119,6 +119,7 @@ void VivivI::ResetPatchSelectionMenus() {
   }
   setLibrarianViewDirty();
   updatePatchLibrarianView(2);
+  showSelectedSlotCategory();
 }
 
 void VivivI::refreshPopUpMenus() {

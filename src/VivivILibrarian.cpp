@@ -106,6 +106,14 @@ void VivivI::DisplayLibrarianPatchCategory(int row, int column) {
   setDisplayText(kControlDisplayLibCategory, category);
 }
 
+// After a bank change the selected row's category is that of the new bank.
+void VivivI::showSelectedSlotCategory() {
+  if (!patchLibrarian) return;
+  int slot = patchLibrarian->selectedUpperSlot;
+  if (slot < 0) slot = patchLibrarian->selectedLowerSlot;
+  DisplayLibrarianPatchCategory(slot, getLibrarianViewColumn());
+}
+
 void VivivI::setLibrarianViewDirty() {
   if (uiConfig && uiConfig->librarianView) uiConfig->librarianView->SetDirty(false);
 }

@@ -10,7 +10,9 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/kitstring.h"
 #include "KIT/regularfile.h"
+#include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-time.h"
+#include "KIT/winl/winl-wnd.h"
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
@@ -37,6 +39,14 @@ constexpr uint8_t kCategoryInit = 20;
 std::string fileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file's name without its folder and its extension.
+std::string stemOf(const std::string& path) {
+  std::string base = fileNameOf(path);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return base;
 }
 
 // The name an imported sound gets from its file: the base name without its
@@ -76,19 +86,68 @@ std::string freePathFor(const std::string& path) {
   return "";
 }
 
+// The sounds of a file as the library reads them, without the fillers a
+// short bank gets: none when it holds no Varno sound. converted tells
+// whether they were second-generation sounds, which the library rewrites.
+PatchFile soundsOfFile(PatchLibrarian* library, const std::vector<uint8_t>& bytes, bool* converted) {
+  PatchFile sounds;
+  *converted = false;
+  if (!library || bytes.empty()) return sounds;
+  ByteChunk image;
+  image.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
+  const bool wasConverted = library->soundConverted;
+  library->soundConverted = false;
+  library->readSoundsOf(&image, &sounds);
+  *converted = library->soundConverted;
+  library->soundConverted = wasConverted;
+  return sounds;
+}
+
 }  // namespace
 
 // ==== Stores to the synthesizer ==============================================
 
+// The slot goes to the Varno's edit buffer: no program of its memory changes.
 void VivivI::SendSingleProgramFromLibrarian(bool) {
   if (!patchLibrarian) return;
-  const int column = patchLibrarian->selectedUpperSlot < 0 ? 1 : 0;
-  sendPatchToDeviceFromLibrarian(patchLibrarian->selectedUpperSlot, column);
+  const int slot = patchLibrarian->selectedUpperSlot;
+  const int column = slot < 0 ? 1 : 0;
+  const PatchList* bank = librarianBankOfColumn(column);
+  const bool filled = bank && slot >= 0 && static_cast<size_t>(slot) < bank->size() &&
+                      !(*bank)[static_cast<size_t>(slot)].messages.empty();
+  if (!filled) {
+    showActionLines("Nothing sent: the slot is empty");
+    return;
+  }
+  if (!flags.midiOutputOpen) {
+    showActionLines("Set MIDI I/O First!", "Nothing sent to the Varno");
+    return;
+  }
+  sendPatchToDeviceFromLibrarian(slot, column);
+  showActionLines("Slot " + std::to_string(slot + 1) + " sent to the edit buffer", "No program stored");
 }
 
+// A bank store overwrites programs of the Varno's memory: it asks first.
 void VivivI::SendAllProgramsFromLibrarian() {
   if (!patchLibrarian) return;
   const int column = patchLibrarian->selectedUpperSlot < 0 ? 1 : 0;
+  if (!flags.midiOutputOpen) {
+    showActionLines("Set MIDI I/O First!", "No program stored");
+    return;
+  }
+  const int programs = MIDIMessageSender::programsStoredFrom(librarianBankOfColumn(column));
+  if (programs == 0) {
+    showActionLines("Nothing to store", "No whole sound in slots 1 to 40");
+    return;
+  }
+  const std::string bankName = column == 0 ? upperFirstName : lowerFirstName;
+  const std::string range = programs == 1 ? "program 1" : "programs 1 to " + std::to_string(programs);
+  const std::string question = "Store slots 1 to " + std::to_string(programs) + " of \"" + bankName +
+                               "\" into the Varno? This overwrites " + range + " in the Varno's memory.";
+  if (!graphics || graphics->ShowMessageBox(question.c_str(), "Store Patch Data", MB_OKCANCEL) != IDOK) {
+    showActionLines("Store cancelled", "No program of the Varno changed");
+    return;
+  }
   patchLibrarian->selectedUpperSlot = 0;
   storeAllPatchesToDeviceFromLibrarian(column, 0);
 }
@@ -115,33 +174,59 @@ void VivivI::saveImportedFile(bool smf) {
     log("FILE IMPORTER: cannot read " + path);
     return;
   }
+  // Only what the library will list is copied into it.
+  bool converted = false;
+  PatchFile sounds = soundsOfFile(patchLibrarian.get(), bytes, &converted);
+  const int count = static_cast<int>(sounds.patches.size());
+  if (count == 0) {
+    showActionLines("Nothing imported: no Varno sound", fileNameOf(path));
+    log("FILE IMPORTER: no Varno sound in " + path + " - nothing copied");
+    return;
+  }
   const std::string folder = getPatchesFolderStr();
+  std::string target = folder + "/" + fileNameOf(path);
+  if (static_cast<int64_t>(bytes.size()) < kMinimumBankFileSize) {
+    // A file this short is never read as a bank: its sounds go in as a bank
+    // file of 99 slots, the rest filled as a short bank is.
+    patchLibrarian->fillUncompletedBankFiles(&sounds);
+    ByteChunk image;
+    PatchLibrarian::buildBankImage(sounds, false, &image);
+    bytes.assign(image.GetData(), image.GetData() + image.Size());
+    target = folder + "/" + stemOf(path) + ".vrn";
+  }
   log("FILE IMPORTER: patch file copied to " + folder);
-  const size_t slash = path.rfind('/');
-  std::string target = folder + (slash == std::string::npos ? "/" + path : path.substr(slash));
   if (fileExists(target)) {
     std::vector<uint8_t> existing;
     if (readFile(target, &existing) && existing == bytes) {
-      showActionLines("Already in the library: " + fileNameOf(target));
+      showActionLines("Already in the library", fileNameOf(target));
+      showImportedBank(target);
       return;
     }
     // Another file of that name stays; the copy takes a free name beside it.
     target = freePathFor(target);
     if (target.empty()) {
-      showActionLines("Import failed: no free file name", target);
+      showActionLines("Import failed: no free file name", fileNameOf(path));
       return;
     }
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::remove(target.c_str());
+  std::string error;
+  if (!PatchLibrarian::writeNewFileSafely(target, bytes.data(), static_cast<int>(bytes.size()), &error)) {
     showActionLines("Import failed: file not written", target);
-    log("FILE IMPORTER: cannot write " + target);
+    log("FILE IMPORTER: cannot write " + target + ": " + error);
     return;
   }
-  showActionLines("Imported " + fileNameOf(target) + " into the library");
+  // The library lists the file under its own name, the pieces of 99 of a
+  // larger one, or the rewritten bank of converted sounds.
+  const size_t dot = target.rfind('.');
+  const std::string stem = dot == std::string::npos ? target : target.substr(0, dot);
+  const int banks = count / kSlots + (count % kSlots != 0 ? 1 : 0);
+  const std::string listed = count > kSlots ? stem + " Singles 1.vrn" : converted ? stem + ".vrn" : target;
+  showImportedBank(listed);
+  const std::string counted = std::to_string(count) + (count == 1 ? " sound" : " sounds");
+  if (banks > 1)
+    showActionLines("Imported " + counted + " as " + std::to_string(banks) + " banks", fileNameOf(listed));
+  else
+    showActionLines("Imported " + counted + " as a bank", fileNameOf(listed));
 }
 
 // ==== Single sounds into the selected slot =====================================
@@ -161,13 +246,30 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   image.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
   int pos = 0;
   importedSounds = 0;
+  refusedSounds = 0;
+  const int slot = patchLibrarian ? patchLibrarian->selectedUpperSlot.load() : -1;
   while (ReadSysExDataFromPackage(&image, pos, path, older) > 0) {
   }
-  if (importedSounds == 0)
-    showActionLines("Import: no Varno " + std::string(older ? "1" : "2") + " sound in " + fileNameOf(path));
+  const std::string file = fileNameOf(path);
+  if (importedSounds == 0) {
+    if (refusedSounds > 0)
+      showActionLines("Import failed: incoming SysEx is held", file);
+    else
+      showActionLines("Nothing imported: no Varno " + std::string(older ? "1" : "2") + " sound", file);
+    return;
+  }
+  // Every sound goes into the same slot: the last one stays there.
+  std::string name;
+  const PatchList* bank = librarianBankOfColumn(0);
+  if (bank && slot >= 0 && static_cast<size_t>(slot) < bank->size())
+    name = (*bank)[static_cast<size_t>(slot)].name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string into =
+      "Slot " + std::to_string(slot + 1) + " holds " + (name.empty() ? "the sound" : name);
+  if (importedSounds == 1)
+    showActionLines(into, "Imported from " + file);
   else
-    showActionLines("Imported " + std::to_string(importedSounds) +
-                    (importedSounds == 1 ? " sound" : " sounds") + " from " + fileNameOf(path));
+    showActionLines(into, "Last of " + std::to_string(importedSounds) + " sounds in " + file);
 }
 
 int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older) {
@@ -239,7 +341,12 @@ int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fil
     midiManager->libraryPatchRequest.requestActive = false;
   }
   SetLibrarianStatusUnsaved(true);
-  ++importedSounds;
+  // A sound the receive path did not take (incoming SysEx held or
+  // filtered) left the slot as it was.
+  if (flags.responseReceived)
+    ++importedSounds;
+  else
+    ++refusedSounds;
   return pos;
 }
 

@@ -179,6 +179,7 @@ void selectBank(VivivI& plug, bool upper, int bank) {
   refreshBankMenu(plug, upper, bank);
   plug.updatePatchLibrarianView(upper ? 0 : 1);
   if (upper) plug.updateBankAndProgramMenuNames(false);
+  plug.showSelectedSlotCategory();
 }
 
 // The four bank buttons of the librarian's two lists; v is 1 (pressed).
@@ -346,6 +347,19 @@ void resetSearchText(VivivI& plug) {
 
 ControlLayer* menuLayer(const VivivI& plug, ELibrarianMenu menu) { return plug.librarianMenuLayers[menu]; }
 
+constexpr const char* kNoResults = "No results - Try another keyword!";
+constexpr const char* kTooShort = "Enter 2 digits or more!";
+
+// Whether the status line shows what a search said.
+bool statusShowsSearchWords(const VivivI& plug) {
+  const std::string status = displayTextOf(plug, kControlDisplayName, 0);
+  const auto endsWith = [&status](const std::string& end) {
+    return status.size() >= end.size() && status.compare(status.size() - end.size(), end.size(), end) == 0;
+  };
+  return status == kNoResults || status == kTooShort || endsWith(" patch found") ||
+         endsWith(" patches found");
+}
+
 // A typed search. The search runs unless the lower list already shows the
 // result of this very text: the search button only opens the field, so the
 // first text typed after it is searched for.
@@ -360,7 +374,7 @@ void searchFor(VivivI& plug) {
   }
   if (text.size() == 1) {
     resetSearchText(plug);
-    plug.setDisplayText(kControlDisplayName, "Enter 2 digits or more!");
+    plug.setDisplayText(kControlDisplayName, kTooShort);
     return;
   }
   if (plug.flags.lowerShowsSearch && text == plug.shownSearchText) return;
@@ -370,7 +384,9 @@ void searchFor(VivivI& plug) {
   if (librarian) librarian->createNewSearchPatchFiles(text);
   if (!librarian || librarian->searchBanks.empty()) {
     plug.shownSearchText.clear();
-    plug.setDisplayText(kControlDisplayName, "No results - Try another keyword!");
+    // The list shows what the lines say: nothing found, nothing listed.
+    if (librarian) plug.patchTypeChanged(0, 4, false);
+    plug.setDisplayText(kControlDisplayName, kNoResults);
     plug.setDisplayText(kControlDisplayValue, "Tip: Note that letter size matters..");
     resetSearchText(plug);
     return;
@@ -398,6 +414,8 @@ void searchButton(VivivI& plug, int v) {
   }
   plug.switchLayer(plug.categoryLimitLayer, false);
   plug.flags.lowerShowsSearch = false;
+  // The search's words go with it.
+  if (statusShowsSearchWords(plug)) plug.showActionLines("Search closed");
   resetSearchText(plug);
   plug.switchLayer(plug.searchFieldLayer, true);
   plug.patchTypeChanged(0, 0, false);
@@ -720,6 +738,14 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
   }
   paramchange::clearUnsavedMark(*this);
   showActionLines("Saved to " + (folder.empty() ? name : folder + "/" + name), directory);
+}
+
+void VivivI::showImportedBank(const std::string& path) {
+  KIT_MutexLock lock(GetMutex());
+  OnParamChange(kRefreshFolders);
+  if (!patchLibrarian || flags.lowerShowsCategories || flags.lowerShowsSearch) return;
+  const int bank = paramchange::fileBankAt(*patchLibrarian, path);
+  if (bank >= 0) paramchange::selectBank(*this, false, bank);
 }
 
 void VivivI::OnTextEntryDropped(int index) {

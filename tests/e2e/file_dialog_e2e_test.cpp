@@ -306,8 +306,9 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
 
 TEST_F(FileDialogEndToEnd, ImportCopiesTheChosenSysExFileIntoTheLibrary) {
   mkdir((m_dir + "/incoming").c_str(), 0755);
+  // A bank's worth of sounds: a file of a few goes in as a bank of 99 slots.
   const std::string source = m_dir + "/incoming/Found-Sounds.syx";
-  const std::string contents = Bank(3);
+  const std::string contents = Bank(kSlots);
   std::ofstream(source, std::ios::binary) << contents;
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);

@@ -11,6 +11,7 @@
 #include "KIT/pix/pix-blit.h"
 #include "KIT/pix/pix-png.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/x_alert.h"
 
 namespace e2e {
 namespace {
@@ -108,7 +109,10 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
 
   const std::string unitsOwn = sim.Globals();
 
-  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
+  // On the display: the bank store asks in an alert before it writes.
+  XServer x;
+  ASSERT_TRUE(x.Open()) << "no X display";
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
   FindTheUnit(host, sim);
   EXPECT_EQ(sim.Globals(), unitsOwn) << "finding the Varno changed its global settings";
@@ -206,13 +210,8 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
   sim.Command("records clear");
   ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
             0u);
-  auto began = [](const std::vector<Record>& r) { return !Received(r, "sound-store").empty(); };
-  for (const auto deadline = steady_clock::now() + kDeadline;
-       !began(sim.Records()) && steady_clock::now() < deadline;) {
-    ASSERT_TRUE(
-        host.ChooseFromMenuAt(kMainMenuX, kMainMenuY, "Store Patch Data>All Current Patches to Hardware"));
-    for (int i = 0; i < 20 && !began(sim.Records()); ++i) host.Command("wait 100");
-  }
+  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), kMainMenuX, kMainMenuY,
+                              "Store Patch Data>All Current Patches to Hardware", XK_Return));
   records = sim.WaitFor([](const std::vector<Record>& r) { return Received(r, "sound-store").size() >= 2; });
   const std::vector<Record> stores = Received(records, "sound-store");
   ASSERT_GE(stores.size(), 2u);

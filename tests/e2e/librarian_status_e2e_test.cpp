@@ -1,7 +1,8 @@
 // The header's lines after a musician's librarian actions, in the editor's X
 // window from a freshly installed data folder: each action, taken after a
 // sound control was moved, says in the status line what it did, and the
-// value and CC lines of that control are gone from the window. GLOBALS
+// value and CC lines of that control are gone from the window (the value
+// line says the action's own words, where it has any). GLOBALS
 // opened after a control was moved shows none of that control's texts.
 #include <sys/stat.h>
 
@@ -31,16 +32,6 @@ class LibrarianStatusEndToEnd : public XLibrarianEndToEnd {
     const std::vector<std::vector<int>> bank = RawBankMessages(DataFolder() + "/Patches/Factory/" + file);
     return static_cast<size_t>(slot) < bank.size() ? Trimmed(NameOf(bank[static_cast<size_t>(slot)])) : "";
   }
-
-  // Chooses a menu entry that opens a file dialog (the menu opened by the
-  // click command) and answers the dialog with path.
-  void ChooseFile(Host& host, const std::string& click, const std::string& item, const std::string& path) {
-    ASSERT_TRUE(OpenMenuWith(host, click)) << "no menu opened for " << item;
-    XFileDialog dialog(m_x.display());
-    ASSERT_NE(dialog.Open(host, "menu " + item), 0u) << "no dialog window showed for " << item;
-    ASSERT_TRUE(dialog.Answer(path, 0)) << "the dialog stayed open";
-    ASSERT_EQ(host.Answer(), "chose " + item);
-  }
 };
 
 TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMovedControl) {
@@ -61,20 +52,20 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
   struct Action {
     const char* name;
     std::function<void()> run;
-    std::string status;  // what the status line then says
+    std::string status, value;  // what the status and value lines then say
   };
   const std::vector<Action> actions = {
       {"drag copy",
        [&] {
          m_x.Drag(m_window, ListRow(1, 2).X(), ListRow(1, 2).Y(), ListRow(0, 5).X(), ListRow(0, 5).Y());
        },
-       FactoryName(source, 2) + " copied to slot 6"},
+       FactoryName(source, 2) + " copied to slot 6", ""},
       {"paste",
        [&] {
          EXPECT_TRUE(SlotMenu(host, 1, 7, "Copy"));
          EXPECT_TRUE(SlotMenu(host, 0, 8, "Paste"));
        },
-       FactoryName(source, 7) + " pasted into slot 9"},
+       FactoryName(source, 7) + " pasted into slot 9", ""},
       {"rename",
        [&] {
          EXPECT_TRUE(SlotMenu(host, 0, 4, "Rename"));
@@ -82,18 +73,18 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
          m_x.Type("Dusk");  // into the field, which holds the keyboard focus
          m_x.Key(XK_Return);
        },
-       "Slot 5 renamed to DUSK"},
+       "Slot 5 renamed to DUSK", ""},
       {"single patch import",
        [&] {
          ChooseFile(host, "right-click " + ListRow(0, 10).Centre(), "Import..>Varno 1 Single Patch", single);
        },
-       "Imported 1 sound from Deep.syx"},
+       "Slot 11 holds DEEP BASS", "Imported from Deep.syx"},
       {"bank import",
        [&] {
          ChooseFile(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY),
                     "Import...>SysEx (*.syx / *.vrn)", bankFile);
        },
-       "Imported Found-Sounds.vrn into the library"},
+       "Imported 99 sounds as a bank", "Found-Sounds.vrn"},
   };
   for (const Action& action : actions) {
     SCOPED_TRACE(action.name);
@@ -106,10 +97,13 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
     const Picture after = Screen(host, std::string(action.name) + "-after");
     const Lines lines = ReadLines(host);
     EXPECT_EQ(lines.status, action.status);
-    EXPECT_EQ(lines.value, "");
+    EXPECT_EQ(lines.value, action.value);
     EXPECT_EQ(lines.cc, "");
     EXPECT_GT(Differences(after, before, kStatusBox), 0) << "the status line was not repainted";
-    EXPECT_EQ(InkIn(after, kValueBox), 0) << "the value line still shows text";
+    if (action.value.empty())
+      EXPECT_EQ(InkIn(after, kValueBox), 0) << "the value line still shows text";
+    else
+      EXPECT_GT(Differences(after, before, kValueBox), 0) << "the value line was not repainted";
     EXPECT_EQ(InkIn(after, kCCBox), 0) << "the CC line still shows text";
   }
   EXPECT_EQ(host.Quit(), 0);

@@ -47,6 +47,15 @@ constexpr BankMenu kFindCategoryMenu{1130, 424, kLowerList, kLowerColumn, kSourc
 // of the factory library.
 const std::vector<std::string> kMine = {"MINE ONE", "MINE TWO", "MINE THREE"};
 
+// The white pixels of the box: the names written there (the program
+// numbers are grey).
+int NamePixels(const Picture& picture, const Box& box) {
+  int white = 0;
+  for (uint32_t c : Area(picture, box.L, box.T, box.R, box.B))
+    white += ((c >> 16) & 0xFF) >= 230 && ((c >> 8) & 0xFF) >= 230 && (c & 0xFF) >= 230;
+  return white;
+}
+
 int Differences(const Picture& a, const Picture& b, const Box& box) {
   return a.Differences(b, box.L, box.T, box.R, box.B);
 }
@@ -159,7 +168,9 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
 
   // The window open and connected to the simulator, with FIND > SEARCH
   // switched on by hand.
-  void OpenSearch(Host& host, Simulator& sim) {
+  // The editor open on the librarian page with the Varno's ports and the
+  // search switched on. Use it inside ASSERT_NO_FATAL_FAILURE.
+  void OpenWithSearchOn(Host& host, Simulator& sim) {
     ASSERT_NO_FATAL_FAILURE(Open(host));
     OpenPorts(host, sim);
     // The processing overlay takes the clicks until the connection is made.
@@ -251,13 +262,14 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
+  ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
   const Picture before = Screen(host, "search-on");
 
   SearchByHand(host, "QQZZ");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"No results - Try another keyword!"}),
             "No results - Try another keyword!");
-  EXPECT_EQ(Differences(Screen(host, "nothing-found"), before, kLowerColumn), 0);
+  EXPECT_EQ(NamePixels(Screen(host, "nothing-found"), kLowerColumn), 0)
+      << "a search that found nothing lists patches";
 
   SearchByHand(host, "MINE");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"found"}), "3 patches found");
@@ -276,7 +288,7 @@ TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenSearch(host, sim));
+  ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
 
   m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
   host.Command("sync");
@@ -287,6 +299,29 @@ TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
   host.Command("sync");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"found", "No results"}), "3 patches found");
   EXPECT_EQ(host.ParamText(kValueLine), "Search: MINE");
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// A miss after a find lists nothing under "No results" (not the find's
+// patches), and the search switched off takes its words with it.
+TEST_F(LibrarianWindowEndToEnd, AMissAfterAFindListsNothingAndTheSearchTakesItsWordsAlong) {
+  Simulator sim(m_dir);
+  ASSERT_TRUE(sim.Ready());
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
+  const Picture searchOn = Screen(host, "search-on");
+
+  SearchByHand(host, "MINE");
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"found"}), "3 patches found");
+  EXPECT_GT(Differences(Screen(host, "found"), searchOn, kLowerColumn), 0)
+      << "the search result was not painted";
+  SearchByHand(host, "QQZZ");
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"No results"}), "No results - Try another keyword!");
+  EXPECT_EQ(NamePixels(Screen(host, "missed"), kLowerColumn), 0) << "the find's patches are still listed";
+
+  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 0);
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"Search closed"}), "Search closed");
+  EXPECT_EQ(host.ParamText(kValueLine), " ");
   EXPECT_EQ(host.Quit(), 0);
 }
 

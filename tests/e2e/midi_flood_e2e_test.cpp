@@ -11,6 +11,9 @@
 #include "tests/support/jack_midi_clients.h"
 #include "tests/support/read_file.h"
 
+// After the test framework: Xlib defines names (None, Bool) it uses.
+#include "tests/e2e/x_alert.h"
+
 namespace e2e {
 namespace {
 
@@ -189,7 +192,10 @@ TEST_F(MidiFloodEndToEnd, ABankStoredWhileTheClockRunsAndAFloodComesInArrivesWho
 
   jacktest::MidiFlood flood(UniqueName("flood"));
   ASSERT_TRUE(flood.Activate());
-  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
+  // On the display: the bank store asks in an alert before it writes.
+  XServer x;
+  ASSERT_TRUE(x.Open()) << "no X display";
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
   CloseWelcomeNote(host);
   OpenPorts(host, sim);
@@ -207,12 +213,12 @@ TEST_F(MidiFloodEndToEnd, ABankStoredWhileTheClockRunsAndAFloodComesInArrivesWho
   auto stored = [&](int slot) {
     return SoundPart(sim.ProgramDump(slot)) == SoundPart(bank[static_cast<size_t>(slot)]);
   };
-  // The choice is dropped while the data thread still runs an earlier job
-  // (the enquiry of the opened output): chosen again until the store begins.
-  for (const auto deadline = steady_clock::now() + kDeadline; !stored(0) && steady_clock::now() < deadline;) {
-    ASSERT_TRUE(host.ChooseFromMenuAt(1160, 107, "Store Patch Data>All Current Patches to Hardware"));
-    host.Command("wait 1000");
-  }
+  // The store follows a job the data thread still runs (the enquiry of the
+  // opened output).
+  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), 1160, 107,
+                              "Store Patch Data>All Current Patches to Hardware", XK_Return));
+  for (const auto deadline = steady_clock::now() + kDeadline; !stored(0) && steady_clock::now() < deadline;)
+    host.Command("wait 200");
   flood.Start(kFloodMessages, kFloodRate, CutoffChange);
   WaitForFlood(flood);
 

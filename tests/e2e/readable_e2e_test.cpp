@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,21 +95,34 @@ class ReadableEndToEnd : public LibrarianPageEndToEnd {
     if (m_display) XCloseDisplay(m_display);
   }
 
+  // The editor open on the display at size ("small", "normal", "large";
+  // the first-run note done) with the librarian page shown; null (with a
+  // failure) when it did not open there.
+  std::unique_ptr<Host> OpenLibrarianAt(const char* size) {
+    std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << size << "\nyes\n\n";
+    auto host = std::make_unique<Host>(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+    EXPECT_TRUE(host->Open());
+    EXPECT_NE(host->EditorWindow(), 0u) << "the editor is not on the display";
+    if (!host->Open() || host->EditorWindow() == 0) return nullptr;
+    ShowLibrarian(*host);
+    return host;
+  }
+
   Display* m_display = nullptr;
 };
 
+// The window sizes of the settings file.
+constexpr struct {
+  const char* size;
+  double scale;
+} kWindowSizes[] = {{"small", 0.75}, {"normal", 1.0}, {"large", 1.25}};
+
 TEST_F(ReadableEndToEnd, EachBankListsHeadingStandsAboveItsListAndItsNumbersReadAtEachSize) {
-  const struct {
-    const char* size;
-    double scale;
-  } kSizes[] = {{"small", 0.75}, {"normal", 1.0}, {"large", 1.25}};
-  for (const auto& s : kSizes) {
+  for (const auto& s : kWindowSizes) {
     SCOPED_TRACE(s.size);
-    std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << s.size << "\nyes\n\n";
-    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-    ASSERT_TRUE(host.Open());
-    ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
-    ShowLibrarian(host);
+    const std::unique_ptr<Host> opened = OpenLibrarianAt(s.size);
+    ASSERT_TRUE(opened);
+    Host& host = *opened;
 
     // The list's picture lies at (16, 96) of the window at 1.0, 864 wide;
     // its left part, from the page's top to the bottom of the window.
@@ -164,6 +178,38 @@ TEST_F(ReadableEndToEnd, EachBankListsHeadingStandsAboveItsListAndItsNumbersRead
     EXPECT_EQ(heights.size(), 16u) << "one run per row of the sub-column";
     for (size_t i = 0; i < heights.size(); ++i) EXPECT_GE(heights[i], 8) << "row " << i + 1;
     EXPECT_EQ(host.Quit(), 0);
+  }
+}
+
+// A slot's name shows whole at every size: two names that differ only in
+// their last letter look different in the list, two equal names alike.
+TEST_F(ReadableEndToEnd, SlotNamesShowWholeAtEachSize) {
+  const std::vector<std::string> names = {
+      "", "", "WINTER FLUTE A", "", "WINTER FLUTE B", "", "WINTER FLUTE A"};
+  WriteLibraryBank(DataFolder() + "/Patches/Names.vrn", 2, names);
+  for (const auto& s : kWindowSizes) {
+    SCOPED_TRACE(s.size);
+    const std::unique_ptr<Host> host = OpenLibrarianAt(s.size);
+    ASSERT_TRUE(host);
+    const auto at = [scale = s.scale](double v) { return static_cast<int>(v * scale); };
+    ASSERT_TRUE(host->ChooseFromMenuAt(at(1160), at(143), "Names.vrn"));
+    EXPECT_EQ(host->Command("sync"), "synced");
+    // The right half of a row of the edited bank, where a name ends.
+    const auto nameEnd = [&](const WindowPixels& shown, int row) {
+      const SlotRow r = ListRow(0, row);
+      std::vector<int> light;
+      for (int y = at(r.T) + 1; y < at(r.B) - 1; ++y)
+        for (int x = at(r.L + 58); x < at(r.R); ++x) light.push_back(Light(shown.At(x, y)));
+      return light;
+    };
+    bool apart = false;
+    for (const auto deadline = steady_clock::now() + kDeadline; !apart && steady_clock::now() < deadline;) {
+      host->Command("wait 100");
+      const WindowPixels shown(m_display, host->EditorWindow());
+      apart = nameEnd(shown, 2) != nameEnd(shown, 4) && nameEnd(shown, 2) == nameEnd(shown, 6);
+    }
+    EXPECT_TRUE(apart) << "WINTER FLUTE A and WINTER FLUTE B look alike: their ends are cut";
+    EXPECT_EQ(host->Quit(), 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/e2e/librarian_fixture.h"
+#include "tests/e2e/x_file_dialog.h"
 #include "tests/e2e/x_server.h"
 
 namespace e2e {
@@ -146,6 +147,16 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
   // Shows the librarian page with a real click on LIBRARIAN.
   void ShowLibrarianByClick(Host& host) {
     EXPECT_TRUE(ClickUntilParam(host, 36, 66, kMainTab, 1)) << "LIBRARIAN did not open the librarian page";
+  }
+
+  // Chooses a menu entry that opens a file dialog (the menu opened by the
+  // click command) and answers the dialog with path.
+  void ChooseFile(Host& host, const std::string& click, const std::string& item, const std::string& path) {
+    ASSERT_TRUE(OpenMenuWith(host, click)) << "no menu opened for " << item;
+    XFileDialog dialog(m_x.display());
+    ASSERT_NE(dialog.Open(host, "menu " + item), 0u) << "no dialog window showed for " << item;
+    ASSERT_TRUE(dialog.Answer(path, 0)) << "the dialog stayed open";
+    ASSERT_EQ(host.Answer(), "chose " + item);
   }
 
   XServer m_x;

@@ -373,7 +373,8 @@ TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
   SetLine(kControlDisplayCC, kUntouched);
   change(action.get(), kFilterCutoff, 1);
   EXPECT_EQ(Line(kControlDisplayName), "Set MIDI I/O First!");
-  EXPECT_EQ(Line(kControlDisplayCC), kUntouched);
+  // The lines of whatever spoke before go with them.
+  EXPECT_EQ(Line(kControlDisplayCC), "");
   EXPECT_EQ(action->lastValue.load(), -1.0) << "the value is handled again once the output is open";
 
   for (int silent : {kDeviceOutSelection, kDeviceInSelection, kGlobalMidiChannel}) {

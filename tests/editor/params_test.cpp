@@ -316,6 +316,9 @@ TEST_F(ParamsTest, TheArpTempoKnobIsGrayedWhileTheHostTempoRules) {
 
 TEST_F(ParamsTest, TheArpSyncTriggerSwitchesTheTempoSourceAndNamesItsController) {
   OpenEditorObject();
+  // With an output (without one the status line asks for it, and nothing
+  // else stands beside it).
+  plug->flags.midiOutputOpen = true;
   ControlLayer* knob = Layer("arpTempoKnob");
   ControlLayer* syncChoice = Layer("arpTempoSync");
   Set(kArpSyncIndicator, 0);

@@ -539,8 +539,8 @@ TEST_F(StartupTest, DisplayTextsFromAnotherThreadReachTheLineAtTheNextTickInOrde
 
   std::thread worker([plug] {
     plug->setDisplayText(kControlDisplayName, "first");
-    plug->setDisplayText(kControlDisplayValue, "value");
     plug->setDisplayText(kControlDisplayName, "CONNECTION TIMED OUT!");
+    plug->setDisplayText(kControlDisplayValue, "value");
   });
   worker.join();
   EXPECT_EQ(DisplayText(kControlDisplayName), "on the GUI thread");  // not before the GUI's tick

@@ -187,8 +187,9 @@ TEST_F(ValueDisplayTest, TheCCLineOfAnEarlierChangeIsCleared) {
   SetLine(kControlDisplayCC, "CC|105");
   show(kFilterCutoff, 10);
   EXPECT_EQ(Line(kControlDisplayCC), "");
+  markLines();  // a status written empties the CC line: the CC line is set after it
   SetLine(kControlDisplayCC, "CC|105");
-  show(kOscillator1Tune, 65);
+  ControlDisplay::controlDisplay(editor, kOscillator1Tune, 65, false);
   EXPECT_EQ(Line(kControlDisplayCC), "CC|105") << "a change that shows nothing leaves it";
 }
 
