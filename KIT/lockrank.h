@@ -7,8 +7,10 @@
 // so the output's lock is never held while the plug-in's is taken. Closing
 // the MIDI clients for good (teardown) waits for threads that take the
 // plug-in's lock: it runs under neither. A lock taken again by its holder
-// (the plug-in's is re-entrant) is not counted again. In release builds the
-// checks are empty.
+// (the plug-in's is re-entrant) is not counted again. Locks of one rank may
+// nest: the host's units each have a plug-in lock, and one unit's output
+// feeds another's input under its own. In release builds the checks are
+// empty.
 //
 // Contents:
 //   ELockRank          the ranks
@@ -31,15 +33,14 @@ namespace lockrank_detail {
 inline thread_local int tHeld[kNumLockRanks] = {};
 
 [[noreturn]] inline void Broken(const char* what, int rank) {
-  fprintf(stderr, "lock order broken: %s (rank %d) while a lock of rank %d or above is held\n", what, rank,
-          rank);
+  fprintf(stderr, "lock order broken: %s (rank %d) while a lock of a higher rank is held\n", what, rank);
   abort();
 }
 }  // namespace lockrank_detail
 
 inline void LockRankTaking(int rank) {
   if (rank <= kLockRankNone || rank >= kNumLockRanks) return;
-  for (int r = rank; r < kNumLockRanks; ++r)
+  for (int r = rank + 1; r < kNumLockRanks; ++r)
     if (lockrank_detail::tHeld[r] > 0) lockrank_detail::Broken("taking a lock", rank);
   ++lockrank_detail::tHeld[rank];
 }

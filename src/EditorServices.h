@@ -34,6 +34,9 @@ class EditorServices {
   // ---- Status and progress texts ---------------------------------------------
   // Shows text in the general status display.
   virtual void setStatusText(const std::string& text) = 0;
+  // Shows a request's progress in the status display, under the value and
+  // CC lines of the action that started it (a port choice's full name).
+  virtual void setProgressText(const std::string& text) = 0;
   // Shows text in the clock status display ("Unable to get DAW Tempo").
   virtual void setClockStatusText(const std::string& text) = 0;
   // Writes text into a display line (the first control bound to the

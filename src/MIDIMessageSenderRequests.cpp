@@ -226,7 +226,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
   cancelRequested = false;
   scannedDeviceId = -1;
   plug->SetLibrarianRequestActive(false);
-  plug->setStatusText("Connecting to Hardware");
+  plug->setProgressText("Connecting to Hardware");
   timedOut = false;
   const int wait = plug->getTimerValue();
   auto enquiry = [&](int id) { sendRequest(VarnoSysEx::buildEnquiry(id)); };
@@ -234,7 +234,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
   sleep(2 * wait);
   for (int i = 0;; ++i) {
     sleep(wait);
-    plug->setStatusText("Processing, please wait...");
+    plug->setProgressText("Processing, please wait...");
     if (i + 1 == kScanAfterSleeps) {
       for (int id = 0; id <= kHighestDeviceId; ++id) {
         enquiry(id);
@@ -251,7 +251,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
     if (flags.responseReceived) break;
   }
   sleep(wait);
-  if (!timedOut) plug->setStatusText("Plug-in is ready to go!");
+  if (!timedOut) plug->setProgressText("Plug-in is ready to go!");
   plug->DisplayProcessingIndicator(false);
 }
 

@@ -353,6 +353,7 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // ---- Hardware jobs: status, progress and settings ---------------------------
   // Shows text in the general status display.
   void setStatusText(const std::string& text) override;
+  void setProgressText(const std::string& text) override;
   // Shows text in the clock status display ("Unable to get DAW Tempo").
   void setClockStatusText(const std::string& text) override;
   // Shows (true) or hides the progress overlay; hiding also clears the

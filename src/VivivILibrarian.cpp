@@ -63,6 +63,8 @@ void VivivI::displayCategoryName(std::string name) { setDisplayText(kControlDisp
 
 void VivivI::setStatusText(const std::string& text) { setDisplayText(kControlDisplayName, text); }
 
+void VivivI::setProgressText(const std::string& text) { writeDisplayText(kControlDisplayName, text); }
+
 // The clock's messages share the status line with every other message.
 void VivivI::setClockStatusText(const std::string& text) { setDisplayText(kControlDisplayName, text); }
 

@@ -299,6 +299,7 @@ TEST_F(CommandMenusTest, ProgramsAreNumberedOneToNinetyNineInTenSubmenus) {
   EXPECT_EQ(Value(kCurrentPatch), 23.0);
   EXPECT_EQ(menu->selection, 3);
   EXPECT_EQ(Checked(menu->Menu(3)), std::vector<int>{3});
+  ASSERT_TRUE(m_plug->timedSteps.Drain(20000)) << "the request's steps never ran";
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
 }
@@ -351,6 +352,7 @@ TEST_F(CommandMenusTest, TheBankMenuHoldsTheMemoryBank) {
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Value(kCurrentBank), 0.0);
   EXPECT_EQ(Checked(menu->Menu()), std::vector<int>{0});
+  ASSERT_TRUE(m_plug->timedSteps.Drain(20000)) << "the request's steps never ran";
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
 }

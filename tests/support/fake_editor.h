@@ -72,6 +72,7 @@ class FakeEditor : public EditorServices {
 
   // ---- The services, recorded ----
   void setStatusText(const std::string& text) override;
+  void setProgressText(const std::string& text) override { setStatusText(text); }
   void setClockStatusText(const std::string& text) override;
   void setDisplayText(int paramIndex, const std::string& text) override;
   void DisplayProcessingIndicator(bool show) override;
