@@ -549,7 +549,7 @@ TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestion
 TEST_F(FileDialogEndToEnd, TheImportDialogLeavesNoGhostAndControlASelectsItsWholeName) {
   mkdir((m_dir + "/incoming").c_str(), 0755);
   const std::string source = m_dir + "/incoming/Found-Sounds.syx";
-  const std::string contents = Bank(3);
+  const std::string contents = Bank(99);  // a whole bank goes in as it stands
   std::ofstream(source, std::ios::binary) << contents;
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
