@@ -131,7 +131,7 @@ TEST_F(EditorEndToEnd, ASoundRequestFillsTheWindowWithTheSimulatorsSound) {
   ASSERT_TRUE(host.Open());
   OpenPorts(host, sim);
   const std::string before = m_dir + "/before.png", after = m_dir + "/after.png";
-  EXPECT_EQ(host.Command("png " + before), "wrote " + before);
+  Snapshot(host, "before");  // the window as it painted before the request
 
   // REQUEST is pressed until the request goes out (the overlay of the
   // start-up enquiry may still take the first clicks).
@@ -156,8 +156,7 @@ TEST_F(EditorEndToEnd, ASoundRequestFillsTheWindowWithTheSimulatorsSound) {
     }
     EXPECT_EQ(value, setting.second) << "parameter " << setting.first;
   }
-  EXPECT_EQ(host.Command("sync"), "synced");  // the values are drawn
-  EXPECT_EQ(host.Command("png " + after), "wrote " + after);
+  Snapshot(host, "after");  // the values are drawn
   EXPECT_NE(ReadWholeFile(before), ReadWholeFile(after)) << "the window shows the same before and after";
   EXPECT_EQ(host.Quit(), 0);
 }

@@ -43,14 +43,6 @@ double Differing(const Picture& a, const Picture& b, const Area& area) {
 
 class InstalledEditor : public EditorEndToEnd {
  protected:
-  // A PNG of the window once it has painted what came before, read back.
-  Picture Snapshot(Host& host, const std::string& name) {
-    EXPECT_EQ(host.Command("sync"), "synced");
-    const std::string path = m_dir + "/" + name + ".png";
-    EXPECT_EQ(host.Command("png " + path), "wrote " + path);
-    return Picture(path);
-  }
-
   void MainMenu(Host& host, const std::string& path) {
     EXPECT_TRUE(host.ChooseFromMenuAt(1160, 107, path)) << "the main menu has no " << path;
   }
