@@ -27,7 +27,7 @@ struct Area {
 };
 constexpr Area kNowhere = {0, 0, 0, 0};
 constexpr Area kCategoryField = {1122, 52, 188, 22};
-constexpr Area kOctaveLed = {80, 132, 16, 16};
+constexpr Area kOctaveLed = {24, 204, 16, 16};
 constexpr int kLibrarianX = 31, kLibrarianY = 66;       // the header's LIBRARIAN button
 constexpr int kRequestX = 1356, kRequestY = 16;         // the header's REQUEST button
 constexpr int kEditedBankX = 1160, kEditedBankY = 143;  // the edited bank's menu

@@ -2,7 +2,8 @@
 // window size: each bank list's heading stands above its own list (nearer
 // its first row than anything above it), and at the smallest size the
 // program numbers down the first sub-column of the edited bank stand 8
-// pixels high.
+// pixels high; on the sound page a long menu value keeps clear of its
+// field's edges and the octave lights are named.
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,13 @@ class WindowPixels {
 bool Amber(WindowPixels::Rgb p) { return p.r > 180 && p.g > 100 && p.g < 210 && p.b < 90; }
 bool Blue(WindowPixels::Rgb p) { return p.b > 180 && p.r < 90 && p.g > 100; }
 bool Light(WindowPixels::Rgb p) { return std::min({p.r, p.g, p.b}) > 110; }
+// A menu's value (amber, bright), and the grey of a field's edge and of the
+// panel around it (the field's inside is darker).
+bool Value(WindowPixels::Rgb p) { return p.r >= 100 && p.b < 80; }
+bool Edge(WindowPixels::Rgb p) {
+  const int lo = std::min({p.r, p.g, p.b});
+  return lo >= 35 && std::max({p.r, p.g, p.b}) - lo <= 14;
+}
 
 class ReadableEndToEnd : public LibrarianPageEndToEnd {
  protected:
@@ -96,15 +104,20 @@ class ReadableEndToEnd : public LibrarianPageEndToEnd {
   }
 
   // The editor open on the display at size ("small", "normal", "large";
-  // the first-run note done) with the librarian page shown; null (with a
-  // failure) when it did not open there.
-  std::unique_ptr<Host> OpenLibrarianAt(const char* size) {
+  // the first-run note done); null (with a failure) when it did not open
+  // there.
+  std::unique_ptr<Host> OpenAt(const char* size) {
     std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << size << "\nyes\n\n";
     auto host = std::make_unique<Host>(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
     EXPECT_TRUE(host->Open());
     EXPECT_NE(host->EditorWindow(), 0u) << "the editor is not on the display";
     if (!host->Open() || host->EditorWindow() == 0) return nullptr;
-    ShowLibrarian(*host);
+    return host;
+  }
+  // The same with the librarian page shown.
+  std::unique_ptr<Host> OpenLibrarianAt(const char* size) {
+    std::unique_ptr<Host> host = OpenAt(size);
+    if (host) ShowLibrarian(*host);
     return host;
   }
 
@@ -209,6 +222,62 @@ TEST_F(ReadableEndToEnd, SlotNamesShowWholeAtEachSize) {
       apart = nameEnd(shown, 2) != nameEnd(shown, 4) && nameEnd(shown, 2) == nameEnd(shown, 6);
     }
     EXPECT_TRUE(apart) << "WINTER FLUTE A and WINTER FLUTE B look alike: their ends are cut";
+    EXPECT_EQ(host->Quit(), 0);
+  }
+}
+
+// On the sound page at every size, a long value chosen in a menu keeps
+// clear of its field's edges (3 pixels of the field's dark or more on each
+// side), and the octave light beside each oscillator's semitone knob has
+// its name written at its right.
+TEST_F(ReadableEndToEnd, AValueKeepsClearOfItsFieldAndTheOctaveLightIsNamedAtEachSize) {
+  constexpr int kModUnit1Source = 58;
+  for (const auto& s : kWindowSizes) {
+    SCOPED_TRACE(s.size);
+    const std::unique_ptr<Host> host = OpenAt(s.size);
+    ASSERT_TRUE(host);
+    const auto at = [scale = s.scale](double v) { return static_cast<int>(v * scale); };
+    // The page menu, then SOURCE 1 of the modulation units, as a user
+    // chooses in them.
+    ASSERT_TRUE(host->ChooseFromMenuAt(at(160), at(66), "EDIT"));
+    ASSERT_TRUE(host->ChooseFromMenuAt(at(1016), at(409), "AFTERTOUCH"));
+    EXPECT_EQ(host->ParamText(kModUnit1Source), "AFTERTOUCH");
+
+    // SOURCE 1's field (964, 398) - (1068, 418) at 1.0; the middle rows of
+    // its value.
+    const Box field{at(964), at(398), at(1068), at(418)};
+    const auto clearBeside = [&](const WindowPixels& shown, const Box& ink, int step) {
+      int clear = 0;
+      for (int x = step > 0 ? ink.r : ink.l - 1; x >= 0 && x < shown.Width(); x += step, ++clear) {
+        bool edge = true;
+        for (int y = ink.t; y < ink.b; ++y)
+          edge =
+              edge && Edge(shown.At(x, y)) && Edge(shown.At(x + step, y)) && Edge(shown.At(x + 2 * step, y));
+        if (edge) break;
+      }
+      return clear;
+    };
+    // Until the X server shows the value as wide as AFTERTOUCH is.
+    Box ink;
+    WindowPixels shown(m_display, host->EditorWindow());
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      EXPECT_EQ(host->Command("sync"), "synced");
+      shown = WindowPixels(m_display, host->EditorWindow());
+      ink = shown.Find(field, Value);
+      if (!ink.Empty() && ink.r - ink.l >= at(60)) break;
+      host->Command("wait 100");
+    }
+    ASSERT_FALSE(ink.Empty()) << "no value in SOURCE 1";
+    EXPECT_GE(ink.r - ink.l, at(60)) << "AFTERTOUCH does not show whole";
+    EXPECT_GE(clearBeside(shown, ink, -1), 3) << "the value touches its field's left edge";
+    EXPECT_GE(clearBeside(shown, ink, 1), 3) << "the value touches its field's right edge";
+
+    // Oscillator 1's octave light lies at (24, 204), 16 x 16 at 1.0: its
+    // name begins a few pixels right of it, in its rows.
+    const Box name = shown.Find({at(40), at(204), at(100), at(220)}, Light);
+    ASSERT_FALSE(name.Empty()) << "the octave light has no name";
+    EXPECT_LE(name.l - at(40), at(8)) << "the name stands apart from its light";
+    EXPECT_GE(name.r - name.l, at(24)) << "the name is not OCTAVE";
     EXPECT_EQ(host->Quit(), 0);
   }
 }

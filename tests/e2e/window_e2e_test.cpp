@@ -29,7 +29,7 @@ constexpr Box kSizeMenu{870, 387, 998, 411};       // the about card's window si
 constexpr Box kCrossModBadge{136, 310, 232, 328};  // under Osc 2's shapes
 constexpr Box kOsc2Saw{316, 236, 332, 252};        // Osc 2's first shape light
 constexpr Box kOsc2CrossMod{316, 284, 332, 300};   // ... and its fourth, X-MOD
-constexpr Box kOctaveLed{80, 132, 96, 148};        // Osc 1's octave lamp
+constexpr Box kOctaveLed{24, 204, 40, 220};        // Osc 1's octave lamp
 constexpr Box kEnvArpKey{370, 350, 410, 370};      // envelopes / arpeggiator
 constexpr Box kArpKey{28, 394, 68, 414};           // the arpeggiator's ON key
 constexpr Box kArpSyncLed{312, 526, 328, 542};     // the arpeggiator's sync lamp

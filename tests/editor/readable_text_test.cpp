@@ -1,17 +1,21 @@
 // The editor's small texts read at the smallest window size (scale 0.75),
 // measured in the window's pixels: the program numbers and names of the
 // librarian's slots, the global settings' values and the sound page's list
-// values stand 8 pixels high or more; the longest list values keep clear of
-// the edges of their fields at every size; a program number's zero does not
-// pass for an eight.
+// values stand 8 pixels high or more; every value of every list field keeps
+// clear of the edges of its field at every size; every light has its name
+// beside it; a program number's zero does not pass for an eight.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/ITextControls.h"
-#include "KIT/IModule/Truncate.h"
+#include "KIT/pix/pix-bitmap.h"
+#include "src/ICustomRadioButtonsControl.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianViewControl.h"
 #include "src/PatchLibrarian.h"
@@ -24,6 +28,8 @@ namespace {
 // one of its channels is this bright (the fields' backgrounds stay below 70).
 constexpr int kInk = 100;
 constexpr int kLeastHeight = 8;
+// Clear pixels a value keeps to its box's edge on each side, at every size.
+constexpr int kLeastClear = 3;
 
 // A rectangle of window pixels (right and bottom exclusive); empty when
 // right <= left.
@@ -71,9 +77,10 @@ class ReadableTextTest : public EditorFixture {
     return control ? control->GetRECT() : IRECT();
   }
 
-  // The box of the glyph pixels inside the area of the window now.
-  Box InkIn(const Box& area) {
-    const std::vector<uint32_t> pixels = WindowPixels();
+  // The box of the glyph pixels inside the area of the window now, or of
+  // the window's pixels read before.
+  Box InkIn(const Box& area) { return InkIn(WindowPixels(), area); }
+  Box InkIn(const std::vector<uint32_t>& pixels, const Box& area) const {
     const int width = m_pane->Width();
     Box ink{area.r, area.b, area.l, area.t};
     for (int y = std::max(0, area.t); y < area.b; ++y)
@@ -85,6 +92,72 @@ class ReadableTextTest : public EditorFixture {
         ink.t = std::min(ink.t, y), ink.b = std::max(ink.b, y + 1);
       }
     return ink;
+  }
+
+  // The columns of clear field between the ink and the first thing beside
+  // it, to the left (step -1) or right (step 1), over the ink's rows. A
+  // mark in the field (a menu's arrow, other text) is bright; the field's
+  // edge is a column lit grey on all those rows from which the grey goes on
+  // outwards (the panel around the field), where a glyph's soft edge fades
+  // into the field's dark within a pixel or two.
+  int ClearBeside(const std::vector<uint32_t>& pixels, const Box& ink, int step) {
+    const int width = m_pane->Width();
+    const auto pixel = [&](int x, int y) {
+      return pixels.at(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+    };
+    const auto bright = [&](int x, int y) {
+      const uint32_t p = pixel(x, y);
+      return std::max({PIX_Red(p), PIX_Green(p), PIX_Blue(p)}) >= kInk;
+    };
+    const auto grey = [&](int x, int y) {
+      if (x < 0 || x >= width) return true;
+      const uint32_t p = pixel(x, y);
+      const int lo = std::min({PIX_Red(p), PIX_Green(p), PIX_Blue(p)});
+      return lo >= 35 && std::max({PIX_Red(p), PIX_Green(p), PIX_Blue(p)}) - lo <= 14;
+    };
+    int clear = 0;
+    for (int x = step > 0 ? ink.r : ink.l - 1; x >= 0 && x < width; x += step, ++clear) {
+      bool edge = true;
+      for (int y = ink.t; y < ink.b; ++y) {
+        if (bright(x, y)) return clear;
+        edge = edge && grey(x, y) && grey(x + step, y) && grey(x + 2 * step, y);
+      }
+      if (edge) return clear;
+    }
+    return clear;
+  }
+
+  // The box of a text's glyph pixels in the area: the run of columns with
+  // glyph pixels around column from (by default the area's middle), gaps no
+  // wider than a blank (a mark beyond a wider gap, such as a menu's arrow,
+  // is not the text's).
+  Box TextIn(const std::vector<uint32_t>& pixels, const Box& area, int from = -1) const {
+    const Box all = InkIn(pixels, area);
+    if (all.Empty()) return all;
+    const auto inkAt = [&](int x) { return !InkIn(pixels, {x, area.t, x + 1, area.b}).Empty(); };
+    const int blank = all.H();
+    int l = from >= 0 ? from : (area.l + area.r) / 2, r = l;
+    for (int x = l, gap = 0; x >= all.l && gap <= blank; --x) gap = inkAt(x) ? (l = x, 0) : gap + 1;
+    for (int x = r, gap = 0; x < all.r && gap <= blank; ++x) gap = inkAt(x) ? (r = x + 1, 0) : gap + 1;
+    return r > l ? InkIn(pixels, {l, area.t, r, area.b}) : Box{};
+  }
+
+  // The controls the window shows now: bound to a parameter (pictures lie
+  // under them), not hidden, in no hidden layer.
+  std::vector<IControl*> ShownControls() const {
+    std::vector<IControl*> shown;
+    const auto take = [&](IControl* control) {
+      if (control && control->ParamIdx() >= 0 && !control->IsHidden()) shown.push_back(control);
+    };
+    std::function<void(const ControlLayer*)> walk = [&](const ControlLayer* layer) {
+      if (!layer->visible.Load()) return;
+      for (int i = 0; i < layer->controls.GetSize(); ++i) take(layer->controls.Get(i));
+      for (int i = 0; i < layer->subLayers.GetSize(); ++i) walk(layer->subLayers.Get(i));
+    };
+    IGraphics* gui = Plug()->GetGUI();
+    for (int i = 0; i < gui->NControls(); ++i) take(gui->GetControl(i));
+    for (int i = 0; i < gui->NLayers(); ++i) walk(gui->GetLayer(i));
+    return shown;
   }
 
   // The row of a column (0 upper, 1 lower) and the edited bank's patches.
@@ -128,26 +201,29 @@ TEST_F(ReadableTextTest, NumbersNamesAndValuesStandEightPixelsHighAtTheSmallestS
     EXPECT_GE(ink.H(), kLeastHeight) << c.what;
   }
 
-  // A value of each kind of field, set and painted where it shows.
+  // A value of each kind of field, set and painted where it shows: the
+  // global settings on their card, the others on the sound page (which the
+  // card covers in part).
   const struct {
     const char* what;
-    int tab, param;
+    bool onCard;
+    int param;
     double value;
   } kValues[] = {
-      {"start-up program 01", 2, kGlobalStartUpProgram, 0},
-      {"master tune 440 Hz", 2, kGlobalMasterTune, 10},
-      {"control X CC+SYSEX", 2, kGlobalControlX, 2},
-      {"MIDI channel OMNI", 2, kGlobalMidiChannel, 0},
-      {"device ID 0", 2, kGlobalDeviceID, 0},
-      {"modulation source AFTERTOUCH", 2, kModUnit1Source, 8},
-      {"modulation destination OSC1 LEVEL", 2, kModUnit2Destination, 6},
-      {"filter modulation source LFO 1", 2, kFilterCutoffModSource, 0},
-      {"bend range 2 ST", 2, kPitchBendScale, 2},
+      {"start-up program 01", true, kGlobalStartUpProgram, 0},
+      {"master tune 440 Hz", true, kGlobalMasterTune, 10},
+      {"control X CC+SYSEX", true, kGlobalControlX, 2},
+      {"MIDI channel OMNI", true, kGlobalMidiChannel, 0},
+      {"device ID 0", true, kGlobalDeviceID, 0},
+      {"modulation source AFTERTOUCH", false, kModUnit1Source, 8},
+      {"modulation destination OSC1 LEVEL", false, kModUnit2Destination, 6},
+      {"filter modulation source LFO 1", false, kFilterCutoffModSource, 0},
+      {"bend range 2 ST", false, kPitchBendScale, 2},
   };
   ShowTab(2);
-  SetValue(kGlobalSettings, 1);
   for (const auto& c : kValues) {
     SCOPED_TRACE(c.what);
+    SetValue(kGlobalSettings, c.onCard ? 1 : 0);
     SetValue(c.param, c.value);
     const Box ink = InkIn(FromRect(FieldOf(c.param), 4));
     ASSERT_FALSE(ink.Empty());
@@ -155,40 +231,162 @@ TEST_F(ReadableTextTest, NumbersNamesAndValuesStandEightPixelsHighAtTheSmallestS
   }
 }
 
-// The menu fields of the sound page are drawn 4 GUI units wider on each side
-// than the caption the description places in them; the longest values keep
-// at least 3 pixels (at 1.0) of that margin at each size.
-TEST_F(ReadableTextTest, LongListValuesKeepClearOfTheirFieldsEdgesAtEachSize) {
+// Every field that shows a value of a list, on every page and overlay, and
+// what shows it: each value of its list keeps clear of its box (the well's
+// edge, or the menu arrow drawn in it) by at least kLeastClear pixels on
+// either side at each size, and shows whole.
+TEST_F(ReadableTextTest, ListValuesKeepClearOfTheirBoxesEdgesAtEachSize) {
   const struct {
-    const char* text;
+    const char* what;
+    std::vector<std::pair<int, double>> show;  // parameters set first
+    std::vector<int> fields;
+  } kPages[] = {
+      // In this order: an overlay stays over what comes before it.
+      {"librarian page", {{kMainTab, 1}}, {kControlDisplayPatch}},
+      {"sound page",
+       {{kMainTab, 2}},
+       {kFilterCutoffModSource, kPitchModSource, kPortamentoMode, kPitchBendScale, kModUnit1Source,
+        kModUnit2Source, kModUnit3Source, kModUnit4Source, kModUnit1Destination, kModUnit2Destination,
+        kModUnit3Destination, kModUnit4Destination, kCV2ModSource}},
+      {"arpeggiator's clock", {{kEditPage2Switch, 1}, {kArpSyncTrigger, 1}}, {kArpClock}},
+      {"global settings",
+       {{kGlobalSettings, 1}},
+       {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel, kGlobalDeviceID}},
+      {"about card", {{kDisplayAboutWindow, 1}}, {kUserInterfaceSize}},
+  };
+  for (const char* size : {"small", "normal", "large"}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(OpenAt(size));
+    for (const auto& page : kPages) {
+      SCOPED_TRACE(page.what);
+      for (const auto& [param, value] : page.show) SetValue(param, value);
+      for (const int param : page.fields) {
+        IParam* shown = Plug()->GetParam(param);
+        ASSERT_NE(shown, nullptr);
+        const IRECT caption = FieldOf(param);
+        for (int value = 0; value < shown->GetNDisplayTexts(); ++value) {
+          const std::string text = shown->GetDisplayText(value);
+          SCOPED_TRACE(std::string(shown->GetNameForHost()) + " " + text);
+          SetValue(param, value);
+          const std::vector<uint32_t> pixels = WindowPixels();
+          const Box ink = TextIn(pixels, FromRect(caption));
+          ASSERT_FALSE(ink.Empty());
+          // Cut by its own field: the text reaches the field's edge.
+          EXPECT_GT(ink.l, caption.L) << "cut at the left";
+          EXPECT_LT(ink.r, caption.R) << "cut at the right";
+          const int left = ClearBeside(pixels, ink, -1), right = ClearBeside(pixels, ink, 1);
+          EXPECT_GE(left, kLeastClear) << "left edge";
+          EXPECT_GE(right, kLeastClear) << "right edge";
+        }
+      }
+    }
+    CloseEditor();
+    Close();
+  }
+}
+
+// Every light of every page has its name beside it: at its right (the
+// octave lights, the MIDI activity lights, each light of a column of
+// choices), or under it, across the key it sits on (the arpeggiator's lit
+// keys and its clock sync light). The name's glyphs begin within a few
+// pixels of the light, lie in its rows (at its right) and touch no other
+// control, at each size.
+TEST_F(ReadableTextTest, EveryLightHasItsNameBesideItAtEachSize) {
+  enum class Side { Right, Below };
+  const struct {
+    const char* what;
+    bool arpeggiator;  // shown with the arpeggiator's half of the page
+    int param, nth;    // the nth control bound to param
+    Side side;
+    int key;  // the key under the light (its name under that), or -1
+  } kLights[] = {
+      {"oscillator 1 octave", false, kOscillator1OctaveIndicator, 0, Side::Right, -1},
+      {"oscillator 2 octave", false, kOscillator2OctaveIndicator, 0, Side::Right, -1},
+      {"oscillator 3 octave", false, kOscillator3OctaveIndicator, 0, Side::Right, -1},
+      {"MIDI in activity", false, kMIDILed, 0, Side::Right, -1},
+      {"MIDI out activity", false, kMIDILed, 1, Side::Right, -1},
+      {"arpeggiator on", true, kArpOnOffIndicator, 0, Side::Below, -1},
+      {"arpeggiator clock sync", true, kArpSyncIndicator, 0, Side::Below, kArpSyncTrigger},
+  };
+  // The columns of choices: each light has its value's name at its right.
+  const struct {
+    bool arpeggiator;
     int param;
-    double value;
-  } kLongValues[] = {
-      {"AFTERTOUCH", kModUnit1Source, 8},       {"PITCH BEND", kModUnit4Source, 9},
-      {"MOD WHEEL", kFilterCutoffModSource, 6}, {"NOISE LEVEL", kModUnit3Destination, 9},
-      {"OSC1 LEVEL", kModUnit2Destination, 6},  {"LFO2 SPEED", kModUnit4Destination, 15},
-      {"AFTERTOUCH", kPitchModSource, 8},       {"AFTERTOUCH", kCV2ModSource, 8},
+  } kColumns[] = {
+      {false, kOscillator1Shape}, {false, kOscillator2Shape}, {false, kOscillator3Shape},
+      {false, kLFO1Shape},        {false, kEnvelope1Trigger}, {false, kEnvelope2Trigger},
+      {true, kArpOnOff},          {true, kArpRange},          {true, kArpMode},
   };
   for (const char* size : {"small", "normal", "large"}) {
     SCOPED_TRACE(size);
     ASSERT_TRUE(OpenAt(size));
     const double scale = m_view->scale;
-    const int margin = TruncateToInt(3 * scale);
+    const auto at = [scale](int v) { return static_cast<int>(v * scale); };
     ShowTab(2);
-    for (const auto& c : kLongValues) {
-      SCOPED_TRACE(c.text);
-      SetValue(c.param, c.value);
-      char shown[IParam::kDisplayBufferSize] = {};
-      Plug()->GetParam(c.param)->GetDisplayForHost(shown, true);
-      ASSERT_STREQ(shown, c.text);
-      const IRECT caption = FieldOf(c.param);
-      const int well = TruncateToInt(4 * scale);
-      const Box field{caption.L - well, caption.T - TruncateToInt(5 * scale), caption.R + well,
-                      caption.B + TruncateToInt(2 * scale)};
-      const Box ink = InkIn(field);
-      ASSERT_FALSE(ink.Empty());
-      EXPECT_GE(ink.l - field.l, margin) << "left edge";
-      EXPECT_GE(field.r - ink.r, margin) << "right edge";
+    for (const bool arpeggiator : {false, true}) {
+      SetValue(kEditPage2Switch, arpeggiator ? 1 : 0);
+      const std::vector<uint32_t> pixels = WindowPixels();
+      const std::vector<IControl*> shown = ShownControls();
+      const auto boundTo = [&](int param, int nth) -> IControl* {
+        for (IControl* control : shown)
+          if (control->ParamIdx() == param && nth-- == 0) return control;
+        return nullptr;
+      };
+      // The name's glyphs beside the light: they begin within a few pixels
+      // of it; a gap wider than a blank ends them.
+      const auto nameBeside = [&](const Box& light, Side side) {
+        if (side == Side::Right) {
+          const Box start = InkIn(pixels, {light.r, light.t, light.r + at(12), light.b});
+          if (start.Empty()) return Box{};
+          return TextIn(pixels, {start.l, light.t, start.l + at(120), light.b}, start.l);
+        }
+        const Box start = InkIn(pixels, {light.l - at(8), light.b, light.r + at(8), light.b + at(32)});
+        if (start.Empty()) return Box{};
+        const int middle = (light.l + light.r) / 2;
+        return TextIn(pixels, {middle - at(60), start.t, middle + at(60), start.t + at(12)}, middle);
+      };
+      const auto expectAlone = [&](const Box& name, const std::vector<const IControl*>& own) {
+        for (IControl* control : shown) {
+          if (std::find(own.begin(), own.end(), control) != own.end()) continue;
+          const IRECT& r = control->GetRECT();
+          EXPECT_FALSE(name.l < r.R && r.L < name.r && name.t < r.B && r.T < name.b)
+              << "the name touches the control of parameter " << control->ParamIdx();
+        }
+      };
+      for (const auto& light : kLights) {
+        if (light.arpeggiator != arpeggiator) continue;
+        SCOPED_TRACE(light.what);
+        const IControl* lamp = boundTo(light.param, light.nth);
+        ASSERT_NE(lamp, nullptr);
+        Box box = FromRect(lamp->GetRECT());
+        const IControl* key = light.key >= 0 ? boundTo(light.key, 0) : nullptr;
+        if (light.key >= 0) {
+          ASSERT_NE(key, nullptr);
+          // The key lies right under the light.
+          EXPECT_LE(key->GetRECT().T - box.b, at(8));
+          box.b = key->GetRECT().B;
+        }
+        const Box name = nameBeside(box, light.side);
+        ASSERT_FALSE(name.Empty()) << "no name beside the light";
+        if (light.side == Side::Right) {
+          EXPECT_TRUE(name.t < box.b && box.t < name.b) << "not in its rows";
+        }
+        expectAlone(name, {lamp, key});
+      }
+      for (const auto& column : kColumns) {
+        if (column.arpeggiator != arpeggiator) continue;
+        SCOPED_TRACE("the column of parameter " + std::to_string(column.param));
+        const auto* lights = dynamic_cast<const ICustomRadioButtonsControl*>(boundTo(column.param, 0));
+        ASSERT_NE(lights, nullptr);
+        ASSERT_TRUE(lights->IsLightColumn());
+        for (int i = 0; i < lights->NButtons(); ++i) {
+          SCOPED_TRACE("light " + std::to_string(i));
+          const IRECT& row = *lights->GetButtonRECT(i);
+          const Box name = nameBeside({row.L, row.T, row.L + at(16), row.B}, Side::Right);
+          ASSERT_FALSE(name.Empty()) << "no name beside the light";
+          expectAlone(name, {lights});
+        }
+      }
     }
     CloseEditor();
     Close();

@@ -264,7 +264,7 @@ const struct {
     {"manager_bg_blank.png", 0xd5c42dff6f982750ull},
     {"main-frame-bg.png", 0x67fb61d2b5ee6247ull},
     {"main-display.png", 0xf03d693f38b36b78ull},
-    {"layer-main.png", 0xe6f7174c7c5710aaull},
+    {"layer-main.png", 0x1f790d1ab757d20eull},
     {"browser-layer.png", 0x6803659da501f573ull},
     {"knob-varnox-normal-21.png", 0xfe432bde92cbd201ull},
     {"knob-varnox-normal-97.png", 0x43c8e6357cdd9b21ull},

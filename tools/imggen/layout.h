@@ -52,7 +52,11 @@
 //   their own picture's coordinates.
 // - A cell is centred at (section x + centre) and its row starts at
 //   (section y + top). By kind:
-//     Knob, Semitone  a 48-pixel knob from the row's top;
+//     Knob            a 48-pixel knob from the row's top;
+//     Semitone        a 48-pixel knob as Knob, and under its label its
+//                     octave light 16 x 16 at (centre - 28, top + 72),
+//                     named kOctaveLabel at the light's right from
+//                     centre - 8;
 //     SmallKnob       a 36-pixel knob 6 rows below the row's top;
 //     Menu            a menu field kMenuWellW x 20 at (centre - kMenuWellW /
 //                     2, top + 22), for a caption 4 pixels narrower on
@@ -81,9 +85,12 @@ const int kHeaderNumberX[2] = {180, 228};
 const int kHeaderNumberW = 36;
 const int kLibraryFieldX = 1010;
 // The menu fields of the sound editor: wide enough for the longest list
-// value ("NOISE LEVEL") with room at both ends at scale 0.75, narrow enough
-// for four side by side in the modulation units.
-const int kMenuWellW = 98;
+// value ("AFTERTOUCH") with 3 clear pixels at both ends at scale 0.75,
+// where its text keeps the least readable size and so fills more of the
+// field than at 1.0.
+const int kMenuWellW = 104;
+// The name of the octave light beside each oscillator's semitone knob.
+const char* const kOctaveLabel = "OCTAVE";
 // The BANKS panel's top and, in its title bar, the librarian main menu's
 // field (page coordinates).
 const int kLibraryPanelTop = 4, kLibraryMenuY = 8;

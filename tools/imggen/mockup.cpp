@@ -70,7 +70,8 @@ const char* ledProtector(size_t count) {
 bool placeControl(Canvas& w, Images& img, const Cell& cell, int cx, int top, int seed) {
   switch (cell.kind) {
     case Kind::Semitone:
-      return img.place(w, "knob-varnox-normal-97.png", cx - 24, top, 48 + seed % 30, 97);
+      return img.place(w, "knob-varnox-normal-97.png", cx - 24, top, 48 + seed % 30, 97) &&
+             img.place(w, "singleledgreen.png", cx - 28, top + 72, seed % 2, 2);
     case Kind::Knob:
       return img.place(w, "knob-varnox-normal-fc.png", cx - 24, top, (seed * 53 + 20) % 128, 128);
     case Kind::SmallKnob:

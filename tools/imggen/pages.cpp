@@ -21,6 +21,8 @@ void drawSection(Canvas& c, const Section& s, int dx = 0, int dy = 0) {
                Align::Left);
       const float labelWidth = cell.kind == Kind::Choice ? 72.0f : 96.0f;
       drawLabel(c, cx - labelWidth * 0.5f, top + 52, labelWidth, cell.label);
+      if (cell.kind == Kind::Semitone)
+        c.text(kOctaveLabel, cx - 8, top + 73, 48, 14, fonts::kLabel, palette::kLabelText, Align::Left);
     }
 }
 
