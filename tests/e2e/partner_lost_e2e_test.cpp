@@ -98,13 +98,10 @@ double ProbeTheServer(const std::string& prefix, const std::atomic<bool>& stop) 
 // enquiry is answered and a control change of the partner's reaches it
 // within as long again as the probe took.
 TEST_F(MidiPortsEndToEnd, PortsOfAPartnerKilledAndStartedAgainWorkAsSoonAsTheServerDoes) {
-  const SimulatorSetup names{UniqueName("varno"), UniqueName("in"), UniqueName("out"), {}};
+  const SimulatorSetup names = NamedPartner();
   auto sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
-  ASSERT_TRUE(sim->Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
-  ASSERT_TRUE(host.Open());
-  OpenPorts(host, *sim);
-  SendsAndReceives(host, *sim, 64);
+  ASSERT_NO_FATAL_FAILURE(OpenOnPartner(host, *sim, 64));
   constexpr int kRestarts = 4;
   for (int round = 0; round < kRestarts; ++round) {
     SCOPED_TRACE("restart " + std::to_string(round + 1));
