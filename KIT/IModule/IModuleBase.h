@@ -467,8 +467,8 @@ class IModuleBase : public IParamStore {
   // Changed under mMidiOutMutex; read without it by posters.
   std::atomic<bool> mMidiOutPortOpen{false};
   // Serialises sends with opening and closing. Lock order (KIT/lockrank.h,
-  // checked in debug builds): the plug-in's lock, then this one, never the
-  // other way round; closing the ports for good under neither.
+  // checked in debug builds): the plug-in's lock, then this one; teardown
+  // under neither, and no wait for messages to drain under either (LetMidiOutGo).
   std::mutex mMidiOutMutex;
   // The incoming messages and the thread that hands them to the plug-in.
   IMidiInQueue mMidiInQueue;
