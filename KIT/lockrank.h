@@ -6,7 +6,11 @@
 //                      serialises sends with opening and closing the output
 // so the output's lock is never held while the plug-in's is taken. Closing
 // the MIDI clients for good (teardown) waits for threads that take the
-// plug-in's lock: it runs under neither. A lock taken again by its holder
+// plug-in's lock: it runs under neither. Nor does the plug-in's lock wait
+// for messages to leave: an output port let go is closed once what was
+// posted for it has been sent, on the pacer's thread and then the closer's
+// (IModuleBase::LetMidiOutGo), so a port selection holds the lock only while
+// it opens the new port. A lock taken again by its holder
 // (the plug-in's is re-entrant) is not counted again. Locks of one rank may
 // nest: the host's units each have a plug-in lock, and one unit's output
 // feeds another's input under its own. In release builds the checks are

@@ -56,11 +56,20 @@ IMidiOutPacer::~IMidiOutPacer() {
 }
 
 void IMidiOutPacer::Stop() {
-  if (!mThread.joinable()) return;
-  Drain(kStopDrainMs);
-  mStop = true;
-  sem_post(&mWake);
-  mThread.join();
+  if (mThread.joinable()) {
+    Drain(kStopDrainMs);
+    mStop = true;
+    sem_post(&mWake);
+    mThread.join();
+  }
+  std::deque<Mark> left;
+  {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    mMarksClosed = true;
+    left.swap(mMarks);
+    mMarksWaiting = 0;
+  }
+  for (Mark& mark : left) mark.then();
 }
 
 void IMidiOutPacer::SetDropReport(DropReport report) {
@@ -141,6 +150,33 @@ bool IMidiOutPacer::Drain(int timeoutMs) {
   return true;
 }
 
+bool IMidiOutPacer::After(std::function<void()> then) {
+  {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    if (mMarksClosed || mStop) return false;
+    // Every place taken before now holds a message posted before the call.
+    mMarks.push_back({mEnqueue.load(), std::move(then)});
+    mMarksWaiting = mMarks.size();
+  }
+  sem_post(&mWake);
+  return true;
+}
+
+void IMidiOutPacer::RunDueMarks() {
+  if (mMarksWaiting.load() == 0) return;
+  std::vector<Mark> due;
+  {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    const size_t handled = mDequeue.load(std::memory_order_relaxed);
+    while (!mMarks.empty() && static_cast<intptr_t>(handled - mMarks.front().position) >= 0) {
+      due.push_back(std::move(mMarks.front()));
+      mMarks.pop_front();
+    }
+    mMarksWaiting = mMarks.size();
+  }
+  for (Mark& mark : due) mark.then();
+}
+
 // ---- The pacer's thread ---------------------------------------------------------------
 
 bool IMidiOutPacer::WaitForRoom(size_t cost) {
@@ -201,7 +237,9 @@ void IMidiOutPacer::Run() {
         ++unreported, mDroppedTotal.fetch_add(1);
       }
       mHandled.fetch_add(1);
+      RunDueMarks();
     }
+    RunDueMarks();
     unreported += mDropped.exchange(0);
     if (unreported > 0 && std::chrono::steady_clock::now() - lastReport >= kDropReportInterval) {
       std::lock_guard<std::mutex> lock(mDropReportMutex);

@@ -7,7 +7,9 @@
 //
 // Threads: any number of posters and the pacer's own thread. Post never
 // blocks for a real-time poster (it drops and counts when the queue is
-// full); any other poster waits for room.
+// full); any other poster waits for room. After never waits: what is to
+// happen once the messages posted so far are sent (a port let go closed)
+// runs on the pacer's thread, so that nobody waits for a slow port.
 //
 // Contents:
 //   IMidiOutPacer::Cycles         the clock the pacer keeps pace with
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,7 +54,8 @@ class IMidiOutPacer {
   ~IMidiOutPacer();  // Stop
 
   // Sends what waits (see Drain), then ends the thread; a message posted
-  // afterwards is dropped. Stopping again does nothing.
+  // afterwards is dropped. What After set and the pacer did not reach runs
+  // on the caller's thread before it returns. Stopping again does nothing.
   void Stop();
   void SetDropReport(DropReport report);
 
@@ -75,6 +79,11 @@ class IMidiOutPacer {
   // or timeoutMs passed; true when nothing is left.
   bool Drain(int timeoutMs);
 
+  // Runs then on the pacer's thread once every message posted before the
+  // call has been handed on (or dropped), in the order the calls came;
+  // returns at once. False, and then is not run, once the pacer stopped.
+  bool After(std::function<void()> then);
+
   // Messages handed to the library so far, and dropped so far (the queue
   // was full, or the library refused them).
   uint64_t Sent() const { return mSent.load(); }
@@ -92,6 +101,8 @@ class IMidiOutPacer {
   // cost, so that it and what follows never overfill the cycle that
   // carries them.
   void ChargeToCycleAfterSend(size_t cost);
+  // Runs the marks whose messages have all been handled (the pacer's thread).
+  void RunDueMarks();
 
   Sender mSender;
   std::unique_ptr<Cell[]> mCells;
@@ -112,6 +123,17 @@ class IMidiOutPacer {
   std::atomic<uint64_t> mSent{0};
   std::atomic<uint64_t> mPosted{0};
   std::atomic<uint64_t> mHandled{0};
+
+  // What After set: the queue position up to which the messages must be
+  // handled, and what runs then; in rising position.
+  struct Mark {
+    size_t position;
+    std::function<void()> then;
+  };
+  std::mutex mMarksMutex;
+  std::deque<Mark> mMarks;               // guarded by mMarksMutex
+  bool mMarksClosed = false;             // guarded by mMarksMutex: stopped
+  std::atomic<size_t> mMarksWaiting{0};  // mMarks.size(), read unlocked
 
   sem_t mWake;  // posted for every message: posting never blocks
   std::atomic<bool> mStop{false};

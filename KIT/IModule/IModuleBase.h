@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -388,7 +389,9 @@ class IModuleBase : public IParamStore {
   // ports, and failures give 0 (index 0 when the name was not found). On
   // JACK a client of a server that went away is dead: it is made anew on
   // the server that runs now before the name is looked for. Messages posted
-  // to the output before are sent before it closes.
+  // to the output before still go to the port let go, and to no other,
+  // before it closes: the pacer sends them on its own thread, and the call
+  // does not wait for them.
   int setExternalMIDIOut(int& index, const std::string& name);
   int setExternalMIDIIn(int& index, const std::string& name);
   // Replaces the output client with one that offers a port "From <name>".
@@ -464,8 +467,8 @@ class IModuleBase : public IParamStore {
   // Changed under mMidiOutMutex; read without it by posters.
   std::atomic<bool> mMidiOutPortOpen{false};
   // Serialises sends with opening and closing. Lock order (KIT/lockrank.h,
-  // checked in debug builds): the plug-in's lock, then this one, never the
-  // other way round; closing the ports for good under neither.
+  // checked in debug builds): the plug-in's lock, then this one; teardown
+  // under neither, and no wait for messages to drain under either (LetMidiOutGo).
   std::mutex mMidiOutMutex;
   // The incoming messages and the thread that hands them to the plug-in.
   IMidiInQueue mMidiInQueue;
@@ -494,8 +497,15 @@ class IModuleBase : public IParamStore {
   // The watch's generation each client was made under (-1: none known).
   int64_t mMidiInGeneration = -1;
   int64_t mMidiOutGeneration = -1;  // guarded by mMidiOutMutex
-  // The output's port went away (its queue is not waited for).
-  std::atomic<bool> mMidiOutLost{false};
+  // Output clients let go while messages posted for their port still
+  // waited in the pacer, oldest first; each goes to the closer once the
+  // pacer has handed them on (RetireMidiOut). Guarded by mMidiOutMutex.
+  struct RetiringMidiOut {
+    uint64_t id;
+    MIDIOutClient* client;
+  };
+  std::deque<RetiringMidiOut> mMidiOutRetiring;
+  uint64_t mMidiOutRetired = 0;  // the last id given; guarded by mMidiOutMutex
   // Closes the clients let go, off the thread that let them go.
   IMidiClientCloser mMidiCloser;
   std::mutex mMidiPortNamesMutex;
@@ -550,7 +560,12 @@ class IModuleBase : public IParamStore {
   // port (unless its server went away: then it is only deleted) and
   // deletes it; the input stops taking messages at once.
   void LetMidiInGo(bool alive = true);
+  // The output's client waits until the pacer has sent what was posted
+  // for its port; with alive false it goes at once, with those waiting.
   void LetMidiOutGo(bool alive = true);  // mMidiOutMutex held
+  // The pacer's thread, when it has handed on what was posted for the
+  // client let go under that id: the client goes to mMidiCloser.
+  void RetireMidiOut(uint64_t id);
   // Builds both name lists unless they are built (GetMIDIPortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.

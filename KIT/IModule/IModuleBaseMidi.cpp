@@ -22,8 +22,6 @@ const char* const kOff = "OFF";
 // message is handled as it came.
 constexpr size_t kInputBatch = 65536;
 constexpr size_t kCoalesceAbove = 32;
-// How long a port change waits for the messages posted to the old port.
-constexpr int kOutputDrainMs = 1000;
 
 // Entry number of name in list, or -1.
 int EntryOf(const std::vector<std::string>& list, const std::string& name, size_t limit) {
@@ -99,13 +97,45 @@ void IModuleBase::LetMidiInGo(bool alive) {
   });
 }
 
+// What was posted for the output's port goes there before it closes: the
+// client waits (mMidiOutRetiring) until the pacer has handed on everything
+// posted before, and the pacer's thread then gives it to the closer. Nobody
+// waits for that. A client of a server that went away goes at once, with
+// those still waiting: nothing can be sent to them any more.
 void IModuleBase::LetMidiOutGo(bool alive) {
   MIDIOutClient* client = mMidiOut;
   mMidiOut = nullptr;
   mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
+  if (!alive) {
+    for (const RetiringMidiOut& retiring : mMidiOutRetiring) {
+      MIDIOutClient* old = retiring.client;
+      mMidiCloser.Close([old] { CloseAndDelete(old, false); });
+    }
+    mMidiOutRetiring.clear();
+  }
   if (!client) return;
+  IMidiOutPacer* pacer = mMidiOutPacer.load();
+  const uint64_t id = ++mMidiOutRetired;
+  if (alive && pacer) {
+    mMidiOutRetiring.push_back({id, client});
+    if (pacer->After([this, id] { RetireMidiOut(id); })) return;
+    mMidiOutRetiring.pop_back();  // the pacer stopped: nothing waits
+  }
   mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
+}
+
+void IModuleBase::RetireMidiOut(uint64_t id) {
+  MIDIOutClient* client = nullptr;
+  {
+    RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
+    // Gone already when its server went away meanwhile.
+    if (mMidiOutRetiring.empty() || mMidiOutRetiring.front().id != id) return;
+    client = mMidiOutRetiring.front().client;
+    mMidiOutRetiring.pop_front();
+  }
+  // Closed here once the closer has finished (at teardown): under no lock.
+  mMidiCloser.Close([client] { CloseAndDelete(client, true); });
 }
 
 bool IModuleBase::MakeMidiOutClient() {
@@ -120,9 +150,14 @@ bool IModuleBase::MakeMidiOutClient() {
   if (!mMidiOutPacer.load()) {
     IMidiOutPacer* pacer = new IMidiOutPacer([this](const uint8_t* bytes, size_t size) {
       RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
-      if (!mMidiOut || !mMidiOutPortOpen) return true;  // closed meanwhile: nowhere to send
+      // The first client let go still waiting had the port the message was
+      // posted for; with none, the client open now.
+      MIDIOutClient* client = !mMidiOutRetiring.empty() ? mMidiOutRetiring.front().client
+                              : mMidiOutPortOpen        ? mMidiOut
+                                                        : nullptr;
+      if (!client) return true;  // closed meanwhile: nowhere to send
       try {
-        mMidiOut->sendMessage(bytes, size);
+        client->sendMessage(bytes, size);
       } catch (RtMidiError& error) {
         error.printMessage();
         return false;
@@ -235,17 +270,14 @@ void IModuleBase::ListMidiPorts() {
 
 int IModuleBase::setExternalMIDIOut(int& index, const std::string& name) {
   // The callers hold it already (the watch drops dead clients under it).
+  // What was posted for the port open now still goes there, on the pacer's
+  // thread: nothing here waits for it (LetMidiOutGo).
   KIT_MutexLock hold(&mMutex);
-  // What was posted for the port open now goes there before it closes,
-  // unless the port went away.
-  IMidiOutPacer* pacer = mMidiOutPacer.load();
-  if (pacer && !mMidiOutLost.load()) pacer->Drain(kOutputDrainMs);
   RememberMidiPort(false, "");
   // The list is built once, before any selection: read without the lock.
   const int entry = index != 0 ? EntryOf(mMidiOutNames, name, mMidiOutNames.size()) : -1;
   const int64_t generation = entry > 0 ? ConnectMidiWatch() : -1;  // may drop dead clients
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
-  mMidiOutLost = false;
   if (mMidiOut && mMidiOutPortOpen) LetMidiOutGo();
   mMidiOutSelection = index;
   if (index == 0 || mMidiOutNames.empty()) return 0;
@@ -301,7 +333,6 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
 
 bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   KIT_MutexLock hold(&mMutex);
-  if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Drain(kOutputDrainMs);
   RememberMidiPort(false, "");
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   if (!MakeMidiOutClient()) return false;
@@ -509,7 +540,6 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
     if (inputGone && mMidiInPortName == input) mMidiInPortName.clear();
     if (outputGone && mMidiOutPortName == output) mMidiOutPortName.clear();
   }
-  if (outputGone) mMidiOutLost = true;  // what waits for it is not waited for
   if (inputGone) OnExternalMIDIPortEvent(kMidiInPortGone, input);
   if (outputGone) OnExternalMIDIPortEvent(kMidiOutPortGone, output);
   if (serverGone) OnExternalMIDIPortEvent(kMidiServerGone, "");
@@ -549,11 +579,16 @@ void IModuleBase::CloseExternalMIDIIn() {
 void IModuleBase::CloseExternalMIDIOut() {
   LockRankNoneHeld("closing the MIDI output for good");
   RememberMidiPort(false, "");
-  // The pacer sends what waits, then stops; what is posted after this is
-  // dropped.
+  // The pacer sends what waits, then stops, and the clients let go reach
+  // the closer; what is posted after this is dropped.
   if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Stop();
   {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
+    for (const RetiringMidiOut& retiring : mMidiOutRetiring) {  // without a pacer to send for them
+      MIDIOutClient* old = retiring.client;
+      mMidiCloser.Close([old] { CloseAndDelete(old, true); });
+    }
+    mMidiOutRetiring.clear();
     if (mMidiOut) {
       try {
         mMidiOut->closePort();

@@ -52,6 +52,20 @@ class MidiPortsEndToEnd : public EditorEndToEnd {
     EXPECT_EQ(shown, back) << "the editor did not get the Varno's cutoff";
   }
 
+  // A partner whose ports keep their names when it is started again.
+  static SimulatorSetup NamedPartner() {
+    return {UniqueName("varno"), UniqueName("in"), UniqueName("out"), {}};
+  }
+
+  // The editor open on the partner's ports, MIDI going both ways (value:
+  // the cutoff sent). Use it inside ASSERT_NO_FATAL_FAILURE.
+  void OpenOnPartner(Host& host, Simulator& sim, int value) {
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(host.Open());
+    OpenPorts(host, sim);
+    SendsAndReceives(host, sim, value);
+  }
+
   // Polls the status line until it shows one of texts; what it showed last.
   std::string WaitForStatus(Host& host, const std::vector<std::string>& texts) {
     return host.WaitForText(kStatusLine, texts);

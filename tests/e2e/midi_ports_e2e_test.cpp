@@ -10,13 +10,10 @@ namespace e2e {
 namespace {
 
 TEST_F(MidiPortsEndToEnd, PortsOfAPartnerThatEndedAreChosenAgainByNameWhenItIsBack) {
-  const SimulatorSetup names{UniqueName("varno"), UniqueName("in"), UniqueName("out"), {}};
+  const SimulatorSetup names = NamedPartner();
   auto sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
-  ASSERT_TRUE(sim->Ready());
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
-  ASSERT_TRUE(host.Open());
-  OpenPorts(host, *sim);
-  SendsAndReceives(host, *sim, 77);
+  ASSERT_NO_FATAL_FAILURE(OpenOnPartner(host, *sim, 77));
   const Picture open = Snapshot(host, "open");
 
   // The partner ends: both its ports go, and the editor closes its own.

@@ -1,13 +1,17 @@
 // A partner killed outright (a synthesizer whose USB link is pulled): the
 // simulated Varno ends by SIGKILL with both ports open. The editor notices
 // both ports gone, shows it in its port choices and its status line, and
-// keeps answering the host's commands all the while.
+// keeps answering the host's commands all the while; the partner started
+// again, its ports chosen again by name work as soon as the server does.
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
 
 #include "tests/e2e/midi_ports_e2e.h"
+#include "tests/support/jack_midi_clients.h"
 
 namespace e2e {
 namespace {
@@ -58,6 +62,88 @@ TEST_F(MidiPortsEndToEnd, APartnerKilledIsNoticedOnBothPortsWhileCommandsKeepAns
   RecordProperty("input_lost_seconds", std::to_string(inLost));
   RecordProperty("output_lost_seconds", std::to_string(outLost));
   RecordProperty("longest_command_seconds", std::to_string(longest));
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// A pair of the test's own clients on the server, made anew until one
+// passes a message through it: the time from start until one did, in
+// seconds, or -1 when stop came first.
+double ProbeTheServer(const std::string& prefix, const std::atomic<bool>& stop) {
+  const auto started = steady_clock::now();
+  const std::vector<uint8_t> probe = {0xB0, 0x7F, 0x01};
+  for (int attempt = 0; !stop.load(); ++attempt) {
+    const std::string name = prefix + "-" + std::to_string(attempt);
+    jacktest::MidiFlood source(name + "-out");
+    jacktest::MidiCounter sink(name + "-in", [&](uint64_t) { return probe; });
+    sink.Expect(1);
+    if (source.Activate() && sink.Activate() && sink.ConnectWith(source.PortName())) {
+      // A pair that met the server's stall may never carry: after a while
+      // a new pair is made.
+      for (int send = 0; send < 40 && sink.Received() == 0 && !stop.load(); ++send) {
+        source.Start(1, 1000, [&](uint64_t) { return probe; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (sink.Received() > 0) return Seconds(steady_clock::now() - started).count();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  return -1;
+}
+
+// The partner killed and started again, several times over; its ports
+// chosen again by name as soon as it is back. The dummy server holds its
+// cycles a while after a client is killed, so a probe of the test's own
+// tells when the server carries MIDI again: once it has, the editor's
+// enquiry is answered and a control change of the partner's reaches it
+// within as long again as the probe took.
+TEST_F(MidiPortsEndToEnd, PortsOfAPartnerKilledAndStartedAgainWorkAsSoonAsTheServerDoes) {
+  const SimulatorSetup names = NamedPartner();
+  auto sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
+  ASSERT_NO_FATAL_FAILURE(OpenOnPartner(host, *sim, 64));
+  constexpr int kRestarts = 4;
+  for (int round = 0; round < kRestarts; ++round) {
+    SCOPED_TRACE("restart " + std::to_string(round + 1));
+    ASSERT_EQ(kill(sim->Pid(), SIGKILL), 0);    // the simulator this test started
+    if (round % 2 == 1) WaitForPortsOff(host);  // else started again before the editor noticed
+    sim.reset();
+    const auto restarted = steady_clock::now();
+    const auto since = [&] { return Seconds(steady_clock::now() - restarted).count(); };
+    std::atomic<bool> stopProbing{false};
+    auto probed = std::async(std::launch::async, ProbeTheServer, UniqueName("probe"), std::cref(stopProbing));
+    sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
+    ASSERT_TRUE(sim->Ready());
+    const double ready = since();
+    // Chosen again at once, the input first, so that the enquiry's answer finds it.
+    EXPECT_EQ(host.Command("set-param-text 166 " + names.outPort).rfind("parameter 166 set to", 0), 0u);
+    const double inChosen = since();
+    EXPECT_EQ(host.Command("set-param-text 165 " + names.inPort).rfind("parameter 165 set to", 0), 0u);
+    const double outChosen = since();
+
+    // The editor's enquiry answered (the status line says so before a
+    // control change of the partner's takes it), then a control change of
+    // the partner's shown.
+    const std::string status = WaitForStatus(host, {"Plug-in is ready to go!", "No response from Hardware"});
+    const double answered = status.find("Plug-in is ready to go!") != std::string::npos ? since() : -1;
+    const int value = 20 + round;
+    double heard = -1;
+    while (answered >= 0 && heard < 0 && steady_clock::now() < restarted + kDeadline) {
+      sim->Command("send-cc " + std::to_string(kCutoffController) + " " + std::to_string(value));
+      host.Command("wait 50");
+      if (host.Param(kFilterCutoff) == value) heard = since();
+    }
+    stopProbing = true;
+    const double probe = probed.get();
+    printf(
+        "restart %d: partner ready after %.3f s, input chosen after %.3f s, output after %.3f s, "
+        "probe passed after %.3f s, enquiry answered after %.3f s, control change heard after %.3f s\n",
+        round + 1, ready, inChosen, outChosen, probe, answered, heard);
+    ASSERT_GE(answered, 0) << "the editor's enquiry was not answered: " << status;
+    ASSERT_GE(heard, 0) << "the partner's control change never reached the editor";
+    ASSERT_GE(probe, 0) << "the server never carried the probe";
+    EXPECT_LE(heard, 2 * probe) << "the editor worked " << heard - probe << " s after the server did";
+  }
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -131,3 +131,7 @@ std::shared_ptr<void> TestPlug::HoldClosing() {
   mMidiCloser.Close([released] { released.wait_for(std::chrono::seconds(30)); });
   return std::shared_ptr<void>(nullptr, [release](void*) { release->set_value(); });
 }
+
+void TestPlug::PaceOutputBy(std::shared_ptr<const IMidiOutPacer::Cycles> cycles) {
+  if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->SetCycles(std::move(cycles));
+}

@@ -92,6 +92,9 @@ class TestPlug : public HostlessTestPlug {
   // Holds the closer of the clients let go until the returned object goes:
   // a client let go meanwhile stays open, its port still connected.
   std::shared_ptr<void> HoldClosing();
+  // The output's pacer keeps pace with these cycles from now on: a port
+  // that takes messages only as fast as the test lets it.
+  void PaceOutputBy(std::shared_ptr<const IMidiOutPacer::Cycles> cycles);
   void Close() { CloseExternalMIDIPorts(); }
   double* InputScratch(int i) { return mInChannels.Get(i)->mScratchBuf.Get(); }
 

@@ -402,4 +402,50 @@ TEST(MidiOutPacer, ARealTimePosterNeverWaitsForAFullQueueButOthersDo) {
   EXPECT_EQ(sent.load(), 6);
 }
 
+// What is to happen after the messages posted so far (a port let go
+// closed) runs on the pacer's thread once they are handed on, before any
+// message posted later; setting it waits for none of them, even while the
+// pacer is held up. Stopping runs what is left; then nothing more is set.
+TEST(MidiOutPacer, WhatComesAfterThePostedMessagesRunsBetweenThemAndLaterOnes) {
+  std::mutex gate;
+  std::unique_lock<std::mutex> closed(gate);
+  std::mutex eventsMutex;
+  std::vector<std::string> events;
+  const auto note = [&](const std::string& event) {
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    events.push_back(event);
+  };
+  IMidiOutPacer pacer([&](const uint8_t* bytes, size_t) {
+    std::lock_guard<std::mutex> pass(gate);  // held shut by the test
+    note("sent " + std::to_string(bytes[2]));
+    return true;
+  });
+  const auto post = [&](uint8_t i) {
+    const Bytes m = {0xB0, 1, i};
+    EXPECT_TRUE(pacer.Post(m.data(), m.size(), false));
+  };
+  post(1);
+  post(2);
+  EXPECT_TRUE(pacer.After([&] { note("after 2"); }));
+  EXPECT_TRUE(pacer.After([&] { note("after 2 too"); }));
+  post(3);
+  EXPECT_TRUE(pacer.After([&] { note("after 3"); }));
+  note("set");  // with the pacer held at the gate
+  closed.unlock();
+  ASSERT_TRUE(pacer.Drain(static_cast<int>(std::chrono::duration_cast<milliseconds>(kHang).count())));
+  for (const auto until = steady_clock::now() + kHang; steady_clock::now() < until;) {
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    if (events.size() >= 7) break;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  post(4);
+  EXPECT_TRUE(pacer.After([&] { note("after 4"); }));
+  pacer.Stop();
+  EXPECT_FALSE(pacer.After([&] { note("after the stop"); }));
+  const std::vector<std::string> expected = {"set",    "sent 1",  "sent 2", "after 2", "after 2 too",
+                                             "sent 3", "after 3", "sent 4", "after 4"};
+  std::lock_guard<std::mutex> lock(eventsMutex);
+  EXPECT_EQ(events, expected);
+}
+
 }  // namespace

@@ -462,6 +462,69 @@ TEST_F(MidiPorts, AfterASwitchOfTheInputNothingOfTheOldPortIsTaken) {
   plug.setExternalMIDIIn(off, "OFF");
 }
 
+#ifdef MIDI_PORTS_ON_LOOPBACK
+// Cycles the test runs by hand, each carrying one short message.
+class HandCycles : public IMidiOutPacer::Cycles {
+ public:
+  uint64_t CyclesRun() const override { return mRun.load(); }
+  size_t BytesPerCycle() const override {
+    return IMidiOutPacer::kShareOfCycle * (3 + IMidiOutPacer::kEventOverhead);
+  }
+  void Next() { ++mRun; }
+
+ private:
+  std::atomic<uint64_t> mRun{0};
+};
+
+// The output switched while the old port still takes what was posted for
+// it, one message per cycle the test lets run. The switch returns, and
+// another thread takes the plug-in's lock, while those messages still wait;
+// then every one of them reaches the old port, in order, and none the new.
+TEST_F(MidiPorts, AnOutputSwitchWaitsForNoMessageOfTheOldPort) {
+  PeerIn first, second;
+  TestPlug plug;
+  ASSERT_GT(EntryOf(plug.getExternalMIDIOutNames(), second.PortName()), 0);
+  int index = 1;
+  ASSERT_GT(plug.setExternalMIDIOut(index, first.PortName()), 0);
+  ASSERT_TRUE(Handshake(first, plug));
+  auto cycles = std::make_shared<HandCycles>();
+  plug.PaceOutputBy(cycles);
+  constexpr int kPending = 200;
+  std::vector<Bytes> posted;
+  for (int i = 0; i < kPending; ++i) {
+    posted.push_back({0x91, static_cast<uint8_t>(i / 128), static_cast<uint8_t>(i % 128)});
+    IMidiMsg note = MsgOf(posted.back());
+    ASSERT_TRUE(plug.SendMidiMsg(&note));
+  }
+  const auto arrivedAtFirst = [&first] { return first.WaitForCount(0, std::chrono::milliseconds(0)).size(); };
+
+  index = 1;
+  ASSERT_GT(plug.setExternalMIDIOut(index, second.PortName()), 0);
+  EXPECT_LT(arrivedAtFirst(), static_cast<size_t>(kPending)) << "the switch waited for the old port";
+  std::async(std::launch::async, [&plug] { KIT_MutexLock lock(plug.GetMutex()); }).get();
+  EXPECT_LT(arrivedAtFirst(), static_cast<size_t>(kPending))
+      << "the lock was free only once the old port took all";
+
+  std::atomic<bool> sent{false};
+  std::thread clock([&] {
+    while (!sent.load()) {
+      cycles->Next();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const Bytes marker = {0x81, 1, 2};
+  IMidiMsg toSecond = MsgOf(marker);
+  EXPECT_TRUE(plug.SendMidiMsg(&toSecond));
+  std::vector<Bytes> gotFirst, gotSecond;
+  EXPECT_TRUE(first.WaitFor(posted.back(), &gotFirst, std::chrono::seconds(60)));
+  EXPECT_TRUE(second.WaitFor(marker, &gotSecond, std::chrono::seconds(60)));
+  sent = true;
+  clock.join();
+  EXPECT_TRUE(gotFirst == posted) << "the old port got " << gotFirst.size() << " of " << kPending;
+  EXPECT_EQ(gotSecond, std::vector<Bytes>{marker}) << "the new port got messages posted for the old";
+}
+#endif
+
 #ifndef MIDI_PORTS_ON_LOOPBACK
 // A port whose cycles the test runs by hand (no process thread).
 class HandCycledPort : public JackMidiPort {
