@@ -128,7 +128,8 @@ TEST_F(LibrarianImportsEndToEnd, ASlotImportOfSeveralSoundsSaysTheSlotKeptTheLas
   Screen(host, "slot-import");
   const Lines lines = ReadLines(host);
   EXPECT_EQ(lines.status, "Slot 11 holds THREE-SOUNDS");
-  EXPECT_EQ(lines.value, "Last of 3 sounds in three-sounds.syx");
+  EXPECT_EQ(lines.value, "Last of 3 sounds in");
+  EXPECT_EQ(lines.cc, "three-sounds.syx");
 
   // Saved, slot 11 of the edited bank holds the file's third sound.
   const std::string edited = DataFolder() + "/Patches/Factory/Factory 1.vrn";

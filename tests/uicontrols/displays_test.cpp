@@ -266,4 +266,25 @@ TEST(FitTextToWidth, KeepsWhatFitsAndCutsTheMiddleOfTheRest) {
   for (const auto& c : kCases) EXPECT_EQ(fitTextToWidth(c.text, c.width, measure), c.fitted) << c.text;
 }
 
+// Texts too long for their line lose whole words from the middle, never
+// part of a word; one pixel a character.
+TEST(FitWordsToWidth, DropsWholeWordsFromTheMiddle) {
+  const auto measure = [](const std::string& text) { return static_cast<int>(text.size()); };
+  const struct {
+    const char *text, *fitted;
+    int width;
+  } kCases[] = {
+      {"", "", 0},
+      {"Imported 3 sounds as a bank", "Imported 3 sounds as a bank", 27},
+      // The end of a file name tells it from its neighbours.
+      {"Strings and Pads for the Winter Tour.vrn", "Strings ...for the Winter Tour.vrn", 34},
+      {"Strings and Pads for the Winter Tour.vrn", "Strings ...Tour.vrn", 20},
+      // A dot that follows a separator begins a word.
+      {"/home/musician/.local/share/Factory", "/home/...share/Factory", 22},
+      // A first and last word too long together: cut as a port name is.
+      {"varno-sim-01:Varno", "va...Varno", 10},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(fitWordsToWidth(c.text, c.width, measure), c.fitted) << c.text;
+}
+
 }  // namespace
