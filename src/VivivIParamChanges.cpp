@@ -655,14 +655,14 @@ void logPortNotOpened(VivivI& plug, bool input, const std::string& name) {
            " could not be opened");
 }
 
-// The port choice's lines: its full name (the field may show it cut), or
-// why it is not in use.
+// The port choice's lines: its full name (the field may show it cut) on a
+// line of its own, and whether it is in use.
 void showPortLines(VivivI& plug, const char* which, int index, int asked, int opened) {
-  plug.setDisplayText(kControlDisplayName, which);
+  const bool failed = asked > 0 && opened != asked;
+  plug.setDisplayText(kControlDisplayName,
+                      failed ? std::string(which) + ": cannot open" : std::string(which));
   const std::string name = displayTextOf(plug, index, asked);
-  plug.setDisplayText(kControlDisplayValue, asked > 0 && opened != asked ? "Cannot open " + name
-                                            : opened > 0                 ? name
-                                                                         : "OFF");
+  plug.setDisplayText(kControlDisplayValue, asked > 0 ? name : "OFF");
   plug.setDisplayText(kControlDisplayCC, "");
 }
 

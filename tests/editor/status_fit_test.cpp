@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IParam.h"
 #include "src/EditorParams.h"
 #include "src/ValueDisplays.h"
+#include "src/VivivI.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -66,7 +68,10 @@ const std::vector<Message>& Messages() {
       {"rename empty", {"Empty slot - nothing to rename!", "", ""}},
       {"renamed", {"Slot 99 renamed to WINTER FLUTE A", "", ""}},
       {"globals", {"Not yet read from the Varno", "Choose MIDI OUT to read them", ""}},
-      {"port chosen", {"MIDI Out", "Cannot open varno-sim-01:Varno In", ""}},
+      {"port chosen", {"MIDI Out", "varno-sim-01:Varno In", ""}},
+      {"port not opened",
+       {"MIDI Out: cannot open", "Midi Through:Midi Through Port-0 14:0", ""},
+       {false, true}},
       {"saved", {"Bank saved", "Factory/Factory 2.vrn", kFolder}, {false, false, true}},
       {"saved long", {"Bank saved", "Factory/" + kLongBank, kFolder}, {false, true, true}},
       {"request cancelled", {"Data request cancelled", "Factory 2.vrn unchanged", ""}},
@@ -164,6 +169,30 @@ class StatusFitTest : public EditorFixture {
     return {l, std::max(l, r)};
   }
 
+  // Checks the three lines as the window drew them: each text whole
+  // (unless a name, which may be cut between words), at a readable size,
+  // its ink inside its line.
+  void ExpectDrawnWhole(const Message& m) {
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(m.lines[i]);
+      auto* line = dynamic_cast<FittedCaptionControl*>(Plug()->firstControlOf(kLines[i]));
+      ASSERT_NE(line, nullptr);
+      const std::string& shown = line->DrawnText();
+      if (m.name[i] && shown != m.lines[i])
+        EXPECT_TRUE(CutBetweenWords(m.lines[i], shown)) << "cut inside a word: " << shown;
+      else
+        EXPECT_EQ(shown, m.lines[i]);
+      if (m.lines[i].empty()) continue;
+      EXPECT_GE(line->DrawnSize(), kLeastTextSize);
+      // The ink keeps clear of the line's ends: nothing ran past them.
+      const IRECT rect = line->GetRECT();
+      const auto [l, r] = InkColumns(rect);
+      ASSERT_LT(l, r) << "nothing drawn";
+      EXPECT_GT(l, rect.L);
+      EXPECT_LT(r, rect.R);
+    }
+  }
+
   ViewPane* m_pane = nullptr;
 };
 
@@ -175,25 +204,41 @@ TEST_F(StatusFitTest, EveryMessageShowsWholeInItsLinesAtEachSize) {
       SCOPED_TRACE(m.what);
       for (int i = 0; i < 3; ++i) Plug()->setDisplayText(kLines[i], m.lines[i]);
       Redraw();
-      for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(m.lines[i]);
-        auto* line = dynamic_cast<FittedCaptionControl*>(Plug()->firstControlOf(kLines[i]));
-        ASSERT_NE(line, nullptr);
-        const std::string& shown = line->DrawnText();
-        if (m.name[i] && shown != m.lines[i])
-          EXPECT_TRUE(CutBetweenWords(m.lines[i], shown)) << "cut inside a word: " << shown;
-        else
-          EXPECT_EQ(shown, m.lines[i]);
-        if (m.lines[i].empty()) continue;
-        EXPECT_GE(line->DrawnSize(), kLeastTextSize);
-        // The ink keeps clear of the line's ends: nothing ran past them.
-        const IRECT rect = line->GetRECT();
-        const auto [l, r] = InkColumns(rect);
-        ASSERT_LT(l, r) << "nothing drawn";
-        EXPECT_GT(l, rect.L);
-        EXPECT_LT(r, rect.R);
-      }
+      ExpectDrawnWhole(m);
     }
+    CloseEditor();
+    Close();
+  }
+}
+
+// A control moved shows its name and value: the longest name and the
+// longest value of every parameter at every value of its range (the face
+// is of fixed width: the longest text is the widest) show whole.
+TEST_F(StatusFitTest, TheLongestControlNameAndValueShowWholeAtEachSize) {
+  Message longest{"longest control texts", {"", "", ""}};
+  for (const char* size : {"small", "normal", "large"}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(OpenAt(size));
+    if (longest.lines[0].empty()) {
+      for (int index = 0; index < kNumParams; ++index) {
+        const IParam* param = Plug()->GetParam(index);
+        if (!param) continue;
+        const int least = static_cast<int>(param->GetMin()), most = static_cast<int>(param->GetMax());
+        const int step = std::max(1, (most - least) / 256);
+        for (int v = least; v <= most; v += step) {
+          ControlDisplay::controlDisplay(Plug(), index, v, false);
+          Tick();
+          for (int i = 0; i < 2; ++i) {
+            const std::string text = DisplayText(kLines[i]);
+            if (text.size() > longest.lines[i].size()) longest.lines[i] = text;
+          }
+        }
+      }
+      ASSERT_FALSE(longest.lines[0].empty());
+    }
+    for (int i = 0; i < 3; ++i) Plug()->setDisplayText(kLines[i], longest.lines[i]);
+    Redraw();
+    ExpectDrawnWhole(longest);
     CloseEditor();
     Close();
   }
