@@ -80,15 +80,8 @@ class StatusFitEndToEnd : public XLibrarianEndToEnd {
     XLibrarianEndToEnd::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     mkdir((m_dir + "/incoming").c_str(), 0755);
-    std::string bytes;
-    for (int seed = 3; seed < 6; ++seed) {
-      std::vector<int> dump = LibraryRecord(seed, seed - 3, "", 20);
-      dump.resize(75);
-      dump.push_back(0xF7);
-      bytes.append(dump.begin(), dump.end());
-    }
     for (const std::string& name : {std::string("three-sounds.syx"), kLongName + ".syx"})
-      std::ofstream(m_dir + "/incoming/" + name, std::ios::binary) << bytes;
+      WriteDumps(m_dir + "/incoming/" + name, {SoundDump(3, 0), SoundDump(4, 1), SoundDump(5, 2)});
   }
 
   // The lines say their texts (as the host reads them), and the X server
