@@ -224,7 +224,9 @@ bool FittedCaptionControl::Draw(IGraphics* graphics) {
   mDrawnSize = style.mSize;
   if (mDrawnText.empty()) return true;
   IRECT area = mRECT;
-  return graphics->DrawIText(&style, const_cast<char*>(mDrawnText.c_str()), &area, false);
+  const bool drawn = graphics->DrawIText(&style, const_cast<char*>(mDrawnText.c_str()), &area, false);
+  if (style.mSize == mText.mSize) mText.mCached = style.mCached;  // found once, not at each draw
+  return drawn;
 }
 
 std::string DisplayLineControl::Fit(IGraphics* graphics, const std::string& full, int width, IText* style) {

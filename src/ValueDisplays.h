@@ -83,9 +83,9 @@ std::string fitTextToWidth(const std::string& text, int width,
 
 // The text as it fits width pixels by measure, shortened only between
 // words: whole when it fits, else its first and last words around "..."
-// (a separator - blank, "/", "-", "_", ".", ":" - ends a word), keeping as
-// many characters as fit, the first word always and then as much of the end
-// as of the start (where a file name ends tells it from its neighbours).
+// (a separator - blank, "/", "-", "_", ".", ":" - ends a word): the first
+// word always, then as many characters as fit, of two cuts alike the one
+// with the longer end (where a file name ends tells it from its neighbours).
 // A text whose first and last words alone do not fit is cut as
 // fitTextToWidth cuts it.
 std::string fitWordsToWidth(const std::string& text, int width,
