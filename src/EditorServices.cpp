@@ -4,8 +4,9 @@
 
 EditorServices::~EditorServices() = default;
 
-void EditorServices::showActionLines(const std::string& status, const std::string& value) {
+void EditorServices::showActionLines(const std::string& status, const std::string& value,
+                                     const std::string& cc) {
   setDisplayText(kControlDisplayName, status);
   setDisplayText(kControlDisplayValue, value);
-  setDisplayText(kControlDisplayCC, "");
+  setDisplayText(kControlDisplayCC, cc);
 }

@@ -44,9 +44,10 @@ class EditorServices {
   // Text written into the status line empties the value and CC lines: an
   // action's words replace all three.
   virtual void setDisplayText(int paramIndex, const std::string& text) = 0;
-  // What an action of the user came to: the status line and the value line
-  // take the texts, the CC line (of a control moved before) is emptied.
-  void showActionLines(const std::string& status, const std::string& value = "");
+  // What an action of the user came to: the three lines take the texts (the
+  // CC line of a control moved before is emptied). A name goes on a line of
+  // its own, so that the editor's words beside it show whole.
+  void showActionLines(const std::string& status, const std::string& value = "", const std::string& cc = "");
   // Shows (true) or hides the progress overlay; hiding also clears the
   // manager's sound-dump flag.
   virtual void DisplayProcessingIndicator(bool show) = 0;

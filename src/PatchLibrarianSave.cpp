@@ -297,7 +297,7 @@ bool PatchLibrarian::writeEditedBank(const std::string& path, bool smf) {
   std::string error;
   if (writeFileSafely(path, image.GetData(), image.Size(), &error)) return true;
   log("PATCH LIBRARIAN: could not write file " + path + ": " + error);
-  if (owner) owner->showActionLines("Save failed: " + error, path);
+  if (owner) owner->showActionLines("Save failed", error, path);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
@@ -70,9 +71,9 @@ ITextControl* buildControlDisplay(IModuleBase* plug, IGraphics* gui, double scal
   IParam* param = ParamToBind(plug, gui, paramIdx, layer, "Display", log);
   if (!param) return nullptr;
   const IText style = displayTextStyle(h, scale, controlDisplayColour(variant));
-  // Long texts (port names, counts) are cut to the display, never drawn
-  // over its neighbours.
-  auto* display = new FittedCaptionControl(plug, scaledDisplayRect(x, y, w, h, scale), -1, &style, false);
+  // Long texts are drawn smaller or shortened between words, never drawn
+  // over the display's neighbours.
+  auto* display = new DisplayLineControl(plug, scaledDisplayRect(x, y, w, h, scale), -1, &style, false);
   display->SetPromptDisabled(true);
   Place(display, layer, gui);
   bindControlAction(param, display, kActionNone);
@@ -135,6 +136,60 @@ std::string fitTextToWidth(const std::string& text, int width,
   return kEllipsis;
 }
 
+namespace {
+
+// A separator ends a word; a dot only when it follows a word (the dot of
+// ".local" begins one).
+bool IsSeparator(const std::string& text, size_t i) {
+  const char c = text[i];
+  if (c == '.') return i > 0 && !IsSeparator(text, i - 1);
+  return c == ' ' || c == '/' || c == '-' || c == '_' || c == ':';
+}
+
+// The text's words, each with the separators that follow it.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t i = 0; i < text.size(); ++i) {
+    word += text[i];
+    if (IsSeparator(text, i) && (i + 1 == text.size() || !IsSeparator(text, i + 1))) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string joined;
+  for (size_t i = from; i < to; ++i) joined += words[i];
+  return joined;
+}
+
+}  // namespace
+
+std::string fitWordsToWidth(const std::string& text, int width,
+                            const std::function<int(const std::string&)>& measure) {
+  if (text.empty() || measure(text) <= width) return text;
+  const std::vector<std::string> words = WordsOf(text);
+  const size_t n = words.size();
+  // The first `head` words and the last `tail`, at least one word left out;
+  // the most characters kept, then the longest end.
+  std::string best;
+  size_t bestKept = 0, bestTail = 0;
+  for (size_t head = 1; head + 1 < n; ++head)
+    for (size_t tail = 1; head + tail < n; ++tail) {
+      const std::string start = Joined(words, 0, head), end = Joined(words, n - tail, n);
+      const size_t kept = start.size() + end.size();
+      if (kept < bestKept || (kept == bestKept && end.size() <= bestTail)) continue;
+      const std::string candidate = start + kEllipsis + end;
+      if (measure(candidate) > width) continue;
+      best = candidate, bestKept = kept, bestTail = end.size();
+    }
+  return best.empty() ? fitTextToWidth(text, width, measure) : best;
+}
+
 std::string FittedCaptionControl::ShownText() {
   IParam* param = BoundParam();
   if (!param) {
@@ -148,20 +203,41 @@ std::string FittedCaptionControl::ShownText() {
   return display;
 }
 
+int FittedCaptionControl::Measure(IGraphics* graphics, IText* style, const std::string& text) const {
+  IRECT box = mRECT;
+  graphics->MeasureIText(style, const_cast<char*>(text.c_str()), &box);
+  return box.W();
+}
+
+std::string FittedCaptionControl::Fit(IGraphics* graphics, const std::string& full, int width, IText* style) {
+  return fitTextToWidth(full, width, [&](const std::string& text) { return Measure(graphics, style, text); });
+}
+
 bool FittedCaptionControl::Draw(IGraphics* graphics) {
   const std::string full = ShownText();
   {
     std::lock_guard<std::mutex> hold(mTextLock);
     mStr.Set(full.c_str());
   }
-  if (full.empty()) return true;
-  const std::string shown = fitTextToWidth(full, mRECT.W() - 2 * kFieldMargin, [&](const std::string& text) {
-    IRECT box = mRECT;
-    graphics->MeasureIText(&mText, const_cast<char*>(text.c_str()), &box);
-    return box.W();
-  });
+  IText style = mText;
+  mDrawnText = full.empty() ? full : Fit(graphics, full, mRECT.W() - 2 * kFieldMargin, &style);
+  mDrawnSize = style.mSize;
+  if (mDrawnText.empty()) return true;
   IRECT area = mRECT;
-  return graphics->DrawIText(&mText, const_cast<char*>(shown.c_str()), &area, false);
+  const bool drawn = graphics->DrawIText(&style, const_cast<char*>(mDrawnText.c_str()), &area, false);
+  if (style.mSize == mText.mSize) mText.mCached = style.mCached;  // found once, not at each draw
+  return drawn;
+}
+
+std::string DisplayLineControl::Fit(IGraphics* graphics, const std::string& full, int width, IText* style) {
+  const auto fits = [&] { return Measure(graphics, style, full) <= width; };
+  // A size smaller each time, never below the least readable one.
+  while (!fits() && style->mSize > kLeastTextSize) {
+    --style->mSize;
+    style->mCached = nullptr;  // the face at the new size
+  }
+  return fitWordsToWidth(full, width,
+                         [&](const std::string& text) { return Measure(graphics, style, text); });
 }
 
 bool BankNumberField::IsDirty() { return LibraryBank() != mDrawnBank || FittedCaptionControl::IsDirty(); }

@@ -81,6 +81,16 @@ ICaptionControl* buildNameDisplay(IModuleBase* plug, IGraphics* gui, double scal
 std::string fitTextToWidth(const std::string& text, int width,
                            const std::function<int(const std::string&)>& measure);
 
+// The text as it fits width pixels by measure, shortened only between
+// words: whole when it fits, else its first and last words around "..."
+// (a separator - blank, "/", "-", "_", ".", ":" - ends a word): the first
+// word always, then as many characters as fit, of two cuts alike the one
+// with the longer end (where a file name ends tells it from its neighbours).
+// A text whose first and last words alone do not fit is cut as
+// fitTextToWidth cuts it.
+std::string fitWordsToWidth(const std::string& text, int width,
+                            const std::function<int(const std::string&)>& measure);
+
 // A caption field whose text is cut to its rectangle (less a small margin)
 // instead of running over its neighbours: the MIDI port fields, whose names
 // the host's port list makes as long as it likes. The full text stays the
@@ -89,10 +99,34 @@ class FittedCaptionControl : public ICaptionControl {
  public:
   using ICaptionControl::ICaptionControl;
   bool Draw(IGraphics* graphics) override;
+  // What the last Draw wrote and its text size (GUI thread).
+  const std::string& DrawnText() const { return mDrawnText; }
+  int DrawnSize() const { return mDrawnSize; }
 
  protected:
   // The text to show before fitting: the parameter's display text.
   virtual std::string ShownText();
+  // Fits full into width pixels; style may be changed to the style it is
+  // drawn in. Here: fitTextToWidth in the field's style.
+  virtual std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style);
+  // The drawn width of text in style.
+  int Measure(IGraphics* graphics, IText* style, const std::string& text) const;
+
+ private:
+  std::string mDrawnText;
+  int mDrawnSize = 0;
+};
+
+// A display line (status, value and CC lines, categories): the editor's
+// own messages show whole. A text too long for the line at its size is
+// drawn smaller, down to kLeastTextSize; only a text that does not fit even
+// then (a long file or port name) is shortened, between words.
+class DisplayLineControl : public FittedCaptionControl {
+ public:
+  using FittedCaptionControl::FittedCaptionControl;
+
+ protected:
+  std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style) override;
 };
 
 // The BANK field of the program selector: the Varno's bank ("P.") as the

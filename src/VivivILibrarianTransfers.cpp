@@ -266,10 +266,12 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const std::string into =
       "Slot " + std::to_string(slot + 1) + " holds " + (name.empty() ? "the sound" : name);
+  // The file's name on a line of its own: a long name is shortened there,
+  // never the words before it.
   if (importedSounds == 1)
-    showActionLines(into, "Imported from " + file);
+    showActionLines(into, "Imported from", file);
   else
-    showActionLines(into, "Last of " + std::to_string(importedSounds) + " sounds in " + file);
+    showActionLines(into, "Last of " + std::to_string(importedSounds) + " sounds in", file);
 }
 
 int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older) {

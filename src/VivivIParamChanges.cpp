@@ -481,7 +481,7 @@ void discardBankData(VivivI& plug) {
   PatchLibrarian* library = plug.patchLibrarian.get();
   if (library && fileBankNamed(*library, folder, edited) < 0) {
     if (!library->fileBanks.empty()) selectBank(plug, true, 0);
-    plug.showActionLines("Changes discarded", edited + " is no longer in the library");
+    plug.showActionLines("Changes discarded", edited, "No longer in the library");
   } else {
     plug.showActionLines("Changes discarded", edited + " as saved");
   }
@@ -655,14 +655,14 @@ void logPortNotOpened(VivivI& plug, bool input, const std::string& name) {
            " could not be opened");
 }
 
-// The port choice's lines: its full name (the field may show it cut), or
-// why it is not in use.
+// The port choice's lines: its full name (the field may show it cut) on a
+// line of its own, and whether it is in use.
 void showPortLines(VivivI& plug, const char* which, int index, int asked, int opened) {
-  plug.setDisplayText(kControlDisplayName, which);
+  const bool failed = asked > 0 && opened != asked;
+  plug.setDisplayText(kControlDisplayName,
+                      failed ? std::string(which) + ": cannot open" : std::string(which));
   const std::string name = displayTextOf(plug, index, asked);
-  plug.setDisplayText(kControlDisplayValue, asked > 0 && opened != asked ? "Cannot open " + name
-                                            : opened > 0                 ? name
-                                                                         : "OFF");
+  plug.setDisplayText(kControlDisplayValue, asked > 0 ? name : "OFF");
   plug.setDisplayText(kControlDisplayCC, "");
 }
 
@@ -737,7 +737,9 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
     if (bank >= 0) paramchange::selectBank(*this, true, bank);
   }
   paramchange::clearUnsavedMark(*this);
-  showActionLines("Saved to " + (folder.empty() ? name : folder + "/" + name), directory);
+  // The bank's name and its folder each on a line of their own: a long
+  // name is shortened there, never the words beside it.
+  showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, directory);
 }
 
 void VivivI::showImportedBank(const std::string& path) {

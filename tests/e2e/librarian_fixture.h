@@ -69,6 +69,22 @@ inline std::vector<int> LibraryRecord(int seed, int slot, const std::string& nam
   return record;
 }
 
+// A sound dump of 76 bytes as a Varno sends one: its sound made from seed.
+inline std::vector<int> SoundDump(int seed, int program) {
+  std::vector<int> dump = LibraryRecord(seed, program, "", 20);
+  dump.resize(75);
+  dump.push_back(0xF7);
+  return dump;
+}
+
+// Writes the dumps one after another, as a SysEx file of a few sounds.
+inline void WriteDumps(const std::string& path, const std::vector<std::vector<int>>& dumps) {
+  std::string bytes;
+  for (const std::vector<int>& dump : dumps)
+    for (int b : dump) bytes.push_back(static_cast<char>(b));
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A bank of 99 records as the library writes it: slot s is named names[s]
 // (or "SEED <seed> <s + 1>" past the list); the categories run through all
 // 21 codes.

@@ -22,22 +22,6 @@ constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch";
 constexpr const char* kStoreAll = "Store Patch Data>All Current Patches to Hardware";
 constexpr const char* kStoreSlot = "Store Patch Data>To Currently Selected Slot";
 
-// A sound dump of 76 bytes as a Varno sends one: its sound made from seed.
-std::vector<int> SoundDump(int seed, int program) {
-  std::vector<int> dump = LibraryRecord(seed, program, "", 20);
-  dump.resize(75);
-  dump.push_back(0xF7);
-  return dump;
-}
-
-// Writes the dumps one after another, as a SysEx file of a few sounds.
-void WriteDumps(const std::string& path, const std::vector<std::vector<int>>& dumps) {
-  std::string bytes;
-  for (const std::vector<int>& dump : dumps)
-    for (int b : dump) bytes.push_back(static_cast<char>(b));
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -128,7 +112,8 @@ TEST_F(LibrarianImportsEndToEnd, ASlotImportOfSeveralSoundsSaysTheSlotKeptTheLas
   Screen(host, "slot-import");
   const Lines lines = ReadLines(host);
   EXPECT_EQ(lines.status, "Slot 11 holds THREE-SOUNDS");
-  EXPECT_EQ(lines.value, "Last of 3 sounds in three-sounds.syx");
+  EXPECT_EQ(lines.value, "Last of 3 sounds in");
+  EXPECT_EQ(lines.cc, "three-sounds.syx");
 
   // Saved, slot 11 of the edited bank holds the file's third sound.
   const std::string edited = DataFolder() + "/Patches/Factory/Factory 1.vrn";

@@ -109,8 +109,8 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
   // Saves the edited bank over its file and waits until the lines say so.
   void SaveOverItsFile(Host& host) {
     ASSERT_TRUE(MainMenu(host, "Save (Overwrite current bank)"));
-    EXPECT_EQ(WaitForText(host, kStatusLine, "Saved to"),
-              "parameter 173 shows: Saved to Patches/" + std::string(kMyBank));
+    EXPECT_EQ(WaitForText(host, kStatusLine, "Bank saved"), "parameter 173 shows: Bank saved");
+    EXPECT_EQ(ReadLines(host).value, "Patches/" + std::string(kMyBank));
   }
 };
 

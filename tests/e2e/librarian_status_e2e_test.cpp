@@ -53,6 +53,7 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
     const char* name;
     std::function<void()> run;
     std::string status, value;  // what the status and value lines then say
+    std::string cc = "";        // and the CC line
   };
   const std::vector<Action> actions = {
       {"drag copy",
@@ -78,7 +79,7 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
        [&] {
          ChooseFile(host, "right-click " + ListRow(0, 10).Centre(), "Import..>Varno 1 Single Patch", single);
        },
-       "Slot 11 holds DEEP BASS", "Imported from Deep.syx"},
+       "Slot 11 holds DEEP BASS", "Imported from", "Deep.syx"},
       {"bank import",
        [&] {
          ChooseFile(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY),
@@ -98,13 +99,16 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
     const Lines lines = ReadLines(host);
     EXPECT_EQ(lines.status, action.status);
     EXPECT_EQ(lines.value, action.value);
-    EXPECT_EQ(lines.cc, "");
+    EXPECT_EQ(lines.cc, action.cc);
     EXPECT_GT(Differences(after, before, kStatusBox), 0) << "the status line was not repainted";
     if (action.value.empty())
       EXPECT_EQ(InkIn(after, kValueBox), 0) << "the value line still shows text";
     else
       EXPECT_GT(Differences(after, before, kValueBox), 0) << "the value line was not repainted";
-    EXPECT_EQ(InkIn(after, kCCBox), 0) << "the CC line still shows text";
+    if (action.cc.empty())
+      EXPECT_EQ(InkIn(after, kCCBox), 0) << "the CC line still shows text";
+    else
+      EXPECT_GT(Differences(after, before, kCCBox), 0) << "the CC line was not repainted";
   }
   EXPECT_EQ(host.Quit(), 0);
 }

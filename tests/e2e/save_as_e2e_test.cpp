@@ -72,9 +72,9 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
   const SlotRow first = ListRow(0, kTargetRow);
   EXPECT_EQ(NameArea(after, first), NameArea(edited, first)) << "the list went back to the old names";
   const Lines lines = ReadLines(host);
-  EXPECT_EQ(lines.status, "Saved to Factory/Kept.vrn");
-  EXPECT_EQ(lines.value, factory);
-  EXPECT_EQ(lines.cc, "");
+  EXPECT_EQ(lines.status, "Bank saved");
+  EXPECT_EQ(lines.value, "Factory/Kept.vrn");
+  EXPECT_EQ(lines.cc, factory);
   EXPECT_GT(Differences(after, edited, kStatusBox), 0) << "the status line was not repainted";
 
   // The edited bank's menu opens and lists both files. The bank saved from
@@ -85,8 +85,9 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
       << "the edited bank's menu did not open";
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), "Factory 1.vrn");
   ASSERT_TRUE(MainMenu(host, "Save (Overwrite current bank)"));
-  EXPECT_EQ(WaitForText(host, kStatusLine, "Saved to"),
-            "parameter 173 shows: Saved to Factory/Factory 1.vrn");
+  EXPECT_EQ(WaitForText(host, kValueLine, "Factory/Factory 1.vrn"),
+            "parameter 174 shows: Factory/Factory 1.vrn");
+  EXPECT_EQ(ReadLines(host).status, "Bank saved");
   EXPECT_EQ(RawBankMessages(factory + "/Factory 1.vrn"), original) << "the bank saved from kept the edit";
   ASSERT_TRUE(
       host.ChooseFromMenuAt(librarian::kUpperBankMenuX, librarian::kUpperBankMenuY, "Factory>Kept.vrn"))

@@ -128,7 +128,8 @@ TEST_F(LibrarianKeepTest, DiscardOfABankWhoseFileIsGoneOpensTheFirstBankAndSaysS
   EXPECT_EQ(Bank(plug, true).fileName, plug->patchLibrarian->fileBanks.front()->fileName);
   EXPECT_EQ(Bank(plug, false).fileName, "C.vrn");
   Tick();
-  EXPECT_EQ(DisplayText(kControlDisplayValue), "B.vrn is no longer in the library");
+  EXPECT_EQ(DisplayText(kControlDisplayValue), "B.vrn");
+  EXPECT_EQ(DisplayText(kControlDisplayCC), "No longer in the library");
 }
 
 TEST_F(LibrarianKeepTest, EditsOfABankWhoseFileWentAwayStayABankThatSaveWritesBack) {

@@ -248,22 +248,34 @@ TEST_F(Displays, DisplaysWithoutAParameterOrAPlaceAreRefusedAndLogged) {
 
 namespace {
 
-// Long texts are cut to their field around "...", keeping more of the end;
-// one pixel a character.
-TEST(FitTextToWidth, KeepsWhatFitsAndCutsTheMiddleOfTheRest) {
+// Long texts are cut to their field around "...": a port name anywhere,
+// keeping more of the end; a line's text only between whole words. One
+// pixel a character.
+TEST(FitToWidth, KeepsWhatFitsAndCutsTheMiddleOfTheRest) {
   const auto measure = [](const std::string& text) { return static_cast<int>(text.size()); };
+  const auto anywhere = fitTextToWidth, words = fitWordsToWidth;
   const struct {
+    decltype(&fitTextToWidth) fit;
     const char *text, *fitted;
     int width;
   } kCases[] = {
-      {"", "", 0},
-      {"OFF", "OFF", 3},
-      {"varno-sim-01:Varno Out", "varno-sim-01:Varno Out", 22},
-      {"varno-sim-01:Varno Out", "varno-...Varno Out", 18},
-      {"varno-sim-01:Varno Out", "...ut", 5},
-      {"varno-sim-01:Varno Out", "...", 2},
+      {anywhere, "", "", 0},
+      {anywhere, "OFF", "OFF", 3},
+      {anywhere, "varno-sim-01:Varno Out", "varno-sim-01:Varno Out", 22},
+      {anywhere, "varno-sim-01:Varno Out", "varno-...Varno Out", 18},
+      {anywhere, "varno-sim-01:Varno Out", "...ut", 5},
+      {anywhere, "varno-sim-01:Varno Out", "...", 2},
+      {words, "", "", 0},
+      {words, "Imported 3 sounds as a bank", "Imported 3 sounds as a bank", 27},
+      // The end of a file name tells it from its neighbours.
+      {words, "Strings and Pads for the Winter Tour.vrn", "Strings ...for the Winter Tour.vrn", 34},
+      {words, "Strings and Pads for the Winter Tour.vrn", "Strings ...Tour.vrn", 20},
+      // A dot that follows a separator begins a word.
+      {words, "/home/musician/.local/share/Factory", "/home/...share/Factory", 22},
+      // A first and last word too long together: cut as a port name is.
+      {words, "varno-sim-01:Varno", "va...Varno", 10},
   };
-  for (const auto& c : kCases) EXPECT_EQ(fitTextToWidth(c.text, c.width, measure), c.fitted) << c.text;
+  for (const auto& c : kCases) EXPECT_EQ(c.fit(c.text, c.width, measure), c.fitted) << c.text;
 }
 
 }  // namespace
