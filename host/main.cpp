@@ -525,8 +525,23 @@ int main(int argc, char** argv) {
          FourCharText(component.description.componentType).c_str(),
          FourCharText(component.description.componentSubType).c_str(),
          FourCharText(component.description.componentManufacturer).c_str(), component.folder.c_str());
-  Session session(options, component);
-  int result = session.Start();
-  if (result == kDone) result = session.Run(options.actions);
+  int result = kDone;
+  {
+    Session session(options, component);
+    result = session.Start();
+    if (result == kDone) result = session.Run(options.actions);
+  }
+  // Every unit was let go: a JACK client still open now has libjack's
+  // threads run on into what the exit frees.
+  const std::vector<std::string> open = OpenJackClientsOf(component);
+  if (!open.empty()) {
+    std::string names;
+    for (const std::string& name : open) names += (names.empty() ? "" : ", ") + name;
+    fprintf(stderr, "vivivi-host: error: %zu JACK client(s) left open at exit: %s\n", open.size(),
+            names.c_str());
+#ifndef NDEBUG
+    abort();
+#endif
+  }
   return result;
 }
