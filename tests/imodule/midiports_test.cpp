@@ -808,6 +808,15 @@ TEST_F(MidiPorts, AUnitLetGoLeavesNoJackClientOfItsOwnOpen) {
   PeerIn in;
   PeerOut out;
   const std::vector<std::string> before = OpenJackClientNames();
+  auto choose = [&](TestPlug& plug, int times) {
+    plug.getExternalMIDIOutNames();  // a port is chosen from the lists
+    for (int round = 0; round < times; ++round) {
+      int index = 1;
+      EXPECT_GT(plug.setExternalMIDIOut(index, in.PortName()), 0);
+      index = 1;
+      EXPECT_GT(plug.setExternalMIDIIn(index, out.PortName()), 0);
+    }
+  };
   const struct {
     const char* what;
     std::function<void(TestPlug&)> use;
@@ -818,24 +827,9 @@ TEST_F(MidiPorts, AUnitLetGoLeavesNoJackClientOfItsOwnOpen) {
          plug.ReadMidiPortsAhead();
          plug.getExternalMIDIInNames();
        }},
-      {"both ports chosen",
-       [&](TestPlug& plug) {
-         plug.getExternalMIDIOutNames();  // a port is chosen from the lists
-         int index = 1;
-         EXPECT_GT(plug.setExternalMIDIOut(index, in.PortName()), 0);
-         index = 1;
-         EXPECT_GT(plug.setExternalMIDIIn(index, out.PortName()), 0);
-       }},
+      {"both ports chosen", [&](TestPlug& plug) { choose(plug, 1); }},
       {"both ports chosen again and again (clients left to the closer)",
-       [&](TestPlug& plug) {
-         plug.getExternalMIDIOutNames();
-         for (int round = 0; round < 5; ++round) {
-           int index = 1;
-           EXPECT_GT(plug.setExternalMIDIOut(index, in.PortName()), 0);
-           index = 1;
-           EXPECT_GT(plug.setExternalMIDIIn(index, out.PortName()), 0);
-         }
-       }},
+       [&](TestPlug& plug) { choose(plug, 5); }},
       {"clients made by look-ups only",
        [&](TestPlug& plug) {
          EXPECT_GE(plug.GetMIDIOutPortNumber(in.PortName()), 1);
