@@ -3,7 +3,9 @@
 // up and initialises it, carries out the actions given on the command line
 // in order, and closes it. Headless: the editor window comes with the GUI
 // (a further action beside the others).
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -25,6 +27,17 @@
 #include "host/window_editor.h"
 
 namespace {
+
+// The threads of the process but the calling one.
+int OtherThreads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  int count = 0;
+  while (const dirent* task = readdir(tasks))
+    if (task->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count > 0 ? count - 1 : 0;
+}
 
 const char kUsage[] =
     "usage: vivivi-host [options] BUNDLE [action ...]\n"
@@ -542,6 +555,16 @@ int main(int argc, char** argv) {
 #ifndef NDEBUG
     abort();
 #endif
+  }
+  // Every thread of ours has ended by now. One that runs on was started by
+  // a library (libjack keeps one now and then after its clients were
+  // closed): the exit's clean-up would free what it reads, so the process
+  // ends without it.
+  if (const int running = OtherThreads()) {
+    fprintf(stderr, "vivivi-host: %d thread(s) left running at exit\n", running);
+    fflush(stdout);
+    fflush(stderr);
+    _exit(result);
   }
   return result;
 }
