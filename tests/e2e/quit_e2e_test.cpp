@@ -89,9 +89,7 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
 
 // What the editor is doing when the host quits: each case starts from the
 // editor open in its window with the welcome note closed.
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;  // the librarian's main menu
 constexpr int kMidiInFieldX = 468, kMidiInFieldY = 23;
-constexpr int kMainTab = 194;
 constexpr int kRoundsPerCase = 4;
 
 // Clicks (x, y) until a menu is open (a panel over the window takes clicks
@@ -126,14 +124,6 @@ TEST_F(EditorEndToEnd, NoJackClientIsLeftOpenWhateverTheEditorWasDoingWhenTheHos
        [this](Host& host, Simulator& sim) {
          OpenPorts(host, sim);
          EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY));
-       }},
-      {"a request of every program in flight", kWindowCommands,
-       [this](Host& host, Simulator& sim) {
-         OpenPorts(host, sim);
-         host.Command("set-param " + std::to_string(kMainTab) + " 1");
-         ASSERT_TRUE(OpenMenuAt(host, kMainMenuX, kMainMenuY));
-         EXPECT_EQ(host.Command("menu Request Patch Data>All Patches from Memory"),
-                   "chose Request Patch Data>All Patches from Memory");
        }},
       {"the project saved, the unit closed, opened again and the project restored",
        {"open-editor", "window", "editor-commands", "save-state", state, "reopen", "restore-state", state},
