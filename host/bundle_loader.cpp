@@ -159,3 +159,22 @@ bool LoadBundle(const std::string& given, LoadedComponent* component, std::strin
   CFRelease(bundle);
   return ok;
 }
+
+std::vector<std::string> OpenJackClientsOf(const LoadedComponent& component) {
+  using Count = int (*)(char* names, int size);
+  std::vector<std::string> names;
+  Count count =
+      component.handle ? reinterpret_cast<Count>(dlsym(component.handle, "KIT_OpenJackClients")) : nullptr;
+  if (!count) return names;
+  std::vector<char> text(4096);
+  const int open = count(text.data(), static_cast<int>(text.size()));
+  std::string lines = text.data();
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    names.push_back(lines.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  // Names cut short by the buffer still count.
+  while (static_cast<int>(names.size()) < open) names.push_back("(unnamed)");
+  return names;
+}

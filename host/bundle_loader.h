@@ -36,5 +36,9 @@ std::string FindBundle(const std::string& path);
 // load, an entry it lacks.
 bool LoadBundle(const std::string& path, LoadedComponent* component, std::string* error);
 
+// The names of the JACK clients the loaded shared object has open now (none
+// when it does not tell, through its export KIT_OpenJackClients).
+std::vector<std::string> OpenJackClientsOf(const LoadedComponent& component);
+
 // "aumu" from a four-character code; "0x..." when a byte is not printable.
 std::string FourCharText(OSType code);

@@ -3,7 +3,9 @@
 // up and initialises it, carries out the actions given on the command line
 // in order, and closes it. Headless: the editor window comes with the GUI
 // (a further action beside the others).
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -25,6 +27,17 @@
 #include "host/window_editor.h"
 
 namespace {
+
+// The threads of the process but the calling one.
+int OtherThreads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  int count = 0;
+  while (const dirent* task = readdir(tasks))
+    if (task->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count > 0 ? count - 1 : 0;
+}
 
 const char kUsage[] =
     "usage: vivivi-host [options] BUNDLE [action ...]\n"
@@ -525,8 +538,33 @@ int main(int argc, char** argv) {
          FourCharText(component.description.componentType).c_str(),
          FourCharText(component.description.componentSubType).c_str(),
          FourCharText(component.description.componentManufacturer).c_str(), component.folder.c_str());
-  Session session(options, component);
-  int result = session.Start();
-  if (result == kDone) result = session.Run(options.actions);
+  int result = kDone;
+  {
+    Session session(options, component);
+    result = session.Start();
+    if (result == kDone) result = session.Run(options.actions);
+  }
+  // Every unit was let go: a JACK client still open now has libjack's
+  // threads run on into what the exit frees.
+  const std::vector<std::string> open = OpenJackClientsOf(component);
+  if (!open.empty()) {
+    std::string names;
+    for (const std::string& name : open) names += (names.empty() ? "" : ", ") + name;
+    fprintf(stderr, "vivivi-host: error: %zu JACK client(s) left open at exit: %s\n", open.size(),
+            names.c_str());
+#ifndef NDEBUG
+    abort();
+#endif
+  }
+  // Every thread of ours has ended by now. One that runs on was started by
+  // a library (libjack keeps one now and then after its clients were
+  // closed): the exit's clean-up would free what it reads, so the process
+  // ends without it.
+  if (const int running = OtherThreads()) {
+    fprintf(stderr, "vivivi-host: %d thread(s) left running at exit\n", running);
+    fflush(stdout);
+    fflush(stderr);
+    _exit(result);
+  }
   return result;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "KIT/IModule/JackClients.h"
+
 namespace {
 
 // The watch's client has no ports: other programs' port lists never show it.
@@ -51,14 +53,14 @@ bool IMidiPortWatch::Connect() {
   Disconnect();  // a client of a server that went away
   mEnd.Reset();
   jack_status_t status{};
-  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+  jack_client_t* client = OpenJackClient(kClientName, &status);
   if (!client) return false;
   mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1, client}));
   jack_set_process_callback(client, &IMidiPortWatch::Process, this);
   jack_on_info_shutdown(client, &IMidiPortWatch::Shutdown, mConnections.back().get());
   jack_set_port_registration_callback(client, &IMidiPortWatch::PortRegistered, mConnections.back().get());
   if (jack_activate(client) != 0) {
-    jack_client_close(client);
+    CloseJackClient(client);
     return false;
   }
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
@@ -79,7 +81,7 @@ void IMidiPortWatch::Disconnect() {
   // After a shutdown the client only needs its resources freed; the server
   // is not asked anything, once that is safe.
   if (mShutdownSeen) mEnd.AwaitEnd();
-  jack_client_close(mClient);
+  CloseJackClient(mClient);
   mClient = nullptr;
 }
 

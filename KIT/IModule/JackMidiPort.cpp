@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "KIT/IModule/JackClients.h"
+
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag) {
   std::vector<std::string> names;
   const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flag);
@@ -20,8 +22,7 @@ unsigned long Partners(bool input) { return input ? JackPortIsOutput : JackPortI
 
 JackMidiPort::JackMidiPort(const std::string& clientName, bool input, const char* name)
     : mInput(input), mName(name) {
-  jack_status_t status{};
-  mClient = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  mClient = OpenJackClient(clientName, nullptr);
   if (!mClient) Fail(mName + ": no JACK server to open a client on");
 }
 
@@ -31,7 +32,7 @@ void JackMidiPort::Start(JackProcessCallback process, void* arg) {
   jack_set_process_callback(mClient, process, arg);
   mEnd.Watch(mClient);
   if (jack_activate(mClient) != 0) {
-    jack_client_close(mClient);
+    CloseJackClient(mClient);
     mClient = nullptr;
     Fail(mName + ": the client could not be started");
   }
@@ -41,7 +42,7 @@ void JackMidiPort::Close() {
   if (!mClient) return;
   closePort();
   mEnd.BeforeClose();
-  jack_client_close(mClient);
+  CloseJackClient(mClient);
   mClient = nullptr;
 }
 

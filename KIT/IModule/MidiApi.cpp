@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/JackMidiPort.h"
 #include "KIT/IModule/LoopbackMidi.h"
 
@@ -49,7 +50,7 @@ MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& rea
   for (int attempt = 0; attempt < 6 && !client; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
     jack_status_t status{};
-    client = jack_client_open("RtMidi Port List", JackNoStartServer, &status);
+    client = OpenJackClient("RtMidi Port List", &status);
     if (!client && (status & JackServerFailed)) break;
   }
   if (!client) {
@@ -65,7 +66,7 @@ MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& rea
     if (reading > 0 && agree) break;
   }
   if (ready) ready(previous);
-  jack_client_close(client);
+  CloseJackClient(client);
   return previous;
 }
 

@@ -5,8 +5,11 @@
 // a fault there shows only now and then, so the quit is repeated. So is the
 // quit after a project was saved, the unit closed, opened again and the
 // project restored, while another program opens and closes clients on the
-// same server all the while.
+// same server all the while. Whatever the editor was doing when the host
+// quit, no JACK client of it is left open when the process ends (the host
+// fails when one is).
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,62 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
     ASSERT_NE(said.find("state restored from " + state), std::string::npos)
         << "round " << round << ": " << said;
   }
+}
+
+// What the editor is doing when the host quits: each case starts from the
+// editor open in its window with the welcome note closed.
+constexpr int kMidiInFieldX = 468, kMidiInFieldY = 23;
+constexpr int kRoundsPerCase = 4;
+
+// Clicks (x, y) until a menu is open (a panel over the window takes clicks
+// meanwhile); whether one is.
+bool OpenMenuAt(Host& host, int x, int y) {
+  const std::string click = "click " + std::to_string(x) + " " + std::to_string(y);
+  for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+    if (host.Command(click).find("a menu is open") != std::string::npos) return true;
+    host.Command("wait 100");
+  }
+  return false;
+}
+
+struct QuitCase {
+  const char* what;
+  std::vector<std::string> actions;  // of the host
+  std::function<void(Host&, Simulator&)> before;
+};
+
+TEST_F(EditorEndToEnd, NoJackClientIsLeftOpenWhateverTheEditorWasDoingWhenTheHostQuit) {
+  Simulator sim(m_dir, {"--device-id", "5"});
+  ASSERT_TRUE(sim.Ready());
+  ClientsComingAndGoing others;
+  ASSERT_TRUE(others.Started());
+  const std::string state = m_dir + "/project.plist";
+  const std::vector<QuitCase> cases = {
+      {"the port menu open before a port was chosen", kWindowCommands,
+       [](Host& host, Simulator&) { EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY)); }},
+      {"the unit's ports chosen", kWindowCommands,
+       [this](Host& host, Simulator& sim) { OpenPorts(host, sim); }},
+      {"the port menu open with the ports chosen", kWindowCommands,
+       [this](Host& host, Simulator& sim) {
+         OpenPorts(host, sim);
+         EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY));
+       }},
+      {"the project saved, the unit closed, opened again and the project restored",
+       {"open-editor", "window", "editor-commands", "save-state", state, "reopen", "restore-state", state},
+       [this](Host& host, Simulator& sim) { OpenPorts(host, sim); }},
+  };
+  for (const QuitCase& c : cases)
+    for (int round = 0; round < kRoundsPerCase; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      Host host(m_dir, EDITOR_BUNDLE, c.actions, true);
+      ASSERT_TRUE(host.Open());
+      CloseWelcomeNote(host);
+      ASSERT_NO_FATAL_FAILURE(c.before(host, sim));
+      EXPECT_EQ(host.Quit(), 0);
+      const std::string errors = ReadWholeFile(m_dir + "/host-err.txt");
+      EXPECT_EQ(errors.find("left open at exit"), std::string::npos) << errors;
+      EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    }
 }
 
 TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiPortWatch.h"
+#include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/JackMidiPort.h"
 #include "KIT/IModule/MidiApi.h"
 #include "KIT/IModule/MidiClients.h"
@@ -859,6 +860,52 @@ TEST_F(MidiPorts, ClientsLetGoAsTheirServerGoesAwayNeverHangTheProcess) {
     endRound();
     std::remove(log.c_str());
     std::remove((log + ".err").c_str());
+  }
+}
+
+// A unit let go leaves none of its JACK clients open, whatever it did: a
+// client open when the process ends has libjack's threads run on into what
+// the exit frees. The peers' clients are open before and after.
+TEST_F(MidiPorts, AUnitLetGoLeavesNoJackClientOfItsOwnOpen) {
+  SKIP_WITHOUT_PORTS();
+  PeerIn in;
+  PeerOut out;
+  const std::vector<std::string> before = OpenJackClientNames();
+  auto choose = [&](TestPlug& plug, int times) {
+    plug.getExternalMIDIOutNames();  // a port is chosen from the lists
+    for (int round = 0; round < times; ++round) {
+      int index = 1;
+      EXPECT_GT(plug.setExternalMIDIOut(index, in.PortName()), 0);
+      index = 1;
+      EXPECT_GT(plug.setExternalMIDIIn(index, out.PortName()), 0);
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(TestPlug&)> use;
+  } kCases[] = {
+      {"the lists read ahead, never taken", [](TestPlug& plug) { plug.ReadMidiPortsAhead(); }},
+      {"the lists read ahead and taken",
+       [](TestPlug& plug) {
+         plug.ReadMidiPortsAhead();
+         plug.getExternalMIDIInNames();
+       }},
+      {"both ports chosen", [&](TestPlug& plug) { choose(plug, 1); }},
+      {"both ports chosen again and again (clients left to the closer)",
+       [&](TestPlug& plug) { choose(plug, 5); }},
+      {"clients made by look-ups only",
+       [&](TestPlug& plug) {
+         EXPECT_GE(plug.GetMIDIOutPortNumber(in.PortName()), 1);
+         EXPECT_GE(plug.GetMIDIInPortNumber(out.PortName()), 1);
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    {
+      TestPlug plug;
+      c.use(plug);
+    }
+    EXPECT_EQ(OpenJackClientNames(), before);
   }
 }
 #endif
