@@ -15,6 +15,9 @@
 
 #include "tests/e2e/e2e_fixture.h"
 
+// After the test framework: Xlib defines names (None, Bool) it uses.
+#include "tests/e2e/x_alert.h"
+
 namespace e2e {
 namespace {
 
@@ -89,7 +92,9 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
 
 // What the editor is doing when the host quits: each case starts from the
 // editor open in its window with the welcome note closed.
+constexpr int kMainMenuX = 1160, kMainMenuY = 107;  // the librarian's main menu
 constexpr int kMidiInFieldX = 468, kMidiInFieldY = 23;
+constexpr int kMainTab = 194;
 constexpr int kRoundsPerCase = 4;
 
 // Clicks (x, y) until a menu is open (a panel over the window takes clicks
@@ -114,6 +119,7 @@ TEST_F(EditorEndToEnd, NoJackClientIsLeftOpenWhateverTheEditorWasDoingWhenTheHos
   ASSERT_TRUE(sim.Ready());
   ClientsComingAndGoing others;
   ASSERT_TRUE(others.Started());
+  XServer x;
   const std::string state = m_dir + "/project.plist";
   const std::vector<QuitCase> cases = {
       {"the port menu open before a port was chosen", kWindowCommands,
@@ -124,6 +130,14 @@ TEST_F(EditorEndToEnd, NoJackClientIsLeftOpenWhateverTheEditorWasDoingWhenTheHos
        [this](Host& host, Simulator& sim) {
          OpenPorts(host, sim);
          EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY));
+       }},
+      {"a request of every program in flight", kWindowCommands,
+       [this, &x](Host& host, Simulator& sim) {
+         OpenPorts(host, sim);
+         host.Command("set-param " + std::to_string(kMainTab) + " 1");
+         // The request asks before it replaces the edited bank's slots.
+         EXPECT_TRUE(ChooseAndAnswer(host, x.display(), kMainMenuX, kMainMenuY,
+                                     "Request Patch Data>All Patches from Memory", XK_Return));
        }},
       {"the project saved, the unit closed, opened again and the project restored",
        {"open-editor", "window", "editor-commands", "save-state", state, "reopen", "restore-state", state},
