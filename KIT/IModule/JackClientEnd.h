@@ -12,6 +12,10 @@
 // notices come before its end of the connection), never while it may still
 // be at work.
 //
+// The same cancellation can leave that lock held while the server runs on,
+// when the thread is cancelled while taking in notices of other programs'
+// clients coming and going; nothing on our side bounds that wait.
+//
 // Threads: Heard (and Callback) on libjack's thread; the rest from any.
 #pragma once
 
