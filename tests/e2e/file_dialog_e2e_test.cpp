@@ -116,19 +116,13 @@ std::vector<unsigned long> ScreenPixels(Display* display, const ScreenBox& box) 
 class FileDialogEndToEnd : public LibrarianPageEndToEnd {
  protected:
   void SetUp() override {
-    // A shared display may turn a connection away for a moment.
-    const char* name = getenv("DISPLAY");
-    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
-    while (name && *name && !(m_display = XOpenDisplay(nullptr)) && steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Other programs' windows come and go while the dialog's is looked for:
+    // the display's connection passes over a request about one gone.
+    m_display = m_x.display();
     if (!m_display) GTEST_SKIP() << "no X display";
     LibrarianPageEndToEnd::SetUp();
     if (IsSkipped()) return;
     m_patches = m_dir + "/data/Patches";
-  }
-  void TearDown() override {
-    LibrarianPageEndToEnd::TearDown();
-    if (m_display) XCloseDisplay(m_display);
   }
 
   // Opens the librarian's main menu (or the menu another click opens) and
@@ -300,6 +294,7 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
     return !Shown(m_display, window);
   }
 
+  XServer m_x;
   Display* m_display = nullptr;
   std::string m_patches;
 };

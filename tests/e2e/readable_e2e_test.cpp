@@ -17,6 +17,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/e2e/x_server.h"
+
 namespace e2e {
 namespace {
 
@@ -94,13 +96,9 @@ bool Edge(WindowPixels::Rgb p) {
 class ReadableEndToEnd : public LibrarianPageEndToEnd {
  protected:
   void SetUp() override {
-    if (const char* name = getenv("DISPLAY"); name && *name) m_display = XOpenDisplay(nullptr);
+    m_display = m_x.display();
     if (!m_display) GTEST_SKIP() << "no X display";
     LibrarianPageEndToEnd::SetUp();
-  }
-  void TearDown() override {
-    LibrarianPageEndToEnd::TearDown();
-    if (m_display) XCloseDisplay(m_display);
   }
 
   // The editor open on the display at size ("small", "normal", "large";
@@ -121,6 +119,7 @@ class ReadableEndToEnd : public LibrarianPageEndToEnd {
     return host;
   }
 
+  XServer m_x;
   Display* m_display = nullptr;
 };
 
