@@ -1,7 +1,9 @@
 #include "KIT/IModule/JackClients.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -26,8 +28,18 @@ OpenClients& Open() {
 }  // namespace
 
 jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
-  jack_status_t ignored{};
-  jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, status ? status : &ignored);
+  // A server busy with other programs' clients coming and going now and
+  // then refuses an open it takes a moment later; only a server that is not
+  // there is told at once.
+  jack_status_t said{};
+  jack_client_t* client = nullptr;
+  for (int attempt = 0; attempt < kJackOpenAttempts && !client; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+    said = jack_status_t{};
+    client = jack_client_open(name.c_str(), JackNoStartServer, &said);
+    if (!client && (said & JackServerFailed)) break;
+  }
+  if (status) *status = said;
   if (!client) return nullptr;
   OpenClients& open = Open();
   std::lock_guard<std::mutex> lock(open.mutex);

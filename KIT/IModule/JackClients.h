@@ -12,8 +12,14 @@
 #include <string>
 #include <vector>
 
+// How often an open the server refused is tried, with a pause growing by
+// 50 ms before each further try (0.75 s in all at most).
+constexpr int kJackOpenAttempts = 6;
+
 // jack_client_open with JackNoStartServer: a client is never started a
-// server for. Null when none could be opened (status tells why).
+// server for. An open the server refused is tried again; one that found no
+// server is not. Null when none could be opened (status tells why, of the
+// last try).
 jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status);
 // jack_client_close; a null client is no client.
 int CloseJackClient(jack_client_t* client);

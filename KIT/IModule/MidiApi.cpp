@@ -43,16 +43,7 @@ std::string PortName(RtMidi* midi, unsigned p) {
 
 MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& ready) {
   MIDIPortLists previous;
-  // A server busy with other programs' clients coming and going now and
-  // then refuses an open it takes a moment later; only a server that is
-  // not there ends the reading at once.
-  jack_client_t* client = nullptr;
-  for (int attempt = 0; attempt < 6 && !client; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
-    jack_status_t status{};
-    client = OpenJackClient("RtMidi Port List", &status);
-    if (!client && (status & JackServerFailed)) break;
-  }
+  jack_client_t* client = OpenJackClient("RtMidi Port List", nullptr);
   if (!client) {
     if (ready) ready(previous);
     return previous;
