@@ -28,15 +28,26 @@
 
 namespace {
 
-// The threads of the process but the calling one.
-int OtherThreads() {
+// The names of the process's threads but the calling one, as the kernel
+// keeps them (a library's threads carry the name of the program or one of
+// their own).
+std::vector<std::string> OtherThreads() {
+  std::vector<std::string> names;
   DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  int count = 0;
-  while (const dirent* task = readdir(tasks))
-    if (task->d_name[0] != '.') ++count;
+  if (!tasks) return names;
+  const std::string self = std::to_string(static_cast<long>(gettid()));
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.' || self == task->d_name) continue;
+    std::string name = task->d_name;
+    if (FILE* comm = fopen(("/proc/self/task/" + name + "/comm").c_str(), "r")) {
+      char text[64] = {};
+      if (fgets(text, sizeof text, comm)) name += " " + std::string(text, strcspn(text, "\n"));
+      fclose(comm);
+    }
+    names.push_back(name);
+  }
   closedir(tasks);
-  return count > 0 ? count - 1 : 0;
+  return names;
 }
 
 const char kUsage[] =
@@ -560,8 +571,11 @@ int main(int argc, char** argv) {
   // a library (libjack keeps one now and then after its clients were
   // closed): the exit's clean-up would free what it reads, so the process
   // ends without it.
-  if (const int running = OtherThreads()) {
-    fprintf(stderr, "vivivi-host: %d thread(s) left running at exit\n", running);
+  const std::vector<std::string> running = OtherThreads();
+  if (!running.empty()) {
+    std::string threads;
+    for (const std::string& thread : running) threads += (threads.empty() ? "" : ", ") + thread;
+    fprintf(stderr, "vivivi-host: %zu thread(s) left running at exit: %s\n", running.size(), threads.c_str());
     fflush(stdout);
     fflush(stderr);
     _exit(result);
