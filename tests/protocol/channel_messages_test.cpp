@@ -48,10 +48,6 @@ class ChannelMessages : public ::testing::Test {
   void fromDevice(IMidiMsg msg) { manager().ProcessMidiMsgFromDevice(&msg); }
   void fromHost(IMidiMsg msg, int argument = 0) { manager().ProcessMidiMsgFromDAW(&msg, argument); }
   MIDIMessageManager& manager() { return *editor.midiManager; }
-  // Waits for the posted job to end, so that its record can be read.
-  void joinData() {
-    while (manager().dataThread.isRunning()) Poco::Thread::yield();
-  }
   // The short messages that went out to the synthesizer, in order.
   std::vector<std::array<uint8_t, 3>> routed() const {
     std::vector<std::array<uint8_t, 3>> messages;
@@ -244,7 +240,7 @@ TEST_F(ChannelMessages, ControlLookupOrder) {
 
 TEST_F(ChannelMessages, DeviceProgramChangeRequestsTheSound) {
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 120));
-  joinData();
+  editor.joinAll();
   EXPECT_EQ(editor.value(kCurrentPatch), 98) << "program 120 selects program 98";
   EXPECT_FALSE(manager().libraryPatchRequest.requestActive);
   EXPECT_EQ(manager().postedJob(manager().dataThread).jobCode, kJobPartRequest);
@@ -257,7 +253,7 @@ TEST_F(ChannelMessages, DeviceProgramChangeRequestsTheSound) {
 
   // The data thread can be posted again once the job ended.
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 7));
-  joinData();
+  editor.joinAll();
   EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 7);
 }
 
@@ -314,7 +310,7 @@ TEST_F(ChannelMessages, ProgramChangeInLibrarianModeSendsTheLibrarianPatch) {
 TEST_F(ChannelMessages, HostProgramChangeGoesToTheSynthesizerToo) {
   const IMidiMsg msg = channelMessage(IMidiMsg::kProgramChange, 0, 9);
   fromHost(msg, 0);
-  joinData();
+  editor.joinAll();  // the editor's program change goes out on the timed steps' thread
   EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 9);
   // Once as the editor's program change on the synthesizer's channel, once
   // passed on.
