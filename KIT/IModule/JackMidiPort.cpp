@@ -60,9 +60,15 @@ std::string JackMidiPort::getPortName(unsigned int portNumber) {
 
 void JackMidiPort::RegisterPort(const std::string& portName) {
   if (mPort.load()) closePort();
-  jack_port_t* port = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                         mInput ? JackPortIsInput : JackPortIsOutput, 0);
-  if (!port) Fail(mName + ": the port could not be made");
+  jack_port_t* port = nullptr;
+  for (const Registered& registered : mRegistered)
+    if (registered.name == portName) port = registered.port;
+  if (!port) {
+    port = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                              mInput ? JackPortIsInput : JackPortIsOutput, 0);
+    if (!port) Fail(mName + ": the port could not be made");
+    mRegistered.push_back(Registered{portName, port});
+  }
   PortRegistered();
   mPort.store(port);
 }
@@ -98,7 +104,12 @@ void JackMidiPort::closePort() {
     }
     std::this_thread::yield();
   }
-  jack_port_unregister(mClient, port);
+  // Disconnected, not unregistered: libjack's notification thread walks the
+  // client's ports while it takes in a latency notice (others' connections
+  // coming and going), and an unregistration takes the port out of that
+  // walk under it. The port is used again at the next open and goes with
+  // the client.
+  jack_port_disconnect(mClient, port);
 }
 
 void JackMidiPort::setErrorCallback(RtMidiErrorCallback, void*) {}

@@ -6,9 +6,11 @@
 //   Close (the subclass's destructor calls it before freeing anything a
 //   cycle reads), and a client whose server went away only once that is
 //   safe (JackClientEnd).
-// - The port is registered, connected by number to a port of the other
-//   direction, and taken away from the process thread (EnterCycle and
-//   LeaveCycle around each cycle's use) before it is unregistered.
+// - The port is registered once, connected by number to a port of the
+//   other direction, and taken away from the process thread (EnterCycle and
+//   LeaveCycle around each cycle's use) before it is disconnected. It is
+//   never unregistered while the client runs (libjack's notification thread
+//   walks the client's ports unlocked): it goes with the client.
 // - It offers the MIDI library's port interface (listing, opening by number,
 //   closing), so that the look-ups by name of MidiApi.h serve it as well.
 //
@@ -36,11 +38,12 @@ class JackMidiPort : public RtMidi {
   // The ports of the other direction, in the order JACK lists them.
   unsigned int getPortCount() override;
   std::string getPortName(unsigned int portNumber = 0) override;
-  // Registers the port (once) and connects it with port number portNumber.
+  // Registers the port (once for each name) and connects it with port
+  // number portNumber.
   void openPort(unsigned int portNumber = 0, const std::string& portName = "RtMidi") override;
   // Registers the port, connected to nothing: other programs connect to it.
   void openVirtualPort(const std::string& portName = "RtMidi") override;
-  // Takes the port from the process thread and unregisters it, once the
+  // Takes the port from the process thread and disconnects it, once the
   // cycle under way (if any) has ended, waiting kCycleEndWaitMs at most.
   void closePort() override;
   static constexpr int kCycleEndWaitMs = 2000;
@@ -83,4 +86,10 @@ class JackMidiPort : public RtMidi {
   std::atomic<jack_port_t*> mPort{nullptr};
   std::atomic<bool> mInCycle{false};
   bool mConnected = false;
+  // Every port registered on the client, by the name it was asked for.
+  struct Registered {
+    std::string name;
+    jack_port_t* port;
+  };
+  std::vector<Registered> mRegistered;
 };

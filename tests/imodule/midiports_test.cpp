@@ -550,6 +550,38 @@ TEST_F(MidiPorts, ClosingAPortWhoseCycleNeverEndsReturns) {
 }
 #endif
 
+#ifndef MIDI_PORTS_ON_LOOPBACK
+// libjack's notification thread walks a running client's ports whenever the
+// server tells it of latencies, as connections anywhere come and go. An
+// input opened and closed again and again meanwhile (a musician trying
+// ports) never changes that walk under it: the process goes on.
+TEST_F(MidiPorts, APortOpenedAndClosedAgainAndAgainWhileOthersConnectKeepsTheProcessWhole) {
+  SKIP_WITHOUT_PORTS();
+  PeerOut source;
+  PeerIn sink;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> others;
+  for (int patchbay = 0; patchbay < 3; ++patchbay)
+    others.emplace_back([&, name = UniqueClientName("patchbay")] {
+      jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+      if (!client) return;
+      while (!stop.load()) {
+        jack_connect(client, source.PortName().c_str(), sink.PortName().c_str());
+        jack_disconnect(client, source.PortName().c_str(), sink.PortName().c_str());
+      }
+      jack_client_close(client);
+    });
+  MIDIInClient input(kApi, UniqueClientName("input"));
+  for (int round = 0; round < 1000; ++round) {
+    ASSERT_EQ(OpenMIDIPortByName(input.Ports(), source.PortName(), "in"), 1) << "round " << round;
+    input.closePort();
+  }
+  stop = true;
+  for (std::thread& other : others) other.join();
+  EXPECT_FALSE(input.isPortOpen());
+}
+#endif
+
 // A real stream: an interface adds clock and active sensing inside a SysEx
 // and between its pieces. The SysEx arrives whole, and each real-time byte is
 // handled as it would be alone (clock and sensing dropped, start delivered).
