@@ -2,7 +2,7 @@
 // that those still open can be told: libjack runs threads for an open client
 // (its notices, its cycles), and a process that ends with one open lets them
 // run on into what the exit frees. A host checks, once it let every unit go,
-// that none is open (JackClientsOpenAtExit).
+// that none is open (KIT_OpenJackClients, the bundle's export).
 //
 // Threads: any.
 #pragma once
