@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "KIT/IModule/JackClients.h"
+#include "KIT/IModule/JackMidiPort.h"
 
 namespace {
 
@@ -99,6 +100,13 @@ bool IMidiPortWatch::PortExists(const std::string& name) {
   for (const std::string& gone : mGone)
     if (gone == name || ProgramOf(gone) == program) return false;
   return jack_port_by_name(mClient, name.c_str()) != nullptr;
+}
+
+MIDIPortLists IMidiPortWatch::PortLists() {
+  if (!Connect()) return MIDIPortLists();
+  std::lock_guard<std::mutex> lock(mClientMutex);
+  if (!mClient || mShutdownSeen) return MIDIPortLists();
+  return JackMidiPortLists(mClient);
 }
 
 // ---- JACK's threads: flags and a wake-up only --------------------------------------

@@ -3,12 +3,14 @@
 // away or a port they are connected to disappears. The watch learns both
 // from the server (its shutdown and port-registration callbacks), and tells
 // its owner on a thread of its own, where the owner may look ports up and
-// close its own. It also counts the server's cycles, the clock by which the
-// output pacer (IMidiOutPacer) keeps pace with what a port carries.
+// close its own. Its client also reads the port lists (PortLists), so that
+// no client is opened and closed for that. It also counts the server's
+// cycles, the clock by which the output pacer (IMidiOutPacer) keeps pace
+// with what a port carries.
 //
 // Threads: the JACK callbacks only set flags and wake the watch's thread,
-// which calls the notice; Connect, PortExists and the cycle readers may be
-// called from any thread.
+// which calls the notice; Connect, PortExists, PortLists and the cycle
+// readers may be called from any thread.
 #pragma once
 
 #include <jack/jack.h>
@@ -25,6 +27,7 @@
 
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/JackClientEnd.h"
+#include "KIT/IModule/MidiApi.h"
 
 class IMidiPortWatch : public IMidiOutPacer::Cycles {
  public:
@@ -60,6 +63,10 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   // client of the same name, or of one the server named apart from it by a
   // number ("varno" and "varno-01").
   bool PortExists(const std::string& name);
+  // The MIDI ports of both directions now (JackMidiPortLists), read on the
+  // watch's own client, which is connected first if need be: no client is
+  // opened and closed for a reading. Both empty when none can be connected.
+  MIDIPortLists PortLists();
 
   // The cycle clock (IMidiOutPacer::Cycles): cycles run since the watch was
   // made, and bytes of events a MIDI port carries per cycle (0 while not

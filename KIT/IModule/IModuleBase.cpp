@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KIT/IModule/IGraphics.h"
+#include "KIT/IModule/MidiClients.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "KIT/IModule/IMidiInQueue.h"
 #include "KIT/IModule/IMidiInSplit.h"
 #include "KIT/IModule/IMidiOutPacer.h"
+#include "KIT/IModule/IMidiSpareClients.h"
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
@@ -443,7 +444,8 @@ class IModuleBase : public IParamStore {
   std::vector<std::string> mMidiOutNames;
   std::vector<std::string> mMidiInNames;
   // The reading ReadMidiPortsAhead started (null when none was); its thread
-  // touches nothing of the object and is joined when the object goes.
+  // touches nothing of the object but the watch it shares, and is joined
+  // when the object goes.
   struct MidiPortReading;
   std::shared_ptr<MidiPortReading> mMidiPortsAhead;
   bool mMidiInCallbackSet = false;
@@ -487,11 +489,12 @@ class IModuleBase : public IParamStore {
   // pointer without a lock.
   std::atomic<IMidiOutPacer*> mMidiOutPacer{nullptr};
   std::unique_ptr<IMidiOutPacer> mMidiOutPacerOwned;
-  // The watch of the JACK server (null until a port opened there; stopped
-  // when the input closes for good), and the
-  // names of the ports the input and output are connected to now (empty
-  // when none), for it to look for.
+  // The watch of the JACK server (null until the lists were read or a port
+  // opened there; stopped when the input closes for good), and the names
+  // of the ports the input and output are connected to now (empty when
+  // none), for it to look for. Its notices are heard once a port was chosen.
   std::shared_ptr<IMidiPortWatch> mMidiWatch;
+  std::atomic<bool> mMidiWatchHeard{false};
   // On the loop-back ports, the registry's watch instead (0: none).
   std::atomic<uint64_t> mLoopbackWatch{0};
   // The watch's generation each client was made under (-1: none known).
@@ -503,11 +506,15 @@ class IModuleBase : public IParamStore {
   struct RetiringMidiOut {
     uint64_t id;
     MIDIOutClient* client;
+    int64_t generation;  // the watch's, it was made under
   };
   std::deque<RetiringMidiOut> mMidiOutRetiring;
   uint64_t mMidiOutRetired = 0;  // the last id given; guarded by mMidiOutMutex
   // Closes the clients let go, off the thread that let them go.
   IMidiClientCloser mMidiCloser;
+  // Clients let go whose port closed, for the next port chosen.
+  IMidiSpareClients<MIDIInClient> mSpareMidiIns;
+  IMidiSpareClients<MIDIOutClient> mSpareMidiOuts;
   std::mutex mMidiPortNamesMutex;
   std::string mMidiInPortName;
   std::string mMidiOutPortName;
@@ -554,11 +561,12 @@ class IModuleBase : public IParamStore {
   void CloseExternalMIDIOut();
   // The input and output clients: made (or made anew) with the callback,
   // the ignored types and the pacer; false when the library refused.
-  bool MakeMidiInClient();
-  bool MakeMidiOutClient();  // mMidiOutMutex held
+  // Given the watch's generation, a kept client of it is taken first.
+  bool MakeMidiInClient(int64_t generation = -1);
+  bool MakeMidiOutClient(int64_t generation = -1);  // mMidiOutMutex held
   // Hand the client to mMidiCloser (null afterwards), which closes its
-  // port (unless its server went away: then it is only deleted) and
-  // deletes it; the input stops taking messages at once.
+  // port and keeps or deletes it (a client of a server that went away is
+  // only deleted); the input stops taking messages at once.
   void LetMidiInGo(bool alive = true);
   // The output's client waits until the pacer has sent what was posted
   // for its port; with alive false it goes at once, with those waiting.
@@ -566,6 +574,14 @@ class IModuleBase : public IParamStore {
   // The pacer's thread, when it has handed on what was posted for the
   // client let go under that id: the client goes to mMidiCloser.
   void RetireMidiOut(uint64_t id);
+  // The closer's thread: the client's port closes; a client made under a
+  // generation of the watch that may open another port is kept for the
+  // next one chosen (mSpareMidiIns, mSpareMidiOuts), else deleted.
+  void CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation);
+  void CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation);
+  // The watch, made on JACK when there is none yet (null elsewhere). Before
+  // any port is chosen, or under the plug-in's lock.
+  IMidiPortWatch* MidiWatch();
   // Builds both name lists unless they are built (GetMIDIPortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.

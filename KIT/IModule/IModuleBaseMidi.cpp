@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/IMidiPortWatch.h"
@@ -72,6 +75,15 @@ void CloseAndDelete(Client* client, bool alive) {
   delete client;
 }
 
+// Clients of a server that went away go to the closer, to be deleted.
+template <class Client>
+void DeleteDeadClients(IMidiClientCloser& closer, std::vector<std::unique_ptr<Client>> clients) {
+  for (std::unique_ptr<Client>& client : clients) {
+    Client* old = client.release();
+    closer.Close([old] { CloseAndDelete(old, false); });
+  }
+}
+
 }  // namespace
 
 // A client let go is closed and deleted on the closer's thread: closing asks
@@ -82,6 +94,7 @@ void IModuleBase::LetMidiInGo(bool alive) {
   mMidiInOpenTag.store(0, std::memory_order_release);
   MIDIInClient* client = mMidiIn;
   MidiInSource* source = mMidiInSource;
+  const int64_t generation = mMidiInGeneration;
   mMidiIn = nullptr;
   mMidiInSource = nullptr;
   mMidiInCallbackSet = false;
@@ -90,11 +103,18 @@ void IModuleBase::LetMidiInGo(bool alive) {
     delete source;
     return;
   }
-  // The source goes after its client: the client's thread reads it until then.
-  mMidiCloser.Close([client, source, alive] {
-    CloseAndDelete(client, alive);
-    delete source;
-  });
+  // The source goes after its client's port: the client's thread reads it
+  // until then.
+  if (alive)
+    mMidiCloser.Close([this, client, source, generation] {
+      CloseMidiInKeepingClient(client, generation);
+      delete source;
+    });
+  else
+    mMidiCloser.Close([client, source] {
+      CloseAndDelete(client, false);
+      delete source;
+    });
 }
 
 // What was posted for the output's port goes there before it closes: the
@@ -104,6 +124,7 @@ void IModuleBase::LetMidiInGo(bool alive) {
 // those still waiting: nothing can be sent to them any more.
 void IModuleBase::LetMidiOutGo(bool alive) {
   MIDIOutClient* client = mMidiOut;
+  const int64_t generation = mMidiOutGeneration;
   mMidiOut = nullptr;
   mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
@@ -118,30 +139,59 @@ void IModuleBase::LetMidiOutGo(bool alive) {
   IMidiOutPacer* pacer = mMidiOutPacer.load();
   const uint64_t id = ++mMidiOutRetired;
   if (alive && pacer) {
-    mMidiOutRetiring.push_back({id, client});
+    mMidiOutRetiring.push_back({id, client, generation});
     if (pacer->After([this, id] { RetireMidiOut(id); })) return;
     mMidiOutRetiring.pop_back();  // the pacer stopped: nothing waits
   }
-  mMidiCloser.Close([client, alive] { CloseAndDelete(client, alive); });
+  if (alive)
+    mMidiCloser.Close([this, client, generation] { CloseMidiOutKeepingClient(client, generation); });
+  else
+    mMidiCloser.Close([client] { CloseAndDelete(client, false); });
 }
 
 void IModuleBase::RetireMidiOut(uint64_t id) {
-  MIDIOutClient* client = nullptr;
+  RetiringMidiOut retiring{};
   {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     // Gone already when its server went away meanwhile.
     if (mMidiOutRetiring.empty() || mMidiOutRetiring.front().id != id) return;
-    client = mMidiOutRetiring.front().client;
+    retiring = mMidiOutRetiring.front();
     mMidiOutRetiring.pop_front();
   }
   // Closed here once the closer has finished (at teardown): under no lock.
-  mMidiCloser.Close([client] { CloseAndDelete(client, true); });
+  mMidiCloser.Close([this, retiring] { CloseMidiOutKeepingClient(retiring.client, retiring.generation); });
 }
 
-bool IModuleBase::MakeMidiOutClient() {
-  LetMidiOutGo();
+void IModuleBase::CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation) {
   try {
-    mMidiOut = new MIDIOutClient(GetExternalMIDIApi(), "RtMidi Output Client");
+    client->closePort();
+  } catch (RtMidiError& error) {
+    error.printMessage();
+  }
+  std::unique_ptr<MIDIOutClient> owned(client);
+  if (generation >= 0 && owned->Reusable()) owned = mSpareMidiOuts.Keep(std::move(owned), generation);
+  // Deleted here when not kept: its client closes.
+}
+
+void IModuleBase::CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation) {
+  try {
+    client->closePort();
+  } catch (RtMidiError& error) {
+    error.printMessage();
+  }
+  std::unique_ptr<MIDIInClient> owned(client);
+  if (generation < 0 || !owned->Reusable()) return;  // a cycle may still read its source: deleted
+  owned->setCallback(nullptr, nullptr);              // its source goes; the next owner gives its own
+  owned = mSpareMidiIns.Keep(std::move(owned), generation);
+}
+
+bool IModuleBase::MakeMidiOutClient(int64_t generation) {
+  LetMidiOutGo();
+  std::vector<std::unique_ptr<MIDIOutClient>> dead;
+  std::unique_ptr<MIDIOutClient> kept = generation >= 0 ? mSpareMidiOuts.Take(generation, &dead) : nullptr;
+  DeleteDeadClients(mMidiCloser, std::move(dead));
+  try {
+    mMidiOut = kept ? kept.release() : new MIDIOutClient(GetExternalMIDIApi(), "RtMidi Output Client");
   } catch (RtMidiError& error) {
     error.printMessage();
     mMidiOut = nullptr;
@@ -172,12 +222,15 @@ bool IModuleBase::MakeMidiOutClient() {
   return true;
 }
 
-bool IModuleBase::MakeMidiInClient() {
+bool IModuleBase::MakeMidiInClient(int64_t generation) {
   LetMidiInGo();
+  std::vector<std::unique_ptr<MIDIInClient>> dead;
+  std::unique_ptr<MIDIInClient> kept = generation >= 0 ? mSpareMidiIns.Take(generation, &dead) : nullptr;
+  DeleteDeadClients(mMidiCloser, std::move(dead));
   try {
     if (++mMidiInTags == 0) ++mMidiInTags;  // 0 stands for none
     mMidiInSource = new MidiInSource{this, mMidiInTags};
-    mMidiIn = new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
+    mMidiIn = kept ? kept.release() : new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
     mMidiIn->setCallback(MIDICallback, mMidiInSource);
     mMidiInCallbackSet = true;
     // SysEx is delivered; timing clock, time-code quarter frames and
@@ -209,8 +262,7 @@ const std::vector<std::string>& IModuleBase::getExternalMIDIInNames() {
   return mMidiInNames;
 }
 
-// The thread hands the lists over as soon as they are read and closes its
-// client after that; it is joined when the object goes.
+// The thread hands the lists over; it is joined when the object goes.
 struct IModuleBase::MidiPortReading {
   std::promise<MIDIPortLists> promise;
   std::future<MIDIPortLists> lists = promise.get_future();
@@ -225,16 +277,14 @@ void IModuleBase::ReadMidiPortsAhead() {
   auto reading = std::make_shared<MidiPortReading>();
   std::promise<MIDIPortLists>* promise = &reading->promise;  // lives as long as the thread
   const RtMidi::Api api = GetExternalMIDIApi();
+  MidiWatch();
+  std::shared_ptr<IMidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
   try {
-    reading->thread = std::thread([promise, api] {
+    reading->thread = std::thread([promise, api, watch] {
       try {
-        GetMIDIPortLists(api, [promise](const MIDIPortLists& lists) { promise->set_value(lists); });
+        promise->set_value(GetMIDIPortLists(api, watch.get()));
       } catch (...) {
-        try {
-          promise->set_exception(std::current_exception());
-        } catch (...) {
-          // The lists were handed over already.
-        }
+        promise->set_exception(std::current_exception());
       }
     });
   } catch (const std::system_error&) {
@@ -255,7 +305,7 @@ void IModuleBase::ListMidiPorts() {
       // Only "OFF" then, as when no client can be made.
     }
   } else {
-    ports = GetMIDIPortLists(GetExternalMIDIApi());
+    ports = GetMIDIPortLists(GetExternalMIDIApi(), MidiWatch());
   }
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutSelection = 0;
@@ -481,19 +531,32 @@ int64_t IModuleBase::ConnectMidiWatch() {
   const RtMidi::Api api = GetExternalMIDIApi();
   if (api == kLoopbackMIDIApi && mLoopbackWatch.load() == 0)
     mLoopbackWatch = WatchLoopbackMidiPorts([this] { TellLostMidiPorts(false, &LoopbackMidiPortExists); });
-  if (api != RtMidi::UNIX_JACK) return -1;
-  if (!mMidiWatch)
-    mMidiWatch =
-        std::make_shared<IMidiPortWatch>([this](IMidiPortWatch& watch) { OnMidiPortsChanged(&watch); });
+  IMidiPortWatch* watch = MidiWatch();
+  if (!watch) return -1;
+  // What it saw while no port was chosen is nobody's news.
+  if (!mMidiWatchHeard.exchange(true)) watch->TakeServerGone();
   // The watch's thread may not have dropped them yet.
-  if (mMidiWatch->Lost()) DropDeadMidiClients();
-  return mMidiWatch->Connect() ? static_cast<int64_t>(mMidiWatch->Generation()) : -1;
+  if (watch->Lost()) DropDeadMidiClients();
+  return watch->Connect() ? static_cast<int64_t>(watch->Generation()) : -1;
+}
+
+IMidiPortWatch* IModuleBase::MidiWatch() {
+  if (GetExternalMIDIApi() != RtMidi::UNIX_JACK) return nullptr;
+  // Its notices reach into the plug-in: heard only once a port was chosen,
+  // when the object is whole (the lists are read while it is being made).
+  if (!mMidiWatch)
+    mMidiWatch = std::make_shared<IMidiPortWatch>([this](IMidiPortWatch& watch) {
+      if (mMidiWatchHeard.load()) OnMidiPortsChanged(&watch);
+    });
+  return mMidiWatch.get();
 }
 
 void IModuleBase::DropDeadMidiClients() {
   LetMidiInGo(false);  // of a server that went away: only deleted
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   LetMidiOutGo(false);
+  DeleteDeadClients(mMidiCloser, mSpareMidiIns.TakeAll());
+  DeleteDeadClients(mMidiCloser, mSpareMidiOuts.TakeAll());
 }
 
 // A client that the watch did not see made on the server running now may
@@ -501,12 +564,12 @@ void IModuleBase::DropDeadMidiClients() {
 // hang. It is made anew, once per server.
 void IModuleBase::FreshMidiIn(int64_t generation) {
   if (generation < 0 || generation == mMidiInGeneration) return;
-  if (MakeMidiInClient()) mMidiInGeneration = generation;
+  if (MakeMidiInClient(generation)) mMidiInGeneration = generation;
 }
 
 void IModuleBase::FreshMidiOut(int64_t generation) {
   if (generation < 0 || generation == mMidiOutGeneration) return;
-  if (MakeMidiOutClient()) mMidiOutGeneration = generation;
+  if (MakeMidiOutClient(generation)) mMidiOutGeneration = generation;
 }
 
 void IModuleBase::PaceMidiOut() {
@@ -568,7 +631,8 @@ void IModuleBase::CloseExternalMIDIIn() {
   }
   delete mMidiInSource;
   mMidiInSource = nullptr;
-  mMidiCloser.Finish();  // the clients let go before are closed too
+  mMidiCloser.Finish();     // the clients let go before are closed too
+  mSpareMidiIns.TakeAll();  // the clients kept close as they go
   // Then our own: no message reaches the plug-in after this.
   mMidiInStop = true;
   mMidiInQueue.Wake();
@@ -601,6 +665,7 @@ void IModuleBase::CloseExternalMIDIOut() {
     }
   }
   mMidiCloser.Finish();
+  mSpareMidiOuts.TakeAll();  // the clients kept close as they go
 }
 
 void IModuleBase::CloseExternalMIDIPorts() {

@@ -74,3 +74,9 @@ std::vector<std::string> OpenJackClientNames() {
   for (const Entry& entry : open.clients) names.push_back(entry.name);
   return names;
 }
+
+unsigned long long JackClientsOpened() {
+  OpenClients& open = Open();
+  std::lock_guard<std::mutex> lock(open.mutex);
+  return open.opened;
+}

@@ -26,3 +26,5 @@ int CloseJackClient(jack_client_t* client);
 
 // The names of the clients open now, in the order they were opened.
 std::vector<std::string> OpenJackClientNames();
+// How many clients were opened in all since the process began.
+unsigned long long JackClientsOpened();

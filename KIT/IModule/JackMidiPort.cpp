@@ -15,6 +15,20 @@ std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long 
   return names;
 }
 
+MIDIPortLists JackMidiPortLists(jack_client_t* client) {
+  MIDIPortLists previous;
+  if (!client) return previous;
+  for (int reading = 0; reading < 8; ++reading) {
+    MIDIPortLists lists;
+    lists.inputs = JackMidiPortNames(client, JackPortIsOutput);
+    lists.outputs = JackMidiPortNames(client, JackPortIsInput);
+    const bool agree = lists.inputs == previous.inputs && lists.outputs == previous.outputs;
+    previous = std::move(lists);
+    if (reading > 0 && agree) break;
+  }
+  return previous;
+}
+
 namespace {
 // The direction of the ports a port of ours is connected with.
 unsigned long Partners(bool input) { return input ? JackPortIsOutput : JackPortIsInput; }
@@ -100,6 +114,7 @@ void JackMidiPort::closePort() {
   while (mInCycle.load()) {
     if (std::chrono::steady_clock::now() >= until) {
       fprintf(stderr, "%s: a cycle did not end; the port goes with its client\n", mName.c_str());
+      mStuck = true;
       return;
     }
     std::this_thread::yield();

@@ -26,10 +26,15 @@
 #include <vector>
 
 #include "KIT/IModule/JackClientEnd.h"
+#include "KIT/IModule/MidiApi.h"
 
 // The names of the MIDI ports with the flag (JackPortIsOutput: the ports an
 // input listens to), in the order JACK lists them.
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag);
+// The MIDI ports of both directions (inputs: those an input listens to),
+// read until two readings agree: other programs add and remove ports
+// meanwhile. Both empty for a null client.
+MIDIPortLists JackMidiPortLists(jack_client_t* client);
 
 class JackMidiPort : public RtMidi {
  public:
@@ -52,6 +57,9 @@ class JackMidiPort : public RtMidi {
 
   // The server went away: waits until the client may be closed.
   void AwaitServerEnd() const { mEnd.AwaitEnd(); }
+  // Whether the client may open a port again after its port closed: its
+  // server did not go away, and no cycle was left inside the port.
+  bool Reusable() const { return mClient && !mStuck && !mEnd.Seen(); }
 
  protected:
   // Opens the client; name says which kind in errors ("JackMidiIn"). Throws
@@ -86,6 +94,7 @@ class JackMidiPort : public RtMidi {
   std::atomic<jack_port_t*> mPort{nullptr};
   std::atomic<bool> mInCycle{false};
   bool mConnected = false;
+  bool mStuck = false;  // a cycle did not end when the port closed
   // Every port registered on the client, by the name it was asked for.
   struct Registered {
     std::string name;

@@ -1,6 +1,5 @@
 #include "KIT/IModule/MidiApi.h"
 
-#include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "KIT/IModule/JackClients.h"
-#include "KIT/IModule/JackMidiPort.h"
+#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/LoopbackMidi.h"
 
 RtMidi::Api GetExternalMIDIApi() {
@@ -41,26 +39,6 @@ std::string PortName(RtMidi* midi, unsigned p) {
   }
 }
 
-MIDIPortLists JackPortLists(const std::function<void(const MIDIPortLists&)>& ready) {
-  MIDIPortLists previous;
-  jack_client_t* client = OpenJackClient("RtMidi Port List", nullptr);
-  if (!client) {
-    if (ready) ready(previous);
-    return previous;
-  }
-  for (int reading = 0; reading < 8; ++reading) {
-    MIDIPortLists lists;
-    lists.inputs = JackMidiPortNames(client, JackPortIsOutput);
-    lists.outputs = JackMidiPortNames(client, JackPortIsInput);
-    const bool agree = lists.inputs == previous.inputs && lists.outputs == previous.outputs;
-    previous = std::move(lists);
-    if (reading > 0 && agree) break;
-  }
-  if (ready) ready(previous);
-  CloseJackClient(client);
-  return previous;
-}
-
 // ALSA's clients are local and cheap: each direction's own reads its ports.
 template <class Client>
 std::vector<std::string> ClientPortNames(RtMidi::Api api, const char* clientName) {
@@ -75,17 +53,15 @@ std::vector<std::string> ClientPortNames(RtMidi::Api api, const char* clientName
 
 }  // namespace
 
-MIDIPortLists GetMIDIPortLists(RtMidi::Api api, const std::function<void(const MIDIPortLists&)>& ready) {
-  if (api == RtMidi::UNIX_JACK) return JackPortLists(ready);
+MIDIPortLists GetMIDIPortLists(RtMidi::Api api, IMidiPortWatch* watch) {
   MIDIPortLists lists;
+  if (api == RtMidi::UNIX_JACK) return watch ? watch->PortLists() : lists;
   if (api == kLoopbackMIDIApi) {
     ListLoopbackMidiPorts(&lists.inputs, &lists.outputs);
-    if (ready) ready(lists);
     return lists;
   }
   lists.inputs = ClientPortNames<RtMidiIn>(api, "RtMidi Input Client");
   lists.outputs = ClientPortNames<RtMidiOut>(api, "RtMidi Output Client");
-  if (ready) ready(lists);
   return lists;
 }
 

@@ -4,7 +4,6 @@
 
 #include <rtmidi/RtMidi.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,18 @@ std::vector<std::string> GetMIDIPortNames(RtMidi* midi);
 // The ports of both directions at one moment, in the MIDI library's
 // numbering ("" for a name that cannot be read): inputs are the ports a
 // MIDI input can listen to, outputs those an output can send to. On JACK
-// one client of its own reads both, without starting a server or opening
-// the MIDI library's clients; on ALSA the library's clients read their
-// direction each; the loop-back ports are read at once. Read until two readings agree, as GetMIDIPortNames.
-// Both empty when no client can be made (no server running). When given, ready is called once with the lists
-// as soon as they are read, before the client is closed (which takes a JACK server a few milliseconds more).
+// the port watch's client reads both (the watch is connected first, if need
+// be), without opening a client for the reading: closing clients is what
+// must stay rare (JackClientEnd.h). On ALSA the library's clients read their
+// direction each; the loop-back ports are read at once. Read until two
+// readings agree, as GetMIDIPortNames. Both empty when no client can be
+// made (no server running), and on JACK without a watch.
 struct MIDIPortLists {
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
 };
-MIDIPortLists GetMIDIPortLists(RtMidi::Api api,
-                               const std::function<void(const MIDIPortLists&)>& ready = nullptr);
+class IMidiPortWatch;
+MIDIPortLists GetMIDIPortLists(RtMidi::Api api, IMidiPortWatch* watch);
 
 // Opens the port that carries name now, under portName: 1 when opened, 0
 // when no port carries the name, -1 when it could not be opened (the MIDI

@@ -30,6 +30,9 @@ class MIDIInClient {
   // The server went away: waits until the client may be closed (at once
   // but on JACK).
   void AwaitServerEnd() const;
+  // A JACK client that may open another port once its port closed
+  // (JackMidiPort::Reusable); the other back ends' clients are not kept.
+  bool Reusable() const { return mJack && mJack->Reusable(); }
 
  private:
   std::unique_ptr<RtMidiIn> mLibrary;
@@ -52,6 +55,7 @@ class MIDIOutClient {
   // The server went away: waits until the client may be closed (at once
   // but on JACK).
   void AwaitServerEnd() const;
+  bool Reusable() const { return mJack && mJack->Reusable(); }
 
  private:
   std::unique_ptr<RtMidiOut> mLibrary;

@@ -96,6 +96,9 @@ class TestPlug : public HostlessTestPlug {
   // that takes messages only as fast as the test lets it.
   void PaceOutputBy(std::shared_ptr<const IMidiOutPacer::Cycles> cycles);
   void Close() { CloseExternalMIDIPorts(); }
+  // Clients let go and kept for the next port chosen.
+  size_t SpareMidiIns() { return mSpareMidiIns.Count(); }
+  size_t SpareMidiOuts() { return mSpareMidiOuts.Count(); }
   double* InputScratch(int i) { return mInChannels.Get(i)->mScratchBuf.Get(); }
 
  private:

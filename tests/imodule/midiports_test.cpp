@@ -28,6 +28,7 @@
 #include "KIT/IModule/MidiApi.h"
 #include "KIT/IModule/MidiClients.h"
 #include "TestPlug.h"
+#include "tests/support/child_process.h"
 #include "tests/support/jack_midi_clients.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/midi_peer.h"
@@ -239,10 +240,11 @@ TEST_F(MidiPorts, OneReadingNamesThePortsAsTheLibrarysClientsDo) {
   PeerOut out;
   RtMidiIn libraryIn(RtMidi::UNIX_JACK, UniqueClientName("lib-in"));
   RtMidiOut libraryOut(RtMidi::UNIX_JACK, UniqueClientName("lib-out"));
+  IMidiPortWatch watch(nullptr);
   MIDIPortLists ours;
   std::vector<std::string> inputs, outputs;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    ours = GetMIDIPortLists(RtMidi::UNIX_JACK);
+    ours = GetMIDIPortLists(RtMidi::UNIX_JACK, &watch);
     inputs = GetMIDIPortNames(&libraryIn);
     outputs = GetMIDIPortNames(&libraryOut);
     if (ours.inputs == inputs && ours.outputs == outputs) break;
@@ -893,6 +895,63 @@ TEST_F(MidiPorts, ClientsLetGoAsTheirServerGoesAwayNeverHangTheProcess) {
     std::remove(log.c_str());
     std::remove((log + ".err").c_str());
   }
+}
+
+// Waits until done() holds; false when it did not within a minute (the
+// bound only tells a hang).
+bool Eventually(const std::function<bool()>& done) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(2)))
+    if (done()) return true;
+  return done();
+}
+
+// Closing a JACK client while other programs' clients come and go can leave
+// libjack locked for good, every later open or close in the process waiting
+// forever. So a musician trying ports makes the clients once and closes
+// none: the lists are read on the watch's client, and a client let go is
+// kept, once its port closed on the closer's thread (and, for the output,
+// what was posted for its port went out), for the next port chosen. Another
+// program opens and closes a client all the while: every choice holds.
+TEST_F(MidiPorts, ChoosingPortsAgainAndAgainOpensAndClosesNoFurtherClient) {
+  SKIP_WITHOUT_PORTS();
+  ChildStreams quiet;
+  quiet.outputFile = quiet.errorFile = "/dev/null";
+  ChildProcess others("/bin/sh", {"-c", "while :; do jack_lsp >/dev/null 2>&1; done"}, {}, quiet);
+  ASSERT_TRUE(others.Started());
+  PeerIn ins[2];
+  PeerOut outs[2];
+  TestPlug plug;
+  const unsigned long long before = JackClientsOpened();
+  plug.ReadMidiPortsAhead();
+  ASSERT_GT(EntryOf(plug.getExternalMIDIInNames(), outs[1].PortName()), 0);
+  EXPECT_EQ(JackClientsOpened() - before, 1u) << "the lists were read on a client of their own";
+  auto choose = [&](int round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int index = 1;
+    ASSERT_GT(plug.setExternalMIDIOut(index, ins[round % 2].PortName()), 0);
+    index = 1;
+    ASSERT_GT(plug.setExternalMIDIIn(index, outs[round % 2].PortName()), 0);
+    EXPECT_TRUE(Handshake(ins[round % 2], plug));
+    EXPECT_TRUE(Handshake(plug, outs[round % 2]));
+  };
+  const auto oneKeptEach = [&] { return plug.SpareMidiIns() == 1 && plug.SpareMidiOuts() == 1; };
+  choose(0);
+  choose(1);  // the first clients are on their way to be kept: second ones are made
+  ASSERT_TRUE(Eventually(oneKeptEach));
+  const unsigned long long made = JackClientsOpened();
+  EXPECT_EQ(made - before, 5u) << "the watch, two inputs and two outputs";
+  for (int round = 2; round < 12; ++round) {
+    choose(round);
+    ASSERT_TRUE(Eventually(oneKeptEach)) << "round " << round;
+  }
+  EXPECT_EQ(JackClientsOpened(), made) << "a switch of ports opened a client, and closed one";
+  int off = 0;
+  plug.setExternalMIDIIn(off, "OFF");
+  off = 0;
+  plug.setExternalMIDIOut(off, "OFF");
+  ASSERT_TRUE(Eventually([&] { return plug.SpareMidiIns() == 2 && plug.SpareMidiOuts() == 2; }));
+  EXPECT_EQ(JackClientsOpened(), made) << "choosing OFF closed a client";
 }
 
 // A unit let go leaves none of its JACK clients open, whatever it did: a
