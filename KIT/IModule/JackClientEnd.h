@@ -14,7 +14,10 @@
 //
 // The same cancellation can leave that lock held while the server runs on,
 // when the thread is cancelled while taking in notices of other programs'
-// clients coming and going; nothing on our side bounds that wait.
+// clients coming and going; nothing on our side bounds that wait. So clients
+// are closed as seldom as can be: the port lists are read on the port
+// watch's client, and a port's client let go is kept for the next port
+// (IMidiSpareClients.h).
 //
 // Threads: Heard (and Callback) on libjack's thread; the rest from any.
 #pragma once
