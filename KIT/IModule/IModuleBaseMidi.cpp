@@ -61,16 +61,22 @@ int PortNow(RtMidi* midi, const std::string& name) {
 
 namespace {
 
+// Closes a client's port; the MIDI library's errors are printed.
+template <class Client>
+void ClosePortOf(Client* client) {
+  try {
+    client->closePort();
+  } catch (RtMidiError& error) {
+    error.printMessage();
+  }
+}
+
 // Closes a client's port while its partner is still there, then deletes it:
 // its thread ends with the client, so no callback comes after this. A
 // client of a server that went away is deleted once that is safe.
 template <class Client>
 void CloseAndDelete(Client* client, bool alive) {
-  try {
-    if (alive) client->closePort();
-  } catch (RtMidiError& error) {
-    error.printMessage();
-  }
+  if (alive) ClosePortOf(client);
   if (!alive) client->AwaitServerEnd();
   delete client;
 }
@@ -163,22 +169,14 @@ void IModuleBase::RetireMidiOut(uint64_t id) {
 }
 
 void IModuleBase::CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation) {
-  try {
-    client->closePort();
-  } catch (RtMidiError& error) {
-    error.printMessage();
-  }
+  ClosePortOf(client);
   std::unique_ptr<MIDIOutClient> owned(client);
   if (generation >= 0 && owned->Reusable()) owned = mSpareMidiOuts.Keep(std::move(owned), generation);
   // Deleted here when not kept: its client closes.
 }
 
 void IModuleBase::CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation) {
-  try {
-    client->closePort();
-  } catch (RtMidiError& error) {
-    error.printMessage();
-  }
+  ClosePortOf(client);
   std::unique_ptr<MIDIInClient> owned(client);
   if (generation < 0 || !owned->Reusable()) return;  // a cycle may still read its source: deleted
   owned->setCallback(nullptr, nullptr);              // its source goes; the next owner gives its own
@@ -620,11 +618,7 @@ void IModuleBase::CloseExternalMIDIIn() {
   mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   if (mMidiIn) {
-    try {
-      mMidiIn->closePort();
-    } catch (RtMidiError& error) {
-      error.printMessage();
-    }
+    ClosePortOf(mMidiIn);
     delete mMidiIn;  // stops the library's thread: no callback comes after this
     mMidiIn = nullptr;
     mMidiInCallbackSet = false;
@@ -654,11 +648,7 @@ void IModuleBase::CloseExternalMIDIOut() {
     }
     mMidiOutRetiring.clear();
     if (mMidiOut) {
-      try {
-        mMidiOut->closePort();
-      } catch (RtMidiError& error) {
-        error.printMessage();
-      }
+      ClosePortOf(mMidiOut);
       delete mMidiOut;  // its client is closed before what its cycles read is freed
       mMidiOut = nullptr;
       mMidiOutPortOpen = false;
