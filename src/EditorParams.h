@@ -17,6 +17,10 @@
 // name carries (130, 176, 187, 191) are parameters without a name.
 // kCancelDataRequest is the progress overlay's cancel switch, which the
 // editor makes itself: the UI description does not name it.
+// Projects keep the parameters before kTempoInformation (0 to 136, 130
+// among them) by number, so these numbers never change: the build stops
+// when one does (VivivITotalRecall.cpp). A new parameter takes a free number
+// from kTempoInformation on.
 enum EParams {
   kOscillator1Semitone = 0,
   kOscillator2Semitone = 1,

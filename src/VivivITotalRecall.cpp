@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "KIT/IModule/ControlLayer.h"
@@ -162,16 +163,60 @@ void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int con
 
 // ==== The host state chunk ===================================================
 // Version word, the automated parameters (none), in the full form the
-// patch-manager block and the four selection values, then parameters 0 to
-// 136 as doubles; in the full form, behind them, the unsaved edits of the
-// edited bank when there are any (VivivILibrarianKeep.cpp). Host byte order
-// throughout, but for the block's markers and snapshot length.
+// patch-manager block and the four selection values, then the parameters
+// before kTempoInformation (0 to 136) as doubles; in the full form, behind
+// them, the unsaved edits of the edited bank when there are any
+// (VivivILibrarianKeep.cpp). Host byte order throughout, but for the block's
+// markers and snapshot length. tests/resources/project-state.chunk is a
+// project written before: it must still open, and be written as it was.
 
 namespace {
 
 constexpr int32_t kStateVersion = 0x01000000;
-// Parameters from kTempoInformation on are not kept in the project.
-constexpr int kUnsavedParams = 61;
+// Projects keep the parameters before kTempoInformation, by number: the
+// numbers of these parameters are the stored layout and never change.
+constexpr int kFirstUnsavedParam = kTempoInformation;
+// The kept parameters in stored order (130 has no name). The build stops
+// when a kept parameter's number moves or one is added or removed: a
+// project saved before would give its values to other parameters.
+// clang-format off
+constexpr int kStoredParamOrder[] = {
+    kOscillator1Semitone, kOscillator2Semitone, kOscillator3Semitone, kOscillator1Tune, kOscillator2Tune,
+    kOscillator3Tune, kOscillator1Shape, kOscillator2Shape, kOscillator3Shape, kOscillator1Level,
+    kOscillator2Level, kOscillator3Level, kNoiseLevel, kExternalSignalLevel, kOscillator1Pulsewidth,
+    kOscillator2Pulsewidth, kEnvelope1Attack, kEnvelope1Decay, kEnvelope1Sustain, kEnvelope1Release,
+    kPanning, kMainVolume, kPortamento, kBreathControl, kModWheel, kEnvelope2Attack, kEnvelope2Decay,
+    kEnvelope2Sustain, kEnvelope2Release, kLFO1Speed, kLFO1Shape, kLFO2Speed, kLFO2Delay, kEnvelope1Keytrack,
+    kEnvelope1Trigger, kEnvelope2Keytrack, kEnvelope2Trigger, kOscillator2Keytrack, kOscillator2Sync,
+    kFilterCutoff, kFilterCutoffKeytrack, kFilterCutoffEnv1Sens, kFilterCutoffVeloSens,
+    kFilterCutoffModSource, kFilterCutoffModAmount, kFilterResonance, kVolume, kVolumeVeloSense,
+    kPitchModSource, kPitchModAmount, kPortamentoMode, kPitchBendScale, kSustainSwitch, kArpOnOff, kArpRange,
+    kArpTempo, kArpClock, kArpMode, kModUnit1Source, kModUnit1Amount, kModUnit1Destination, kModUnit2Source,
+    kModUnit2Amount, kModUnit2Destination, kModUnit3Source, kModUnit3Amount, kModUnit3Destination,
+    kModUnit4Source, kModUnit4Amount, kModUnit4Destination, kCV2ModAmount, kCV2ModSource, kPatchFileDialog,
+    kOverrideTempo, kGlobalMidiChannel, kGlobalLocalControl, kBankSelection, kPatchSelection, kPatchName,
+    kPatchNameView, kRefreshFolders, kLibSyncTimer, kPartLock, kSectionLockOsc1, kSectionLockOsc2,
+    kSectionLockOsc3, kSectionLockMixer, kSectionLockPitchMod, kSectionLockPorta, kSectionLockFilter,
+    kSectionLockEg1, kSectionLockEg2, kSectionLockAmp, kSectionLockLFO1, kSectionLockLFO2, kSectionLockVP,
+    kSectionLockArp, kPatchRename, kMIDILed, kMIDIFilterDAWCCPassThrough, kMIDIFilterDAWPCPassThrough,
+    kMIDIFilterDAWNotePassThrough, kMIDIFilterDAWPPPassThrough, kMIDIFilterDAWPAPassThrough,
+    kMIDIFilterDAWCAPassThrough, kMIDIFilterDAWSEPassThrough, kMIDIFilterHWCCPassThrough,
+    kMIDIFilterHWPCPassThrough, kMIDIFilterHWNotePassThrough, kMIDIFilterHWPPPassThrough,
+    kMIDIFilterHWPAPassThrough, kMIDIFilterHWCAPassThrough, kMIDIFilterHWSEPassThrough,
+    kMIDIFilterTrackIncomingMIDI, kMIDIFilterDirectToHardware, kMIDIFilterToDAWBuffer, kSendMIDIClockPointer,
+    kSendMIDIClockInfo, kLibUpperNextBank, kLibUpperPreviousBank, kLibLowerNextBank, kLibLowerPreviousBank,
+    kBankEditUnsaved, kCurrentOpenPatternBankL, kCurrentOpenPatchBankL, kCurrentOpenPerfBankL,
+    kCurrentOpenPatternBankR, kCurrentOpenPatchBankR, kCurrentOpenPerfBankR, kAdjustDAWOffset, 130,
+    kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalDeviceID, kCurrentPatch, kCategoryName};
+// clang-format on
+constexpr int firstMovedStoredParam() {
+  for (int position = 0; position < static_cast<int>(std::size(kStoredParamOrder)); ++position)
+    if (kStoredParamOrder[position] != position) return position;
+  return -1;
+}
+static_assert(std::size(kStoredParamOrder) == kFirstUnsavedParam,
+              "the parameters kept in a project changed in number");
+static_assert(firstMovedStoredParam() < 0, "a parameter kept in a project changed its number");
 constexpr size_t kInputNameSlot = 3;
 constexpr size_t kOutputNameSlot = 4;
 
@@ -210,7 +255,7 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
       chunk->PutDouble(param ? param->GetNormalized() : 0.0);
     }
   }
-  SerializeNonAutomatedParams(chunk, NNonAutomatedParams() - kUnsavedParams);
+  SerializeNonAutomatedParams(chunk, kFirstUnsavedParam - NAutomatedParams());
   if (full) putUnsavedBank(chunk);
   return true;
 }
@@ -269,7 +314,7 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
     }
   }
 
-  pos = UnserializeNonAutomatedParams(chunk, pos, NNonAutomatedParams() - kUnsavedParams);
+  pos = UnserializeNonAutomatedParams(chunk, pos, kFirstUnsavedParam - NAutomatedParams());
   if (full && pos >= 0) pos = takeUnsavedBank(chunk, pos);
 
   if (full) {

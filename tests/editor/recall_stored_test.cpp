@@ -76,7 +76,8 @@ void setStoredState(VivivI* plug) {
   for (int index = 0; index < kStoredParams; ++index) opening.push_back(plug->GetParam(index)->Value());
   auto setAll = [plug, &opening](int seed) {
     for (int index = 0; index < kStoredParams; ++index) {
-      const double other = otherValue(*plug->GetParam(index), opening[static_cast<size_t>(index)], index, seed);
+      const double other =
+          otherValue(*plug->GetParam(index), opening[static_cast<size_t>(index)], index, seed);
       plug->GetParam(index)->Set(index == kBankEditUnsaved ? 0.0 : other);
     }
   };
@@ -100,7 +101,9 @@ class RecallStoredProject : public EditorFixture {
                     static_cast<const uint8_t*>(block.snapshot.Get()) + block.snapshot.GetSize());
     ASSERT_EQ(stored.size(), static_cast<size_t>(blockEnd + kSelectionsSize + kStoredParams * 8));
   }
-  double storedSelection(int slot) const { return doubleAt(stored, static_cast<size_t>(blockEnd + 8 * slot)); }
+  double storedSelection(int slot) const {
+    return doubleAt(stored, static_cast<size_t>(blockEnd + 8 * slot));
+  }
   double storedParam(int index) const {
     return doubleAt(stored, static_cast<size_t>(blockEnd + kSelectionsSize + 8 * index));
   }
