@@ -29,6 +29,8 @@ TEST_F(SoundMapping, EverySoundParameterHasExactlyOneMappedControlWithTheChartsR
 
   for (const ChartRow& row : chartRows()) {
     SCOPED_TRACE(row.name);
+    // The chart's number is the editor's for the same name.
+    EXPECT_EQ(row.param, real->getParamByName(row.name));
     EXPECT_EQ(1, controlsOf[row.param]) << "controls bound to the parameter";
     ControlAction* record = action(row.param);
     ASSERT_NE(nullptr, record) << "no control maps the parameter";
@@ -169,6 +171,7 @@ TEST_F(GlobalSettingsMapping, EachGlobalSettingIsAParameterNumberFieldOfThePanel
 
   for (const GlobalChartRow& row : globalChartRows()) {
     SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.param, real->getParamByName(row.name));
     ASSERT_EQ(1u, placedOf[row.param].size()) << "controls bound to the setting";
     const PlacedControl& placed = placedOf[row.param][0];
     ASSERT_FALSE(placed.layers.empty());

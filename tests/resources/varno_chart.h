@@ -1,6 +1,11 @@
-// The sound parameters of the Varno's MIDI implementation chart
-// (docs/midi-implementation.md), typed in here on their own so that the
-// shipped UI description is checked against the chart, not against itself.
+// The Varno's MIDI implementation chart as the shipped descriptions are
+// checked against it: the numbers come from the simulated Varno's parameter
+// table (tools/varno-sim/VarnoParameterTable.h, itself checked against
+// docs/midi-implementation.md by the simulator's tests), the value lists a
+// parameter is shown through from the document; only how the editor sends
+// a value otherwise than the Varno reads it is written here. So the UI
+// description is checked against the chart, not against itself, and a new
+// parameter is written in the simulator's table and the document only.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +31,8 @@ struct ChartRow {
   const char* valueList;   // the list its menu or value display reads; null for none
 };
 
-// The 72 sound parameters, in parameter order.
+// The 72 sound parameters, in parameter order (name: as the simulator's table
+// and the UI description spell it).
 const std::vector<ChartRow>& chartRows();
 
 // Minimum, middle and maximum of a row's range as the editor sends them

@@ -1,55 +1,28 @@
 // The simulator's parameter table against the chart it was written from
 // (docs/midi-implementation.md, read at test time): every row of the sound and
-// global tables must agree field by field, so the two cannot drift apart.
+// global tables must agree field by field, so the two cannot drift apart; and
+// every value list the chart shows a parameter through holds one text per
+// value of the parameter's range. The shipped descriptions are checked
+// against this same table (tests/resources/varno_chart.h).
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/varno-sim/chart_document.h"
 #include "tools/varno-sim/VarnoParameterTable.h"
 
 namespace varno {
 namespace {
 
-std::string trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" `");
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(" `");
-  return text.substr(first, last - first + 1);
-}
+using chart_document::leadingNumber;
+using chart_document::readRange;
 
-// The cells of the table rows in the section whose heading starts with
-// heading, for rows whose first cell is a number.
 std::vector<std::vector<std::string>> tableRows(const std::string& heading) {
-  std::ifstream file(VARNO_CHART_PATH);
-  std::vector<std::vector<std::string>> rows;
-  bool inSection = false;
-  for (std::string line; std::getline(file, line);) {
-    if (line.rfind("## ", 0) == 0) inSection = line.rfind(heading, 0) == 0;
-    if (!inSection || line.rfind("| ", 0) != 0) continue;
-    std::vector<std::string> cells;
-    std::stringstream stream(line.substr(1));
-    for (std::string cell; std::getline(stream, cell, '|');) cells.push_back(trim(cell));
-    if (!cells.empty() && !cells[0].empty() && std::isdigit(static_cast<unsigned char>(cells[0][0])))
-      rows.push_back(cells);
-  }
-  return rows;
-}
-
-int leadingNumber(const std::string& cell) {
-  return cell.empty() || !std::isdigit(static_cast<unsigned char>(cell[0])) ? -1 : std::atoi(cell.c_str());
-}
-
-void readRange(const std::string& cell, int& minimum, int& maximum) {
-  const size_t dots = cell.find("..");
-  minimum = std::atoi(cell.substr(0, dots).c_str());
-  maximum = dots == std::string::npos ? -1 : std::atoi(cell.substr(dots + 2).c_str());
+  return chart_document::tableRows(VARNO_CHART_PATH, heading);
 }
 
 TEST(VarnoSimChartTable, EverySoundParameterRowMatchesTheSimulatorTable) {
@@ -162,6 +135,33 @@ TEST(VarnoSimChartTable, AddressesTheEditorTreatsSpeciallyNameTheChartParameters
   EXPECT_EQ(soundParameterByController(104)->index, kIndexArpTempo);
   EXPECT_EQ(soundParameterByController(38)->index, 7);
   EXPECT_EQ(soundParameterByController(41)->index, 38);
+}
+
+// A display column's list (sections 4 and 5) is a list of section 6 with as
+// many texts as the parameter has values.
+TEST(VarnoSimChartTable, EveryListADisplayNamesCountsTheParametersValues) {
+  std::map<std::string, int> counts;
+  for (const auto& cells : tableRows("## 6.")) {
+    ASSERT_GE(cells.size(), 2u);
+    ASSERT_GE(cells[0].size(), 2u);
+    counts[cells[0].substr(1, cells[0].size() - 2)] = leadingNumber(cells[1]);
+  }
+  ASSERT_FALSE(counts.empty()) << "chart not found or table changed";
+  int named = 0;
+  for (const char* heading : {"## 4.", "## 5."}) {
+    for (const auto& cells : tableRows(heading)) {
+      const std::string list = chart_document::listName(cells.back());
+      if (list.empty()) continue;
+      ++named;
+      SCOPED_TRACE("row " + cells[0] + " " + cells[1] + ", list " + list);
+      ASSERT_EQ(counts.count(list), 1u) << "not a list of section 6";
+      int minimum = 0;
+      int maximum = 0;
+      readRange(cells[3], minimum, maximum);
+      EXPECT_EQ(counts[list], maximum - minimum + 1);
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace
