@@ -3,7 +3,9 @@
 // range and initial value, its controller and its single-parameter address;
 // for the global settings their place in the global dump and their parameter
 // number. The simulator's own table: it shares nothing with the editor, so a
-// mapping that is wrong on either side fails a test.
+// mapping that is wrong on either side fails a test. The tests of the
+// editor's descriptions take their chart from it (tests/resources/varno_chart.h),
+// and the simulator's tests hold it against the document.
 #pragma once
 
 #include <cstdint>
