@@ -1,15 +1,18 @@
 // A project state written by an earlier build, kept as it was written
 // (tests/resources/project-state.chunk): it opens with every value, and the
 // same state is written again byte for byte as it, directly and after a
-// recall. The file holds a value other than the default in every stored
-// parameter that has a range, in the bank and patch selections, in the
-// snapshot and in the names; the MIDI port selections hold OFF, since a
-// recall opens ports by name and the test has none.
+// recall. The file holds a value other than the one a fresh editor opens
+// with in every stored parameter whose range has more than one value (but
+// the bank-edit mark, kept only with the edits), in the bank and patch
+// selections, in the snapshot and in the names; the MIDI port selections
+// hold OFF, since a recall opens ports by name and the test has none.
 //
 // The file is made again (only when the state below is meant to change) by
+//   VIVIVI_STORED_PROJECT_OUT=tests/resources/project-state.chunk
 //   JACK_DEFAULT_SERVER=none editor_recall_tests --gtest_also_run_disabled_tests
-//   --gtest_filter='StoredProjectMaker.DISABLED_WriteTheStoredProject'
+//   --gtest_filter='StoredProjectMaker.*'
 // (the server named by no server, as ctest runs these tests).
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -116,10 +119,12 @@ class RecallStoredProject : public EditorFixture {
 using StoredProjectMaker = EditorFixture;
 
 TEST_F(StoredProjectMaker, DISABLED_WriteTheStoredProject) {
+  const char* out = getenv("VIVIVI_STORED_PROJECT_OUT");
+  if (!out) GTEST_SKIP() << "writes only to the file VIVIVI_STORED_PROJECT_OUT names";
   VivivI* plug = Open();
   setStoredState(plug);
   const std::vector<uint8_t> bytes = save(plug);
-  std::ofstream(STORED_PROJECT, std::ios::binary)
+  std::ofstream(out, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
