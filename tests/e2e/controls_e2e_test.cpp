@@ -9,11 +9,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kOscillator1Semitone = 0, kOscillator1Tune = 3, kOscillator1Shape = 6, kOscillator2Shape = 7;
-constexpr int kFilterCutoffModSource = 43, kArpRange = 54, kArpTempo = 55, kOverrideTempo = 73;
-constexpr int kOscillator2Keytrack = 37, kOscillator2Sync = 38;
-constexpr int kViewMIDIFilterSettings = 161, kEditPage2Switch = 153, kMainTab = 194;
-
 // Window rectangles (left, top, right, bottom) and points of the sound page.
 struct Box {
   int l, t, r, b;

@@ -4,7 +4,8 @@
 // Every journey starts from a data folder that the install step has just
 // seeded (tools/install.sh: the settings file, the library folders and the
 // factory library). Every wait has a generous deadline only so that a broken
-// run fails instead of hanging; nothing measures time.
+// run fails instead of hanging; nothing measures time. Where the journeys
+// click and which parameters they name: tests/e2e/journey_points.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "KIT/pix/pix-bitmap.h"
 #include "KIT/pix/pix-png.h"
+#include "tests/e2e/journey_points.h"
 #include "tests/support/child_process.h"
 #include "tests/support/jack_server.h"
 #include "tests/support/read_file.h"
@@ -63,6 +66,14 @@ inline bool ParseRecord(const std::string& line, Record* record) {
   for (std::string hex; stream >> hex;)
     record->bytes.push_back(static_cast<int>(strtol(hex.c_str(), nullptr, 16)));
   return !record->kind.empty();
+}
+
+// Records of one kind received from the editor.
+inline std::vector<Record> Received(const std::vector<Record>& records, const std::string& kind) {
+  std::vector<Record> found;
+  for (const Record& r : records)
+    if (r.direction == "in" && r.kind == kind) found.push_back(r);
+  return found;
 }
 
 // The names under which a simulator makes its ports, and the environment it
@@ -334,6 +345,13 @@ inline std::string Rgb(PIX_pixel p) {
          std::to_string(PIX_Blue(p)) + ")";
 }
 
+// A sound as (parameter, value) pairs.
+using Sound = std::vector<std::pair<int, int>>;
+
+// A sound of the Varno's unlike the editor's start values.
+inline const Sound kSoundUnlikeTheStart = {
+    {kFilterCutoff, 17}, {kFilterResonance, 99}, {kVolume, 33}, {kEnvelope1Release, 121}};
+
 // The host's actions for an editor in its window, driven by editor commands.
 inline const std::vector<std::string> kWindowCommands = {"open-editor", "window", "editor-commands"};
 
@@ -365,9 +383,10 @@ class EditorEndToEnd : public ::testing::Test {
     return install.Wait();
   }
 
-  // A freshly installed editor greets with its welcome note over the middle
-  // of the window (470,203)-(1030,463); GOT IT closes it.
-  void CloseWelcomeNote(Host& host) { EXPECT_EQ(host.Command("click 958 433"), "clicked 958 433"); }
+  // A freshly installed editor greets with its welcome note; GOT IT closes it.
+  void CloseWelcomeNote(Host& host) {
+    EXPECT_EQ(host.Command("click " + kWelcomeGotIt.Text()), "clicked " + kWelcomeGotIt.Text());
+  }
 
   // The start of most journeys: the simulator ready, the editor open and
   // taking editor commands (host made with kWindowCommands), its welcome
@@ -385,24 +404,66 @@ class EditorEndToEnd : public ::testing::Test {
   // the library folder by its file name, one in a folder below it as
   // "Folder>File".
   void ChooseEditedBank(Host& host, const std::string& path) {
-    EXPECT_TRUE(host.ChooseFromMenuAt(1160, 143, path)) << "the edited bank's menu has no " << path;
+    EXPECT_TRUE(host.ChooseFromMenuAt(kEditedBankMenu.x, kEditedBankMenu.y, path))
+        << "the edited bank's menu has no " << path;
   }
   void ChooseSourceBank(Host& host, const std::string& path) {
-    EXPECT_TRUE(host.ChooseFromMenuAt(1160, 183, path)) << "the source bank's menu has no " << path;
+    EXPECT_TRUE(host.ChooseFromMenuAt(kSourceBankMenu.x, kSourceBankMenu.y, path))
+        << "the source bank's menu has no " << path;
   }
 
   // Chooses the simulator's ports in the editor, input first (so that the
   // answer to the enquiry that opening the output sends finds the input
   // open), and waits until the enquiry was answered.
   void OpenPorts(Host& host, Simulator& sim) {
-    EXPECT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
-    EXPECT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
+    const std::string in = std::to_string(kDeviceInSelection), out = std::to_string(kDeviceOutSelection);
+    EXPECT_EQ(
+        host.Command("set-param-text " + in + " " + sim.outPort).rfind("parameter " + in + " set to", 0), 0u);
+    EXPECT_EQ(
+        host.Command("set-param-text " + out + " " + sim.inPort).rfind("parameter " + out + " set to", 0),
+        0u);
     const auto records = sim.WaitFor([](const std::vector<Record>& r) {
       for (const Record& x : r)
         if (x.kind == "enquiry" && x.outcome == "answered") return true;
       return false;
     });
     ASSERT_FALSE(records.empty()) << "the editor sent no enquiry on opening its output";
+  }
+
+  // Sets the Varno's edit buffer to the sound.
+  static void SetVarnoSound(Simulator& sim, const Sound& sound) {
+    for (const auto& setting : sound)
+      ASSERT_EQ(
+          sim.Command("set " + std::to_string(setting.first) + " " + std::to_string(setting.second)).back(),
+          "ok");
+  }
+
+  // Presses REQUEST until the request goes out (the overlay of the start-up
+  // enquiry may still take the first clicks); the records once it went out.
+  static std::vector<Record> RequestTheSound(Host& host, Simulator& sim) {
+    auto requested = [](const std::vector<Record>& r) { return !Received(r, "edit-buffer-request").empty(); };
+    const std::string at = kRequestKey.Text();
+    for (const auto deadline = steady_clock::now() + kDeadline;
+         !requested(sim.Records()) && steady_clock::now() < deadline;) {
+      EXPECT_EQ(host.Command("click " + at), "clicked " + at);
+      host.Command("wait 300");
+    }
+    const std::vector<Record> records = sim.WaitFor(requested);
+    EXPECT_TRUE(requested(records)) << "REQUEST sent no request";
+    return records;
+  }
+
+  // Runs the editor until every parameter of the sound holds its value.
+  static void ExpectSoundArrived(Host& host, const Sound& sound) {
+    for (const auto& setting : sound) {
+      double value = -1;
+      for (auto until = steady_clock::now() + kDeadline; steady_clock::now() < until;) {
+        value = host.Param(setting.first);
+        if (value == setting.second) break;
+        host.Command("wait 100");
+      }
+      EXPECT_EQ(value, setting.second) << "parameter " << setting.first;
+    }
   }
 
   // What the window shows now (made current first: a headless window is
@@ -483,33 +544,8 @@ class EditorEndToEnd : public ::testing::Test {
   std::string m_dir;
 
  private:
-  // The marker's parameter and the controller that carries it.
-  static constexpr int kModWheel = 24, kModWheelController = 1;
   std::vector<int> m_markers;  // the values markers were sent with
 };
-
-// The status, value and CC lines of the header, as the host reads them.
-constexpr int kStatusLine = 173, kValueLine = 174, kCCLine = 175;
-
-// The librarian page as the window design lays it out: the main menu, the
-// edited bank's folder menu, and the slot list at (16,96) of rows 116 x 16
-// from x 2, in sub-columns of 16 rows, 124 apart; the upper (edited) column
-// starts 25 pixels down, under its heading, the lower (source) one 303 down.
-namespace librarian {
-constexpr int kMainTab = 194;  // value 1: the librarian page
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;
-constexpr int kUpperBankMenuX = 1160, kUpperBankMenuY = 143;
-constexpr int kListX = 18, kListY = 96;
-constexpr int kRowWidth = 116, kRowHeight = 16, kColumnGap = 8, kSubColumnRows = 16;
-
-// "X Y" of the middle of a row of the upper (0) or lower (1) column.
-inline std::string RowCentre(int column, int row) {
-  const int top = kListY + (column == 0 ? 25 : 303);
-  const int x = kListX + (row / kSubColumnRows) * (kRowWidth + kColumnGap) + kRowWidth / 2;
-  const int y = top + (row % kSubColumnRows) * kRowHeight + kRowHeight / 2;
-  return std::to_string(x) + " " + std::to_string(y);
-}
-}  // namespace librarian
 
 // A bank file of raw SysEx: the dump once for each of the 99 programs, its
 // program byte set to the slot.
@@ -528,14 +564,6 @@ inline std::vector<std::vector<int>> ControlChangesReceived(const std::vector<Re
   std::vector<std::vector<int>> found;
   for (const Record& r : records)
     if (r.direction == "in" && r.kind == "control-change") found.push_back(r.bytes);
-  return found;
-}
-
-// Records of one kind received from the editor.
-inline std::vector<Record> Received(const std::vector<Record>& records, const std::string& kind) {
-  std::vector<Record> found;
-  for (const Record& r : records)
-    if (r.direction == "in" && r.kind == kind) found.push_back(r);
   return found;
 }
 

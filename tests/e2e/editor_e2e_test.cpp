@@ -9,19 +9,10 @@
 namespace e2e {
 namespace {
 
-// Window positions of controls of the sound page (the knob's centre).
-constexpr int kCutoffX = 988, kCutoffY = 152;          // kFilterCutoff (39), controller 74
-constexpr int kResonanceX = 1098, kResonanceY = 152;   // kFilterResonance (45)
-constexpr int kPortamentoX = 892, kPortamentoY = 404;  // the knob in the place of kPortamento (22)
-constexpr int kRequestX = 1356, kRequestY = 16;        // the header's REQUEST button
-constexpr int kSendX = 1356, kSendY = 42;              // the header's SEND button
-
-constexpr int kFilterCutoff = 39, kFilterResonance = 45, kGlobalMasterTune = 132;
-constexpr int kSendMIDIClockPointer = 116, kSendMIDIClockInfo = 117;
-
 // Drags a knob upward until its parameter moved (the editor's processing
 // overlay takes clicks while it shows); the parameter's value after it.
-double TurnKnob(Host& host, int x, int y, int id) {
+double TurnKnob(Host& host, Point knob, int id) {
+  const int x = knob.x, y = knob.y;
   const double before = host.Param(id);
   const auto deadline = steady_clock::now() + kDeadline;
   double after = before;
@@ -76,7 +67,7 @@ TEST_F(EditorEndToEnd, TurningAKnobOfEachKindSendsTheChartsBytes) {
 
   // Control change: controller 74 on channel 1 with the value; the last
   // step of the drag is sent too.
-  const int cutoff = static_cast<int>(TurnKnob(host, kCutoffX, kCutoffY, kFilterCutoff));
+  const int cutoff = static_cast<int>(TurnKnob(host, kCutoffKnob, kFilterCutoff));
   auto records = sim.WaitFor([&](const std::vector<Record>& r) {
     const auto cc = Received(r, "control-change");
     return !cc.empty() && cc.back().bytes == Bytes({0xB0, 74, cutoff});
@@ -88,7 +79,7 @@ TEST_F(EditorEndToEnd, TurningAKnobOfEachKindSendsTheChartsBytes) {
 
   // SysEx: the single-parameter message of resonance (address 43 01) with
   // the value, at the editor's device ID.
-  const int resonance = static_cast<int>(TurnKnob(host, kResonanceX, kResonanceY, kFilterResonance));
+  const int resonance = static_cast<int>(TurnKnob(host, kResonanceKnob, kFilterResonance));
   records = sim.WaitFor([&](const std::vector<Record>& r) {
     const auto p = Received(r, "parameter");
     return !p.empty() &&
@@ -103,7 +94,7 @@ TEST_F(EditorEndToEnd, TurningAKnobOfEachKindSendsTheChartsBytes) {
 
   // MSB/LSB: parameter number 1/6 (master tune), then its data + 54.
   sim.Command("records clear");
-  const int tune = static_cast<int>(TurnKnob(host, kPortamentoX, kPortamentoY, kGlobalMasterTune));
+  const int tune = static_cast<int>(TurnKnob(host, kPortamentoKnob, kGlobalMasterTune));
   records = sim.WaitFor([&](const std::vector<Record>& r) {
     const auto cc = Received(r, "control-change");
     return !cc.empty() && cc.back().bytes == Bytes({0xB0, 6, tune + 54});
@@ -121,41 +112,21 @@ TEST_F(EditorEndToEnd, ASoundRequestFillsTheWindowWithTheSimulatorsSound) {
   Simulator sim(m_dir);
   ASSERT_TRUE(sim.Ready());
   // The Varno's edit buffer differs from the editor's start values.
-  const std::vector<std::pair<int, int>> sound = {
-      {kFilterCutoff, 17}, {kFilterResonance, 99}, {46, 33}, {19, 121}};
-  for (const auto& setting : sound)
-    ASSERT_EQ(
-        sim.Command("set " + std::to_string(setting.first) + " " + std::to_string(setting.second)).back(),
-        "ok");
+  const Sound& sound = kSoundUnlikeTheStart;
+  ASSERT_NO_FATAL_FAILURE(SetVarnoSound(sim, sound));
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   OpenPorts(host, sim);
   const std::string before = m_dir + "/before.png", after = m_dir + "/after.png";
   Snapshot(host, "before");  // the window as it painted before the request
 
-  // REQUEST is pressed until the request goes out (the overlay of the
-  // start-up enquiry may still take the first clicks).
-  auto requested = [&](const std::vector<Record>& r) { return !Received(r, "edit-buffer-request").empty(); };
-  const auto deadline = steady_clock::now() + kDeadline;
-  while (!requested(sim.Records()) && steady_clock::now() < deadline) {
-    EXPECT_EQ(host.Command("click " + std::to_string(kRequestX) + " " + std::to_string(kRequestY)),
-              "clicked " + std::to_string(kRequestX) + " " + std::to_string(kRequestY));
-    host.Command("wait 300");
-  }
-  const auto records = sim.WaitFor(requested);
-  ASSERT_TRUE(requested(records));
-  EXPECT_EQ(Received(records, "edit-buffer-request")[0].outcome, "answered");
+  const std::vector<Record> records = RequestTheSound(host, sim);
+  const std::vector<Record> requests = Received(records, "edit-buffer-request");
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].outcome, "answered");
 
   // Every parameter of the dump arrives in the editor.
-  for (const auto& setting : sound) {
-    double value = -1;
-    for (auto until = steady_clock::now() + kDeadline; steady_clock::now() < until;) {
-      value = host.Param(setting.first);
-      if (value == setting.second) break;
-      host.Command("wait 100");
-    }
-    EXPECT_EQ(value, setting.second) << "parameter " << setting.first;
-  }
+  ExpectSoundArrived(host, sound);
   Snapshot(host, "after");  // the values are drawn
   EXPECT_NE(ReadWholeFile(before), ReadWholeFile(after)) << "the window shows the same before and after";
   EXPECT_EQ(host.Quit(), 0);
@@ -167,7 +138,7 @@ TEST_F(EditorEndToEnd, ASoundSentFromTheWindowIsTakenByAVarnoThatChecksChecksums
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   OpenPorts(host, sim);
-  const int cutoff = static_cast<int>(TurnKnob(host, kCutoffX, kCutoffY, kFilterCutoff));
+  const int cutoff = static_cast<int>(TurnKnob(host, kCutoffKnob, kFilterCutoff));
   // The Varno's own value differs, so that only the dump can bring it back.
   ASSERT_EQ(
       sim.Command("set " + std::to_string(kFilterCutoff) + " " + std::to_string(cutoff == 5 ? 6 : 5)).back(),
@@ -176,8 +147,7 @@ TEST_F(EditorEndToEnd, ASoundSentFromTheWindowIsTakenByAVarnoThatChecksChecksums
   auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
   const auto deadline = steady_clock::now() + kDeadline;
   while (!sent(sim.Records()) && steady_clock::now() < deadline) {
-    EXPECT_EQ(host.Command("click " + std::to_string(kSendX) + " " + std::to_string(kSendY)),
-              "clicked " + std::to_string(kSendX) + " " + std::to_string(kSendY));
+    EXPECT_EQ(host.Command("click " + kSendKey.Text()), "clicked " + kSendKey.Text());
     host.Command("wait 500");
   }
   const auto dumps = Received(sim.WaitFor(sent), "sound-dump");
@@ -197,8 +167,9 @@ TEST_F(EditorEndToEnd, TheMidiClockFollowsTheHostsTransport) {
   ASSERT_TRUE(host.Open());
   OpenPorts(host, sim);
   EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockPointer) + " 1"),
-            "parameter 116 set to 1");
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 1"), "parameter 117 set to 1");
+            "parameter " + std::to_string(kSendMIDIClockPointer) + " set to 1");
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 1"),
+            "parameter " + std::to_string(kSendMIDIClockInfo) + " set to 1");
 
   // Timing clocks run while the clock is switched on.
   auto records = sim.WaitFor([](const std::vector<Record>& r) { return Received(r, "clock").size() >= 24; });
@@ -220,7 +191,8 @@ TEST_F(EditorEndToEnd, TheMidiClockFollowsTheHostsTransport) {
   // Switched off, the ticks end: a tick under way as the switch fell comes
   // before a first marker at the latest, and none follows. (The editor runs
   // a while between the markers, for a clock that goes on to show.)
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 0"), "parameter 117 set to 0");
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 0"),
+            "parameter " + std::to_string(kSendMIDIClockInfo) + " set to 0");
   ReceivedBeforeMarker(host, sim);
   sim.Command("records clear");
   host.Command("wait 500");
@@ -237,7 +209,7 @@ TEST_F(EditorEndToEnd, ARestoredProjectReopensThePortsByNameAndSendsTheRecalledS
     Host host(m_dir, EDITOR_BUNDLE, {"open-editor", "window", "editor-commands", "save-state", state});
     ASSERT_TRUE(host.Open());
     OpenPorts(host, sim);
-    cutoff = static_cast<int>(TurnKnob(host, kCutoffX, kCutoffY, kFilterCutoff));
+    cutoff = static_cast<int>(TurnKnob(host, kCutoffKnob, kFilterCutoff));
     std::string rest;
     EXPECT_EQ(host.Quit(&rest), 0);
     EXPECT_NE(rest.find("state saved to " + state), std::string::npos) << rest;
@@ -248,8 +220,12 @@ TEST_F(EditorEndToEnd, ARestoredProjectReopensThePortsByNameAndSendsTheRecalledS
 
   Host host(m_dir, EDITOR_BUNDLE, {"restore-state", state, "open-editor", "window", "editor-commands"});
   ASSERT_TRUE(host.Open());
-  EXPECT_EQ(host.Command("get-param-text 166").find(sim.outPort) != std::string::npos, true);
-  EXPECT_EQ(host.Command("get-param-text 165").find(sim.inPort) != std::string::npos, true);
+  EXPECT_EQ(host.Command("get-param-text " + std::to_string(kDeviceInSelection)).find(sim.outPort) !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(host.Command("get-param-text " + std::to_string(kDeviceOutSelection)).find(sim.inPort) !=
+                std::string::npos,
+            true);
   const auto records =
       sim.WaitFor([](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); });
   const auto dumps = Received(records, "sound-dump");

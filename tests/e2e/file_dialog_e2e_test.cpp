@@ -24,7 +24,7 @@ namespace {
 // In a file dialog: the name field and the confirm button.
 constexpr int kNameFieldX = 300, kNameFieldY = 339;
 constexpr int kConfirmX = 545, kConfirmY = 398;
-const std::string kMainMenuClick = "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY);
+const std::string kMainMenuClick = "click " + kLibrarianMainMenu.Text();
 
 // A sound dump of the Varno for a slot.
 std::string SoundDump(int slot) {
@@ -162,7 +162,8 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   // The librarian's page shown (editedBank chosen when given) and a menu
   // opened by click.
   void OpenMenu(Host& host, const std::string& editedBank, const std::string& click) {
-    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                  .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
               0u);
     if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
     const auto deadline = steady_clock::now() + kDeadline;
@@ -195,7 +196,7 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
     const auto deadline = steady_clock::now() + kDeadline;
     std::vector<std::vector<int>> saved;
     while (steady_clock::now() < deadline) {
-      host.Command("click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY));
+      host.Command("click " + kLibrarianMainMenu.Text());
       host.Command("menu Save (Overwrite current bank)");
       saved = RawBankMessages(edited);
       if (saved.size() == static_cast<size_t>(kSlots) && NameOf(saved[slot]) == name) break;
@@ -208,7 +209,8 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   // the edited-bank menu), and what the screen shows at its top-left
   // corner (where a window placed at the screen's origin would lie).
   ScreenBox ShowCorner(Host& host, const std::string& editedBank, std::vector<unsigned long>* shown) {
-    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                  .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
               0u);
     if (!editedBank.empty()) ChooseEditedBank(host, editedBank);
     host.Command("wait 300");
@@ -368,7 +370,8 @@ TEST_F(FileDialogEndToEnd, ASlotsRenameFieldTakesTheKeysOfTheFocusedWindow) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
   CloseWelcomeNote(host);
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
             0u);
   ChooseEditedBank(host, "Edited.vrn");
   // The keys of the window that has the focus once the field is open (the
@@ -445,7 +448,8 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
   ASSERT_NE(host.EditorWindow(), 0u) << "the editor is not on the display";
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
             0u);
   host.Command("wait 300");
   EXPECT_EQ(host.Command("sync"), "synced");
@@ -453,8 +457,8 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
   const std::vector<unsigned long> page = ScreenPixels(m_display, editor);
   ASSERT_FALSE(page.empty());
 
-  EXPECT_EQ(host.Command("click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY)),
-            "clicked " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY) + ": a menu is open");
+  EXPECT_EQ(host.Command("click " + kLibrarianMainMenu.Text()),
+            "clicked " + kLibrarianMainMenu.Text() + ": a menu is open");
   const std::vector<ScreenBox> menus = ShownPopups(m_display);
   ASSERT_EQ(menus.size(), 1u) << "the librarian's menu";
   const ScreenBox menu = menus[0];

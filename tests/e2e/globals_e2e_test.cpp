@@ -16,19 +16,11 @@
 namespace e2e {
 namespace {
 
-constexpr int kGlobalMidiChannel = 74, kGlobalStartUpProgram = 131, kGlobalMasterTune = 132;
-constexpr int kGlobalControlX = 133, kGlobalDeviceID = 134, kGlobalSettings = 196, kMainTab = 194;
-
-constexpr int kRequestX = 1356, kRequestY = 16;  // the header's REQUEST button
-constexpr int kSendX = 1356, kSendY = 42;        // the header's SEND button
-constexpr int kGlobalsKeyX = 1107, kGlobalsKeyY = 43;
-constexpr int kCloseX = 1460, kCloseY = 112;  // the panel's exit button
 // The panel's card, and the centre of the value field of each row (start-up
 // program, master tune, control X, MIDI channel, device ID).
 constexpr int kCardLeft = 1044, kCardTop = 88, kCardRight = 1484, kCardBottom = 472;
 constexpr int kFieldX = 1392;
 constexpr int kFieldY[5] = {193, 237, 281, 325, 369};
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;  // the librarian's main menu
 
 constexpr int kDeviceId = 5;
 // The Varno's own global settings, none of them the editor's start value.
@@ -130,7 +122,7 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
   EXPECT_EQ(answered, 1);
 
   // The header's GLOBALS key opens the panel, which shows the Varno's values.
-  const std::string key = std::to_string(kGlobalsKeyX) + " " + std::to_string(kGlobalsKeyY);
+  const std::string key = kGlobalsKey.Text();
   for (const auto deadline = steady_clock::now() + kDeadline;
        host.Param(kGlobalSettings) != 1 && steady_clock::now() < deadline;) {
     EXPECT_EQ(host.Command("click " + key), "clicked " + key);
@@ -174,7 +166,7 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
   const std::string open = m_dir + "/open.png", closed = m_dir + "/closed.png";
   EXPECT_EQ(host.Command("sync"), "synced");  // the window painted as it is now
   EXPECT_EQ(host.Command("png " + open), "wrote " + open);
-  const std::string exit = std::to_string(kCloseX) + " " + std::to_string(kCloseY);
+  const std::string exit = kGlobalsClose.Text();
   EXPECT_EQ(host.Command("click " + exit), "clicked " + exit);
   EXPECT_TRUE(host.WaitForParam(kGlobalSettings, 0)) << "the exit button did not close the panel";
   EXPECT_EQ(host.Command("sync"), "synced");
@@ -186,7 +178,7 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
 
   // REQUEST goes to ID 5 at once: one request, answered, no scan.
   sim.Command("records clear");
-  records = PressUntil(host, sim, kRequestX, kRequestY, {"edit-buffer-request"});
+  records = PressUntil(host, sim, kRequestKey.x, kRequestKey.y, {"edit-buffer-request"});
   const std::vector<Record> requests = Received(records, "edit-buffer-request");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].bytes[3], kDeviceId);
@@ -195,7 +187,7 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
   // SEND: the sound goes to ID 5, after the global dump of the Varno's own
   // values (as read and as the user set them).
   sim.Command("records clear");
-  records = PressUntil(host, sim, kSendX, kSendY, {"global-dump", "sound-dump"});
+  records = PressUntil(host, sim, kSendKey.x, kSendKey.y, {"global-dump", "sound-dump"});
   const std::vector<Record> sounds = Received(records, "sound-dump");
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds[0].bytes[3], kDeviceId);
@@ -208,9 +200,10 @@ TEST_F(GlobalSettingsEndToEnd, AVarnoAtDeviceFiveIsFoundOnceThenAddressedByItsOw
 
   // A bank store from the librarian's main menu: every program to ID 5.
   sim.Command("records clear");
-  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
             0u);
-  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), kMainMenuX, kMainMenuY,
+  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), kLibrarianMainMenu.x, kLibrarianMainMenu.y,
                               "Store Patch Data>All Current Patches to Hardware", XK_Return));
   records = sim.WaitFor([](const std::vector<Record>& r) { return Received(r, "sound-store").size() >= 2; });
   const std::vector<Record> stores = Received(records, "sound-store");
@@ -254,7 +247,7 @@ TEST_F(GlobalSettingsEndToEnd, ARecalledProjectWritesNoGlobalValueTheVarnoDoesNo
 
   // Nor does SEND: it reads the Varno's settings again first.
   sim.Command("records clear");
-  records = PressUntil(host, sim, kSendX, kSendY, {"global-dump", "sound-dump"});
+  records = PressUntil(host, sim, kSendKey.x, kSendKey.y, {"global-dump", "sound-dump"});
   EXPECT_FALSE(Received(records, "sound-dump").empty());
   for (const Record& dump : Received(records, "global-dump")) EXPECT_EQ(dump.bytes[6], 7 + 54);
   EXPECT_EQ(sim.Globals(), globals) << "the Varno's global settings changed";

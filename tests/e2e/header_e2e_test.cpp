@@ -10,15 +10,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kRequestX = 1356, kRequestY = 16;  // the header's REQUEST button
-constexpr int kSendX = 1356, kSendY = 42;        // SEND
-constexpr int kRandomX = 1356, kRandomY = 68;    // RANDOMISE
-constexpr int kCutoffX = 988, kCutoffY = 152;    // kFilterCutoff's knob (controller 74)
-constexpr int kFiltersX = 339, kFiltersY = 43;   // the MIDI filter settings switch
-constexpr int kCloseFiltersX = 954, kCloseFiltersY = 110;
-constexpr int kHostProgramX = 801, kHostProgramY = 226;  // "Host PC" in the filter settings
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;       // the librarian's main menu
-constexpr int kHostProgramChanges = 100, kPatchName = 78, kMainTab = 194, kFilterCutoff = 39;
 constexpr int kPrograms = 99;
 
 std::string Click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y); }
@@ -57,10 +48,10 @@ TEST_F(EditorEndToEnd, EachActionWritesWordsAndClearsLinesThatNoLongerApply) {
   EXPECT_EQ(WaitForLine(host, kStatusLine, "Plug-in is ready to go!"), "Plug-in is ready to go!");
 
   // A knob: its name, its value and the controller that left.
-  EXPECT_EQ(host.Command("drag " + std::to_string(kCutoffX) + " " + std::to_string(kCutoffY) + " " +
-                         std::to_string(kCutoffX) + " " + std::to_string(kCutoffY - 37) + " 7"),
-            "dragged from " + std::to_string(kCutoffX) + " " + std::to_string(kCutoffY) + " to " +
-                std::to_string(kCutoffX) + " " + std::to_string(kCutoffY - 37));
+  EXPECT_EQ(host.Command("drag " + kCutoffKnob.Text() + " " + std::to_string(kCutoffKnob.x) + " " +
+                         std::to_string(kCutoffKnob.y - 37) + " 7"),
+            "dragged from " + kCutoffKnob.Text() + " to " + std::to_string(kCutoffKnob.x) + " " +
+                std::to_string(kCutoffKnob.y - 37));
   EXPECT_EQ(Line(host, kStatusLine), "Cutoff");
   EXPECT_EQ(Line(host, kValueLine), std::to_string(static_cast<int>(host.Param(kFilterCutoff))));
   EXPECT_EQ(Line(host, kCCLine), "CC|74");
@@ -71,11 +62,12 @@ TEST_F(EditorEndToEnd, EachActionWritesWordsAndClearsLinesThatNoLongerApply) {
     int x, y;
     const char *status, *value;
   } kActions[] = {
-      {"REQUEST", kRequestX, kRequestY, "Data request completed!", "Sound received from the Varno"},
-      {"SEND", kSendX, kSendY, "Send Sound", "Sound sent to the Varno"},
-      {"MIDI filters opened", kFiltersX, kFiltersY, "MIDI Filter Settings", ""},
-      {"a filter switched", kHostProgramX, kHostProgramY, "Host program changes", "Passed on"},
-      {"MIDI filters closed", kCloseFiltersX, kCloseFiltersY, "", ""},
+      {"REQUEST", kRequestKey.x, kRequestKey.y, "Data request completed!", "Sound received from the Varno"},
+      {"SEND", kSendKey.x, kSendKey.y, "Send Sound", "Sound sent to the Varno"},
+      {"MIDI filters opened", kMidiFiltersKey.x, kMidiFiltersKey.y, "MIDI Filter Settings", ""},
+      {"a filter switched", kHostProgramChangesSwitch.x, kHostProgramChangesSwitch.y, "Host program changes",
+       "Passed on"},
+      {"MIDI filters closed", kMidiFiltersClose.x, kMidiFiltersClose.y, "", ""},
   };
   for (const auto& action : kActions) {
     EXPECT_EQ(host.Command(Click(action.x, action.y)),
@@ -84,7 +76,7 @@ TEST_F(EditorEndToEnd, EachActionWritesWordsAndClearsLinesThatNoLongerApply) {
     EXPECT_EQ(WaitForLine(host, kStatusLine, action.status), action.status) << action.what;
     EXPECT_EQ(Line(host, kCCLine), "") << action.what;
   }
-  EXPECT_EQ(host.Param(kHostProgramChanges), 1);
+  EXPECT_EQ(host.Param(kMIDIFilterDAWPCPassThrough), 1);
   const auto records = sim.Records();
   EXPECT_EQ(Count(records, "edit-buffer-request", "answered"), 1);
   EXPECT_EQ(Count(records, "sound-dump", "applied"), 1);
@@ -92,7 +84,7 @@ TEST_F(EditorEndToEnd, EachActionWritesWordsAndClearsLinesThatNoLongerApply) {
   // RANDOMISE: a new sound with a name of its own, sent and read back; the
   // name stays and no line shows a bare number.
   sim.Command("records clear");
-  EXPECT_EQ(host.Command(Click(kRandomX, kRandomY)), "clicked 1356 68");
+  EXPECT_EQ(host.Command("click " + kRandomiseKey.Text()), "clicked " + kRandomiseKey.Text());
   const auto sent = sim.WaitFor([](const std::vector<Record>& r) {
     return Count(r, "sound-dump", "applied") == 1 && Count(r, "edit-buffer-request", "answered") == 1;
   });
@@ -113,11 +105,11 @@ TEST_F(EditorEndToEnd, SendClickedRightAfterARequestsAnswerFollowsIt) {
 
   // REQUEST, and SEND once as soon as the answer left the Varno: the data
   // thread still ends the request's job then.
-  EXPECT_EQ(host.Command(Click(kRequestX, kRequestY)), "clicked 1356 16");
+  EXPECT_EQ(host.Command("click " + kRequestKey.Text()), "clicked " + kRequestKey.Text());
   const auto answered = sim.WaitFor(
       [](const std::vector<Record>& r) { return Count(r, "edit-buffer-request", "answered") == 1; });
   ASSERT_EQ(Count(answered, "edit-buffer-request", "answered"), 1);
-  EXPECT_EQ(host.Command(Click(kSendX, kSendY)), "clicked 1356 42");
+  EXPECT_EQ(host.Command("click " + kSendKey.Text()), "clicked " + kSendKey.Text());
 
   // The one click is sent in its turn, or the window says why it was not.
   const auto records = sim.WaitFor([&](const std::vector<Record>& r) {
@@ -138,7 +130,8 @@ TEST_F(EditorEndToEnd, AllPatchesFromMemoryEndsWithTheLastAnswerAndShowsThePatch
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   CloseWelcomeNote(host);
-  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
             0u);
   // The page as it is without a panel over it (the connection check's
   // panel comes and goes with opening the ports).
@@ -147,7 +140,7 @@ TEST_F(EditorEndToEnd, AllPatchesFromMemoryEndsWithTheLastAnswerAndShowsThePatch
   EXPECT_EQ(WaitForLine(host, kStatusLine, "Plug-in is ready to go!"), "Plug-in is ready to go!");
   // The click finds the main menu once the panel has gone.
   for (const auto deadline = steady_clock::now() + kDeadline;
-       host.Command(Click(kMainMenuX, kMainMenuY)).find("a menu is open") == std::string::npos &&
+       host.Command("click " + kLibrarianMainMenu.Text()).find("a menu is open") == std::string::npos &&
        steady_clock::now() < deadline;)
     host.Command("wait 100");
   EXPECT_EQ(host.Command("menu Request Patch Data>All Patches from Memory"),

@@ -19,8 +19,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kUserInterfaceSize = 158;
-
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(text.begin());
@@ -57,7 +55,7 @@ TEST_F(HonestLogsEndToEnd, OddFilesInTheDataFolderAreNamedForWhatTheyAreAndNothi
     ASSERT_TRUE(host.Open()) << "start-up waited on something in the data folder";
     EXPECT_NE(host.OpenLine().find(", 1500x667,"), std::string::npos) << "the default size";
     EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
-              "parameter 158 set to 2");
+              "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
     EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"UI.txt"})), "VivivI Editor UI.txt is a folder");
     EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Settings not saved");
     EXPECT_EQ(host.Quit(), 0);
@@ -96,7 +94,7 @@ TEST_F(HonestLogsEndToEnd, OddFilesInTheDataFolderAreNamedForWhatTheyAreAndNothi
     Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
     ASSERT_TRUE(host.Open());
     EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
-              "parameter 158 set to 2");
+              "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
     EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"Size changes applied..."})), "Size changes applied...");
     EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Reload project!");
     EXPECT_EQ(host.Quit(), 0);

@@ -17,10 +17,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kGlobalControlX = 133;
-constexpr int kMainTab = 194, kCategoryName = 136, kPatchName = 78;
-constexpr int kOscillator1OctaveIndicator = 147;
-
 // A rectangle of the window.
 struct Area {
   int x, y, w, h;
@@ -28,10 +24,6 @@ struct Area {
 constexpr Area kNowhere = {0, 0, 0, 0};
 constexpr Area kCategoryField = {1122, 52, 188, 22};
 constexpr Area kOctaveLed = {24, 204, 16, 16};
-constexpr int kLibrarianX = 31, kLibrarianY = 66;       // the header's LIBRARIAN button
-constexpr int kRequestX = 1356, kRequestY = 16;         // the header's REQUEST button
-constexpr int kEditedBankX = 1160, kEditedBankY = 143;  // the edited bank's menu
-constexpr int kFirstSlotX = 76, kFirstSlotY = 129;      // slot 1 of the edited bank
 constexpr int kSlotHeight = 16;
 
 // The pixels of an area of a PNG the host wrote, row by row; empty when the
@@ -85,7 +77,6 @@ void ClickUntilParam(Host& host, int x, int y, int id, double value) {
 // editor still waits for the answer to its start-up enquiry it drops what
 // the Varno sends.
 void UntilTheEditorFollows(Host& host, Simulator& sim) {
-  constexpr int kLFO2Delay = 32;
   for (auto [deadline, value] = std::make_pair(steady_clock::now() + kDeadline, 1);
        steady_clock::now() < deadline; value = 3 - value) {
     sim.Command("turn " + std::to_string(kLFO2Delay) + " " + std::to_string(value));
@@ -231,8 +222,8 @@ TEST_F(EditorEndToEnd, TheCategoryFieldShowsTheCategoryOfEachReceivedSound) {
   EXPECT_GT(Ink(none), 0) << "the field is blank at the start";
 
   // The librarian page, the bank in the edited column.
-  ClickUntilParam(host, kLibrarianX, kLibrarianY, kMainTab, 1);
-  ASSERT_TRUE(host.ChooseFromMenuAt(kEditedBankX, kEditedBankY, "Categories.syx"));
+  ClickUntilParam(host, kLibrarianKey.x, kLibrarianKey.y, kMainTab, 1);
+  ASSERT_TRUE(host.ChooseFromMenuAt(kEditedBankMenu.x, kEditedBankMenu.y, "Categories.syx"));
 
   // A double-clicked slot sends its sound to the Varno and shows its
   // category.
@@ -246,7 +237,7 @@ TEST_F(EditorEndToEnd, TheCategoryFieldShowsTheCategoryOfEachReceivedSound) {
     SCOPED_TRACE(s.text);
     sim.Command("records clear");
     const std::string at =
-        std::to_string(kFirstSlotX) + " " + std::to_string(kFirstSlotY + s.slot * kSlotHeight);
+        std::to_string(kFirstEditedSlot.x) + " " + std::to_string(kFirstEditedSlot.y + s.slot * kSlotHeight);
     auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
     for (auto deadline = steady_clock::now() + kDeadline;
          !sent(sim.Records()) && steady_clock::now() < deadline;) {
@@ -268,11 +259,11 @@ TEST_F(EditorEndToEnd, TheCategoryFieldShowsTheCategoryOfEachReceivedSound) {
   EXPECT_NE(categories[0], categories[1]);
 
   // Back on the sound page the field still shows it.
-  ClickUntilParam(host, kLibrarianX, kLibrarianY, kMainTab, 2);
+  ClickUntilParam(host, kLibrarianKey.x, kLibrarianKey.y, kMainTab, 2);
   EXPECT_EQ(Pixels(Png(host, m_dir + "/edit-page.png"), kCategoryField), categories[1]);
 
   // The Varno's own answer carries no category: NONE.
-  ASSERT_TRUE(ClickUntilReceived(host, sim, kRequestX, kRequestY, "edit-buffer-request"));
+  ASSERT_TRUE(ClickUntilReceived(host, sim, kRequestKey.x, kRequestKey.y, "edit-buffer-request"));
   EXPECT_TRUE(host.WaitForParam(kCategoryName, 0));
   EXPECT_EQ(host.ParamText(kCategoryName), "NONE");
   for (auto deadline = steady_clock::now() + kDeadline;

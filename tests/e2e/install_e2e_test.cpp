@@ -19,8 +19,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kMainTab = 194, kUserInterfaceSize = 158, kPatchSelectionListUpper = 189;
-constexpr int kFilterCutoff = 39;
 constexpr int kCutoffByte = 61;  // of a sound dump and a library record
 constexpr int kRecordSize = 92;
 
@@ -60,20 +58,20 @@ TEST_F(InstalledEditor, FirstStartWelcomesUntilGotItClosesTheNoteOverBothPages) 
 
   // The note stands over the sound page and over the librarian page alike.
   const Picture soundWithNote = Snapshot(host, "sound-with-note");
-  EXPECT_EQ(host.Command("click 36 66"), "clicked 36 66");
+  EXPECT_EQ(host.Command("click " + kLibrarianKey.Text()), "clicked " + kLibrarianKey.Text());
   EXPECT_EQ(host.Param(kMainTab), 1) << "LIBRARIAN did not open the librarian page";
   const Picture librarianWithNote = Snapshot(host, "librarian-with-note");
   EXPECT_LT(Differing(soundWithNote, librarianWithNote, kWelcomeNote), 0.01)
       << "the welcome note is not over the librarian page";
-  EXPECT_EQ(host.Command("click 36 66"), "clicked 36 66");
+  EXPECT_EQ(host.Command("click " + kLibrarianKey.Text()), "clicked " + kLibrarianKey.Text());
   EXPECT_EQ(host.Param(kMainTab), 2);
 
   // GOT IT closes it at once, and the settings file remembers.
-  EXPECT_EQ(host.Command("click 958 433"), "clicked 958 433");
+  EXPECT_EQ(host.Command("click " + kWelcomeGotIt.Text()), "clicked " + kWelcomeGotIt.Text());
   EXPECT_EQ(Settings(), "normal\nnormal\nyes\n\n");
   EXPECT_GT(Differing(soundWithNote, Snapshot(host, "sound-closed"), kWelcomeNote), 0.3)
       << "the welcome note still covers the sound page";
-  EXPECT_EQ(host.Command("click 36 66"), "clicked 36 66");
+  EXPECT_EQ(host.Command("click " + kLibrarianKey.Text()), "clicked " + kLibrarianKey.Text());
   EXPECT_GT(Differing(librarianWithNote, Snapshot(host, "librarian-closed"), kWelcomeNote), 0.3)
       << "the welcome note still covers the librarian page";
 
@@ -89,7 +87,8 @@ TEST_F(InstalledEditor, FirstStartWelcomesUntilGotItClosesTheNoteOverBothPages) 
   auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
   for (const auto deadline = steady_clock::now() + kDeadline;
        !sent(sim.Records()) && steady_clock::now() < deadline;) {
-    EXPECT_EQ(host.Command("double-click 76 209"), "double-clicked 76 209");
+    EXPECT_EQ(host.Command("double-click " + librarian::RowCentre(0, static_cast<int>(slot))),
+              "double-clicked " + librarian::RowCentre(0, static_cast<int>(slot)));
     host.Command("wait 700");
   }
   const auto dumps = Received(sim.WaitFor(sent), "sound-dump");
@@ -118,7 +117,7 @@ TEST_F(InstalledEditor, ASizeChosenTakesEffectWhenTheEditorOpensAgain) {
     EXPECT_NE(host.OpenLine().find(", 1500x667,"), std::string::npos) << host.OpenLine();
     const Picture before = Snapshot(host, "before");
     EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
-              "parameter 158 set to 2");
+              "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
     EXPECT_EQ(Settings(), "normal\nlarge\nno\n\n");
     // "Size changes applied..." and "Reload project!" in place of the start texts.
     EXPECT_GT(Differing(before, Snapshot(host, "after"), kStatusLines), 0.02);
@@ -138,8 +137,9 @@ TEST_F(InstalledEditor, ASizeChosenTakesEffectWhenTheEditorOpensAgain) {
   OpenPorts(host, sim);
   const int cutoffBefore = sim.EditValue(kFilterCutoff);
   auto moved = [&] { return sim.EditValue(kFilterCutoff) != cutoffBefore; };
+  const Point knob{kCutoffKnob.x * 5 / 4, kCutoffKnob.y * 5 / 4};
   for (const auto deadline = steady_clock::now() + kDeadline; !moved() && steady_clock::now() < deadline;) {
-    EXPECT_EQ(host.Command("wheel 1238 193 5"), "wheeled 5 at 1238 193");
+    EXPECT_EQ(host.Command("wheel " + knob.Text() + " 5"), "wheeled 5 at " + knob.Text());
     host.Command("wait 300");
   }
   EXPECT_TRUE(moved()) << "the cutoff knob of the large window sent nothing";
@@ -161,7 +161,7 @@ TEST_F(InstalledEditor, AnEmptiedLibraryMakesABulkRequestSaveAsAndAStoreSayWhatT
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   CloseWelcomeNote(host);
-  EXPECT_EQ(host.Command("click 36 66"), "clicked 36 66");
+  EXPECT_EQ(host.Command("click " + kLibrarianKey.Text()), "clicked " + kLibrarianKey.Text());
   EXPECT_EQ(host.Param(kMainTab), 1);
   OpenPorts(host, sim);
   // The connection ends before the user asks: its own words would take the

@@ -17,7 +17,7 @@ namespace e2e {
 
 constexpr int kMainTab = 194;           // 1: the librarian page
 constexpr int kLibLowerNextBank = 120;  // steps the source list's bank
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;
+constexpr int kMainMenuX = kLibrarianMainMenu.x, kMainMenuY = kLibrarianMainMenu.y;
 constexpr int kSlots = 99;
 
 // ---- The slot list -----------------------------------------------------------

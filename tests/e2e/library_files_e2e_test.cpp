@@ -16,8 +16,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kFilterCutoff = 39;
-constexpr int kUserInterfaceSize = 158;
 // The first row of the edited bank's list: left, top, right, bottom.
 constexpr int kFirstRow[4] = {18, 121, 134, 137};
 // The sound bytes of a dump and of a library record: after the program
@@ -128,9 +126,9 @@ TEST_F(LibraryFilesEndToEnd, SplitAndConvertedBanksNeverReplaceTheUsersBanks) {
     Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
     ASSERT_TRUE(host.Open());
     OpenPorts(host, sim);
-    ASSERT_EQ(
-        host.Command("set-param " + std::to_string(librarian::kMainTab) + " 1").rfind("parameter 194", 0),
-        0u);
+    ASSERT_EQ(host.Command("set-param " + std::to_string(librarian::kMainTab) + " 1")
+                  .rfind("parameter " + std::to_string(kMainTab), 0),
+              0u);
     // Each bank is listed in the edited bank's menu under its name, shows
     // its own patch names in the edited bank's list (the first row's
     // picture differs from bank to bank: USER SPLIT, SOUND 01, USER OLD,
@@ -202,7 +200,8 @@ TEST_F(LibraryFilesEndToEnd, ALibraryOfManyLinkedRoadsLoadsEachFolderOnce) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open()) << "the editor did not start";
   OpenPorts(host, sim);
-  ASSERT_EQ(host.Command("set-param " + std::to_string(librarian::kMainTab) + " 1").rfind("parameter 194", 0),
+  ASSERT_EQ(host.Command("set-param " + std::to_string(librarian::kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab), 0),
             0u);
   ASSERT_TRUE(host.ChooseFromMenuAt(librarian::kUpperBankMenuX, librarian::kUpperBankMenuY, "a>Linked.syx"));
   EXPECT_EQ(SoundPart(PlayFirstSlot(host, sim)), SoundPart(sound));
@@ -235,9 +234,9 @@ TEST_F(LibraryFilesEndToEnd, ASettingsFileThatIsAPipeNeitherHangsNorIsWritten) {
   ASSERT_TRUE(host.Open()) << "start-up waited on the pipe";
   EXPECT_NE(host.OpenLine().find(", 1500x667,"), std::string::npos) << host.OpenLine();
   OpenPorts(host, sim);
-  EXPECT_EQ(
-      host.Command("set-param " + std::to_string(kFilterCutoff) + " 100").rfind("parameter 39 set to", 0),
-      0u);
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kFilterCutoff) + " 100")
+                .rfind("parameter " + std::to_string(kFilterCutoff) + " set to", 0),
+            0u);
   sim.WaitFor([](const std::vector<Record>& r) {
     for (const Record& x : Received(r, "control-change"))
       if (x.bytes == std::vector<int>{0xB0, 74, 100}) return true;
@@ -245,7 +244,8 @@ TEST_F(LibraryFilesEndToEnd, ASettingsFileThatIsAPipeNeitherHangsNorIsWritten) {
   });
   EXPECT_EQ(sim.EditValue(kFilterCutoff), 100) << "the cutoff reached the Varno";
 
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"), "parameter 158 set to 2");
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
+            "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
   EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"VivivI Editor UI.txt is not a file"})),
             "VivivI Editor UI.txt is not a file");
   EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Settings not saved");

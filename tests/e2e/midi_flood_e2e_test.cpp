@@ -17,8 +17,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kFilterCutoff = 39, kCutoffController = 74;
-constexpr int kMainTab = 194, kSendMIDIClockPointer = 116, kSendMIDIClockInfo = 117;
 // The flood the issue names: 10,000 control changes a second for 10 s.
 constexpr double kFloodRate = 10000;
 constexpr uint64_t kFloodMessages = 100000;
@@ -108,7 +106,7 @@ TEST_F(MidiFloodEndToEnd, AFloodEndsOnItsLastValueAndEveryListenerGetsAll) {
 
   // The window shows it.
   EXPECT_EQ(host.Command("get-param-text " + std::to_string(kFilterCutoff)),
-            "parameter 39 shows: " + std::to_string(kLastCutoff));
+            "parameter " + std::to_string(kFilterCutoff) + " shows: " + std::to_string(kLastCutoff));
   const Picture after = Snapshot(host, "after");
   EXPECT_GT(
       before.Differences(after, kCutoffLeft, kCutoffTop, kCutoffLeft + kCutoffSize, kCutoffTop + kCutoffSize),
@@ -122,7 +120,6 @@ TEST_F(MidiFloodEndToEnd, AFloodEndsOnItsLastValueAndEveryListenerGetsAll) {
 // reaches the unit's port, none held back for a change of the unit's in
 // flight. Counted behind a last turn made after the flood has ended.
 TEST_F(MidiFloodEndToEnd, EveryTurnOfTheUsersReachesTheUnitWhileItsControlChangesComeIn) {
-  constexpr int kResonance = 45, kResonanceController = 71;
   constexpr int kTurnValues[] = {20, 40};
   constexpr int kLastTurn = 99;
   Simulator sim(m_dir);
@@ -147,14 +144,14 @@ TEST_F(MidiFloodEndToEnd, EveryTurnOfTheUsersReachesTheUnitWhileItsControlChange
   size_t turns = 0;
   while (!flood.Done()) {
     const int value = kTurnValues[turns % 2];
-    ASSERT_EQ(host.Command("set-param " + std::to_string(kResonance) + " " + std::to_string(value))
-                  .rfind("parameter 45 set to", 0),
+    ASSERT_EQ(host.Command("set-param " + std::to_string(kFilterResonance) + " " + std::to_string(value))
+                  .rfind("parameter " + std::to_string(kFilterResonance) + " set to", 0),
               0u);
     ++turns;
   }
   WaitForFlood(flood);
   ASSERT_GT(turns, 100u) << "too few turns while the flood ran";
-  host.Command("set-param " + std::to_string(kResonance) + " " + std::to_string(kLastTurn));
+  host.Command("set-param " + std::to_string(kFilterResonance) + " " + std::to_string(kLastTurn));
   const std::vector<int> values = turnsAtTheUnit(sim.WaitFor([&](const std::vector<Record>& records) {
     const std::vector<int> v = turnsAtTheUnit(records);
     return !v.empty() && v.back() == kLastTurn;
@@ -202,10 +199,12 @@ TEST_F(MidiFloodEndToEnd, ABankStoredWhileTheClockRunsAndAFloodComesInArrivesWho
   FloodIntoEditor(flood, sim);
   // The clock runs, with the transport.
   EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockPointer) + " 1"),
-            "parameter 116 set to 1");
-  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 1"), "parameter 117 set to 1");
+            "parameter " + std::to_string(kSendMIDIClockPointer) + " set to 1");
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kSendMIDIClockInfo) + " 1"),
+            "parameter " + std::to_string(kSendMIDIClockInfo) + " set to 1");
   EXPECT_EQ(host.Command("play"), "playing");
-  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+  ASSERT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
             0u);
   ChooseEditedBank(host, "Stored.syx");
   ChooseSourceBank(host, "Stored.syx");
@@ -215,7 +214,7 @@ TEST_F(MidiFloodEndToEnd, ABankStoredWhileTheClockRunsAndAFloodComesInArrivesWho
   };
   // The store follows a job the data thread still runs (the enquiry of the
   // opened output).
-  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), 1160, 107,
+  ASSERT_TRUE(ChooseAndAnswer(host, x.display(), kLibrarianMainMenu.x, kLibrarianMainMenu.y,
                               "Store Patch Data>All Current Patches to Hardware", XK_Return));
   for (const auto deadline = steady_clock::now() + kDeadline; !stored(0) && steady_clock::now() < deadline;)
     host.Command("wait 200");

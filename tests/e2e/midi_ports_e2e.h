@@ -11,8 +11,6 @@
 
 namespace e2e {
 
-constexpr int kFilterCutoff = 39, kCutoffController = 74;
-
 // The MIDI In field, where the window design puts it.
 constexpr int kMidiInLeft = 362, kMidiInTop = 12, kMidiInRight = 574, kMidiInBottom = 34;
 
@@ -31,7 +29,7 @@ class MidiPortsEndToEnd : public EditorEndToEnd {
   // change the Varno sends moves the editor's cutoff.
   void SendsAndReceives(Host& host, Simulator& sim, int value) {
     EXPECT_EQ(host.Command("set-param " + std::to_string(kFilterCutoff) + " " + std::to_string(value)),
-              "parameter 39 set to " + std::to_string(value));
+              "parameter " + std::to_string(kFilterCutoff) + " set to " + std::to_string(value));
     for (const auto until = steady_clock::now() + kDeadline;
          sim.EditValue(kFilterCutoff) != value && steady_clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -75,9 +73,11 @@ class MidiPortsEndToEnd : public EditorEndToEnd {
   void WaitForPortsOff(Host& host) {
     std::string in, out;
     for (const auto until = steady_clock::now() + kDeadline; steady_clock::now() < until;) {
-      in = host.Command("get-param-text 166");
-      out = host.Command("get-param-text 165");
-      if (in == "parameter 166 shows: OFF" && out == "parameter 165 shows: OFF") return;
+      in = host.Command("get-param-text " + std::to_string(kDeviceInSelection));
+      out = host.Command("get-param-text " + std::to_string(kDeviceOutSelection));
+      if (in == "parameter " + std::to_string(kDeviceInSelection) + " shows: OFF" &&
+          out == "parameter " + std::to_string(kDeviceOutSelection) + " shows: OFF")
+        return;
       host.Command("wait 100");
     }
     ADD_FAILURE() << "the lost ports still show: " << in << " / " << out;

@@ -62,8 +62,10 @@ TEST_F(MidiRestartEndToEnd, PortsAreChosenAgainByNameAfterTheServerRestarts) {
   sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, m_setup);
   ASSERT_TRUE(sim->Ready());
   OpenPorts(host, *sim);
-  EXPECT_NE(host.Command("get-param-text 166").find(m_setup.outPort), std::string::npos);
-  EXPECT_NE(host.Command("get-param-text 165").find(m_setup.inPort), std::string::npos);
+  EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceInSelection)).find(m_setup.outPort),
+            std::string::npos);
+  EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceOutSelection)).find(m_setup.inPort),
+            std::string::npos);
   SendsAndReceives(host, *sim, 33);
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -92,8 +94,10 @@ TEST_F(MidiRestartEndToEnd, AProjectRecalledAfterTheServerRestartsFindsItsPorts)
   // The project recalled now reopens both ports by their names and sends
   // its sound to the Varno.
   ASSERT_EQ(host.EndCommands("state restored from"), "state restored from " + project);
-  EXPECT_NE(host.Command("get-param-text 166").find(m_setup.outPort), std::string::npos);
-  EXPECT_NE(host.Command("get-param-text 165").find(m_setup.inPort), std::string::npos);
+  EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceInSelection)).find(m_setup.outPort),
+            std::string::npos);
+  EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceOutSelection)).find(m_setup.inPort),
+            std::string::npos);
   const auto dumps =
       Received(sim->WaitFor([](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); }),
                "sound-dump");

@@ -14,13 +14,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kGlobalLocalControl = 75, kGlobalSettings = 196, kFilterCutoff = 39, kOscillator1Shape = 6;
-constexpr int kBreathControl = 23;
-constexpr int kGlobalsKeyX = 1107, kGlobalsKeyY = 43;  // the header's GLOBALS key
-constexpr int kLocalKeyX = 1392, kLocalKeyY = 414;     // the panel's local control key
 constexpr int kLocalKeyLeft = 1372, kLocalKeyTop = 404, kLocalKeyRight = 1412, kLocalKeyBottom = 424;
-constexpr int kRequestX = 1356, kRequestY = 16;   // the header's REQUEST button
-constexpr int kTriangleX = 84, kTriangleY = 276;  // Osc 1's TRIANGLE light
 
 std::vector<int> Cutoff(int value) { return {0xB0, 74, value}; }
 
@@ -92,13 +86,13 @@ TEST_F(PanelEndToEnd, PanelMovesGoBackToTheVarnoOnlyWhileItsLocalControlIsOff) {
 
   // The GLOBALS key, then the local control key: the Varno hears
   // controller 122 at 0 and turns local control off.
-  ASSERT_TRUE(ClickUntilParamIs(host, kGlobalsKeyX, kGlobalsKeyY, kGlobalSettings, 1));
+  ASSERT_TRUE(ClickUntilParamIs(host, kGlobalsKey.x, kGlobalsKey.y, kGlobalSettings, 1));
   // The panel reads the Varno's settings as it opens, under the processing
   // overlay.
   EXPECT_EQ(host.WaitForText(kStatusLine, {"Global settings read"}), "Global settings read");
   const Picture on = Snapshot(host, "local-on");
   sim.Command("records clear");
-  ASSERT_TRUE(ClickUntilParamIs(host, kLocalKeyX, kLocalKeyY, kGlobalLocalControl, 0));
+  ASSERT_TRUE(ClickUntilParamIs(host, kLocalControlKey.x, kLocalControlKey.y, kGlobalLocalControl, 0));
   sim.WaitFor([](const std::vector<Record>& r) {
     return Count(ControlChangesReceived(r), {0xB0, 122, 0}) > 0;
   });
@@ -134,19 +128,19 @@ TEST_F(PanelEndToEnd, AfterAReceivedSoundAChoiceMadeBeforeReachesTheVarnoAgain) 
 
   // Osc 1's TRIANGLE light: the Varno takes the shape.
   sim.Command("records clear");
-  ASSERT_TRUE(ClickUntilParamIs(host, kTriangleX, kTriangleY, kOscillator1Shape, 2));
+  ASSERT_TRUE(ClickUntilParamIs(host, kOsc1TriangleLight.x, kOsc1TriangleLight.y, kOscillator1Shape, 2));
   sim.WaitFor([&](const std::vector<Record>& r) { return Count(ControlChangesReceived(r), triangle) > 0; });
   EXPECT_EQ(sim.EditValue(kOscillator1Shape), 2);
 
   // The Varno's sound changes (a program chosen on it, here set directly),
   // and REQUEST brings it into the editor: SAW lights.
   ASSERT_EQ(sim.Command("set " + std::to_string(kOscillator1Shape) + " 0").back(), "ok");
-  ASSERT_TRUE(ClickUntilReceived(host, sim, kRequestX, kRequestY, "edit-buffer-request"));
+  ASSERT_TRUE(ClickUntilReceived(host, sim, kRequestKey.x, kRequestKey.y, "edit-buffer-request"));
   ASSERT_TRUE(host.WaitForParam(kOscillator1Shape, 0)) << "the requested sound did not arrive";
 
   // TRIANGLE again: it reaches the Varno, which holds SAW now.
   sim.Command("records clear");
-  ASSERT_TRUE(ClickUntilParamIs(host, kTriangleX, kTriangleY, kOscillator1Shape, 2));
+  ASSERT_TRUE(ClickUntilParamIs(host, kOsc1TriangleLight.x, kOsc1TriangleLight.y, kOscillator1Shape, 2));
   sim.WaitFor([&](const std::vector<Record>& r) { return Count(ControlChangesReceived(r), triangle) > 0; });
   EXPECT_EQ(Count(ControlChangesReceived(ReceivedBeforeMarker(host, sim)), triangle), 1)
       << "the choice was not sent again";
@@ -162,7 +156,6 @@ TEST_F(PanelEndToEnd, SettingsTheHostSetsAreHeldWithinTheirRanges) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   OpenPorts(host, sim);
-  constexpr int kLibSyncTimer = 81, kAdjustDAWOffset = 129;
   const struct {
     int id;
     const char* value;

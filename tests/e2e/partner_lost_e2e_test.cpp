@@ -39,11 +39,12 @@ TEST_F(MidiPortsEndToEnd, APartnerKilledIsNoticedOnBothPortsWhileCommandsKeepAns
       longest = std::max(longest, Seconds(steady_clock::now() - asked).count());
       return answer;
     };
-    in = timed("get-param-text 165");
-    out = timed("get-param-text 166");
+    in = timed("get-param-text " + std::to_string(kDeviceInSelection));
+    out = timed("get-param-text " + std::to_string(kDeviceOutSelection));
     const double since = Seconds(steady_clock::now() - killed).count();
-    if (inLost < 0 && in == "parameter 165 shows: OFF") inLost = since;
-    if (outLost < 0 && out == "parameter 166 shows: OFF") outLost = since;
+    if (inLost < 0 && in == "parameter " + std::to_string(kDeviceInSelection) + " shows: OFF") inLost = since;
+    if (outLost < 0 && out == "parameter " + std::to_string(kDeviceOutSelection) + " shows: OFF")
+      outLost = since;
   }
   ASSERT_GE(inLost, 0) << "the input still shows the lost port: " << in;
   ASSERT_GE(outLost, 0) << "the output still shows the lost port: " << out;
@@ -116,9 +117,13 @@ TEST_F(MidiPortsEndToEnd, PortsOfAPartnerKilledAndStartedAgainWorkAsSoonAsTheSer
     ASSERT_TRUE(sim->Ready());
     const double ready = since();
     // Chosen again at once, the input first, so that the enquiry's answer finds it.
-    EXPECT_EQ(host.Command("set-param-text 166 " + names.outPort).rfind("parameter 166 set to", 0), 0u);
+    EXPECT_EQ(host.Command("set-param-text " + std::to_string(kDeviceInSelection) + " " + names.outPort)
+                  .rfind("parameter " + std::to_string(kDeviceInSelection) + " set to", 0),
+              0u);
     const double inChosen = since();
-    EXPECT_EQ(host.Command("set-param-text 165 " + names.inPort).rfind("parameter 165 set to", 0), 0u);
+    EXPECT_EQ(host.Command("set-param-text " + std::to_string(kDeviceOutSelection) + " " + names.inPort)
+                  .rfind("parameter " + std::to_string(kDeviceOutSelection) + " set to", 0),
+              0u);
     const double outChosen = since();
 
     // The editor's enquiry answered (the status line says so before a

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kQuits = 100;
 constexpr int kBusyProcesses = 8;
-constexpr int kFilterCutoff = 39;
 
 // Processes that keep every core busy while the object lives.
 class BusyMachine {
@@ -80,8 +79,12 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
         m_dir, EDITOR_BUNDLE,
         {"open-editor", "view", "editor-commands", "save-state", state, "reopen", "restore-state", state});
     ASSERT_TRUE(host.Open()) << "round " << round;
-    ASSERT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
-    ASSERT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
+    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceInSelection) + " " + sim.outPort)
+                  .rfind("parameter " + std::to_string(kDeviceInSelection) + " set to", 0),
+              0u);
+    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceOutSelection) + " " + sim.inPort)
+                  .rfind("parameter " + std::to_string(kDeviceOutSelection) + " set to", 0),
+              0u);
     std::string said;
     const int code = host.Quit(&said);
     ASSERT_EQ(code, 0) << "round " << round << " ended with " << code;
@@ -92,9 +95,6 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
 
 // What the editor is doing when the host quits: each case starts from the
 // editor open in its window with the welcome note closed.
-constexpr int kMainMenuX = 1160, kMainMenuY = 107;  // the librarian's main menu
-constexpr int kMidiInFieldX = 468, kMidiInFieldY = 23;
-constexpr int kMainTab = 194;
 constexpr int kRoundsPerCase = 4;
 
 // Clicks (x, y) until a menu is open (a panel over the window takes clicks
@@ -123,20 +123,20 @@ TEST_F(EditorEndToEnd, NoJackClientIsLeftOpenWhateverTheEditorWasDoingWhenTheHos
   const std::string state = m_dir + "/project.plist";
   const std::vector<QuitCase> cases = {
       {"the port menu open before a port was chosen", kWindowCommands,
-       [](Host& host, Simulator&) { EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY)); }},
+       [](Host& host, Simulator&) { EXPECT_TRUE(OpenMenuAt(host, kMidiInField.x, kMidiInField.y)); }},
       {"the unit's ports chosen", kWindowCommands,
        [this](Host& host, Simulator& sim) { OpenPorts(host, sim); }},
       {"the port menu open with the ports chosen", kWindowCommands,
        [this](Host& host, Simulator& sim) {
          OpenPorts(host, sim);
-         EXPECT_TRUE(OpenMenuAt(host, kMidiInFieldX, kMidiInFieldY));
+         EXPECT_TRUE(OpenMenuAt(host, kMidiInField.x, kMidiInField.y));
        }},
       {"a request of every program in flight", kWindowCommands,
        [this, &x](Host& host, Simulator& sim) {
          OpenPorts(host, sim);
          host.Command("set-param " + std::to_string(kMainTab) + " 1");
          // The request asks before it replaces the edited bank's slots.
-         EXPECT_TRUE(ChooseAndAnswer(host, x.display(), kMainMenuX, kMainMenuY,
+         EXPECT_TRUE(ChooseAndAnswer(host, x.display(), kLibrarianMainMenu.x, kLibrarianMainMenu.y,
                                      "Request Patch Data>All Patches from Memory", XK_Return));
        }},
       {"the project saved, the unit closed, opened again and the project restored",
@@ -169,8 +169,12 @@ TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) 
     // Both ports open when the choices are taken (the output sends its
     // enquiry at once); the messages below are still on their way when the
     // quit comes.
-    ASSERT_EQ(host.Command("set-param-text 166 " + sim.outPort).rfind("parameter 166 set to", 0), 0u);
-    ASSERT_EQ(host.Command("set-param-text 165 " + sim.inPort).rfind("parameter 165 set to", 0), 0u);
+    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceInSelection) + " " + sim.outPort)
+                  .rfind("parameter " + std::to_string(kDeviceInSelection) + " set to", 0),
+              0u);
+    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceOutSelection) + " " + sim.inPort)
+                  .rfind("parameter " + std::to_string(kDeviceOutSelection) + " set to", 0),
+              0u);
     for (int value = 0; value < 8; ++value)
       host.Command("set-param " + std::to_string(kFilterCutoff) + " " +
                    std::to_string(10 + quit % 50 + value));

@@ -230,7 +230,6 @@ TEST_F(ReadableEndToEnd, SlotNamesShowWholeAtEachSize) {
 // side), and the octave light beside each oscillator's semitone knob has
 // its name written at its right.
 TEST_F(ReadableEndToEnd, AValueKeepsClearOfItsFieldAndTheOctaveLightIsNamedAtEachSize) {
-  constexpr int kModUnit1Source = 58;
   for (const auto& s : kWindowSizes) {
     SCOPED_TRACE(s.size);
     const std::unique_ptr<Host> host = OpenAt(s.size);

@@ -12,13 +12,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kGlobalMasterTune = 132, kGlobalSettings = 196, kCategoryName = 136, kPatchName = 78;
-constexpr int kMainTab = 194, kLead = 7;
-constexpr int kGlobalsKeyX = 1107, kGlobalsKeyY = 43;  // the header's GLOBALS key
-constexpr int kCloseX = 1460, kCloseY = 112;           // the panel's exit button
-constexpr int kSendX = 1356, kSendY = 42;              // the header's SEND key
-constexpr int kLibrarianX = 31, kLibrarianY = 66;      // the header's LIBRARIAN key
-constexpr int kFirstSlotX = 76, kFirstSlotY = 129;     // slot 1 of the edited bank
+constexpr int kLead = 7;
 
 // A rectangle of the window: the master tune's field in the panel, the
 // header's CATEGORY field.
@@ -88,7 +82,7 @@ class RecallInTheWindow : public EditorEndToEnd {
   // values; what the screen then shows.
   Picture OpenPanelAndRead(Host& host, Simulator& sim, unsigned long window, const std::string& name) {
     sim.Command("records clear");
-    EXPECT_TRUE(ClickUntil(host, window, kGlobalsKeyX, kGlobalsKeyY, kGlobalSettings, 1))
+    EXPECT_TRUE(ClickUntil(host, window, kGlobalsKey.x, kGlobalsKey.y, kGlobalSettings, 1))
         << "the GLOBALS key did not open the panel";
     const auto records = sim.WaitFor([](const std::vector<Record>& r) {
       for (const Record& x : r)
@@ -122,7 +116,7 @@ TEST_F(RecallInTheWindow, ThePanelShowsTheVarnosGlobalsAfterARecallAndAfterItsOw
     tune437 = Pixels(OpenPanelAndRead(host, sim, window, "panel-437"), kTuneField);
     EXPECT_EQ(host.ParamText(kGlobalMasterTune), "437 Hz");
     EXPECT_GT(Ink(tune437), 0) << "the field shows nothing";
-    EXPECT_TRUE(ClickUntil(host, window, kCloseX, kCloseY, kGlobalSettings, 0));
+    EXPECT_TRUE(ClickUntil(host, window, kGlobalsClose.x, kGlobalsClose.y, kGlobalSettings, 0));
 
     // The Varno is tuned on its own panel: the panel shows it when it opens.
     ASSERT_EQ(sim.Command("set " + tune + " 13").back(), "ok");  // 443 Hz
@@ -133,7 +127,7 @@ TEST_F(RecallInTheWindow, ThePanelShowsTheVarnosGlobalsAfterARecallAndAfterItsOw
     // SEND reads the settings again and writes back what the Varno holds.
     globalsAtSave = sim.Globals();
     sim.Command("records clear");
-    const auto records = ClickOnceUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
+    const auto records = ClickOnceUntilSent(host, sim, window, kSendKey.x, kSendKey.y, "sound-dump");
     const int enquiry = IndexOf(records, "in", "enquiry"), globals = IndexOf(records, "in", "global-dump");
     ASSERT_GE(globals, 0) << "SEND sent no global dump";
     EXPECT_GE(enquiry, 0);
@@ -204,9 +198,9 @@ TEST_F(RecallInTheWindow, TheCategoryOfASentSoundIsShownWhenTheProjectIsReopened
     ASSERT_NE(window, 0u) << host.OpenLine();
     EXPECT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
     // The librarian's slot 1 gives the editor the sound MYLEAD of LEAD.
-    ASSERT_TRUE(ClickUntil(host, window, kLibrarianX, kLibrarianY, kMainTab, 1));
+    ASSERT_TRUE(ClickUntil(host, window, kLibrarianKey.x, kLibrarianKey.y, kMainTab, 1));
     ASSERT_TRUE(host.ChooseFromMenuAt(1160, 143, "Leads.syx"));
-    const std::string slot = std::to_string(kFirstSlotX) + " " + std::to_string(kFirstSlotY);
+    const std::string slot = kFirstEditedSlot.Text();
     for (const auto deadline = steady_clock::now() + kDeadline;
          host.Param(kCategoryName) != kLead && steady_clock::now() < deadline;) {
       EXPECT_EQ(host.Command("double-click " + slot), "double-clicked " + slot);
@@ -217,7 +211,7 @@ TEST_F(RecallInTheWindow, TheCategoryOfASentSoundIsShownWhenTheProjectIsReopened
 
     // SEND, and the project is saved.
     sim.Command("records clear");
-    ClickOnceUntilSent(host, sim, window, kSendX, kSendY, "sound-dump");
+    ClickOnceUntilSent(host, sim, window, kSendKey.x, kSendKey.y, "sound-dump");
     EXPECT_EQ(host.WaitForText(kValueLine, {"Sound sent to the Varno"}), "Sound sent to the Varno");
     EXPECT_EQ(host.Command("sync"), "synced");
     lead = Pixels(m_x.Capture(window, m_dir + "/sent.png"), kCategoryField);

@@ -13,7 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kPatchSelectionListUpper = 189;  // the edited bank's field
 constexpr int kSourceRow = 3, kTargetRow = 0;
 
 using SaveAsEndToEnd = XLibrarianEndToEnd;
@@ -43,8 +42,7 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
       << "the first slot does not show the dragged patch";
 
   // Save As into the library's Factory folder under a new name.
-  ASSERT_TRUE(OpenMenuWith(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY)))
-      << "the main menu did not open";
+  ASSERT_TRUE(OpenMenuWith(host, "click " + kLibrarianMainMenu.Text())) << "the main menu did not open";
   XFileDialog dialog(m_x.display());
   const std::string item = "Save As...>VivivI Format (*.vrn)";
   ASSERT_NE(dialog.Open(host, "menu " + item), 0u) << "no dialog window showed";

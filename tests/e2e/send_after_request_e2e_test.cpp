@@ -8,8 +8,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kRequestX = 1356, kRequestY = 16;  // the header's REQUEST key
-constexpr int kSendX = 1356, kSendY = 42;        // SEND
 constexpr int kLateAnswerMs = 1000;
 
 int IndexOf(const std::vector<Record>& records, const std::string& direction, const std::string& kind) {
@@ -55,8 +53,8 @@ TEST_F(SendAfterRequest, SendClickedAtAnyMomentOfARequestReachesTheVarnoAfterIts
               "ok");
     sim.Command("records clear");
 
-    m_x.Click(window, kRequestX, kRequestY);
-    if (c.when == When::SameBatch) m_x.Click(window, kSendX, kSendY);
+    m_x.Click(window, kRequestKey.x, kRequestKey.y);
+    if (c.when == When::SameBatch) m_x.Click(window, kSendKey.x, kSendKey.y);
     EXPECT_EQ(host.Command("sync"), "synced");
     const auto request = sim.WaitFor([&](const std::vector<Record>& r) {
       return IndexOf(r, c.when == When::AnswerLeft ? "out" : "in",
@@ -64,7 +62,7 @@ TEST_F(SendAfterRequest, SendClickedAtAnyMomentOfARequestReachesTheVarnoAfterIts
     });
     ASSERT_GE(IndexOf(request, "in", "edit-buffer-request"), 0) << "REQUEST sent nothing";
     if (c.when != When::SameBatch) {
-      m_x.Click(window, kSendX, kSendY);
+      m_x.Click(window, kSendKey.x, kSendKey.y);
       EXPECT_EQ(host.Command("sync"), "synced");
     }
 

@@ -134,7 +134,7 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
     ASSERT_TRUE(
         ClickUntilParam(host, static_cast<int>(36 * s.scale), static_cast<int>(66 * s.scale), kMainTab, 1))
         << "LIBRARIAN did not open the page";
-    const std::string menu = clickAt("click", kMainMenuX, kMainMenuY);
+    const std::string menu = clickAt("click", kLibrarianMainMenu.x, kLibrarianMainMenu.y);
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, menu, kImportBank, m_dir + "/incoming/three-sounds.syx"));
     ExpectLines(host, s.scale, size + "-bank-import",

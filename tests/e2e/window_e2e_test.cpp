@@ -13,10 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kUserInterfaceSize = 158, kEditPage2Switch = 153, kOscillator2Shape = 7;
-constexpr int kArpOnOff = 53, kArpOnOffIndicator = 157, kArpSyncIndicator = 155, kMIDILed = 98;
-constexpr int kOscillator1OctaveIndicator = 147;
-
 // A rectangle of the window at scale 1.0.
 struct Box {
   int l, t, r, b;
@@ -164,7 +160,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
     EXPECT_EQ(sim.EditValue(kArpOnOff), press.arp);
   }
   // From LATCH, chosen at its light, the key turns the arpeggiator off.
-  EXPECT_EQ(host.Command("click 84 420"), "clicked 84 420");
+  EXPECT_EQ(host.Command("click " + kArpLatchLight.Text()), "clicked " + kArpLatchLight.Text());
   ASSERT_EQ(host.Param(kArpOnOff), 2);
   EXPECT_EQ(host.Param(kArpOnOffIndicator), 1);
   EXPECT_EQ(host.Command("click " + At(kArpKey)), "clicked " + At(kArpKey));

@@ -8,7 +8,6 @@ namespace {
 
 // The welcome note over the middle of the window, and its GOT IT key.
 constexpr int kNoteL = 470, kNoteT = 203, kNoteR = 1030, kNoteB = 463;
-constexpr int kGotItX = 958, kGotItY = 433;
 // The header's display of the status and value lines.
 constexpr int kDisplayL = 640, kDisplayT = 8, kDisplayR = 1040, kDisplayB = 82;
 
@@ -31,7 +30,7 @@ TEST_F(XWindowEndToEnd, ARealClickOnGotItTakesTheWelcomeNoteOffTheScreen) {
   ASSERT_EQ(note.Width(), 1500);
   ASSERT_EQ(note.Height(), 667);
 
-  m_x.Click(window, kGotItX, kGotItY);
+  m_x.Click(window, kWelcomeGotIt.x, kWelcomeGotIt.y);
   ASSERT_EQ(host.Command("sync"), "synced");
   const Picture page = m_x.Capture(window, m_dir + "/page.png");
   // The note's area changed on the screen, and so did the status line,

@@ -20,6 +20,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/MidiApi.h"
+#include "KIT/mutex.h"
 #include "src/ControlAction.h"
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
@@ -365,50 +366,13 @@ TEST_F(ParamsTest, TheArpeggiatorSwitchLightsItsIndicator) {
 
 // ---- MIDI filters, routes and the clock -----------------------------------------------
 
-TEST_F(ParamsTest, EachPassThroughSwitchClearsItsFilterAndItsReleaseSetsIt) {
-  OpenEditorObject();
-  for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    Change(kMIDIFilterDAWCCPassThrough + kind, 1);
-    Change(kMIDIFilterHWCCPassThrough + kind, 0);
-    EXPECT_FALSE(plug->flags.hostFilter[kind]);
-    EXPECT_TRUE(plug->flags.deviceFilter[kind]);
-    Change(kMIDIFilterDAWCCPassThrough + kind, 0);
-    Change(kMIDIFilterHWCCPassThrough + kind, 1);
-    EXPECT_TRUE(plug->flags.hostFilter[kind]);
-    EXPECT_FALSE(plug->flags.deviceFilter[kind]);
-  }
-}
-
-TEST_F(ParamsTest, TheTwoRoutesAreExclusive) {
-  OpenEditorObject();
-  Change(kMIDIFilterToDAWBuffer, 1);
-  EXPECT_TRUE(plug->flags.routeMidiThroughAudioThread);
-  EXPECT_EQ(Value(kMIDIFilterDirectToHardware), 0);
-  Change(kMIDIFilterDirectToHardware, 1);
-  EXPECT_FALSE(plug->flags.routeMidiThroughAudioThread);
-  EXPECT_EQ(Value(kMIDIFilterToDAWBuffer), 0);
-}
-
-TEST_F(ParamsTest, TrackingAndLocalControlFollowTheirSwitches) {
-  OpenEditorObject();
-  Change(kMIDIFilterTrackIncomingMIDI, 0);
-  EXPECT_FALSE(plug->flags.trackIncomingMidi);
-  Change(kMIDIFilterTrackIncomingMIDI, 1);
-  EXPECT_TRUE(plug->flags.trackIncomingMidi);
-  Change(kGlobalLocalControl, 1);
-  EXPECT_TRUE(plug->flags.localControl);
-  Change(kGlobalLocalControl, 0);
-  EXPECT_FALSE(plug->flags.localControl);
-}
-
-// The clock switches as the synthesizer meets them: the editor's output
+// The MIDI switches as the synthesizer meets them: the editor's output
 // opened onto a loop-back port of the test's own (no MIDI server needed), a
 // host whose transport the test runs and render passes the test makes. Each
 // look waits until the editor's jobs have ended, then sends a marker (a mod
 // wheel change on channel 16, which the Varno leaves alone) through the same
 // output: what arrived before it is all the editor sent.
-class ClockAtThePortTest : public MidiEditorTest {
+class AtThePortTest : public MidiEditorTest {
  protected:
   using Bytes = MidiPeerIn::Bytes;
 
@@ -502,6 +466,9 @@ class ClockAtThePortTest : public MidiEditorTest {
   std::string savedApi;
 };
 
+// The clock switches.
+class ClockAtThePortTest : public AtThePortTest {};
+
 // The pointer switch lets the host's start and stop reach the synthesizer
 // as MIDI start (FA) and stop (FC); off, the transport sends it nothing.
 TEST_F(ClockAtThePortTest, ThePointerSwitchLetsTheTransportsStartAndStopReachTheSynthesizer) {
@@ -538,6 +505,285 @@ TEST_F(ClockAtThePortTest, TheClockSwitchStartsTheTimingClocksAndStopsThemForGoo
     Arrived();  // the clocks before the stop
     editor->render();
     EXPECT_EQ(TimingClocks(Arrived()), 0u) << "a timing clock after the switch went off";
+  }
+}
+
+// The MIDI filter switches, the two routes, tracking and local control, as
+// the synthesizer and the host meet them: besides the output, the editor's
+// input is opened onto the synthesizer's loop-back output port, every pass-
+// through switch is on and local control off (so that what comes from the
+// synthesizer goes back out). What the host hands in is handed in as the
+// host program does, on the test's thread.
+class MidiSwitchesAtThePortTest : public AtThePortTest {
+ protected:
+  void SetUp() override {
+    // The editor lists the ports once: the synthesizer's output exists before.
+    synthesizerOut = std::make_unique<MidiPeerOut>(
+        "params-switches-" + std::to_string(getpid()) + "-" + std::to_string(++clients), "out",
+        kLoopbackMIDIApi);
+    AtThePortTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    {
+      KIT_MutexLock lock(editor->GetMutex());
+      const std::vector<std::string>& names = editor->getExternalMIDIInNames();
+      int index = 0;
+      for (size_t i = 1; i < names.size() && index == 0; ++i)
+        if (names[i] == synthesizerOut->PortName()) index = static_cast<int>(i);
+      ASSERT_GT(index, 0) << "the synthesizer's output is not listed";
+      ASSERT_EQ(editor->setExternalMIDIIn(index, names[static_cast<size_t>(index)]), index);
+    }
+    setParam(kGlobalMidiChannel, 1);
+    for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) {
+      Change(kMIDIFilterDAWCCPassThrough + kind, 1);
+      Change(kMIDIFilterHWCCPassThrough + kind, 1);
+    }
+    Change(kGlobalLocalControl, 0);
+    // The input's connection carries events once it is taken in: markers go
+    // in until one comes back out.
+    bool connected = false;
+    for (int attempt = 0; attempt < 200 && !connected; ++attempt)
+      connected = SendInputMarker(kFilterControlChange, std::chrono::milliseconds(50), nullptr);
+    ASSERT_TRUE(connected) << "nothing sent into " << synthesizerOut->PortName() << " came back";
+    Arrived();  // what the set-up sent, and markers of the attempts that came late
+  }
+  void TearDown() override {
+    AtThePortTest::TearDown();
+    synthesizerOut.reset();
+  }
+
+  // The host hands a message to the editor.
+  void FromHost(const Bytes& bytes) {
+    if (bytes[0] == 0xF0) {
+      ISysEx sysex(0, bytes.data(), static_cast<int32_t>(bytes.size()));
+      editor->ProcessSysEx(&sysex, false);
+      return;
+    }
+    IMidiMsg message(0, bytes[0], bytes.size() > 1 ? bytes[1] : 0, bytes.size() > 2 ? bytes[2] : 0);
+    editor->ProcessMidiMsg(&message, false);
+  }
+
+  // The synthesizer sends bytes into the editor's input; what came back out
+  // at its port once the editor took them. Local control off: a marker
+  // after them (a message on channel 16 of a kind other than `avoid`, whose
+  // pass-through is on) comes back out once the editor took them, and the
+  // editor passes back what it takes in order.
+  std::vector<Bytes> EchoedBack(const Bytes& bytes, int avoid) {
+    synthesizerOut->Send(bytes);
+    std::vector<Bytes> before;
+    EXPECT_TRUE(SendInputMarker(avoid, MidiPeerIn::kWait, &before)) << "the marker never came back";
+    return before;
+  }
+
+  // The synthesizer sends bytes into the editor's input; what the editor
+  // sent once it took them, whatever local control says: a cutoff change on
+  // channel 16 after them (the synthesizer's controls take any channel)
+  // shows on the cutoff once the editor took it.
+  std::vector<Bytes> SentAfterTaking(const Bytes& bytes) {
+    synthesizerOut->Send(bytes);
+    int value = 1 + (++inputMarkers % 120);
+    if (value == static_cast<int>(Cutoff())) ++value;
+    synthesizerOut->Send({0xBF, kCutoffController, static_cast<unsigned char>(value)});
+    const auto deadline = std::chrono::steady_clock::now() + MidiPeerIn::kWait;
+    while (Cutoff() != value && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Cutoff(), value) << "the editor never took the cutoff change";
+    std::vector<Bytes> sent = Arrived();
+    // The cutoff marker passed back and its control's own send.
+    sent.erase(std::remove_if(sent.begin(), sent.end(),
+                              [](const Bytes& m) { return m.size() == 3 && m[1] == kCutoffController; }),
+               sent.end());
+    return sent;
+  }
+
+  // The MIDI activity lamp.
+  bool LampLit() const { return editor->GetParam(kMIDILed)->Value() > 0.5; }
+
+  static size_t Count(const std::vector<Bytes>& messages, const Bytes& bytes) {
+    return static_cast<size_t>(std::count(messages.begin(), messages.end(), bytes));
+  }
+
+  static constexpr unsigned char kCutoffController = 74;
+  // A SysEx with the Varno's header that the Varno's editor has no use for.
+  const Bytes kVarnoSysEx = {0xF0, 0x3E, 0x0B, 0x00, 0x7F, 0xF7};
+  std::unique_ptr<MidiPeerOut> synthesizerOut;
+
+ private:
+  double Cutoff() const {
+    KIT_MutexLock lock(editor->GetMutex());
+    return editor->GetParam(kFilterCutoff)->Value();
+  }
+  // A note off on channel 16 (a pitch bend when notes are what is looked
+  // at) into the input; whether it came back out in time, with what came
+  // before it in *before (earlier markers left out).
+  bool SendInputMarker(int avoid, std::chrono::milliseconds timeout, std::vector<Bytes>* before) {
+    const unsigned char value = static_cast<unsigned char>(++inputMarkers & 0x7F);
+    const Bytes marker = avoid == kFilterNotes ? Bytes{0xEF, value, 0x00} : Bytes{0x8F, value, 0x00};
+    synthesizerOut->Send(marker);
+    std::vector<Bytes> got;
+    if (!synthesizer->TakeUpTo(marker, &got, timeout)) return false;
+    if (before) {
+      got.erase(
+          std::remove_if(got.begin(), got.end(),
+                         [](const Bytes& m) { return m.size() == 3 && (m[0] == 0x8F || m[0] == 0xEF); }),
+          got.end());
+      *before = got;
+    }
+    return true;
+  }
+  int inputMarkers = 0;
+  static inline int clients = 0;
+};
+
+// The six kinds of channel message alike: each pass-through switch lets its
+// kind through and keeps it out once released.
+struct ChannelKind {
+  const char* name;
+  int kind;
+  MidiPeerIn::Bytes message;
+};
+const ChannelKind kChannelKinds[] = {
+    {"control change", kFilterControlChange, {0xB0, 74, 9}},
+    {"note", kFilterNotes, {0x90, 60, 100}},
+    {"pitch bend", kFilterPitchBend, {0xE0, 0, 64}},
+    {"poly pressure", kFilterPolyPressure, {0xA0, 60, 30}},
+    {"channel pressure", kFilterChannelPressure, {0xD0, 40}},
+};
+
+TEST_F(MidiSwitchesAtThePortTest, EachHostPassThroughSwitchLetsItsKindOfTheHostsMidiOnToTheSynthesizer) {
+  for (const ChannelKind& row : kChannelKinds) {
+    SCOPED_TRACE(row.name);
+    Change(kMIDIFilterDAWCCPassThrough + row.kind, 0);
+    FromHost(row.message);
+    EXPECT_EQ(Count(Arrived(), row.message), 0u) << "passed on with its switch off";
+    Change(kMIDIFilterDAWCCPassThrough + row.kind, 1);
+    FromHost(row.message);
+    EXPECT_EQ(Count(Arrived(), row.message), 1u) << "not passed on once with its switch on";
+  }
+  // A program change of the host goes on to the synthesizer too; it also
+  // asks for the program's sound, which the loop-back never sends (so it
+  // comes last, and the request's job is not waited for).
+  const Bytes program = {0xC0, 5};
+  Change(kMIDIFilterDAWPCPassThrough, 0);
+  FromHost(program);
+  EXPECT_EQ(Count(Arrived(), program), 0u) << "passed on with its switch off";
+  Change(kMIDIFilterDAWPCPassThrough, 1);
+  FromHost(program);
+  EXPECT_TRUE(synthesizer->WaitFor(program)) << "not passed on with its switch on";
+}
+
+TEST_F(MidiSwitchesAtThePortTest, EachDevicePassThroughSwitchLetsItsKindOfTheSynthesizersMidiIn) {
+  for (const ChannelKind& row : kChannelKinds) {
+    SCOPED_TRACE(row.name);
+    Change(kMIDIFilterHWCCPassThrough + row.kind, 0);
+    EXPECT_EQ(Count(EchoedBack(row.message, row.kind), row.message), 0u) << "taken in with its switch off";
+    Change(kMIDIFilterHWCCPassThrough + row.kind, 1);
+    EXPECT_GE(Count(EchoedBack(row.message, row.kind), row.message), 1u) << "not taken in with its switch on";
+  }
+  // A program change of the synthesizer is not passed back: taken in, it
+  // asks the synthesizer for that program's sound (which the loop-back never
+  // sends: last).
+  const Bytes program = {0xC0, 5};
+  Change(kMIDIFilterHWPCPassThrough, 0);
+  std::vector<Bytes> sent = EchoedBack(program, kFilterProgramChange);
+  for (const Bytes& m : Arrived()) sent.push_back(m);
+  EXPECT_TRUE(sent.empty()) << "a program change taken in with its switch off";
+  Change(kMIDIFilterHWPCPassThrough, 1);
+  synthesizerOut->Send(program);
+  const Bytes request = synthesizer->Next();
+  ASSERT_GE(request.size(), 3u) << "no sound request after a program change taken in";
+  EXPECT_EQ(Bytes(request.begin(), request.begin() + 3), (Bytes{0xF0, 0x3E, 0x0B}));
+}
+
+// The Varno's SysEx from either side lights the MIDI lamp only while its
+// pass-through switch is on.
+TEST_F(MidiSwitchesAtThePortTest, TheSysExPassThroughSwitchesLetTheVarnosSysExLightTheLamp) {
+  const struct {
+    const char* name;
+    int passThrough;
+    bool fromSynthesizer;
+  } kSources[] = {
+      {"host", kMIDIFilterDAWSEPassThrough, false},
+      {"synthesizer", kMIDIFilterHWSEPassThrough, true},
+  };
+  for (const auto& source : kSources) {
+    for (const int on : {0, 1, 0}) {
+      SCOPED_TRACE(std::string(source.name) + " pass-through at " + std::to_string(on));
+      Change(source.passThrough, on);
+      editor->putIndicatorOut();
+      if (source.fromSynthesizer)
+        EchoedBack(kVarnoSysEx, kFilterSysEx);
+      else
+        FromHost(kVarnoSysEx);
+      EXPECT_EQ(LampLit(), on == 1);
+    }
+  }
+}
+
+// Either route sends a message once: the direct one at once, the one through
+// the host's buffer at the next render pass. Choosing one releases the other.
+TEST_F(MidiSwitchesAtThePortTest, AMessageGoesOutOnceByTheRouteChosen) {
+  const Bytes change = {0xB0, 74, 9};
+  const struct {
+    int route, other;
+    bool atTheRenderPass;
+  } kRoutes[] = {
+      {kMIDIFilterToDAWBuffer, kMIDIFilterDirectToHardware, true},
+      {kMIDIFilterDirectToHardware, kMIDIFilterToDAWBuffer, false},
+      {kMIDIFilterToDAWBuffer, kMIDIFilterDirectToHardware, true},
+  };
+  for (const auto& row : kRoutes) {
+    SCOPED_TRACE(row.atTheRenderPass ? "through the host's buffer" : "direct");
+    setParam(row.other, 1);
+    Change(row.route, 1);
+    EXPECT_EQ(editor->GetParam(row.other)->Value(), 0.0);
+    FromHost(change);
+    EXPECT_EQ(Count(Arrived(), change), row.atTheRenderPass ? 0u : 1u) << "before the render pass";
+    editor->render();
+    EXPECT_EQ(Count(Arrived(), change), row.atTheRenderPass ? 1u : 0u) << "at the render pass";
+    editor->render();
+    EXPECT_EQ(Count(Arrived(), change), 0u) << "at the render pass after";
+  }
+}
+
+// Tracking on, the lamp lights for what comes in from the synthesizer;
+// off, for what the editor sends on the synthesizer's channel.
+TEST_F(MidiSwitchesAtThePortTest, TheLampFollowsTheInputWhileTrackingAndTheOutputOtherwise) {
+  const struct {
+    int tracking;
+    bool litByInput, litByOutput;
+  } kRows[] = {{1, true, false}, {0, false, true}, {1, true, false}};
+  int cutoff = 40;
+  for (const auto& row : kRows) {
+    SCOPED_TRACE("tracking at " + std::to_string(row.tracking));
+    Change(kMIDIFilterTrackIncomingMIDI, row.tracking);
+    editor->putIndicatorOut();
+    EchoedBack(kVarnoSysEx, kFilterSysEx);
+    EXPECT_EQ(LampLit(), row.litByInput) << "after the synthesizer's SysEx";
+    editor->putIndicatorOut();
+    Change(kFilterCutoff, ++cutoff);  // the cutoff knob turned: its controller on channel 1
+    EXPECT_EQ(Count(Arrived(), {0xB0, kCutoffController, static_cast<unsigned char>(cutoff)}), 1u);
+    EXPECT_EQ(LampLit(), row.litByOutput) << "after the editor's send";
+  }
+}
+
+// The local control switch tells the synthesizer (controller 122 on its
+// channel) and, on, keeps what the synthesizer plays from going back to it.
+TEST_F(MidiSwitchesAtThePortTest, LocalControlIsSentAndKeepsTheSynthesizersNotesFromComingBack) {
+  const Bytes note = {0x90, 60, 100};
+  const struct {
+    int local;
+    Bytes sent;
+    bool noteComesBack;
+  } kRows[] = {
+      {1, {0xB0, 122, 127}, false},
+      {0, {0xB0, 122, 0}, true},
+      {1, {0xB0, 122, 127}, false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE("local control at " + std::to_string(row.local));
+    Change(kGlobalLocalControl, row.local);
+    EXPECT_EQ(Arrived(), std::vector<Bytes>{row.sent});
+    EXPECT_EQ(Count(SentAfterTaking(note), note), row.noteComesBack ? 1u : 0u);
   }
 }
 
