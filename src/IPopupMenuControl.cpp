@@ -9,11 +9,17 @@
 // What every librarian menu shares, and the command menus whose items carry
 // their actions.
 
+namespace {
+
+// Deletes every item of a menu held in place; its place stays, so the items
+// that open it keep pointing at it.
 void EmptyPopupMenu(IPopupMenu* menu) {
   if (!menu || menu->GetNItems() == 0) return;
   menu->~IPopupMenu();
   new (menu) IPopupMenu();
 }
+
+}  // namespace
 
 bool DrawNothing(IGraphics* graphics, IRECT rect) {
   if (!graphics) return false;

@@ -32,7 +32,7 @@
 //                           slot list (IPopupMenuControlSlotMenus.cpp)
 //   MakeLibrarianMenu       the eight permanent menus made at start-up
 //                           (IPopupMenuControlFactory.cpp)
-//   EmptyPopupMenu, DrawNothing (IPopupMenuControl.cpp), AskInAlert,
+//   DrawNothing (IPopupMenuControl.cpp), AskInAlert,
 //   SaveEditedBankOverItsFile (IPopupMenuControlFolders.cpp)
 //                           helpers of the menus
 // The program selector's menus (bank name, program and bank number) are in
@@ -339,10 +339,6 @@ class FileCopyPopupMenu : public CommandMenuControl {
 // The permanent menu of that ELibrarianMenu (EditorParams.h) on rect, built for
 // the editor (its bank menus take the editor's current name pairs).
 IControl* MakeLibrarianMenu(const LibrarianParts* parts, int menu, IRECT rect);
-
-// Deletes every item of a menu held in place; its place stays, so the items
-// that open it keep pointing at it.
-void EmptyPopupMenu(IPopupMenu* menu);
 
 // Fills a popup menu's rectangle with the transparent colour (what every
 // librarian menu draws).
