@@ -2,9 +2,17 @@
 // whose click opens a popup menu and carries the choice out. They write the
 // librarian's parameters directly (no change handler, nothing to the host),
 // call the editor and the library, and post jobs to the MIDI data thread
-// (a job item does nothing while that thread is busy).
+// (a job item does nothing while that thread is busy). A command menu's
+// item carries its action, given where the item is added; a bank menu's
+// item names its bank, found again when it is chosen.
 //
 // Contents, in reading order:
+//   PopupMenuControl        what every librarian menu shares: its parts, the
+//                           click, the popup and drawing nothing
+//                           (IPopupMenuControl.cpp)
+//   CommandMenuControl      a menu whose items carry their actions, its
+//                           submenus and the lookup of an item by its texts
+//                           (IPopupMenuControl.cpp)
 //   BankMenuTree            the listed menus of a bank menu, the mark rule,
 //                           the re-check and the pick step
 //                           (IPopupMenuControlBankTree.cpp)
@@ -23,6 +31,10 @@
 //   FileCopyPopupMenu       the slot and copy menus of a right click in the
 //                           slot list (IPopupMenuControlSlotMenus.cpp)
 //   MakeLibrarianMenu       the eight permanent menus made at start-up
+//                           (IPopupMenuControlFactory.cpp)
+//   DrawNothing (IPopupMenuControl.cpp), AskInAlert,
+//   SaveEditedBankOverItsFile (IPopupMenuControlFolders.cpp)
+//                           helpers of the menus
 // The program selector's menus (bank name, program and bank number) are in
 // IPopupMenuProgSelector.h.
 //
@@ -30,6 +42,8 @@
 // takes only the click; the popup blocks the thread until the user chooses.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +55,67 @@ class PatchFile;
 class PatchLibrarian;
 class EditorServices;
 struct LibrarianParts;
+struct SenderJob;
+
+// ==== PopupMenuControl ========================================================
+// Bound to no parameter, drawing nothing; a click runs the menu's own step
+// (Popup) and redraws the control when that step says so.
+class PopupMenuControl : public IControl {
+ public:
+  void OnMouseDown(int x, int y, IMouseMod* mod) override;
+  // Fills the rectangle with the transparent colour: nothing shows.
+  bool Draw(IGraphics* graphics) override;
+
+ protected:
+  PopupMenuControl(const LibrarianParts* parts, IRECT rect);
+  // The click's step at the click's point; true when the control is to be
+  // redrawn.
+  virtual bool Popup(int x, int y) = 0;
+  // Shows root under the control's rectangle and blocks until the user
+  // chooses: the menu (root or a submenu) whose item was chosen, with its
+  // chosen index; null when dismissed, or without an editor or a window.
+  IPopupMenu* ShowPopup(IPopupMenu* root);
+
+  EditorServices* editor;
+  PatchLibrarian* library;
+  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
+};
+
+// ==== CommandMenuControl ======================================================
+// A menu built by its owner whose items carry their actions: a new item is
+// its text and its action, added in one place. Submenus are owned here;
+// ClearMenus keeps them in place (empty), so a rebuild gives the same
+// menus back in the order they are asked for.
+class CommandMenuControl : public PopupMenuControl {
+ public:
+  IPopupMenu& Root() { return mRoot; }
+  // The item reached from the root by texts: each text but the last names
+  // the opener of a submenu; the first item of each text is taken. Null
+  // when a text names no item.
+  IPopupMenuItem* Item(std::initializer_list<const char*> texts);
+  // Runs that item's action as a choice of it would; false when there is
+  // no such item, it is disabled or has no action, or there is no editor.
+  bool RunItem(std::initializer_list<const char*> texts);
+
+ protected:
+  CommandMenuControl(const LibrarianParts* parts, IRECT rect);
+  // Empties the root and every submenu.
+  void ClearMenus();
+  // The next submenu since ClearMenus: an emptied one, or a new one.
+  IPopupMenu* NewSubmenu();
+  // Clears the check marks of the root and of every submenu.
+  void ClearMarks();
+  // Shows the root; when an item is chosen, clears every check mark and
+  // runs its action (an item without one does nothing; an action marks its
+  // item itself where the menu shows the choice). The chosen menu, null
+  // when dismissed.
+  IPopupMenu* PopupAndRun();
+
+ private:
+  IPopupMenu mRoot;
+  std::vector<std::unique_ptr<IPopupMenu>> mSubmenus;
+  size_t mSubmenusUsed = 0;
+};
 
 // ==== BankMenuTree ===========================================================
 // The menus of one bank menu: the root and every submenu, each listed with
@@ -101,15 +176,9 @@ class BankMenuTree {
 // selection parameter, library index and column it drives.
 enum class BankMenuKind { kUpperFiles, kLowerFiles, kCategories, kSearch, kProgramBankName };
 
-class BankMenuControl : public IControl {
+class BankMenuControl : public PopupMenuControl {
  public:
   BankMenuControl(const LibrarianParts* parts, IRECT rect, BankMenuKind kind);
-
-  // The click path: pick, write the selection parameter, its display, the
-  // library's index, reload the column, redraw (also after a dismissal).
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  // Fills the rectangle with the transparent colour: nothing shows.
-  bool Draw(IGraphics* graphics) override;
 
   // Rebuilds the tree from the library and selects the bank named by the
   // pair (or checks the fallback position); true.
@@ -126,6 +195,10 @@ class BankMenuControl : public IControl {
   int selection = 0;
 
  protected:
+  // The click path: pick, write the selection parameter, its display, the
+  // library's index, reload the column, redraw (also after a dismissal);
+  // without the library or the editor nothing.
+  bool Popup(int x, int y) override;
   // The bank list that the menu's indices point into.
   const std::vector<PatchFile*>& Banks() const;
   bool Upper() const { return mKind == BankMenuKind::kUpperFiles || mKind == BankMenuKind::kProgramBankName; }
@@ -136,9 +209,6 @@ class BankMenuControl : public IControl {
   // display control and the library's index.
   void WriteSelection(int index);
 
-  PatchLibrarian* library;
-  EditorServices* editor;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   BankMenuKind mKind;
   BankMenuTree mTree;
 };
@@ -169,7 +239,10 @@ class RightCategoryPopupMenu : public BankMenuControl {
 class FindCategoryPopupMenu : public BankMenuControl {
  public:
   FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
+
+ protected:
+  // Marks the control dirty after a choice; never asks for a redraw.
+  bool Popup(int x, int y) override;
 };
 
 // The lower list's bank among the search-result banks: one flat menu.
@@ -180,34 +253,29 @@ class RightSearchPopupMenu : public BankMenuControl {
 
 // ==== BankEditPopupMenu ======================================================
 // The librarian's main menu: requests, stores, sync and push, save, import,
-// refresh, help links and the about card. Item indices count separators.
-class BankEditPopupMenu : public IControl {
+// refresh, help links and the about card.
+class BankEditPopupMenu : public CommandMenuControl {
  public:
-  // Indices of the menus below.
-  enum { kRoot = 0, kRequest, kStore, kSaveAs, kImport, kHelp, kUnused1, kUnused2, kNumMenus };
-
   BankEditPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override;
 
   // Empties the menus and adds every item again; the argument is not used.
   void AddMenuItemsIn(EditorServices* editor);
-  // Shows the menu and runs the chosen item; no check mark survives.
-  void doPopupMenu(EditorServices* editor);
-  // Runs the item at index of menu (one of the indices above).
-  void runItem(int menu, int index);
 
-  IPopupMenu& Menu(int menu) { return menus[menu]; }
+ protected:
+  // Shows the menu and runs the chosen item; no check mark survives.
+  bool Popup(int x, int y) override;
 
  private:
+  // The actions that take more than a line.
+  void requestCurrentSound();
+  void pushCurrentMulti();
+  void requestSlot(bool editBuffer);
+  void requestFromMemory(int count);
+  void saveEditedBankAs(bool smf);
+  void importBank(bool smf);
   // Asks whether count programs of the Varno may replace the edited bank's
   // first slots; false when the musician declines (the lines say so).
   bool receiveIntoEditedBank(int count);
-
-  EditorServices* editor;
-  PatchLibrarian* library;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
-  IPopupMenu menus[kNumMenus];
 };
 
 // ==== EditedBankLock ==========================================================
@@ -228,61 +296,49 @@ class EditedBankLock : public IControl {
 // ==== FileEditPopupMenu, FileCopyPopupMenu ===================================
 // Made for one right click in the slot list, at the pointer, and freed after
 // its popup. The slot they act on is the library's selectedUpperSlot, which
-// the list set from the click.
-class FileEditPopupMenu : public IControl {
+// the list set from the click; the list's own operations get the click's
+// point.
+class FileEditPopupMenu : public CommandMenuControl {
  public:
-  enum { kRoot = 0, kGetData, kImport, kCategory, kNumMenus };
-
   FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override;
-
-  void AddMenuItemsIn();
   // Shows the menu and runs the choice; x, y are the right click's point,
   // handed on to the list. Returns 1 when an item was chosen, else 0.
   int doPopupMenu(EditorServices* editor, int x, int y);
-  // Runs the item at index of menu (one of the indices above).
-  void runItem(int menu, int index, int x, int y);
 
-  IPopupMenu& Menu(int menu) { return menus[menu]; }
+ protected:
+  bool Popup(int x, int y) override;
 
  private:
-  // Asks whether count programs of the Varno may replace the edited bank's
-  // first slots; false when the musician declines (the lines say so).
-  bool receiveIntoEditedBank(int count);
+  void AddMenuItemsIn();
+  // Runs one of the list's operations at the click's point; unset, nothing.
+  void runListAction(const std::function<void(int, int)>& action) const;
+  // Posts a job for the selected slot, after a job that runs.
+  void postOrWait(const SenderJob& job);
+  // Asks the Varno for a patch (its edit buffer, or the program) for the
+  // selected slot.
+  void requestPatch(bool editBuffer);
 
-  EditorServices* editor;
-  PatchLibrarian* library;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
-  IPopupMenu menus[kNumMenus];
+  int mClickX = 0, mClickY = 0;
 };
 
-class FileCopyPopupMenu : public IControl {
+class FileCopyPopupMenu : public CommandMenuControl {
  public:
   FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override;
   // Shows "Copy"; chosen, the list remembers the slot at x, y as the paste
   // source. Returns 1 when it was chosen, else 0.
   int doPopupMenu(EditorServices* editor, int x, int y);
 
-  IPopupMenu& Menu() { return root; }
+ protected:
+  bool Popup(int x, int y) override;
 
  private:
-  EditorServices* editor;
-  PatchLibrarian* library;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
-  IPopupMenu root;
+  int mClickX = 0, mClickY = 0;
 };
 
 // ==== MakeLibrarianMenu ======================================================
 // The permanent menu of that ELibrarianMenu (EditorParams.h) on rect, built for
 // the editor (its bank menus take the editor's current name pairs).
 IControl* MakeLibrarianMenu(const LibrarianParts* parts, int menu, IRECT rect);
-
-// Deletes every item of a menu held by value; its place stays, so the items
-// that open it keep pointing at it.
-void EmptyPopupMenu(IPopupMenu* menu);
 
 // Fills a popup menu's rectangle with the transparent colour (what every
 // librarian menu draws).

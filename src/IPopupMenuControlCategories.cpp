@@ -22,16 +22,15 @@ RightCategoryPopupMenu::RightCategoryPopupMenu(const LibrarianParts* parts, IREC
 FindCategoryPopupMenu::FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect)
     : BankMenuControl(parts, rect, BankMenuKind::kCategories) {}
 
-void FindCategoryPopupMenu::OnMouseDown(int, int, IMouseMod*) {
+bool FindCategoryPopupMenu::Popup(int, int) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
-  if (!library || !gui) return;
+  if (!library || !gui) return false;
   // The categories as the library holds them now; no bank is selected by
   // the rebuild (the lower list may show another kind of bank).
   refreshFolderStructure(library, editor, -1, "", "");
-  IRECT area = mRECT;
-  IPopupMenu* chosen = gui->CreateIPopupMenu(mTree.Root(), &area);
+  IPopupMenu* chosen = ShowPopup(mTree.Root());
   std::string bankName, folderName;
-  if (!chosen || mTree.Pick(chosen, Banks(), &bankName, &folderName) < 0) return;
+  if (!chosen || mTree.Pick(chosen, Banks(), &bankName, &folderName) < 0) return false;
   // The switch's own road: the lower list shows the category banks and
   // selects the one named by the lower pair.
   parts->screen->lowerFirstName = bankName;
@@ -39,6 +38,7 @@ void FindCategoryPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   gui->SetParameterFromPlug(kCategorySelection, 1, false);
   editor->OnParamChange(kCategorySelection);
   SetDirty(false);
+  return false;
 }
 
 RightSearchPopupMenu::RightSearchPopupMenu(const LibrarianParts* parts, IRECT rect)

@@ -1,4 +1,3 @@
-#include <new>
 #include <string>
 #include <vector>
 
@@ -26,23 +25,8 @@ const std::vector<PatchFile*> kNoBanks;
 
 }  // namespace
 
-void EmptyPopupMenu(IPopupMenu* menu) {
-  if (!menu || menu->GetNItems() == 0) return;
-  menu->~IPopupMenu();
-  new (menu) IPopupMenu();
-}
-
-bool DrawNothing(IGraphics* graphics, IRECT rect) {
-  if (!graphics) return false;
-  return graphics->FillIRect(&COLOR_TRANSPARENT, &rect, nullptr);
-}
-
 BankMenuControl::BankMenuControl(const LibrarianParts* parts, IRECT rect, BankMenuKind kind)
-    : IControl(parts ? parts->plug : nullptr, rect, -1),
-      library(parts ? parts->library : nullptr),
-      editor(parts ? parts->editor : nullptr),
-      parts(parts),
-      mKind(kind) {
+    : PopupMenuControl(parts, rect), mKind(kind) {
   // The upper bank menu starts from the upper pair, the others from the lower.
   const bool upperPair = kind == BankMenuKind::kUpperFiles;
   const std::string bankName = !editor     ? ""
@@ -59,8 +43,6 @@ LeftPatchPopupMenu::LeftPatchPopupMenu(const LibrarianParts* parts, IRECT rect)
 
 RightPatchPopupMenu::RightPatchPopupMenu(const LibrarianParts* parts, IRECT rect)
     : BankMenuControl(parts, rect, BankMenuKind::kLowerFiles) {}
-
-bool BankMenuControl::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
 const std::vector<PatchFile*>& BankMenuControl::Banks() const {
   if (!library) return kNoBanks;
@@ -126,9 +108,7 @@ void BankMenuControl::checkMenuItemAlone(PatchLibrarian*, EditorServices*, int b
 
 int BankMenuControl::doPopupMenu(EditorServices*, int& chosenSelection) {
   LibrarianScreen* screen = parts ? parts->screen : nullptr;
-  IGraphics* gui = mPlug ? mPlug->GetGUI() : nullptr;
-  IRECT area = mRECT;
-  IPopupMenu* chosen = gui && mTree.Root() ? gui->CreateIPopupMenu(mTree.Root(), &area) : nullptr;
+  IPopupMenu* chosen = ShowPopup(mTree.Root());
   if (!chosen || !screen) return 0;
   std::string* bankName = Upper() ? &screen->upperFirstName : &screen->lowerFirstName;
   std::string* folderName = Upper() ? &screen->upperBankName : &screen->lowerBankName;
@@ -138,15 +118,14 @@ int BankMenuControl::doPopupMenu(EditorServices*, int& chosenSelection) {
 }
 
 // A dismissed menu still writes the unchanged bank back and reloads its column.
-void BankMenuControl::OnMouseDown(int, int, IMouseMod*) {
-  if (!library || !editor) return;
+bool BankMenuControl::Popup(int, int) {
+  if (!library || !editor) return false;
   const bool upper = Upper();
   selection = upper ? library->upperBankIndex : library->lowerBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);
   editor->updatePatchLibrarianView(upper ? 0 : 1);
-  SetRedraw();
-  SetDirty(true);
+  return true;
 }
 
 // The root holds a submenu per subfolder of every folder that has

@@ -43,8 +43,8 @@ bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorService
   return refreshFolderStructure(lib, ed, position, bankName, folderName);
 }
 
-void ProgBankNamePopupMenu::OnMouseDown(int, int, IMouseMod*) {
-  if (!library || !editor) return;
+bool ProgBankNamePopupMenu::Popup(int, int) {
+  if (!library || !editor) return false;
   selection = library->upperBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);
@@ -58,21 +58,15 @@ void ProgBankNamePopupMenu::OnMouseDown(int, int, IMouseMod*) {
                                                : library->selectedUpperSlot.load();
   library->selectedUpperSlot = row;
   editor->sendPatchToDeviceFromLibrarian(row, 0);
-  SetRedraw();
-  SetDirty(true);
+  return true;
 }
 
 // ==== ProgramNumberPopupMenu =================================================
 
 ProgramNumberPopupMenu::ProgramNumberPopupMenu(const LibrarianParts* parts, IRECT rect)
-    : IControl(parts ? parts->plug : nullptr, rect, -1),
-      editor(parts ? parts->editor : nullptr),
-      library(parts ? parts->library : nullptr),
-      parts(parts) {
+    : CommandMenuControl(parts, rect) {
   refreshPatchNames(library, editor, selection);
 }
-
-bool ProgramNumberPopupMenu::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
 std::string ProgramNumberPopupMenu::itemText(const PatchFile* bank, int program) {
   if (bank && program >= 0 && static_cast<size_t>(program) < bank->patches.size() &&
@@ -83,10 +77,13 @@ std::string ProgramNumberPopupMenu::itemText(const PatchFile* bank, int program)
   return text;
 }
 
+IPopupMenu& ProgramNumberPopupMenu::Menu(int index) { return index == 0 ? Root() : *mPrograms[index - 1]; }
+
 // A missing bank, or a slot past the end of a short one, is shown by its
 // program number.
 void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int program) {
-  for (IPopupMenu& menu : menus) EmptyPopupMenu(&menu);
+  ClearMenus();
+  for (IPopupMenu*& submenu : mPrograms) submenu = NewSubmenu();
   const PatchFile* bank = nullptr;
   if (editor && library && parts->flags->librarianMode) {
     const int index = parameterInt(editor ? mPlug : nullptr, kPatchSelectionListUpper);
@@ -94,31 +91,18 @@ void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*,
       bank = library->fileBanks[static_cast<size_t>(index)];
   }
   for (int p = 0; p < kPrograms; ++p)
-    menus[1 + p / kPerSubmenu].AddItem(itemText(bank, p).c_str(), -1, IPopupMenuItem::kNoFlags);
-  for (int k = 0; k < kSubmenus; ++k) menus[0].AddItem(kRootTexts[k], &menus[1 + k]);
+    mPrograms[p / kPerSubmenu]->AddItem(itemText(bank, p).c_str(), [this, p] { selectProgram(p); });
+  for (int k = 0; k < kSubmenus; ++k) Root().AddItem(kRootTexts[k], mPrograms[k]);
   if (program >= 0 && program < kPrograms)
-    menus[1 + program / kPerSubmenu].CheckItemAlone(program % kPerSubmenu);
+    mPrograms[program / kPerSubmenu]->CheckItemAlone(program % kPerSubmenu);
 }
 
-void ProgramNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
-  doPopupMenu(editor, selection);
-  SetRedraw();
-  SetDirty(true);
+bool ProgramNumberPopupMenu::Popup(int, int) {
+  PopupAndRun();
+  return true;
 }
 
-int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
-  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
-  IRECT area = mRECT;
-  IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[0], &area) : nullptr;
-  if (!chosen) return 0;
-  for (IPopupMenu& menu : menus) menu.CheckItemAlone(-1);
-  int submenu = -1;
-  for (int k = 0; k < kSubmenus; ++k)
-    if (chosen == &menus[1 + k]) submenu = k;
-  const int index = chosen->GetChosenItemIdx();
-  if (submenu < 0 || index < 0 || index >= chosen->GetNItems()) return 0;
-  const int program = kPerSubmenu * submenu + index;
-
+void ProgramNumberPopupMenu::selectProgram(int program) {
   if (parts->flags->librarianMode) {
     editor->setLibrarianViewRow(0, program);
     if (library) library->selectedUpperSlot = program;
@@ -132,52 +116,39 @@ int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
       editor->afterPause(0, [manager, program] { manager->postPartRequest(program, true); });
   }
   editor->setParameterNoHandler(kCurrentPatch, program);
-  chosenIndex = index;
-  chosen->CheckItemAlone(index);
-  return index;
+  selection = program % kPerSubmenu;
+  mPrograms[program / kPerSubmenu]->CheckItemAlone(selection);
 }
 
 // ==== BankNumberPopupMenu ====================================================
 
 BankNumberPopupMenu::BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect)
-    : IControl(parts ? parts->plug : nullptr, rect, -1),
-      editor(parts ? parts->editor : nullptr),
-      library(parts ? parts->library : nullptr),
-      parts(parts) {
+    : CommandMenuControl(parts, rect) {
   refreshPatchNames(library, editor, selection);
 }
 
-bool BankNumberPopupMenu::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
-
 void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int bank) {
-  EmptyPopupMenu(&menu);
-  menu.AddItem("Bank P (RAM)", -1, IPopupMenuItem::kNoFlags);
-  menu.CheckItemAlone(std::min(bank, menu.GetNItems()));
+  ClearMenus();
+  Root().AddItem("Bank P (RAM)", [this] { selectBank(0); });
+  Root().CheckItemAlone(std::min(bank, Root().GetNItems()));
 }
 
-void BankNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
-  if (!editor) return;
-  selection = parameterInt(editor ? mPlug : nullptr, kCurrentBank);
-  doPopupMenu(editor, selection);
-  setFromPlug(editor ? mPlug : nullptr, kCurrentBank, selection);
-  SetRedraw();
-  SetDirty(true);
+bool BankNumberPopupMenu::Popup(int, int) {
+  if (!editor) return false;
+  selection = parameterInt(mPlug, kCurrentBank);
+  PopupAndRun();
+  setFromPlug(mPlug, kCurrentBank, selection);
+  return true;
 }
 
-int BankNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenBank) {
-  IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
-  IRECT area = mRECT;
-  IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menu, &area) : nullptr;
-  if (chosen) menu.CheckItemAlone(-1);
-  if (chosen != &menu) return 0;
-  chosenBank = chosen->GetChosenItemIdx();
-  setFromPlug(editor ? mPlug : nullptr, kCurrentBank, chosenBank);
+void BankNumberPopupMenu::selectBank(int bank) {
+  selection = bank;
+  setFromPlug(mPlug, kCurrentBank, bank);
   editor->BankChangeMessage();
   if (MIDIMessageManager* manager = parts->manager) {
     const int program = parameterInt(mPlug, kCurrentPatch);
     editor->afterPause(0, [manager, program] { manager->postPartRequest(program, true); });
   }
-  editor->setParameterNoHandler(kCurrentBank, chosenBank);
-  menu.CheckItemAlone(chosenBank);
-  return chosenBank;
+  editor->setParameterNoHandler(kCurrentBank, bank);
+  Root().CheckItemAlone(bank);
 }

@@ -20,62 +20,62 @@ struct LibrarianParts;
 class ProgBankNamePopupMenu : public BankMenuControl {
  public:
   ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
   // The folder-tree rebuild under the selector's name.
   bool refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int position, std::string bankName,
                          std::string folderName);
+
+ protected:
+  bool Popup(int x, int y) override;
 };
 
-class ProgramNumberPopupMenu : public IControl {
+// Each program's item selects its program: the slot of the edited bank in
+// librarian mode, else the synthesizer's program.
+class ProgramNumberPopupMenu : public CommandMenuControl {
  public:
   static constexpr int kSubmenus = 10;
 
   ProgramNumberPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override;
 
   // Rebuilds the menus (the edited bank's patch names in librarian mode,
   // else "Program 01" .. "Program 99") and checks program (0..98; others
   // check nothing).
   void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int program);
-  // Shows the menu and selects the chosen program: the slot of the edited
-  // bank in librarian mode, else the synthesizer's program. Returns the
-  // chosen index within its submenu (also in selection), 0 when none.
-  int doPopupMenu(EditorServices* editor, int& selection);
   // The text of program p's item when the menu is built from bank (null:
   // no bank): the patch's name, "Program NN" where it has none.
   static std::string itemText(const PatchFile* bank, int program);
 
-  // 0: the root; 1 + k: submenu k.
-  IPopupMenu& Menu(int index) { return menus[index]; }
+  // 0: the root; 1 + k: submenu k (programs 10k to 10k + 9).
+  IPopupMenu& Menu(int index);
+  // The chosen program's index within its submenu; 0 until one is chosen.
   int selection = 0;
 
+ protected:
+  // Shows the menu; a chosen program clears every mark, is selected and
+  // marked alone.
+  bool Popup(int x, int y) override;
+
  private:
-  EditorServices* editor;
-  PatchLibrarian* library;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
-  IPopupMenu menus[1 + kSubmenus];
+  void selectProgram(int program);
+
+  IPopupMenu* mPrograms[kSubmenus] = {};  // the submenus, in the root's order
 };
 
-class BankNumberPopupMenu : public IControl {
+// The synthesizer's banks; a choice selects the bank on the synthesizer,
+// then requests the current program's sound.
+class BankNumberPopupMenu : public CommandMenuControl {
  public:
   BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect);
-  void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override;
 
   // One item, "Bank P (RAM)", checked for bank 0.
   void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int bank);
-  // Shows the menu and selects the chosen bank on the synthesizer, then
-  // requests the current program's sound. Returns the chosen index (also in
-  // selection), 0 when none.
-  int doPopupMenu(EditorServices* editor, int& selection);
 
-  IPopupMenu& Menu() { return menu; }
+  // The bank chosen last, else the bank parameter's when the menu opened.
   int selection = 0;
 
+ protected:
+  // Shows the menu; a choice clears the mark, selects its bank and marks it.
+  bool Popup(int x, int y) override;
+
  private:
-  EditorServices* editor;
-  PatchLibrarian* library;
-  const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
-  IPopupMenu menu;
+  void selectBank(int bank);
 };

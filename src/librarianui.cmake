@@ -4,7 +4,7 @@
 # are given the editor's parts (LibrarianScreen.h) when they are made.
 target_sources(vivivi_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LibrarianScreen.h ${CMAKE_CURRENT_LIST_DIR}/LibrarianScreen.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.h
+  ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.h ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlBankTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlFolders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlCategories.cpp

@@ -1,5 +1,7 @@
 #include "KIT/IModule/IPopupMenu.h"
 
+#include <utility>
+
 // ---- IPopupMenuItem ----------------------------------------------------------
 
 IPopupMenuItem::IPopupMenuItem(const char* text, int flags) : mFlags(flags) {
@@ -15,6 +17,13 @@ void IPopupMenuItem::SetChecked(bool state) {
     mFlags |= kChecked;
   else
     mFlags &= ~kChecked;
+}
+
+bool IPopupMenuItem::Run() const {
+  if (!GetEnabled() || !mAction) return false;
+  const std::function<void()> action = mAction;
+  action();
+  return true;
 }
 
 // ---- IPopupMenu --------------------------------------------------------------
@@ -41,6 +50,12 @@ IPopupMenuItem* IPopupMenu::AddItem(const char* text, int index, IPopupMenu* sub
 
 IPopupMenuItem* IPopupMenu::AddItem(const char* text, IPopupMenu* submenu) {
   return AddItem(text, -1, submenu);
+}
+
+IPopupMenuItem* IPopupMenu::AddItem(const char* text, std::function<void()> action, int itemFlags) {
+  IPopupMenuItem* item = AddItem(new IPopupMenuItem(text, itemFlags), -1);
+  if (item) item->SetAction(std::move(action));
+  return item;
 }
 
 IPopupMenuItem* IPopupMenu::AddSeparator(int index) {
@@ -70,4 +85,9 @@ void IPopupMenu::CheckItemAlone(int index) {
 bool IPopupMenu::IsItemChecked(int index) const {
   const IPopupMenuItem* item = GetItem(index);
   return item && item->GetChecked();
+}
+
+bool IPopupMenu::RunChosenItem() const {
+  const IPopupMenuItem* item = GetItem(mChosenItemIdx);
+  return item && item->Run();
 }

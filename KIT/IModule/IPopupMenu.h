@@ -1,9 +1,13 @@
 // The platform-neutral description of a popup menu: an ordered list of items,
-// each with a text, an optional submenu and flags, a numbering mode for the
-// item texts and the index of the item the user chose. Owners build and
-// refresh menus and hand them to IGraphics::CreateIPopupMenu, whose platform
-// binding shows them and writes the chosen index back.
+// each with a text, an optional submenu, flags and an optional action, a
+// numbering mode for the item texts and the index of the item the user
+// chose. Owners build and refresh menus and hand them to
+// IGraphics::CreateIPopupMenu, whose platform binding shows them and writes
+// the chosen index back; RunChosenItem then runs the chosen item's action.
 #pragma once
+
+#include <functional>
+#include <utility>
 
 #include "KIT/kitstring.h"
 #include "KIT/ptrlist.h"
@@ -27,10 +31,21 @@ class IPopupMenuItem {
   bool GetIsTitle() const { return mFlags & kTitle; }
   bool GetIsSeparator() const { return mFlags & kSeparator; }
 
+  // What choosing the item does; none (the default) leaves the choice to
+  // the menu's owner.
+  void SetAction(std::function<void()> action) { mAction = std::move(action); }
+  bool HasAction() const { return static_cast<bool>(mAction); }
+  const std::function<void()>& GetAction() const { return mAction; }
+  // Runs the action as a choice of the item does; false, running nothing,
+  // when the item is disabled or has no action. A copy of the action runs,
+  // so it may delete this item (its owner rebuilding the menu).
+  bool Run() const;
+
  private:
   KIT_String mText;
   IPopupMenu* mSubmenu = nullptr;
   int mFlags = kNoFlags;
+  std::function<void()> mAction;
 };
 
 class IPopupMenu {
@@ -50,6 +65,9 @@ class IPopupMenu {
   IPopupMenuItem* AddItem(const char* text, int index = -1, int itemFlags = IPopupMenuItem::kNoFlags);
   IPopupMenuItem* AddItem(const char* text, int index, IPopupMenu* submenu);
   IPopupMenuItem* AddItem(const char* text, IPopupMenu* submenu);
+  // An appended item that runs action when it is chosen.
+  IPopupMenuItem* AddItem(const char* text, std::function<void()> action,
+                          int itemFlags = IPopupMenuItem::kNoFlags);
   // An item with empty text and the separator flag; separators count as
   // positions like any item.
   IPopupMenuItem* AddSeparator(int index = -1);
@@ -75,6 +93,10 @@ class IPopupMenu {
 
   int GetChosenItemIdx() const { return mChosenItemIdx; }
   void SetChosenItemIdx(int index) { mChosenItemIdx = index; }
+  // Runs the item at the chosen index (IPopupMenuItem::Run); false when
+  // that index names no item or the item ran nothing. The action may
+  // rebuild this menu.
+  bool RunChosenItem() const;
   // A flag kept for the owner; no operation here reads it.
   bool GetPredefinedFlag() const { return mPredefinedFlag; }
   void SetPredefinedFlag(bool on) { mPredefinedFlag = on; }

@@ -1,7 +1,7 @@
 // The librarian's bank menus on the real editor: the folder tree of the file
 // banks, the category and search-result menus, the pick of a chosen item
-// (through the window's popup, answered by a script), the fallback mark of
-// a rebuild and the selection of a bank by its name pair.
+// (through the window's popup, answered by a script choosing by texts), the
+// fallback mark of a rebuild and the selection of a bank by its name pair.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,12 +17,6 @@ using Strings = std::vector<std::string>;
 class BankMenusTest : public LibrarianMenusTest {
  protected:
   BankMenuControl* Upper() { return Menu<BankMenuControl>(kMenuLeftPatch); }
-  // The root item of that text; -1 for none.
-  static int ItemOf(const IPopupMenu* menu, const std::string& text) {
-    for (int i = 0; i < menu->GetNItems(); ++i)
-      if (text == menu->GetItemText(i)) return i;
-    return -1;
-  }
   // Every checked item over the listed menus of a tree, as "folder:text".
   static Strings Marks(const BankMenuTree& tree) {
     Strings marks;
@@ -51,12 +45,14 @@ TEST_F(BankMenusTest, TheFolderTreeListsSubfoldersAsSubmenusAndRootBanksAsItems)
     EXPECT_EQ(root->GetItem(i)->GetFlags() & ~IPopupMenuItem::kChecked, 0) << text;
   }
   // A subfolder's menu: its sub-subfolder first, then its own banks.
-  const IPopupMenu* sub1 = root->GetItem(ItemOf(root, "Sub1"))->GetSubmenu();
+  const IPopupMenu* sub1 = Submenu(*root, "Sub1");
+  ASSERT_NE(sub1, nullptr);
   EXPECT_EQ(Texts(*sub1), (Strings{"Deep", "C.vrn"}));
   const IPopupMenu* deep = sub1->GetItem(0)->GetSubmenu();
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(Texts(*deep), (Strings{"D.vrn"}));
-  EXPECT_EQ(Texts(*root->GetItem(ItemOf(root, "Sub2"))->GetSubmenu()), (Strings{"E.vrn"}));
+  ASSERT_NE(Submenu(*root, "Sub2"), nullptr);
+  EXPECT_EQ(Texts(*Submenu(*root, "Sub2")), (Strings{"E.vrn"}));
 
   // Listed in the order completed: a sub-subfolder before its subfolder, the
   // root last under the library folder's name.
@@ -80,20 +76,16 @@ TEST_F(BankMenusTest, AChoiceSelectsItsBankByFolderAndNameAndMarksItAlone) {
     WriteBank(name);
   OpenWithWindow();
   BankMenuControl* upper = Upper();
-  const IPopupMenu* root = upper->Tree().Root();
-  const int sub1 = ItemOf(root, "Sub1"), sub2 = ItemOf(root, "Sub2");
-  ASSERT_GE(sub1, 0);
-  ASSERT_GE(sub2, 0);
 
   const struct {
     const char* why;
-    std::vector<int> path;
+    Strings path;
     std::string bank, folder;
   } kCases[] = {
-      {"a bank two submenus deep", {sub1, 0, 0}, "D.vrn", "Deep"},
-      {"the bank of that name in the second folder", {sub2, 0}, "Same.vrn", "Sub2"},
-      {"the bank of that name in the first folder", {sub1, 1}, "Same.vrn", "Sub1"},
-      {"a bank of the library folder itself", {ItemOf(root, "B.vrn")}, "B.vrn", "Patches"},
+      {"a bank two submenus deep", {"Sub1", "Deep", "D.vrn"}, "D.vrn", "Deep"},
+      {"the bank of that name in the second folder", {"Sub2", "Same.vrn"}, "Same.vrn", "Sub2"},
+      {"the bank of that name in the first folder", {"Sub1", "Same.vrn"}, "Same.vrn", "Sub1"},
+      {"a bank of the library folder itself", {"B.vrn"}, "B.vrn", "Patches"},
   };
   for (const auto& c : kCases) {
     Choose(c.path);
@@ -121,8 +113,7 @@ TEST_F(BankMenusTest, AnItemWhoseBankIsGoneChangesNeitherTheBankNorTheNamePair) 
   for (const char* name : {"A.vrn", "B.vrn"}) WriteBank(name);
   OpenWithWindow();
   BankMenuControl* upper = Upper();
-  const IPopupMenu* root = upper->Tree().Root();
-  Choose({ItemOf(root, "B.vrn")});
+  Choose({"B.vrn"});
   upper->OnMouseDown(0, 0, nullptr);
   const int b = FileBankIndex("B.vrn");
   ASSERT_EQ(Library().upperBankIndex, b);
@@ -130,7 +121,7 @@ TEST_F(BankMenusTest, AnItemWhoseBankIsGoneChangesNeitherTheBankNorTheNamePair) 
   // The library no longer holds "A.vrn" under that name; the menu still
   // shows it.
   Library().fileBanks[static_cast<size_t>(FileBankIndex("A.vrn"))]->fileName = "Renamed.vrn";
-  Choose({ItemOf(root, "A.vrn")});
+  Choose({"A.vrn"});
   upper->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().upperBankIndex, b);
   EXPECT_EQ(m_plug->upperFirstName, "B.vrn");
@@ -216,7 +207,7 @@ TEST_F(BankMenusTest, TheCategoryMenuHasASubmenuPerCategoryWithBanksAndSelectsIn
   const IPopupMenu* sub = root->GetItem(last)->GetSubmenu();
   const int item = sub->GetNItems() > 1 ? 1 : 0;
   const std::string bankName = sub->GetItemText(item), folder = root->GetItemText(last);
-  Choose({last, item});
+  Choose({folder, bankName});
   menu->OnMouseDown(0, 0, nullptr);
   int expected = -1;
   for (size_t j = 0; j < Library().categoryBanks.size(); ++j)
@@ -252,7 +243,7 @@ TEST_F(BankMenusTest, TheSearchMenuListsEveryResultBankFlatAndAChoiceTakesTheLib
   ASSERT_EQ(tree.ListedCount(), 1);
   EXPECT_EQ(tree.ListedFolder(0), "Patches");
 
-  Choose({1});
+  Choose({banks[1]});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().lowerBankIndex, 1);
   EXPECT_EQ(m_plug->lowerFirstName, banks[1]);
@@ -278,11 +269,8 @@ TEST_F(BankMenusTest, TheBankNameMenuSelectsTheEditedBankAndNamesItInTheUpperPai
   for (const char* name : {"A.vrn", "B.vrn", "Sub/C.vrn"}) WriteBank(name);
   OpenWithWindow();
   BankMenuControl* names = Menu<BankMenuControl>(kMenuProgBankName);
-  const IPopupMenu* root = names->Tree().Root();
-  const int sub = ItemOf(root, "Sub");
-  ASSERT_GE(sub, 0);
   const std::string lowerBank = m_plug->lowerFirstName, lowerFolder = m_plug->lowerBankName;
-  Choose({sub, 0});
+  Choose({"Sub", "C.vrn"});
   names->OnMouseDown(0, 0, nullptr);
   const int c = FileBankIndex("C.vrn", "Sub");
   EXPECT_EQ(Library().upperBankIndex, c);
@@ -306,7 +294,7 @@ TEST_F(BankMenusTest, TheBankNameMenuSendsTheSlotTheListShowsSelected) {
   m_plug->librarianView->selectedUpperRow = 7;
   Library().selectedUpperSlot = 2;
   m_plug->GetParam(kCurrentPatch)->Set(0);
-  Choose({ItemOf(names->Tree().Root(), "B.vrn")});
+  Choose({"B.vrn"});
   names->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().upperBankIndex, FileBankIndex("B.vrn"));
   EXPECT_EQ(Library().selectedUpperSlot.load(), 7);

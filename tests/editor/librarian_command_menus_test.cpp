@@ -1,5 +1,5 @@
 // The librarian's command menus on the real editor: the main menu's items
-// and what each does, the slot and copy menus of a right click, and the
+// and what each does (items chosen by their texts), the slot and copy menus of a right click, and the
 // program and bank number menus. Popups are answered by a script through the
 // window's headless popup.
 #include <atomic>
@@ -45,55 +45,56 @@ class CommandMenusTest : public LibrarianMenusTest {
 
 // ---- The main menu -----------------------------------------------------------------
 
-TEST_F(CommandMenusTest, TheMainMenuHasItsItemsAtTheirIndicesSeparatorsCounted) {
+TEST_F(CommandMenusTest, TheMainMenuHasItsItemsInOrderWithTheirSeparatorsAndSubmenus) {
   OpenWithWindow();
   BankEditPopupMenu* menu = Main();
+  IPopupMenu& root = menu->Root();
   const struct {
-    int menu;
-    Strings texts;  // "" for a separator
+    const char* opener;  // the root item that opens the menu; null for the root
+    Strings texts;       // "" for a separator
   } kMenus[] = {
-      {BankEditPopupMenu::kRoot,
+      {nullptr,
        {"Request Patch Data", "", "Store Patch Data", "", "Sync Current Data from HW",
         "Push Current Multi to HW", "", "Save (Overwrite current bank)", "Save As...", "", "Import...",
         "Refresh Folders", "Other Helpful things...", "", "About this Plug-in..."}},
-      {BankEditPopupMenu::kRequest,
+      {"Request Patch Data",
        {"from Active Slot to Plug-in GUI", "from Active Slot to Librarian", "from Selected Program Slot", "",
         "First 40 from Memory", "All Patches from Memory"}},
-      {BankEditPopupMenu::kStore, {"To Currently Selected Slot", "", "All Current Patches to Hardware"}},
-      {BankEditPopupMenu::kSaveAs, {"Standard MIDI (*.mid)", "VivivI Format (*.vrn)"}},
-      {BankEditPopupMenu::kImport, {"Standard MIDI (*.mid)", "SysEx (*.syx / *.vrn)"}},
-      {BankEditPopupMenu::kHelp,
+      {"Store Patch Data", {"To Currently Selected Slot", "", "All Current Patches to Hardware"}},
+      {"Save As...", {"Standard MIDI (*.mid)", "VivivI Format (*.vrn)"}},
+      {"Import...", {"Standard MIDI (*.mid)", "SysEx (*.syx / *.vrn)"}},
+      {"Other Helpful things...",
        {"Open Data Folder", "Open User Manual", "Open Support Ticket", "Check for Updates",
         "DAW Setup Guides"}},
-      {BankEditPopupMenu::kUnused1, {}},
-      {BankEditPopupMenu::kUnused2, {}},
   };
+  std::vector<const IPopupMenu*> submenus;
   for (const auto& m : kMenus) {
-    IPopupMenu& popup = menu->Menu(m.menu);
-    EXPECT_EQ(Texts(popup), m.texts) << m.menu;
-    for (int i = 0; i < popup.GetNItems(); ++i)
-      EXPECT_EQ(popup.GetItem(i)->GetIsSeparator(), m.texts[static_cast<size_t>(i)].empty())
-          << m.menu << " " << i;
+    const std::string name = m.opener ? m.opener : "the root";
+    IPopupMenu* popup = m.opener ? Submenu(root, m.opener) : &root;
+    ASSERT_NE(popup, nullptr) << name;
+    submenus.push_back(popup);
+    EXPECT_EQ(Texts(*popup), m.texts) << name;
+    for (int i = 0; i < popup->GetNItems(); ++i) {
+      const IPopupMenuItem* item = popup->GetItem(i);
+      EXPECT_EQ(item->GetIsSeparator(), m.texts[static_cast<size_t>(i)].empty()) << name << " " << i;
+      // Every item but a separator and a submenu's opener does something.
+      EXPECT_EQ(item->HasAction(), !item->GetIsSeparator() && !item->GetSubmenu()) << name << " " << i;
+      // Only the user manual is disabled; nothing is checked.
+      EXPECT_EQ(item->GetEnabled(), item->GetText() != std::string("Open User Manual")) << name << " " << i;
+      EXPECT_FALSE(item->GetChecked()) << name << " " << i;
+    }
   }
-  IPopupMenu& root = menu->Menu(BankEditPopupMenu::kRoot);
-  const struct {
-    int item, submenu;
-  } kOpeners[] = {{0, BankEditPopupMenu::kRequest},
-                  {2, BankEditPopupMenu::kStore},
-                  {8, BankEditPopupMenu::kSaveAs},
-                  {10, BankEditPopupMenu::kImport},
-                  {12, BankEditPopupMenu::kHelp}};
-  for (const auto& o : kOpeners)
-    EXPECT_EQ(root.GetItem(o.item)->GetSubmenu(), &menu->Menu(o.submenu)) << o.item;
-  // Only the user manual is disabled.
-  for (int i = 0; i < menu->Menu(BankEditPopupMenu::kHelp).GetNItems(); ++i)
-    EXPECT_EQ(menu->Menu(BankEditPopupMenu::kHelp).GetItem(i)->GetEnabled(), i != 1) << i;
+  // Each submenu is opened by its own item only.
+  for (size_t i = 1; i < submenus.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(submenus[i], submenus[j]) << kMenus[i].opener;
 
-  // Filled again on the librarian tab: the same items, once.
+  // Filled again on the librarian tab: the same items, once, in the same
+  // submenus.
   m_plug->GetParam(kMainTab)->Set(1.0);
   m_plug->OnParamChange(kMainTab);
   EXPECT_EQ(Texts(root), kMenus[0].texts);
-  EXPECT_EQ(menu->Menu(BankEditPopupMenu::kRequest).GetNItems(), 6);
+  EXPECT_EQ(Submenu(root, "Request Patch Data"), submenus[1]);
+  EXPECT_EQ(Texts(*submenus[1]), kMenus[1].texts);
 }
 
 TEST_F(CommandMenusTest, MainMenuChoicesActOnTheEditorAndLeaveNoMark) {
@@ -103,37 +104,45 @@ TEST_F(CommandMenusTest, MainMenuChoicesActOnTheEditorAndLeaveNoMark) {
   const std::string file = (PatchesFolder() / "A.vrn").string();
 
   // About: the about card shows.
-  Choose({14});
+  Choose({"About this Plug-in..."});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_TRUE(m_plug->aboutWindowLayer->visible);
 
   // Refresh Folders: a bank put into the folder afterwards is found.
   WriteBank("B.vrn", 99, 4);
-  Choose({11});
+  Choose({"Refresh Folders"});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().fileBanks.size(), 2u);
 
   // Import: the library is rescanned even when the file dialog is cancelled.
   WriteBank("C.vrn", 99, 6);
-  Choose({10, 1});
+  Choose({"Import...", "SysEx (*.syx / *.vrn)"});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().fileBanks.size(), 3u);
 
   // Save: the edited bank goes back into its own file.
   Library().upperBankIndex = FileBankIndex("A.vrn");
   Edited().patches[3].messages[0][76] = 'Z';
-  Choose({7});
+  Choose({"Save (Overwrite current bank)"});
   menu->OnMouseDown(0, 0, nullptr);
   const std::string saved = ReadFile(file);
   ASSERT_GE(saved.size(), 4u * 92);
   EXPECT_EQ(saved[3 * 92 + 76], 'Z');
 
-  // A separator, the disabled user manual and a dismissal do nothing.
-  for (const std::vector<int>& path : {std::vector<int>{1}, std::vector<int>{12, 1}, std::vector<int>{}}) {
+  // A separator, the disabled user manual and a dismissal do nothing; the
+  // manual's item runs nothing even when asked directly.
+  for (const Strings& path :
+       {Strings{""}, Strings{"Other Helpful things...", "Open User Manual"}, Strings{}}) {
     Choose(path);
     menu->OnMouseDown(0, 0, nullptr);
   }
-  for (int m = 0; m < BankEditPopupMenu::kNumMenus; ++m) EXPECT_TRUE(Checked(menu->Menu(m)).empty()) << m;
+  EXPECT_FALSE(menu->RunItem({"Other Helpful things...", "Open User Manual"}));
+  EXPECT_FALSE(menu->RunItem({"Request Patch Data"}));  // an opener
+  EXPECT_FALSE(menu->RunItem({"No Such Item"}));
+  std::vector<IPopupMenu*> menus = {&menu->Root()};
+  for (int i = 0; i < menu->Root().GetNItems(); ++i)
+    if (IPopupMenu* sub = menu->Root().GetItem(i)->GetSubmenu()) menus.push_back(sub);
+  for (const IPopupMenu* m : menus) EXPECT_TRUE(Checked(*m).empty()) << Texts(*m).front();
 }
 
 TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothing) {
@@ -141,7 +150,7 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
   BankEditPopupMenu* menu = Main();
   // No output: nothing is set, nothing posted.
   m_plug->flags.sendGlobalsWithSound = false;
-  menu->runItem(BankEditPopupMenu::kRoot, 5);
+  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
   EXPECT_FALSE(m_plug->flags.transferHold);
   EXPECT_FALSE(m_plug->flags.sendGlobalsWithSound);
   EXPECT_FALSE(m_plug->midiManager->dataThread.isRunning());
@@ -152,13 +161,13 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
   m_plug->flags.sendGlobalsWithSound = false;
   m_plug->flags.transferHold = false;
   ASSERT_TRUE(m_plug->midiManager->dataThread.isRunning());
-  menu->runItem(BankEditPopupMenu::kRoot, 5);
+  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
   EXPECT_FALSE(m_plug->flags.transferHold);
   EXPECT_FALSE(m_plug->flags.sendGlobalsWithSound);
   m_plug->midiManager->waitForJobs();
 
   // Idle: posted, with the globals going out with the sound.
-  menu->runItem(BankEditPopupMenu::kRoot, 5);
+  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
   EXPECT_TRUE(m_plug->flags.sendGlobalsWithSound);
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobSendArrangement);
@@ -175,18 +184,66 @@ TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
     while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   BusyDataThread();
-  menu->runItem(BankEditPopupMenu::kRoot, 4);  // waits
+  ASSERT_TRUE(menu->RunItem({"Sync Current Data from HW"}));  // waits
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobSendArrangement);
   held = false;
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
   FastJobs();
-  Choose({0, 0});  // Request Patch Data > from Active Slot to Plug-in GUI, idle
+  Choose({"Request Patch Data", "from Active Slot to Plug-in GUI"});  // idle
   menu->OnMouseDown(0, 0, nullptr);
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
+}
+
+// Items that look alike each do their own thing: a request of the edited
+// slot asks for the edit buffer or the program, from the main menu and
+// from the slot menu; the two stores say what they did not send.
+TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
+  WriteBank("A.vrn", 99, 0);
+  OpenWithWindow();
+  FastJobs();
+  Library().upperBankIndex = FileBankIndex("A.vrn");
+  Library().selectedUpperSlot = 4;
+  const struct {
+    Strings path;
+    bool slotMenu;
+    bool editBuffer;
+  } kRequests[] = {
+      {{"Request Patch Data", "from Active Slot to Librarian"}, false, true},
+      {{"Request Patch Data", "from Selected Program Slot"}, false, false},
+      {{"Get DATA from..", "Hardware Edit Buffer"}, true, true},
+      {{"Get DATA from..", "Hardware by Prog No."}, true, false},
+  };
+  for (const auto& c : kRequests) {
+    SCOPED_TRACE(c.path.back());
+    Choose(c.path);
+    if (c.slotMenu)
+      EXPECT_EQ(m_plug->showFileEditMenu(10, 10), 1);
+    else
+      Main()->OnMouseDown(0, 0, nullptr);
+    m_plug->midiManager->waitForJobs();
+    const SenderJob posted = m_plug->midiManager->postedJob(m_plug->midiManager->dataThread);
+    EXPECT_EQ(posted.jobCode, kJobSinglePatchRequest);
+    EXPECT_EQ(posted.editBufferRequest, c.editBuffer);
+  }
+
+  // No output is open: each store says so in its own words.
+  const struct {
+    const char* item;
+    const char* value;
+  } kStores[] = {{"To Currently Selected Slot", "Nothing sent to the Varno"},
+                 {"All Current Patches to Hardware", "No program stored"}};
+  for (const auto& c : kStores) {
+    m_plug->setDisplayText(kControlDisplayValue, "");
+    Choose({"Store Patch Data", c.item});
+    Main()->OnMouseDown(0, 0, nullptr);
+    Tick();
+    EXPECT_EQ(DisplayText(kControlDisplayName), "Set MIDI I/O First!") << c.item;
+    EXPECT_EQ(DisplayText(kControlDisplayValue), c.value) << c.item;
+  }
 }
 
 // ---- The slot and copy menus ----------------------------------------------------------
@@ -194,18 +251,32 @@ TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
 TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
   OpenWithWindow();
   FileEditPopupMenu menu(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
-  EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kRoot)),
-            (Strings{"Paste", "", "Rename", "Set Category", "", "Initialize Slot", "Get DATA from..", "",
-                     "Import.."}));
-  EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kCategory)),
-            (Strings{"NONE", "ARP", "ATMO", "BASS", "DRUM", "FX",   "KEYS", "LEAD", "MONO", "PAD", "PERC",
-                     "POLY", "SEQ", "DUB",  "LUSH", "STRG", "PLUK", "WIND", "NOIS", "EXFX", "INIT"}));
-  EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kGetData)),
-            (Strings{"Plug-in (active patch)", "", "Hardware Edit Buffer", "Hardware by Prog No."}));
-  EXPECT_EQ(Texts(menu.Menu(FileEditPopupMenu::kImport)),
-            (Strings{"Varno 1 Single Patch", "Varno 2 Single Patch"}));
+  IPopupMenu& root = menu.Root();
+  EXPECT_EQ(Texts(root), (Strings{"Paste", "", "Rename", "Set Category", "", "Initialize Slot",
+                                  "Get DATA from..", "", "Import.."}));
+  const struct {
+    const char* opener;
+    Strings texts;
+  } kSubmenus[] = {
+      {"Set Category", {"NONE", "ARP", "ATMO", "BASS", "DRUM", "FX",   "KEYS", "LEAD", "MONO", "PAD", "PERC",
+                        "POLY", "SEQ", "DUB",  "LUSH", "STRG", "PLUK", "WIND", "NOIS", "EXFX", "INIT"}},
+      {"Get DATA from..", {"Plug-in (active patch)", "", "Hardware Edit Buffer", "Hardware by Prog No."}},
+      {"Import..", {"Varno 1 Single Patch", "Varno 2 Single Patch"}},
+  };
+  for (const auto& m : kSubmenus) {
+    const IPopupMenu* sub = Submenu(root, m.opener);
+    ASSERT_NE(sub, nullptr) << m.opener;
+    EXPECT_EQ(Texts(*sub), m.texts) << m.opener;
+    for (int i = 0; i < sub->GetNItems(); ++i)
+      EXPECT_EQ(sub->GetItem(i)->HasAction(), !sub->GetItem(i)->GetIsSeparator()) << m.opener << " " << i;
+  }
+  for (int i = 0; i < root.GetNItems(); ++i) {
+    const IPopupMenuItem* item = root.GetItem(i);
+    EXPECT_EQ(item->HasAction(), !item->GetIsSeparator() && !item->GetSubmenu()) << i;
+    EXPECT_TRUE(item->GetEnabled()) << i;
+  }
   FileCopyPopupMenu copy(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
-  EXPECT_EQ(Texts(copy.Menu()), (Strings{"Copy"}));
+  EXPECT_EQ(Texts(copy.Root()), (Strings{"Copy"}));
 }
 
 TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
@@ -221,7 +292,7 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
 
   // The menu exists only while its popup runs.
   bool sawMenu = false;
-  Choose({0});
+  Choose({"Paste"});
   auto script = m_backend->onMenu;
   m_backend->onMenu = [&](HeadlessBackend& b) {
     sawMenu = sawMenu || m_plug->fileEditMenu != nullptr;
@@ -230,9 +301,9 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   EXPECT_EQ(m_plug->showFileEditMenu(40, 120), 1);
   EXPECT_TRUE(sawMenu);
   EXPECT_EQ(m_plug->fileEditMenu, nullptr);
-  Choose({2});
+  Choose({"Rename"});
   m_plug->showFileEditMenu(41, 121);
-  Choose({0});
+  Choose({"Copy"});
   EXPECT_EQ(m_plug->showFileCopyMenu(42, 400), 1);
   EXPECT_EQ(m_plug->fileCopyMenu, nullptr);
   Choose({});
@@ -243,7 +314,7 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   Library().selectedUpperSlot = 4;
   m_plug->setLibrarianViewRow(0, 4);
   const std::string name = Edited().patches[4].name;
-  Choose({3, 20});
+  Choose({"Set Category", "INIT"});
   m_plug->showFileEditMenu(10, 10);
   EXPECT_EQ(Edited().patches[4].category, "INIT");
   ASSERT_GE(Edited().patches[4].messages.at(0).size(), 92u);
@@ -254,16 +325,16 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   // Initialize Slot while the data thread is busy: it follows the running job.
   m_plug->flags.midiOutputOpen = true;
   BusyDataThread();
-  Choose({5});
+  Choose({"Initialize Slot"});
   m_plug->showFileEditMenu(10, 10);
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobInitClassicPatch);
   // Idle: the initial sound is asked for the slot; then the editor's sound.
-  Choose({5});
+  Choose({"Initialize Slot"});
   m_plug->showFileEditMenu(10, 10);
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobInitClassicPatch);
-  Choose({6, 0});
+  Choose({"Get DATA from..", "Plug-in (active patch)"});
   m_plug->showFileEditMenu(10, 10);
   m_plug->midiManager->waitForJobs();
   const SenderJob posted = m_plug->midiManager->postedJob(m_plug->midiManager->dataThread);
@@ -294,7 +365,7 @@ TEST_F(CommandMenusTest, ProgramsAreNumberedOneToNinetyNineInTenSubmenus) {
 
   // Choosing the fourth item of "21-30" selects program 23 ("Program 24").
   FastJobs();
-  Choose({2, 3});
+  Choose({"21-30", "Program 24"});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Value(kCurrentPatch), 23.0);
   EXPECT_EQ(menu->selection, 3);
@@ -333,7 +404,7 @@ TEST_F(CommandMenusTest, InLibrarianModeAChosenProgramSelectsItsSlot) {
   OpenWithWindow();
   m_plug->flags.librarianMode = true;
   Programs()->refreshPatchNames(&Library(), m_plug, 0);
-  Choose({4, 7});
+  Choose({"41-50", Edited().patches.at(47).name});
   Programs()->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().selectedUpperSlot, 47);
   EXPECT_EQ(Value(kCurrentPatch), 47.0);
@@ -342,16 +413,16 @@ TEST_F(CommandMenusTest, InLibrarianModeAChosenProgramSelectsItsSlot) {
 TEST_F(CommandMenusTest, TheBankMenuHoldsTheMemoryBank) {
   OpenWithWindow();
   BankNumberPopupMenu* menu = Menu<BankNumberPopupMenu>(kMenuBankNumber);
-  EXPECT_EQ(Texts(menu->Menu()), (Strings{"Bank P (RAM)"}));
+  EXPECT_EQ(Texts(menu->Root()), (Strings{"Bank P (RAM)"}));
   menu->refreshPatchNames(&Library(), m_plug, 0);
-  EXPECT_EQ(Checked(menu->Menu()), std::vector<int>{0});
+  EXPECT_EQ(Checked(menu->Root()), std::vector<int>{0});
   menu->refreshPatchNames(&Library(), m_plug, 3);
-  EXPECT_TRUE(Checked(menu->Menu()).empty());
+  EXPECT_TRUE(Checked(menu->Root()).empty());
   FastJobs();
-  Choose({0});
+  Choose({"Bank P (RAM)"});
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Value(kCurrentBank), 0.0);
-  EXPECT_EQ(Checked(menu->Menu()), std::vector<int>{0});
+  EXPECT_EQ(Checked(menu->Root()), std::vector<int>{0});
   ASSERT_TRUE(m_plug->timedSteps.Drain(20000)) << "the request's steps never ran";
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);

@@ -14,7 +14,7 @@ VivivI* LibrarianMenusTest::OpenWithWindow() {
   return m_plug;
 }
 
-void LibrarianMenusTest::Choose(std::vector<int> path) {
+void LibrarianMenusTest::Choose(std::vector<std::string> path) {
   m_levelsShown = 0;
   if (!m_backend) {
     ADD_FAILURE() << "no headless window";
@@ -28,8 +28,17 @@ void LibrarianMenusTest::Choose(std::vector<int> path) {
     const ViewMenuWalk* walk = m_view->MenuWalk();
     if (!walk || *aimed >= path.size() || walk->LevelCount() != static_cast<int>(*aimed) + 1) return;
     const int level = static_cast<int>(*aimed);
-    const ViewRect r = walk->ItemRect(level, path[*aimed]);
+    const std::vector<ViewMenuItem>& items = walk->LevelAt(level).menu->items;
+    int entry = -1;
+    for (size_t i = 0; i < items.size() && entry < 0; ++i)
+      if (items[i].title == path[*aimed]) entry = static_cast<int>(i);
     ++*aimed;
+    if (entry < 0) {
+      ADD_FAILURE() << "no entry \"" << path[*aimed - 1] << "\" at level " << level;
+      *aimed = path.size();  // the popup is left to be dismissed
+      return;
+    }
+    const ViewRect r = walk->ItemRect(level, entry);
     ViewEvent e;
     e.kind = ViewEvent::kMotion;
     e.rootX = (r.L + r.R) / 2;
@@ -55,6 +64,12 @@ std::vector<std::string> LibrarianMenusTest::Texts(const IPopupMenu& menu) {
   std::vector<std::string> texts;
   for (int i = 0; i < menu.GetNItems(); ++i) texts.push_back(menu.GetItemText(i));
   return texts;
+}
+
+IPopupMenu* LibrarianMenusTest::Submenu(const IPopupMenu& menu, const std::string& text) {
+  for (int i = 0; i < menu.GetNItems(); ++i)
+    if (text == menu.GetItemText(i)) return menu.GetItem(i)->GetSubmenu();
+  return nullptr;
 }
 
 std::vector<int> LibrarianMenusTest::Checked(const IPopupMenu& menu) {

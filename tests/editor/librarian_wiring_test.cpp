@@ -75,9 +75,9 @@ TEST_F(LibrarianWiringTest, CopyFromTheSourceColumnAndPasteIntoASlotThroughTheRi
   const LibrarianPatch source = Bank(Library().lowerBankIndex).patches.at(7);
   ASSERT_NE(Bank(Library().upperBankIndex).patches.at(12).name, source.name);
 
-  Choose({0});  // "Copy"
+  Choose({"Copy"});
   ClickRow(1, 7, true);
-  Choose({0});  // "Paste"
+  Choose({"Paste"});
   ClickRow(0, 12, true);
 
   const LibrarianPatch& stored = Bank(Library().upperBankIndex).patches.at(12);
@@ -94,7 +94,7 @@ TEST_F(LibrarianWiringTest, CopyFromTheSourceColumnAndPasteIntoASlotThroughTheRi
 TEST_F(LibrarianWiringTest, PasteWithoutACopyChangesNoSlot) {
   OpenLibrarianPage();
   const std::vector<LibrarianPatch> before = Bank(Library().upperBankIndex).patches;
-  Choose({0});
+  Choose({"Paste"});
   ClickRow(0, 3, true);
   EXPECT_EQ(Bank(Library().upperBankIndex).patches.size(), before.size());
   EXPECT_EQ(Bank(Library().upperBankIndex).patches.at(3).messages, before.at(3).messages);
@@ -114,7 +114,7 @@ TEST_F(LibrarianWiringTest, RenameOpensItsFieldReadyForTypingReturnStoresAndEsca
   name.erase(name.find_last_not_of(' ') + 1);
   ASSERT_LT(name.size(), 14u) << "the bank's names are padded";
 
-  Choose({2});  // "Rename"
+  Choose({"Rename"});
   ClickRow(0, 5, true);
   EXPECT_TRUE(rename->visible.Load());
   IControl* display = m_plug->patchRenameControl;
@@ -143,7 +143,7 @@ TEST_F(LibrarianWiringTest, RenameOpensItsFieldReadyForTypingReturnStoresAndEsca
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
 
   const std::string kept = Bank(Library().upperBankIndex).patches.at(6).name;
-  Choose({2});
+  Choose({"Rename"});
   ClickRow(0, 6, true);
   ASSERT_NE(m_view->TextEntry(), nullptr);
   m_backend->Type("Gone");
@@ -158,7 +158,7 @@ TEST_F(LibrarianWiringTest, RenameOpensItsFieldReadyForTypingReturnStoresAndEsca
 
 TEST_F(LibrarianWiringTest, ALeftClickOnTheListClosesAnOpenRename) {
   OpenLibrarianPage();
-  Choose({2});
+  Choose({"Rename"});
   ClickRow(0, 5, true);
   ASSERT_TRUE(m_plug->patchRenameLayer->visible.Load());
   ClickRow(0, 6, false);
@@ -174,10 +174,10 @@ TEST_F(LibrarianWiringTest, EachMenuFieldOpensItsMenu) {
     int x, y;
     IPopupMenu* root;
   } kFields[] = {
-      {"librarian menu", 1160, 107, &Menu<BankEditPopupMenu>(kMenuBankEdit)->Menu(BankEditPopupMenu::kRoot)},
+      {"librarian menu", 1160, 107, &Menu<BankEditPopupMenu>(kMenuBankEdit)->Root()},
       {"edited bank", 1160, 143, BankMenuRoot(kMenuLeftPatch)},
       {"source bank", 1160, 183, BankMenuRoot(kMenuRightPatch)},
-      {"bank number", 198, 23, &Menu<BankNumberPopupMenu>(kMenuBankNumber)->Menu()},
+      {"bank number", 198, 23, &Menu<BankNumberPopupMenu>(kMenuBankNumber)->Root()},
       {"program number", 246, 23, &Menu<ProgramNumberPopupMenu>(kMenuProgramNumber)->Menu(0)},
   };
   for (const auto& f : kFields) {
@@ -195,19 +195,12 @@ TEST_F(LibrarianWiringTest, TheBankFieldsChooseTheEditedAndTheSourceBank) {
   OpenLibrarianPage();
   const int third = FileBankIndex("third.syx");
   const int edited = Library().upperBankIndex;
-  // The folder's submenu, then the bank's item in it (banks in name order).
-  const IPopupMenu* folder = BankMenuRoot(kMenuLeftPatch)->GetItem(0)->GetSubmenu();
-  ASSERT_NE(folder, nullptr);
-  int item = -1;
-  for (int i = 0; i < folder->GetNItems(); ++i)
-    if (std::string(folder->GetItemText(i)) == "third.syx") item = i;
-  ASSERT_GE(item, 0);
-
-  Choose({0, item});
+  // The folder's submenu, then the bank's item in it.
+  Choose({"Factory", "third.syx"});
   Click(1160, 183);
   EXPECT_EQ(Library().lowerBankIndex, third);
   EXPECT_EQ(Library().upperBankIndex, edited);
-  Choose({0, item});
+  Choose({"Factory", "third.syx"});
   Click(1160, 143);
   EXPECT_EQ(Library().upperBankIndex, third);
 }
@@ -215,8 +208,7 @@ TEST_F(LibrarianWiringTest, TheBankFieldsChooseTheEditedAndTheSourceBank) {
 TEST_F(LibrarianWiringTest, TheMidiOutFieldOpensNoLibrarianMenu) {
   OpenLibrarianPage();
   std::vector<const IPopupMenu*> librarianRoots = {
-      &Menu<BankEditPopupMenu>(kMenuBankEdit)->Menu(BankEditPopupMenu::kRoot),
-      &Menu<BankNumberPopupMenu>(kMenuBankNumber)->Menu(),
+      &Menu<BankEditPopupMenu>(kMenuBankEdit)->Root(), &Menu<BankNumberPopupMenu>(kMenuBankNumber)->Root(),
       &Menu<ProgramNumberPopupMenu>(kMenuProgramNumber)->Menu(0)};
   for (int menu : {kMenuLeftPatch, kMenuRightPatch, kMenuRightCategory, kMenuRightSearch, kMenuProgBankName})
     librarianRoots.push_back(BankMenuRoot(menu));

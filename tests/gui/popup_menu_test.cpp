@@ -1,5 +1,9 @@
 // The popup menu model: placing items by index, separators, prefixes, check
-// marks, and lookups outside the items.
+// marks, lookups outside the items, and the actions of chosen items.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "KIT/IModule/IPopupMenu.h"
 #include "gtest/gtest.h"
 
@@ -94,4 +98,45 @@ TEST(PopupMenu, LookupsOutsideTheItems) {
   EXPECT_EQ(menu.AddItem(static_cast<IPopupMenuItem*>(nullptr)), nullptr);
   menu.AddItem(static_cast<const char*>(nullptr));
   EXPECT_STREQ(menu.GetItemText(3), "");
+}
+
+TEST(PopupMenu, TheChosenItemRunsItsActionAndNoOtherDoes) {
+  std::vector<std::string> ran;
+  IPopupMenu menu;
+  menu.AddItem("a", [&ran] { ran.push_back("a"); });
+  menu.AddSeparator();
+  menu.AddItem(
+      "off", [&ran] { ran.push_back("off"); }, IPopupMenuItem::kDisabled);
+  menu.AddItem("plain");
+  menu.AddItem("b", [&ran] { ran.push_back("b"); });
+  EXPECT_TRUE(menu.GetItem(0)->HasAction());
+  EXPECT_FALSE(menu.GetItem(3)->HasAction());
+  EXPECT_FALSE(menu.GetItem(2)->GetEnabled());
+  const struct {
+    int chosen;
+    const char* runs;  // null: nothing
+  } kCases[] = {{-1, nullptr}, {0, "a"}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, "b"}, {5, nullptr}};
+  for (const auto& c : kCases) {
+    ran.clear();
+    menu.SetChosenItemIdx(c.chosen);
+    EXPECT_EQ(menu.RunChosenItem(), c.runs != nullptr) << c.chosen;
+    EXPECT_EQ(ran, c.runs ? std::vector<std::string>{c.runs} : std::vector<std::string>{}) << c.chosen;
+  }
+}
+
+// An action may empty the very menu that holds it (the owner rebuilds it):
+// what runs is a copy, so its captures outlive the item.
+TEST(PopupMenu, AnActionMayEmptyItsOwnMenu) {
+  auto menu = std::make_unique<IPopupMenu>();
+  std::string seen;
+  const std::string word = "kept";
+  menu->AddItem("rebuild", [&menu, &seen, word] {
+    menu = std::make_unique<IPopupMenu>();
+    seen = word;
+  });
+  menu->SetChosenItemIdx(0);
+  const IPopupMenu* chosen = menu.get();
+  EXPECT_TRUE(chosen->RunChosenItem());
+  EXPECT_EQ(seen, "kept");
+  EXPECT_EQ(menu->GetNItems(), 0);
 }
