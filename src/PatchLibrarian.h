@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "src/BankList.h"
 #include "src/FolderFiles.h"
 #include "src/InitSound.h"
 #include "src/LibrarianPatch.h"
@@ -63,7 +64,8 @@ class PatchLibrarian {
   // owner: the editor whose log, data folder, file dialog and status lines
   // the library uses; a library without one logs nothing and asks nothing.
   explicit PatchLibrarian(EditorServices* owner = nullptr) : owner(owner) {}
-  // Releases every bank and folder entry the library holds.
+  // Releases every folder entry the library holds; the bank lists release
+  // their banks.
   ~PatchLibrarian();
   PatchLibrarian(const PatchLibrarian&) = delete;
   PatchLibrarian& operator=(const PatchLibrarian&) = delete;
@@ -221,9 +223,10 @@ class PatchLibrarian {
   int soundsBeforeCut = -1;
 
   std::vector<std::string> folderScanList;
-  std::vector<PatchFile*> fileBanks;
-  std::vector<PatchFile*> searchBanks;
-  std::vector<PatchFile*> categoryBanks;
+  // The banks, each owned by its list; the trees point into the lists.
+  BankList fileBanks;
+  BankList searchBanks;
+  BankList categoryBanks;
   std::vector<FolderFiles*> fileTree;
   std::vector<FolderFiles*> searchTree;
   std::vector<FolderFiles*> categoryTree;
@@ -240,9 +243,9 @@ class PatchLibrarian {
   // it could not be opened, for the reason openError) of a new bank whose
   // names are set through image, whose room is kept for the next file; then
   // as parseFolderFiles: returns the bank, now in the file-bank list, or
-  // null (bank deleted). The log says "loaded file" only of a file read.
-  PatchFile* readBankFile(PatchFile* bank, int fd, int openError, int64_t size, const std::string& fullPath,
-                          const std::string& extension, ByteChunk* image);
+  // null (bank dropped). The log says "loaded file" only of a file read.
+  PatchFile* readBankFile(std::unique_ptr<PatchFile> bank, int fd, int openError, int64_t size,
+                          const std::string& fullPath, const std::string& extension, ByteChunk* image);
   // readSysexMessage over the image data of size bytes. With inPlace (data
   // itself, writable, in the store the bank keeps its records in) a usual
   // record is made where it lies instead of being copied.
@@ -252,7 +255,6 @@ class PatchLibrarian {
   // a short bank is padded unless pad is false.
   void loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank,
                  bool pad = true);
-  void deleteBanks(std::vector<PatchFile*>& banks);
   // Deletes every bank and folder entry: the lists and trees are empty.
   void emptyLibrary();
   // Writes the edited bank, brought to 99 slots, to path; logs a failure.
@@ -262,7 +264,7 @@ class PatchLibrarian {
   // temporary still locked by a running save stays.
   void removeStaleTemporaries(const std::vector<std::string>& entries, const std::string& of = std::string());
   // Category banks left empty live only in the category tree; owned here.
-  std::vector<PatchFile*> mEmptyCategoryBanks;
+  BankList mEmptyCategoryBanks;
   // While a load runs: the block every file it reads goes into, shared by
   // the banks read (and the category banks showing their records).
   std::shared_ptr<PatchStore> mLoadStore;
