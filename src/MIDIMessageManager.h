@@ -95,9 +95,8 @@ class MIDIMessageManager {
   // hardware-value and sound-dump flags and moves the control to value
   // (normalised with its parameter's range); with markHardware the hardware-
   // value flag is set around it; with refreshMainTab OnParamChange2(kMainTab)
-  // follows. unused has no effect.
-  IControl* processSysExToUI(IControl* control, int value, bool refreshMainTab, bool unused,
-                             bool markHardware);
+  // follows. The fourth argument has no effect.
+  IControl* processSysExToUI(IControl* control, int value, bool refreshMainTab, bool, bool markHardware);
   // getNormalControl: finds the control filed under the four bytes (value
   // index 0) and applies value as above; none found sets controlMissing.
   // Returns the control, or null.
@@ -139,8 +138,8 @@ class MIDIMessageManager {
   int randomizer(int parameter, int randomIndex);
   // Gives every sound byte 6 to 70 whose section lock is off a folded random
   // value (no change handler runs, nothing is sent; the values last sent are
-  // forgotten). unused has no effect.
-  void randomizePatchSettings(int unused);
+  // forgotten). The argument has no effect.
+  void randomizePatchSettings(int);
 
   // ==== JOB POSTING ==========================================================
 

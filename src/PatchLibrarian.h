@@ -90,11 +90,14 @@ class PatchLibrarian {
   // folder past the first kMaximumFolders, are skipped and logged too.
   void buildFolderStructure(const std::string& folder, std::vector<std::string>* list);
   // Reads one file into a bank; returns the bank to place in the folder tree
-  // or null (nothing read, vr2, split or converted, unreadable).
-  PatchFile* parseFolderFiles(Poco::File file, Poco::Path path, int depth, int tag, int unused,
+  // (now in the file banks) or null (nothing read, vr2, split or converted,
+  // unreadable). The file is not read through its Poco::File: the path
+  // names it. The fifth argument has no effect.
+  PatchFile* parseFolderFiles(Poco::File file, Poco::Path path, int depth, int tag, int,
                               std::string extension);
-  // Reads every patch of a file image of size bytes into bank.
-  void loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, int unused);
+  // Reads every patch of a file image of size bytes into bank. The last
+  // argument has no effect.
+  void loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, int);
   // The sounds of a file image as loadFromChunk reads them into an empty
   // bank, without the fillers a short bank then gets.
   void readSoundsOf(ByteChunk* chunk, PatchFile* bank);
@@ -198,10 +201,9 @@ class PatchLibrarian {
   // The edited-bank lock: while it is not 0 no edited bank is open. The upper
   // column does not reload, no slot of the edited bank is renamed, given a
   // category, sent or stored into, and column 0 shows no category. Nothing
-  // in the editor sets it; read on the MIDI input thread too.
+  // sets it now (it stays 0); its readers check it all the same. Read on
+  // the MIDI input thread too.
   std::atomic<int32_t> editBlocked{0};
-  int32_t unusedInteger = 1;
-  bool unusedFlags[5] = {};
   bool fileSplit = false;           // the file being read was split
   bool rescanRequested = false;     // a file was written into the library folders
   std::ostringstream logText;       // a log line is composed here
@@ -216,7 +218,6 @@ class PatchLibrarian {
   // program number. Read on the MIDI input thread.
   std::atomic<int32_t> selectedUpperSlot{0};
   std::atomic<int32_t> selectedLowerSlot{0};
-  bool unusedFlags2[4] = {};
   bool soundConverted = false;  // the file being read held second-generation sounds
   // The image last read ended inside a sound, after this many whole ones
   // (-1: it did not).
