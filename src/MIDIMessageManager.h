@@ -1,7 +1,7 @@
 // The plug-in's link to the synthesizer: everything received from the
 // synthesizer and the host (SysEx dumps and parameter messages, library
-// transfers, channel messages), the sound randomiser, and the worker thread on
-// which the sender runs its hardware jobs.
+// transfers, channel messages), the sound randomiser, and the three worker
+// threads on which the sender runs its hardware jobs.
 //
 // The receive side reports nothing: an unexpected, foreign or malformed
 // message is ignored silently and changes nothing. It runs on the MIDI input
@@ -143,13 +143,13 @@ class MIDIMessageManager {
 
   // ==== JOB POSTING ==========================================================
 
-  // The posting rule: the job goes to its thread (data: 0 and 2 to 9;
+  // The posting rule: the job goes to its thread (data: 0, 2 to 9 and 14;
   // transport: 11 and 13; clock: 12) only while that thread is idle. The
   // manager's flags of the job are set (sound dump expected before 4, 5 and
   // 8; slot-stored cleared before 6, 7 and 9), the thread's own record is
   // written and the thread started. Returns false, having changed nothing,
-  // when the thread is running, for codes that are never posted (1, 10,
-  // outside 0 to 13), after teardown began, or when the thread cannot start.
+  // when the thread is busy, for codes that are never posted (1, 10,
+  // outside 0 to 14), after teardown began, or when the thread cannot start.
   bool postJob(const SenderJob& job);
   // What became of a job posted with postOrWait.
   enum class JobPost {

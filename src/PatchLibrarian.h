@@ -114,6 +114,7 @@ class PatchLibrarian {
   // A message cut off by the end of the image is not stored; a
   // second-generation message too short to convert is dropped.
   int readSysexMessage(ByteChunk* chunk, int& pos, PatchFile* bank, int program);
+  // Differs in name only: it calls readSysexMessage, with the same result.
   int readSysexMessage2(ByteChunk* chunk, int& pos, PatchFile* bank, int program);
   // Consumes bytes until one equal to byte was consumed: true with pos just
   // after it; false with pos -1 when the image ends first or pos was -1.
