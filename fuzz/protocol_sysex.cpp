@@ -64,7 +64,7 @@ std::vector<IControl*> fileControls(FuzzEditor& editor, std::vector<std::unique_
 
 struct SharedEditor {
   SharedEditor() {
-    editor.patchLibrarian->fileBanks.push_back(new PatchFile());
+    editor.patchLibrarian->fileBanks.push_back(std::make_unique<PatchFile>());
     editor.patchLibrarian->upperBankIndex = static_cast<int>(editor.patchLibrarian->fileBanks.size()) - 1;
   }
   FuzzEditor editor;

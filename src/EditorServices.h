@@ -116,7 +116,8 @@ class EditorServices {
   // Posts the job that sends the patch of that slot of the column's bank.
   virtual void sendPatchToDeviceFromLibrarian(int slot, int column) = 0;
   // The librarian's sends of the selected program and of the whole bank.
-  virtual void SendSingleProgramFromLibrarian(bool unused) = 0;
+  // The argument has no effect.
+  virtual void SendSingleProgramFromLibrarian(bool) = 0;
   virtual void SendAllProgramsFromLibrarian() = 0;
 
   // ---- The librarian's list, banks, menus and files ---------------------------

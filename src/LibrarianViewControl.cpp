@@ -124,12 +124,12 @@ const std::vector<PatchFile*>* LibrarianViewControl::bankList(SourceKind kind) c
   if (!library) return nullptr;
   switch (kind) {
     case SourceKind::kSearch:
-      return &library->searchBanks;
+      return &library->searchBanks.view();
     case SourceKind::kCategories:
-      return &library->categoryBanks;
+      return &library->categoryBanks.view();
     case SourceKind::kFiles:
     default:
-      return &library->fileBanks;
+      return &library->fileBanks.view();
   }
 }
 
@@ -139,7 +139,7 @@ PatchFile* LibrarianViewControl::lowerBank() const {
 
 PatchFile* LibrarianViewControl::editedBank() const {
   if (!library || library->editBlocked != 0) return nullptr;
-  return bankAt(&library->fileBanks, library->upperBankIndex);
+  return bankAt(&library->fileBanks.view(), library->upperBankIndex);
 }
 
 void LibrarianViewControl::loadColumn(std::array<ITextControl*, kRowCount>& rows, const PatchFile* bank) {

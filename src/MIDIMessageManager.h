@@ -1,7 +1,7 @@
 // The plug-in's link to the synthesizer: everything received from the
 // synthesizer and the host (SysEx dumps and parameter messages, library
-// transfers, channel messages), the sound randomiser, and the worker thread on
-// which the sender runs its hardware jobs.
+// transfers, channel messages), the sound randomiser, and the three worker
+// threads on which the sender runs its hardware jobs.
 //
 // The receive side reports nothing: an unexpected, foreign or malformed
 // message is ignored silently and changes nothing. It runs on the MIDI input
@@ -95,9 +95,8 @@ class MIDIMessageManager {
   // hardware-value and sound-dump flags and moves the control to value
   // (normalised with its parameter's range); with markHardware the hardware-
   // value flag is set around it; with refreshMainTab OnParamChange2(kMainTab)
-  // follows. unused has no effect.
-  IControl* processSysExToUI(IControl* control, int value, bool refreshMainTab, bool unused,
-                             bool markHardware);
+  // follows. The fourth argument has no effect.
+  IControl* processSysExToUI(IControl* control, int value, bool refreshMainTab, bool, bool markHardware);
   // getNormalControl: finds the control filed under the four bytes (value
   // index 0) and applies value as above; none found sets controlMissing.
   // Returns the control, or null.
@@ -139,18 +138,18 @@ class MIDIMessageManager {
   int randomizer(int parameter, int randomIndex);
   // Gives every sound byte 6 to 70 whose section lock is off a folded random
   // value (no change handler runs, nothing is sent; the values last sent are
-  // forgotten). unused has no effect.
-  void randomizePatchSettings(int unused);
+  // forgotten). The argument has no effect.
+  void randomizePatchSettings(int);
 
   // ==== JOB POSTING ==========================================================
 
-  // The posting rule: the job goes to its thread (data: 0 and 2 to 9;
+  // The posting rule: the job goes to its thread (data: 0, 2 to 9 and 14;
   // transport: 11 and 13; clock: 12) only while that thread is idle. The
   // manager's flags of the job are set (sound dump expected before 4, 5 and
   // 8; slot-stored cleared before 6, 7 and 9), the thread's own record is
   // written and the thread started. Returns false, having changed nothing,
-  // when the thread is running, for codes that are never posted (1, 10,
-  // outside 0 to 13), after teardown began, or when the thread cannot start.
+  // when the thread is busy, for codes that are never posted (1, 10,
+  // outside 0 to 14), after teardown began, or when the thread cannot start.
   bool postJob(const SenderJob& job);
   // What became of a job posted with postOrWait.
   enum class JobPost {

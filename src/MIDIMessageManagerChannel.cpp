@@ -87,7 +87,9 @@ bool MIDIMessageManager::takeProgramChange(int program, bool filtered) {
 void MIDIMessageManager::sendLibrarianProgram(int program) {
   receiveBusy = true;
   selectLibrarianProgram(program);
-  // The host's MIDI comes under the plug's lock: the rest waits its turn.
+  // The pause is not slept on this thread (the device's input thread, or the
+  // host's under the plug's lock): the send is queued and runs under the
+  // plug's lock once the pause has passed, after the steps queued before it.
   plug->afterPause(kLibrarianProgramPauseMs, [this, program] {
     soundDumpExpected = true;
     libraryPatchRequest.requestActive = false;

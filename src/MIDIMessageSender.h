@@ -133,8 +133,8 @@ class MIDIMessageSender : public Poco::Runnable {
   void sendArrangementToDevice(bool storeToLibrarian);
   // Job 1: the global dump of the editor's global settings. Sends nothing,
   // and changes no flag, while a setting is not known: the dump would write
-  // a value the Varno did not have.
-  void sendGlobalToDevice(int unused);
+  // a value the Varno did not have. The argument has no effect.
+  void sendGlobalToDevice(int);
   // Every global setting holds the Varno's value or one the user gave it.
   bool globalSettingsKnown() const;
   // Job 2: the patch's first message to the edit buffer (a whole sound dump
@@ -162,8 +162,9 @@ class MIDIMessageSender : public Poco::Runnable {
   void stopMIDIClockOutput();   // job 13
   // Job 12: F8 at 24 per quarter note on an absolute grid of due times, slept
   // to with the monotonic clock, until resetContinuousClock(true), shutdown
-  // or a closed output. A tempo below 2 BPM counts as no tempo.
-  void sendContinuousMIDIClock(int unused);
+  // or a closed output. A tempo below 2 BPM counts as no tempo. The argument
+  // has no effect.
+  void sendContinuousMIDIClock(int);
   // stop false lets the clock loop run, true ends it.
   void resetContinuousClock(bool stop);
   // The tempo the clock would use now: the host's when kOverrideTempo is 1,

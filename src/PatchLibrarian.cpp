@@ -29,14 +29,9 @@ void PatchLibrarian::emptyLibrary() {
   clearDataStructures(0);
   clearDataStructures(2);
   clearDataStructures(3);
-  deleteBanks(fileBanks);
-  deleteBanks(searchBanks);
-  deleteBanks(categoryBanks);
-}
-
-void PatchLibrarian::deleteBanks(std::vector<PatchFile*>& banks) {
-  for (PatchFile* bank : banks) delete bank;
-  banks.clear();
+  fileBanks.clear();
+  searchBanks.clear();
+  categoryBanks.clear();
 }
 
 void PatchLibrarian::clearDataStructures(int tree) {
@@ -51,7 +46,7 @@ void PatchLibrarian::clearDataStructures(int tree) {
   for (FolderFiles* entry : *entries) delete entry;
   entries->clear();
   // Empty category banks are reachable only through their tree.
-  if (tree == 2) deleteBanks(mEmptyCategoryBanks);
+  if (tree == 2) mEmptyCategoryBanks.clear();
 }
 
 bool PatchLibrarian::logging() const { return owner && owner->logIsOn(); }

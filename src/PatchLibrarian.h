@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "src/BankList.h"
 #include "src/FolderFiles.h"
 #include "src/InitSound.h"
 #include "src/LibrarianPatch.h"
@@ -63,7 +64,8 @@ class PatchLibrarian {
   // owner: the editor whose log, data folder, file dialog and status lines
   // the library uses; a library without one logs nothing and asks nothing.
   explicit PatchLibrarian(EditorServices* owner = nullptr) : owner(owner) {}
-  // Releases every bank and folder entry the library holds.
+  // Releases every folder entry the library holds; the bank lists release
+  // their banks.
   ~PatchLibrarian();
   PatchLibrarian(const PatchLibrarian&) = delete;
   PatchLibrarian& operator=(const PatchLibrarian&) = delete;
@@ -88,11 +90,14 @@ class PatchLibrarian {
   // folder past the first kMaximumFolders, are skipped and logged too.
   void buildFolderStructure(const std::string& folder, std::vector<std::string>* list);
   // Reads one file into a bank; returns the bank to place in the folder tree
-  // or null (nothing read, vr2, split or converted, unreadable).
-  PatchFile* parseFolderFiles(Poco::File file, Poco::Path path, int depth, int tag, int unused,
+  // (now in the file banks) or null (nothing read, vr2, split or converted,
+  // unreadable). The file is not read through its Poco::File: the path
+  // names it. The fifth argument has no effect.
+  PatchFile* parseFolderFiles(Poco::File file, Poco::Path path, int depth, int tag, int,
                               std::string extension);
-  // Reads every patch of a file image of size bytes into bank.
-  void loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, int unused);
+  // Reads every patch of a file image of size bytes into bank. The last
+  // argument has no effect.
+  void loadFromChunk(ByteChunk* chunk, int size, PatchFile* bank, int);
   // The sounds of a file image as loadFromChunk reads them into an empty
   // bank, without the fillers a short bank then gets.
   void readSoundsOf(ByteChunk* chunk, PatchFile* bank);
@@ -109,6 +114,7 @@ class PatchLibrarian {
   // A message cut off by the end of the image is not stored; a
   // second-generation message too short to convert is dropped.
   int readSysexMessage(ByteChunk* chunk, int& pos, PatchFile* bank, int program);
+  // Differs in name only: it calls readSysexMessage, with the same result.
   int readSysexMessage2(ByteChunk* chunk, int& pos, PatchFile* bank, int program);
   // Consumes bytes until one equal to byte was consumed: true with pos just
   // after it; false with pos -1 when the image ends first or pos was -1.
@@ -196,10 +202,9 @@ class PatchLibrarian {
   // The edited-bank lock: while it is not 0 no edited bank is open. The upper
   // column does not reload, no slot of the edited bank is renamed, given a
   // category, sent or stored into, and column 0 shows no category. Nothing
-  // in the editor sets it; read on the MIDI input thread too.
+  // sets it now (it stays 0); its readers check it all the same. Read on
+  // the MIDI input thread too.
   std::atomic<int32_t> editBlocked{0};
-  int32_t unusedInteger = 1;
-  bool unusedFlags[5] = {};
   bool fileSplit = false;           // the file being read was split
   bool rescanRequested = false;     // a file was written into the library folders
   std::ostringstream logText;       // a log line is composed here
@@ -214,16 +219,16 @@ class PatchLibrarian {
   // program number. Read on the MIDI input thread.
   std::atomic<int32_t> selectedUpperSlot{0};
   std::atomic<int32_t> selectedLowerSlot{0};
-  bool unusedFlags2[4] = {};
   bool soundConverted = false;  // the file being read held second-generation sounds
   // The image last read ended inside a sound, after this many whole ones
   // (-1: it did not).
   int soundsBeforeCut = -1;
 
   std::vector<std::string> folderScanList;
-  std::vector<PatchFile*> fileBanks;
-  std::vector<PatchFile*> searchBanks;
-  std::vector<PatchFile*> categoryBanks;
+  // The banks, each owned by its list; the trees point into the lists.
+  BankList fileBanks;
+  BankList searchBanks;
+  BankList categoryBanks;
   std::vector<FolderFiles*> fileTree;
   std::vector<FolderFiles*> searchTree;
   std::vector<FolderFiles*> categoryTree;
@@ -240,9 +245,9 @@ class PatchLibrarian {
   // it could not be opened, for the reason openError) of a new bank whose
   // names are set through image, whose room is kept for the next file; then
   // as parseFolderFiles: returns the bank, now in the file-bank list, or
-  // null (bank deleted). The log says "loaded file" only of a file read.
-  PatchFile* readBankFile(PatchFile* bank, int fd, int openError, int64_t size, const std::string& fullPath,
-                          const std::string& extension, ByteChunk* image);
+  // null (bank dropped). The log says "loaded file" only of a file read.
+  PatchFile* readBankFile(std::unique_ptr<PatchFile> bank, int fd, int openError, int64_t size,
+                          const std::string& fullPath, const std::string& extension, ByteChunk* image);
   // readSysexMessage over the image data of size bytes. With inPlace (data
   // itself, writable, in the store the bank keeps its records in) a usual
   // record is made where it lies instead of being copied.
@@ -252,7 +257,6 @@ class PatchLibrarian {
   // a short bank is padded unless pad is false.
   void loadImage(const unsigned char* data, int size, unsigned char* inPlace, PatchFile* bank,
                  bool pad = true);
-  void deleteBanks(std::vector<PatchFile*>& banks);
   // Deletes every bank and folder entry: the lists and trees are empty.
   void emptyLibrary();
   // Writes the edited bank, brought to 99 slots, to path; logs a failure.
@@ -262,7 +266,7 @@ class PatchLibrarian {
   // temporary still locked by a running save stays.
   void removeStaleTemporaries(const std::vector<std::string>& entries, const std::string& of = std::string());
   // Category banks left empty live only in the category tree; owned here.
-  std::vector<PatchFile*> mEmptyCategoryBanks;
+  BankList mEmptyCategoryBanks;
   // While a load runs: the block every file it reads goes into, shared by
   // the banks read (and the category banks showing their records).
   std::shared_ptr<PatchStore> mLoadStore;

@@ -51,20 +51,21 @@ bool appendRebuilt(const SourcePatch& source, size_t keptMessages, PatchFile* ba
 
 // Numbered banks of at most 99 rebuilt patches: n / 99 + 1 of them, so a
 // count that is a multiple of 99 gives a last, empty bank. Each bank goes to
-// place(bank) in order.
+// place(bank), which takes it over, in order.
 template <class Place>
 void makeBanks(const std::vector<SourcePatch>& collected, size_t keptMessages, const std::string& prefix,
                const std::string& folderName, bool tagIsPosition, int tag, Place place) {
   const size_t n = collected.size();
   for (size_t k = 0; k <= n / PatchFile::kSlots; ++k) {
-    PatchFile* bank = new PatchFile();
+    auto bank = std::make_unique<PatchFile>();
     bank->fileName = prefix + " " + std::to_string(k + 1);
     bank->folderName = folderName;
     bank->numberTag = tagIsPosition ? static_cast<int32_t>(k) : tag;
     bank->patches.keepRecords(nullptr);
     const size_t end = std::min(n, (k + 1) * PatchFile::kSlots);
-    for (size_t i = k * PatchFile::kSlots; i < end; ++i) appendRebuilt(collected[i], keptMessages, bank);
-    place(bank);
+    for (size_t i = k * PatchFile::kSlots; i < end; ++i)
+      appendRebuilt(collected[i], keptMessages, bank.get());
+    place(std::move(bank));
   }
 }
 
@@ -105,26 +106,21 @@ CategoryBankBuilder::CategoryBankBuilder() {
   for (int c = 0; c < kNumPatchCategories; ++c) m_codes[c] = patchCategoryCode(static_cast<unsigned char>(c));
 }
 
-CategoryBankBuilder::~CategoryBankBuilder() { clear(); }
-
 void CategoryBankBuilder::clear() {
-  for (Category& category : m_categories) {
-    for (PatchFile* bank : category.banks) delete bank;
-    category = Category();
-  }
+  for (Category& category : m_categories) category = Category();
   m_taken = 0;
 }
 
 PatchFile* CategoryBankBuilder::addBank(int c) {
   Category& category = m_categories[c];
-  PatchFile* bank = new PatchFile();
+  auto bank = std::make_unique<PatchFile>();
   bank->fileName = m_codes[c] + " " + std::to_string(category.banks.size() + 1);
   bank->folderName = m_codes[c];
   bank->numberTag = c;
   bank->patches.keepRecords(nullptr);
   bank->patches.reserve(PatchFile::kSlots);
-  category.banks.push_back(bank);
-  return bank;
+  category.banks.push_back(std::move(bank));
+  return category.banks.back().get();
 }
 
 inline PatchFile* CategoryBankBuilder::bankOf(int c) {
@@ -184,8 +180,7 @@ void CategoryBankBuilder::take(const PatchFile& file) {
   }
 }
 
-void CategoryBankBuilder::place(std::vector<PatchFile*>* shown, std::vector<PatchFile*>* empty,
-                                std::vector<FolderFiles*>* tree) {
+void CategoryBankBuilder::place(BankList* shown, BankList* empty, std::vector<FolderFiles*>* tree) {
   for (int c = 0; c < kCategoryBankCodes; ++c) {
     Category& category = m_categories[c];
     if (category.count / PatchFile::kSlots == category.banks.size()) addBank(c);
@@ -197,11 +192,8 @@ void CategoryBankBuilder::place(std::vector<PatchFile*>* shown, std::vector<Patc
     for (FolderFiles* entry : *tree)
       for (SubFolderFiles& sub : entry->subfolders)
         if (sub.name == code) entries.push_back(&sub);
-    for (PatchFile* bank : category.banks) {
-      if (bank->patches.empty())
-        empty->push_back(bank);
-      else
-        shown->push_back(bank);
+    for (std::unique_ptr<PatchFile>& owned : category.banks) {
+      PatchFile* bank = (owned->patches.empty() ? empty : shown)->push_back(std::move(owned));
       for (SubFolderFiles* sub : entries) sub->banks.push_back(bank);
       if (!entries.empty()) continue;
       FolderFiles* entry = new FolderFiles();
@@ -222,7 +214,7 @@ void PatchLibrarian::createNewCategoryPatchFiles() {
 }
 
 void PatchLibrarian::createNewSearchPatchFiles(std::string term) {
-  deleteBanks(searchBanks);
+  searchBanks.clear();
   // The old banks are gone: no tree entry may keep pointing at them.
   for (FolderFiles* entry : searchTree) entry->banks.clear();
   std::vector<SourcePatch> collected;
@@ -230,8 +222,8 @@ void PatchLibrarian::createNewSearchPatchFiles(std::string term) {
     if (name.find(term) != std::string::npos) collected.push_back(source);
   });
   if (collected.empty()) return;
-  makeBanks(collected, 2, "Search Results", "Patches", true, 0, [&](PatchFile* bank) {
-    searchBanks.push_back(bank);
+  makeBanks(collected, 2, "Search Results", "Patches", true, 0, [&](std::unique_ptr<PatchFile> made) {
+    PatchFile* bank = searchBanks.push_back(std::move(made));
     if (searchTree.empty() || searchTree.front()->name != "Patches") {
       FolderFiles* entry = new FolderFiles();
       entry->name = "Patches";

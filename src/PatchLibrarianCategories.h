@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "src/BankList.h"
 #include "src/LibrarianPatch.h"
 
 struct FolderFiles;
@@ -15,8 +17,8 @@ struct FolderFiles;
 class CategoryBankBuilder {
  public:
   CategoryBankBuilder();
-  // Deletes the banks built and not yet placed.
-  ~CategoryBankBuilder();
+  // The banks built and not yet placed go with the builder.
+  ~CategoryBankBuilder() = default;
   CategoryBankBuilder(const CategoryBankBuilder&) = delete;
   CategoryBankBuilder& operator=(const CategoryBankBuilder&) = delete;
 
@@ -24,8 +26,9 @@ class CategoryBankBuilder {
   // so far), in list order.
   void takeNew(const std::vector<PatchFile*>& fileBanks);
   // Places every bank built: non-empty ones into shown, empty ones into
-  // empty, each into the tree. The builder is empty afterwards.
-  void place(std::vector<PatchFile*>* shown, std::vector<PatchFile*>* empty, std::vector<FolderFiles*>* tree);
+  // empty (the lists own them from then on), each into the tree. The
+  // builder is empty afterwards.
+  void place(BankList* shown, BankList* empty, std::vector<FolderFiles*>* tree);
   // Deletes the banks built and forgets the banks taken.
   void clear();
 
@@ -38,7 +41,7 @@ class CategoryBankBuilder {
 
   std::string m_codes[kNumPatchCategories];
   struct Category {
-    std::vector<PatchFile*> banks;
+    std::vector<std::unique_ptr<PatchFile>> banks;
     size_t count = 0;  // patches of the category so far
     // The bank that takes the category's next patches, the slots left in
     // it, and the file bank whose stores it keeps last, or the one store

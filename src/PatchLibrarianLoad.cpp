@@ -269,9 +269,10 @@ std::string notABankFile(mode_t mode) {
   return "not a bank file";
 }
 
-PatchFile* newBank(const std::string& fullPath, const std::string& fileName, const std::string& folderName,
-                   const std::vector<std::string>& levels, int tag) {
-  PatchFile* bank = new PatchFile();
+std::unique_ptr<PatchFile> newBank(const std::string& fullPath, const std::string& fileName,
+                                   const std::string& folderName, const std::vector<std::string>& levels,
+                                   int tag) {
+  auto bank = std::make_unique<PatchFile>();
   const size_t separator = fullPath.find_last_of("/\\");
   if (separator != std::string::npos) bank->folderPath.assign(fullPath, 0, separator);
   bank->fileName = fileName;
@@ -384,13 +385,14 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
           placed = true;
         }
         fullPath.assign(place.filePrefix).append(name);
-        PatchFile* bank = newBank(fullPath, name, place.folderName, place.levels, /*tag*/ 0);
+        std::unique_ptr<PatchFile> read = newBank(fullPath, name, place.folderName, place.levels, /*tag*/ 0);
         int openError = 0;
         if (file.get() < 0) {
           file.reset(openForReading(folderFd.get(), name.c_str()));
           if (file.get() < 0) openError = errno;
         }
-        bank = readBankFile(bank, file.get(), openError, size, fullPath, extension, &image);
+        PatchFile* bank =
+            readBankFile(std::move(read), file.get(), openError, size, fullPath, extension, &image);
         if (bank) createFolderFilesStructure(bank, bank->folderPath);
         categories.takeNew(fileBanks);
       }
@@ -400,8 +402,8 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
     log("FOLDER RESCAN INITIATED BY PATCH LIBRARIAN");
     rescanRequested = false;
     categories.clear();
-    deleteBanks(fileBanks);
-    deleteBanks(categoryBanks);
+    fileBanks.clear();
+    categoryBanks.clear();
     clearDataStructures(0);
     clearDataStructures(2);
   }
@@ -459,21 +461,21 @@ PatchFile* PatchLibrarian::parseFolderFiles(Poco::File, Poco::Path path, int dep
   std::vector<std::string> levels;
   for (int level = std::max(0, path.depth() - depth - 1); level < path.depth(); ++level)
     levels.push_back(path[level]);
-  PatchFile* bank = newBank(fullPath, path.getFileName(),
-                            path.depth() > 0 ? path[path.depth() - 1] : std::string(), levels, tag);
+  std::unique_ptr<PatchFile> bank = newBank(
+      fullPath, path.getFileName(), path.depth() > 0 ? path[path.depth() - 1] : std::string(), levels, tag);
   ByteChunk image;
   const FileHandle file(openForReading(AT_FDCWD, fullPath.c_str()));
   const int openError = file.get() < 0 ? errno : 0;
   struct stat info {};
   const bool plain = file.get() >= 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
-  return readBankFile(bank, plain ? file.get() : -1,
+  return readBankFile(std::move(bank), plain ? file.get() : -1,
                       plain            ? 0
                       : openError != 0 ? openError
                                        : EINVAL,
                       info.st_size, fullPath, extension, &image);
 }
 
-PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, int64_t size,
+PatchFile* PatchLibrarian::readBankFile(std::unique_ptr<PatchFile> bank, int fd, int openError, int64_t size,
                                         const std::string& fullPath, const std::string& extension,
                                         ByteChunk* image) {
   const bool smf = extension == "mid";
@@ -484,7 +486,6 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
   if (fd < 0) {
     log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(openError) +
         " - it stays, no bank");
-    delete bank;
     return nullptr;
   }
   // The file is read into the block the bank keeps its records in, and its
@@ -498,19 +499,17 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
   const int64_t filled = block ? readInto(fd, size, block, size + 1) : -1;
   if (filled >= 0 && filled <= size) {
     bank->patches.keepRecords(std::move(store));
-    if (filled >= 15) loadImage(block, static_cast<int>(filled), block, bank);
+    if (filled >= 15) loadImage(block, static_cast<int>(filled), block, bank.get());
   } else if ((filled < 0 && block) || ::lseek(fd, 0, SEEK_SET) != 0 || !readWholeFile(fd, size, image)) {
     const int error = errno;
     log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(error) +
         " - it stays, no bank");
-    delete bank;
     return nullptr;
   } else {
-    loadFromChunk(image, image->Size(), bank, smf);
+    loadFromChunk(image, image->Size(), bank.get(), smf);
   }
   if (bank->patches.empty()) {
     log("PATCH LIBRARIAN: no patch found in file " + fullPath + " - it stays, no bank");
-    delete bank;
     soundConverted = false;
     return nullptr;
   }
@@ -527,7 +526,6 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
     // it, so a converted bank of the same name can never replace it. When it
     // cannot be moved nothing is written: the next load tries again.
     if (!moveToConvertedBanks(fullPath, fileName)) {
-      delete bank;
       soundConverted = false;
       return nullptr;
     }
@@ -536,23 +534,21 @@ PatchFile* PatchLibrarian::readBankFile(PatchFile* bank, int fd, int openError, 
       fileSplit = true;
       // Each call sets the count again; the last call finds no patch left.
       for (int index = -1;; ++index) {
-        createNewPatchFile(bank, bank->folderName, fileName, extension, fullPath, tag, index, smf);
+        createNewPatchFile(bank.get(), bank->folderName, fileName, extension, fullPath, tag, index, smf);
         if (index + 1 >= splitCount) break;
       }
     } else {
-      fillUncompletedBankFiles(bank);
-      createNewPatchFile(bank, bank->folderName, fileName, extension, fullPath, tag, -1, false);
+      fillUncompletedBankFiles(bank.get());
+      createNewPatchFile(bank.get(), bank->folderName, fileName, extension, fullPath, tag, -1, false);
     }
     soundConverted = false;
     rescanRequested = true;
-    delete bank;
     return nullptr;
   }
 
-  fillUncompletedBankFiles(bank);
+  fillUncompletedBankFiles(bank.get());
   bank->patches.resize(PatchFile::kSlots);
-  fileBanks.push_back(bank);
-  return bank;
+  return fileBanks.push_back(std::move(bank));
 }
 
 bool PatchLibrarian::moveToConvertedBanks(const std::string& fullPath, const std::string& fileName) {

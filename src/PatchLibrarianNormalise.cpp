@@ -79,7 +79,7 @@ void PatchLibrarian::createNewPatchFile(PatchFile* source, std::string folderNam
   splitCount = n / PatchFile::kSlots + (rest >= 1 && rest <= PatchFile::kSlots - 1 ? 1 : 0);
   if (rest <= 0) return;
 
-  PatchFile* bank = new PatchFile();
+  auto bank = std::make_unique<PatchFile>();
   const int count = rest >= PatchFile::kSlots ? PatchFile::kSlots : rest;
   bank->patches.assign(source->patches.begin() + first, source->patches.begin() + first + count);
   // A split file's pieces carry its converted sounds too, so while splitting
@@ -90,7 +90,7 @@ void PatchLibrarian::createNewPatchFile(PatchFile* source, std::string folderNam
     bank->fileName = withoutExtension(fileName) + " Singles " + std::to_string(chunkIndex + 2) + ".vrn";
   bank->folderName = folderName;
   bank->numberTag = origin;
-  fillUncompletedBankFiles(bank);
+  fillUncompletedBankFiles(bank.get());
 
   ByteChunk image;
   buildBankImage(*bank, false, &image);
@@ -110,7 +110,6 @@ void PatchLibrarian::createNewPatchFile(PatchFile* source, std::string folderNam
     written = writeNewFileSafely(target, image.GetData(), image.Size(), &error);
     if (!written && ::lstat(target.c_str(), &info) != 0) {
       log("PATCH LIBRARIAN: could not write file " + target + ": " + error);
-      delete bank;
       return;
     }
     if (!written) continue;  // a file of that name appeared meanwhile
@@ -120,9 +119,8 @@ void PatchLibrarian::createNewPatchFile(PatchFile* source, std::string folderNam
   }
   if (!written) {
     log("PATCH LIBRARIAN: could not write file " + directory + wanted + ": no free file name");
-    delete bank;
     return;
   }
-  fileBanks.push_back(bank);
+  fileBanks.push_back(std::move(bank));
   rescanRequested = true;
 }

@@ -265,6 +265,7 @@ class UIConfigManager {
                                       double b1, double b2, double b3, double b4, int msgZeroVal,
                                       int sysexIndex, int changingByte, int instance, LinkInfo link,
                                       ControlLayer* layer, std::string group);
+  // As createSysExKnobControl without SysEx messages: it sends nothing and no incoming message finds it.
   virtual void createSysExKnobControl2(std::string name, int paramIdx, int x, int y, std::string image,
                                        double b1, double b2, double b3, double b4, int msgZeroVal,
                                        int sysexIndex, int changingByte, int instance, LinkInfo link,

@@ -13,8 +13,9 @@ struct ParamName {
 };
 
 // Each name is the spelling of its own constant, so the table cannot
-// disagree with the index space. 130, 176, 187, 188 and 191 have no name;
-// kTimbreLED names no parameter.
+// disagree with the index space. 130, 176, 187 and 191 have no name; 188,
+// kCancelDataRequest, is left out: the editor makes its switch itself and
+// the UI description never names it. kTimbreLED names no parameter.
 #define PARAM(n) \
   { #n, n }
 const ParamName kParamNames[] = {

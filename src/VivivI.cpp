@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "KIT/IModule/ControlLayer.h"
@@ -45,11 +44,34 @@ const char* const kVivivIEffectName = "VivivI Editor";
 
 namespace {
 
-// The identity the base is built and initialised with.
-constexpr int32_t kVivivIVersion = 0x00010105;  // 1.1.5
-constexpr int kVivivILatency = 128;
-const char* const kVivivIManufacturer = "Harrow Creek Sound";
-const char* const kVivivIChannelIO = "2-2";
+// The identity the base is built with, and initialised with again once every
+// parameter exists: the arguments both take after the parameter count.
+struct BaseIdentity {
+  const char* channelIO;
+  int presets;
+  const char* effectName;
+  const char* productName;
+  const char* manufacturer;
+  int32_t version;  // 0x00010105: 1.1.5
+  int32_t uniqueID;
+  int32_t manufacturerID;
+  int latency;
+  bool doesMidi;
+  bool doesChunks;
+  bool isInstrument;
+};
+const BaseIdentity kBaseIdentity = {"2-2",
+                                    0,
+                                    kVivivIEffectName,
+                                    "",
+                                    "Harrow Creek Sound",
+                                    0x00010105,
+                                    static_cast<int32_t>(FourCharCode("kzrn")),
+                                    static_cast<int32_t>(FourCharCode("HcS1")),
+                                    128,
+                                    true,
+                                    true,
+                                    true};
 
 // Below the user's data folder (or $XDG_DATA_HOME).
 const char* const kDataFolderTail = "/Harrow Creek Sound/Tarnwel VivivI Editor/";
@@ -242,20 +264,22 @@ IGraphicsMac* MakeGraphics(IModuleAU* plug, int width, int height, int fps) {
 // ==== Start-up ===============================================================
 
 VivivI::VivivI(IModuleInstanceInfo info)
-    : IModuleAU(info, kNumAutomatedParams, kVivivIChannelIO, 0, kVivivIEffectName, "", kVivivIManufacturer,
-                kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
-                static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0) {
+    : IModuleAU(info, kNumAutomatedParams, kBaseIdentity.channelIO, kBaseIdentity.presets,
+                kBaseIdentity.effectName, kBaseIdentity.productName, kBaseIdentity.manufacturer,
+                kBaseIdentity.version, kBaseIdentity.uniqueID, kBaseIdentity.manufacturerID,
+                kBaseIdentity.latency, kBaseIdentity.doesMidi, kBaseIdentity.doesChunks,
+                kBaseIdentity.isInstrument, 0) {
   // The fields start at their declared values.
-  srand(static_cast<unsigned>(time(nullptr)));
   // The MIDI ports are read while the library and the window are built;
   // the port fields of the UI description take the lists.
   ReadMidiPortsAhead();
 
   openLogAndSettings();
   // Every parameter exists from here on, none of them automated.
-  initialize(info, 0, kNumParams, kVivivIChannelIO, 0, kVivivIEffectName, "", kVivivIManufacturer,
-             kVivivIVersion, static_cast<int32_t>(FourCharCode("kzrn")),
-             static_cast<int32_t>(FourCharCode("HcS1")), kVivivILatency, true, true, true, 0);
+  initialize(info, 0, kNumParams, kBaseIdentity.channelIO, kBaseIdentity.presets, kBaseIdentity.effectName,
+             kBaseIdentity.productName, kBaseIdentity.manufacturer, kBaseIdentity.version,
+             kBaseIdentity.uniqueID, kBaseIdentity.manufacturerID, kBaseIdentity.latency,
+             kBaseIdentity.doesMidi, kBaseIdentity.doesChunks, kBaseIdentity.isInstrument, 0);
   addNonAutomateParamCount(kNumParams);
 
   loadLibrary();
@@ -280,7 +304,7 @@ void VivivI::openLogAndSettings() {
   settingsFilePath = dataFolder + kVivivIEffectName + " UI.txt";
   log("INITIALIZATION STARTED!");
   readSettingsFile();
-  SetLatency(kVivivILatency);
+  SetLatency(kBaseIdentity.latency);
   log("Data folder located at " + dataFolder);
 }
 
@@ -444,7 +468,7 @@ void VivivI::keepControls() {
   showLibrarianControl = StartupControl(*this, kShowLibrarian);
   overrideTempoAction = GetParam(kOverrideTempo)->GetControlAction();
   // As if the user had moved them, so that their handlers run.
-  for (IControl* control : {controlLibraryControl, showLibrarianControl, controlLibraryControl})
+  for (IControl* control : {controlLibraryControl, showLibrarianControl})
     if (control) control->SetValueFromUserInput(0.0);
   IParam* showLibrarian = GetParam(kShowLibrarian);
   showLibrarian->Set(std::min(std::max(0.0, showLibrarian->GetMin()), showLibrarian->GetMax()));

@@ -262,10 +262,10 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // Brings the program and bank menus in line with the current bank.
   void updateBankAndProgramMenuNames(bool keepBankMenu) override;
   // The lower list's kind changed (type 0 files, 1 categories, 4 search);
-  // reload rescans the library first. The first argument is not used.
-  void patchTypeChanged(int unused, int type, bool reload);
+  // reload rescans the library first. The first argument has no effect.
+  void patchTypeChanged(int, int type, bool reload);
   void ResetPatchSelectionMenus();
-  void SendSingleProgramFromLibrarian(bool unused) override;
+  void SendSingleProgramFromLibrarian(bool) override;
   void SendAllProgramsFromLibrarian() override;
   void storeAllPatchesToDeviceFromLibrarian(int column, int start);
   void saveImportedFile(bool smf) override;
@@ -287,10 +287,11 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // is open.
   bool BankChangeMessage() override;
   // Posts the send-sound job when the editor's sound differs from the
-  // synthesizer's. The argument is not used.
-  void sendPartDataBackToHardware(int unused);
-  // Sets sendGlobalsWithSound to b and clears transferHold.
-  void sendPatchAndPatternToDevice(int unused1, bool unused2, bool b, bool unused3, bool unused4);
+  // synthesizer's. The argument has no effect.
+  void sendPartDataBackToHardware(int);
+  // Sets sendGlobalsWithSound to b and clears transferHold; the other
+  // arguments have no effect.
+  void sendPatchAndPatternToDevice(int, bool, bool b, bool, bool);
   // Posts the job that sends the patch of that slot of the column's bank.
   void sendPatchToDeviceFromLibrarian(int slot, int column) override;
   // Sends a program change (program limited to 99) on the synthesizer's channel

@@ -68,10 +68,10 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
   patchLibrarian->lowerBankIndex = 0;
   updatePatchLibrarianView(2);
 
-  const std::vector<PatchFile*>* banks = type == 0   ? &patchLibrarian->fileBanks
-                                         : type == 1 ? &patchLibrarian->categoryBanks
-                                         : type == 4 ? &patchLibrarian->searchBanks
-                                                     : nullptr;
+  const BankList* banks = type == 0   ? &patchLibrarian->fileBanks
+                          : type == 1 ? &patchLibrarian->categoryBanks
+                          : type == 4 ? &patchLibrarian->searchBanks
+                                      : nullptr;
   if (!banks) return;
   const bool files = type == 0;
   if (files) clearList(GetParam(kCurrentOpenPatchBankL));

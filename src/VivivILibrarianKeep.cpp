@@ -65,8 +65,7 @@ void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
     // Its file went away: the edits stay a bank of their own, listed where
     // the file was; Save writes the file again.
     log("PATCH LIBRARIAN: " + bank->fileName + " is gone from its folder; its unsaved edits are kept");
-    PatchFile* own = bank.release();
-    library.fileBanks.push_back(own);
+    PatchFile* own = library.fileBanks.push_back(std::move(bank));
     library.createFolderFilesStructure(own, own->folderPath);
     index = static_cast<int>(library.fileBanks.size()) - 1;
     ResetPatchSelectionMenus();

@@ -1,7 +1,9 @@
-# The patch library: patch records and banks, the folder tree and its loader,
-# the file readers and writers, conversion of second-generation sounds,
-# category and search-result banks, and the patch-manager snapshot block.
+# The patch library: patch records and banks, the lists that own the banks,
+# the folder tree and its loader, the file readers and writers, conversion of
+# second-generation sounds, category and search-result banks, and the
+# patch-manager snapshot block.
 target_sources(vivivi_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/BankList.h
   ${CMAKE_CURRENT_LIST_DIR}/FolderFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/PatchManager.h ${CMAKE_CURRENT_LIST_DIR}/PatchManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PatchManagerInit.cpp

@@ -49,8 +49,8 @@ class ControlLayer {
   // zone are grayed or un-grayed.
   void GrayOutCustomZone(bool gray, int zone);
   // zone id = zone; when zone lies in 200..252 each sub-layer is grayed when
-  // limit < its id <= 252 and un-grayed otherwise. The bool is not used.
-  void GrayOutUserArp(bool unused, int zone, int limit);
+  // limit < its id <= 252 and un-grayed otherwise. The bool has no effect.
+  void GrayOutUserArp(bool, int zone, int limit);
   // Sets the flag here and on every sub-layer, and the ignore-hidden flag of
   // this layer's first control (when it has one).
   void setIgnoreHiddenWhenUpdatingScreen(bool on);

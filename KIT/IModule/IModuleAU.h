@@ -69,11 +69,11 @@ class IModuleAU : public IModuleBase {
   // ==== CONSTRUCTION ========================================================
 
   // Runs the base constructor with the Audio Unit API and sets every member
-  // to its start value; the instance info and the last integer are not used.
+  // to its start value; the instance info and the last integer have no effect.
   IModuleAU(IModuleInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
             const char* effectName, const char* productName, const char* mfrName, int32_t vendorVersion,
             int32_t uniqueID, int32_t mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
-            bool plugIsInst, int unused);
+            bool plugIsInst, int);
   ~IModuleAU() override;
 
   // Runs the base's initialize, keeps the bundle identifier and view factory

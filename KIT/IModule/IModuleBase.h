@@ -161,7 +161,7 @@ class IModuleBase : public IParamStore {
 
   // ==== HOOKS (virtual, in slot order) ======================================
   // "Open" hooks are the host binding's and are pure here.
-
+  // OnParamChange ends the user path, OnParamChange2 the hardware path (SetParameterFromGUI2).
   virtual void Reset();                    // takes and releases the lock
   virtual void OnParamChange(int index);   // takes and releases the lock
   virtual void OnParamChange2(int index);  // takes and releases the lock
@@ -225,6 +225,7 @@ class IModuleBase : public IParamStore {
   virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
   virtual bool SendMidiSysex(unsigned char* bytes, int size) { return false; }
   virtual bool SendPatchSysex(unsigned char* bytes, int size) { return false; }
+  // Overrides send the bytes as they are; SendMidiSysex frames a message whose first byte is not F0.
   virtual bool SendMidiSysex2(std::vector<unsigned char> bytes) { return false; }
   virtual void HostSpecificInit() {}
   // Ignored for null. Under the lock: tells the GUI every parameter's

@@ -21,7 +21,7 @@ class BankListsTest : public EditorFixture {
   // Points the library's file banks at these names (the loaded banks keep
   // their patches; only the names matter here).
   void nameBanks(const std::vector<std::string>& names) {
-    std::vector<PatchFile*>& banks = Plug()->patchLibrarian->fileBanks;
+    const std::vector<PatchFile*>& banks = Plug()->patchLibrarian->fileBanks;
     ASSERT_EQ(banks.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) banks[i]->fileName = names[i];
   }

@@ -393,10 +393,10 @@ TEST_F(CommandMenusTest, InLibrarianModeProgramsAreTheEditedBanksNamesOrTheirNum
   EXPECT_STREQ(menu->Menu(10).GetItemText(8), "Program 99");
   // No bank at the list's index: numbers throughout.
   m_plug->GetParam(kPatchSelectionListUpper)->Set(0.0);
-  Library().fileBanks.clear();
+  BankList kept = std::move(Library().fileBanks);
   menu->refreshPatchNames(&Library(), m_plug, 0);
   EXPECT_STREQ(menu->Menu(1).GetItemText(0), "Program 01");
-  Library().fileBanks.push_back(&bank);  // back to its owner
+  Library().fileBanks = std::move(kept);  // back to its owner
 }
 
 TEST_F(CommandMenusTest, InLibrarianModeAChosenProgramSelectsItsSlot) {

@@ -104,10 +104,10 @@ TEST_F(BankViews, BanksOfRecordsShowWhatBanksOfMadePatchesShow) {
   // The same patches, made and copied into banks of a second library.
   PatchLibrarian made;
   for (const PatchFile* bank : records->fileBanks) {
-    PatchFile* copy = new PatchFile();
+    auto copy = std::make_unique<PatchFile>();
     copy->fileName = bank->fileName;
     copy->patches = std::vector<LibrarianPatch>(bank->patches);
-    made.fileBanks.push_back(copy);
+    made.fileBanks.push_back(std::move(copy));
   }
   made.createNewCategoryPatchFiles();
   EXPECT_EQ(viewOf(made.categoryBanks), categories);
@@ -222,10 +222,10 @@ TEST_F(BankViews, CategoryBanksOfALoadAreThoseBuiltFromItsFileBanks) {
   auto builtFrom = [](const std::vector<PatchFile*>& fileBanks) {
     PatchLibrarian made;
     for (const PatchFile* bank : fileBanks) {
-      PatchFile* copy = new PatchFile();
+      auto copy = std::make_unique<PatchFile>();
       copy->fileName = bank->fileName;
       copy->patches = std::vector<LibrarianPatch>(bank->patches);
-      made.fileBanks.push_back(copy);
+      made.fileBanks.push_back(std::move(copy));
     }
     made.createNewCategoryPatchFiles();
     return viewOf(made.categoryBanks);

@@ -7,10 +7,10 @@ namespace {
 // A library whose one file bank holds the given patches.
 void addBank(PatchLibrarian& library, std::vector<LibrarianPatch> patches,
              const std::string& name = "b.vrn") {
-  PatchFile* bank = new PatchFile();
+  auto bank = std::make_unique<PatchFile>();
   bank->fileName = name;
   bank->patches = std::move(patches);
-  library.fileBanks.push_back(bank);
+  library.fileBanks.push_back(std::move(bank));
 }
 
 std::vector<LibrarianPatch> many(int count, const std::string& name, int category) {
@@ -100,7 +100,7 @@ TEST(SearchBanks, TermsAndBankBoundaries) {
   EXPECT_EQ(results->folderName, "Patches");
   ASSERT_EQ(library.searchTree.size(), 1u);
   EXPECT_EQ(library.searchTree[0]->name, "Patches");
-  EXPECT_EQ(library.searchTree[0]->banks, library.searchBanks);
+  EXPECT_EQ(library.searchTree[0]->banks, library.searchBanks.view());
 
   library.createNewSearchPatchFiles("pad");
   EXPECT_TRUE(library.searchBanks.empty()) << "case matters";

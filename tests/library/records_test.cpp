@@ -1,4 +1,6 @@
-// Patch records, categories, the folder-tree entries and the snapshot block.
+// Patch records, categories, the folder-tree entries, the bank lists and the
+// snapshot block.
+#include "src/BankList.h"
 #include "src/FolderFiles.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarianRecords.h"
@@ -88,9 +90,8 @@ TEST(PatchRecords, RawAndMidiSaveOfAPatch) {
 
 TEST(PatchRecords, DestroyingFolderEntriesLeavesTheBanks) {
   PatchLibrarian library;
-  PatchFile* bank = new PatchFile();
+  PatchFile* bank = library.fileBanks.push_back(std::make_unique<PatchFile>());
   bank->fileName = "kept.vrn";
-  library.fileBanks.push_back(bank);
   for (std::vector<FolderFiles*>* tree : {&library.fileTree, &library.categoryTree, &library.searchTree}) {
     FolderFiles* entry = new FolderFiles();
     entry->banks.push_back(bank);
@@ -102,6 +103,30 @@ TEST(PatchRecords, DestroyingFolderEntriesLeavesTheBanks) {
   EXPECT_TRUE(library.fileTree.empty() && library.categoryTree.empty() && library.searchTree.empty());
   ASSERT_EQ(library.fileBanks.size(), 1u);
   EXPECT_EQ(library.fileBanks[0]->fileName, "kept.vrn");
+}
+
+// A bank list owns its banks: a list moved from is left empty (so no bank is
+// deleted twice), a list assigned over lets its own banks go, and the plain
+// view the readers take follows every change. Leaks show under the sanitizer.
+TEST(PatchRecords, BankListsHandTheirBanksOverWhole) {
+  BankList list;
+  PatchFile* first = list.push_back(std::make_unique<PatchFile>());
+  PatchFile* second = list.push_back(std::make_unique<PatchFile>());
+  EXPECT_EQ(list.view(), (std::vector<PatchFile*>{first, second}));
+
+  BankList taken = std::move(list);
+  EXPECT_TRUE(list.empty() && list.view().empty());
+  EXPECT_EQ(taken.view(), (std::vector<PatchFile*>{first, second}));
+
+  BankList other;
+  other.push_back(std::make_unique<PatchFile>());
+  other = std::move(taken);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(other.view(), (std::vector<PatchFile*>{first, second}));
+  EXPECT_EQ(other[1], second);
+
+  other.clear();
+  EXPECT_TRUE(other.empty() && other.view().empty());
 }
 
 TEST(PatchRecords, RemoveCharsFromString) {

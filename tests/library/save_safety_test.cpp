@@ -21,10 +21,10 @@ class SaveSafety : public LibraryFolderTest {
  protected:
   void SetUp() override {
     LibraryFolderTest::SetUp();
-    PatchFile* bank = new PatchFile();
+    auto bank = std::make_unique<PatchFile>();
     bank->fileName = "edited.vrn";
     for (int i = 0; i < 99; ++i) bank->patches.push_back(recordPatch(i, "Safe " + std::to_string(i), 3));
-    library().fileBanks.push_back(bank);
+    library().fileBanks.push_back(std::move(bank));
   }
   // Temporary files of saves in folder.
   static std::vector<std::string> temporaries(const fs::path& folder) {

@@ -37,10 +37,10 @@ ProtocolEditor::ProtocolEditor(bool virtualClock) {
     }
   // The banks the tests fill; the library read none from the empty data folder.
   for (int column = 0; column < 2; ++column) {
-    PatchFile* bank = new PatchFile();
+    auto bank = std::make_unique<PatchFile>();
     bank->fileName = column ? "lower.syx" : "upper.syx";
     bank->patches.resize(PatchFile::kSlots);
-    patchLibrarian->fileBanks.push_back(bank);
+    patchLibrarian->fileBanks.push_back(std::move(bank));
   }
   patchLibrarian->upperBankIndex = static_cast<int>(patchLibrarian->fileBanks.size()) - 2;
   patchLibrarian->lowerBankIndex = patchLibrarian->upperBankIndex + 1;
