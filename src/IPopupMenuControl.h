@@ -39,7 +39,7 @@
 
 class PatchFile;
 class PatchLibrarian;
-class EditorServices;
+class EditorUIServices;
 struct LibrarianParts;
 
 // ==== BankMenuTree ===========================================================
@@ -113,13 +113,13 @@ class BankMenuControl : public IControl {
 
   // Rebuilds the tree from the library and selects the bank named by the
   // pair (or checks the fallback position); true.
-  bool refreshFolderStructure(PatchLibrarian* library, EditorServices* editor, int position,
+  bool refreshFolderStructure(PatchLibrarian* library, EditorUIServices* editor, int position,
                               std::string bankName, std::string folderName);
   // Checks the item of bank bankIndex of the menu's bank list alone.
-  void checkMenuItemAlone(PatchLibrarian* library, EditorServices* editor, int bankIndex);
+  void checkMenuItemAlone(PatchLibrarian* library, EditorUIServices* editor, int bankIndex);
   // The pick step: shows the menu; returns the selection (also written
   // through the reference), 0 when nothing was chosen.
-  int doPopupMenu(EditorServices* editor, int& selection);
+  int doPopupMenu(EditorUIServices* editor, int& selection);
 
   BankMenuKind Kind() const { return mKind; }
   const BankMenuTree& Tree() const { return mTree; }
@@ -137,7 +137,7 @@ class BankMenuControl : public IControl {
   void WriteSelection(int index);
 
   PatchLibrarian* library;
-  EditorServices* editor;
+  EditorUIServices* editor;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   BankMenuKind mKind;
   BankMenuTree mTree;
@@ -191,9 +191,9 @@ class BankEditPopupMenu : public IControl {
   bool Draw(IGraphics* graphics) override;
 
   // Empties the menus and adds every item again; the argument is not used.
-  void AddMenuItemsIn(EditorServices* editor);
+  void AddMenuItemsIn(EditorUIServices* editor);
   // Shows the menu and runs the chosen item; no check mark survives.
-  void doPopupMenu(EditorServices* editor);
+  void doPopupMenu(EditorUIServices* editor);
   // Runs the item at index of menu (one of the indices above).
   void runItem(int menu, int index);
 
@@ -204,7 +204,7 @@ class BankEditPopupMenu : public IControl {
   // first slots; false when the musician declines (the lines say so).
   bool receiveIntoEditedBank(int count);
 
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[kNumMenus];
@@ -240,7 +240,7 @@ class FileEditPopupMenu : public IControl {
   void AddMenuItemsIn();
   // Shows the menu and runs the choice; x, y are the right click's point,
   // handed on to the list. Returns 1 when an item was chosen, else 0.
-  int doPopupMenu(EditorServices* editor, int x, int y);
+  int doPopupMenu(EditorUIServices* editor, int x, int y);
   // Runs the item at index of menu (one of the indices above).
   void runItem(int menu, int index, int x, int y);
 
@@ -251,7 +251,7 @@ class FileEditPopupMenu : public IControl {
   // first slots; false when the musician declines (the lines say so).
   bool receiveIntoEditedBank(int count);
 
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[kNumMenus];
@@ -264,12 +264,12 @@ class FileCopyPopupMenu : public IControl {
   bool Draw(IGraphics* graphics) override;
   // Shows "Copy"; chosen, the list remembers the slot at x, y as the paste
   // source. Returns 1 when it was chosen, else 0.
-  int doPopupMenu(EditorServices* editor, int x, int y);
+  int doPopupMenu(EditorUIServices* editor, int x, int y);
 
   IPopupMenu& Menu() { return root; }
 
  private:
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu root;
@@ -294,4 +294,4 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
 
 // Writes the edited bank over its own file; whether it did (the status
 // lines say where it went, or why not).
-bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorServices* editor);
+bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor);

@@ -5,7 +5,7 @@
 #include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-wnd.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
@@ -57,7 +57,7 @@ BankEditPopupMenu::BankEditPopupMenu(const LibrarianParts* parts, IRECT rect)
 
 bool BankEditPopupMenu::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
-void BankEditPopupMenu::AddMenuItemsIn(EditorServices*) {
+void BankEditPopupMenu::AddMenuItemsIn(EditorUIServices*) {
   for (IPopupMenu& menu : menus) EmptyPopupMenu(&menu);
   IPopupMenu& root = menus[kRoot];
   IPopupMenu& request = menus[kRequest];
@@ -106,7 +106,7 @@ void BankEditPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   SetDirty(true);
 }
 
-void BankEditPopupMenu::doPopupMenu(EditorServices*) {
+void BankEditPopupMenu::doPopupMenu(EditorUIServices*) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[kRoot], &area) : nullptr;

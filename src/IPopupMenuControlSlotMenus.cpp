@@ -1,5 +1,5 @@
 #include "KIT/IModule/IGraphics.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
@@ -64,7 +64,7 @@ void FileEditPopupMenu::OnMouseDown(int x, int y, IMouseMod*) {
   SetDirty(true);
 }
 
-int FileEditPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
+int FileEditPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[kRoot], &area) : nullptr;
@@ -133,7 +133,7 @@ void FileCopyPopupMenu::OnMouseDown(int x, int y, IMouseMod*) {
   SetDirty(true);
 }
 
-int FileCopyPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
+int FileCopyPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&root, &area) : nullptr;

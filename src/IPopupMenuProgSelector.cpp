@@ -8,7 +8,7 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/Truncate.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
 #include "src/LibrarianViewControl.h"
@@ -38,7 +38,7 @@ void setFromPlug(IModuleBase* plug, int index, double value) {
 ProgBankNamePopupMenu::ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect)
     : BankMenuControl(parts, rect, BankMenuKind::kProgramBankName) {}
 
-bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorServices* ed, int position,
+bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorUIServices* ed, int position,
                                               std::string bankName, std::string folderName) {
   return refreshFolderStructure(lib, ed, position, bankName, folderName);
 }
@@ -85,7 +85,7 @@ std::string ProgramNumberPopupMenu::itemText(const PatchFile* bank, int program)
 
 // A missing bank, or a slot past the end of a short one, is shown by its
 // program number.
-void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int program) {
+void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorUIServices*, int program) {
   for (IPopupMenu& menu : menus) EmptyPopupMenu(&menu);
   const PatchFile* bank = nullptr;
   if (editor && library && parts->flags->librarianMode) {
@@ -106,7 +106,7 @@ void ProgramNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   SetDirty(true);
 }
 
-int ProgramNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenIndex) {
+int ProgramNumberPopupMenu::doPopupMenu(EditorUIServices*, int& chosenIndex) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menus[0], &area) : nullptr;
@@ -149,7 +149,7 @@ BankNumberPopupMenu::BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect
 
 bool BankNumberPopupMenu::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
-void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int bank) {
+void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorUIServices*, int bank) {
   EmptyPopupMenu(&menu);
   menu.AddItem("Bank P (RAM)", -1, IPopupMenuItem::kNoFlags);
   menu.CheckItemAlone(std::min(bank, menu.GetNItems()));
@@ -164,7 +164,7 @@ void BankNumberPopupMenu::OnMouseDown(int, int, IMouseMod*) {
   SetDirty(true);
 }
 
-int BankNumberPopupMenu::doPopupMenu(EditorServices*, int& chosenBank) {
+int BankNumberPopupMenu::doPopupMenu(EditorUIServices*, int& chosenBank) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;
   IRECT area = mRECT;
   IPopupMenu* chosen = gui ? gui->CreateIPopupMenu(&menu, &area) : nullptr;

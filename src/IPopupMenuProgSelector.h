@@ -11,7 +11,7 @@
 #include "src/IPopupMenuControl.h"
 
 class PatchLibrarian;
-class EditorServices;
+class EditorUIServices;
 struct LibrarianParts;
 
 // The file banks as a folder tree; a choice selects the upper list's bank,
@@ -22,8 +22,8 @@ class ProgBankNamePopupMenu : public BankMenuControl {
   ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   // The folder-tree rebuild under the selector's name.
-  bool refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int position, std::string bankName,
-                         std::string folderName);
+  bool refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int position,
+                         std::string bankName, std::string folderName);
 };
 
 class ProgramNumberPopupMenu : public IControl {
@@ -37,11 +37,11 @@ class ProgramNumberPopupMenu : public IControl {
   // Rebuilds the menus (the edited bank's patch names in librarian mode,
   // else "Program 01" .. "Program 99") and checks program (0..98; others
   // check nothing).
-  void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int program);
+  void refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int program);
   // Shows the menu and selects the chosen program: the slot of the edited
   // bank in librarian mode, else the synthesizer's program. Returns the
   // chosen index within its submenu (also in selection), 0 when none.
-  int doPopupMenu(EditorServices* editor, int& selection);
+  int doPopupMenu(EditorUIServices* editor, int& selection);
   // The text of program p's item when the menu is built from bank (null:
   // no bank): the patch's name, "Program NN" where it has none.
   static std::string itemText(const PatchFile* bank, int program);
@@ -51,7 +51,7 @@ class ProgramNumberPopupMenu : public IControl {
   int selection = 0;
 
  private:
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menus[1 + kSubmenus];
@@ -64,17 +64,17 @@ class BankNumberPopupMenu : public IControl {
   bool Draw(IGraphics* graphics) override;
 
   // One item, "Bank P (RAM)", checked for bank 0.
-  void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int bank);
+  void refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int bank);
   // Shows the menu and selects the chosen bank on the synthesizer, then
   // requests the current program's sound. Returns the chosen index (also in
   // selection), 0 when none.
-  int doPopupMenu(EditorServices* editor, int& selection);
+  int doPopupMenu(EditorUIServices* editor, int& selection);
 
   IPopupMenu& Menu() { return menu; }
   int selection = 0;
 
  private:
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
   IPopupMenu menu;

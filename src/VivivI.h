@@ -40,9 +40,10 @@
 #include "KIT/IModule/IModuleAU.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IModuleStructs.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/EditorParams.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianScreen.h"
 #include "src/TimedSteps.h"
 
@@ -69,7 +70,7 @@ extern const char* const kVivivIEffectName;  // "VivivI Editor"
 // editor's bundle. fps 0 or less selects the GUI's default.
 IGraphicsMac* MakeGraphics(IModuleAU* plug, int width, int height, int fps);
 
-class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
+class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServices, public LibrarianScreen {
  public:
   explicit VivivI(IModuleInstanceInfo info);
   ~VivivI() override;
