@@ -717,7 +717,7 @@ TEST_F(ParamsTest, RandomisingKeepsLockedSectionsAndReleasesTheButton) {
   Set(kOscillator1Shape, 1);
   Set(kOscillator1Semitone, 17);
   Change(kRandomize, 1);
-  ASSERT_TRUE(plug->timedSteps.Drain(20000)) << "the randomised sound's steps never ran";
+  ASSERT_TRUE(inside(plug).timedSteps.Drain(20000)) << "the randomised sound's steps never ran";
   EXPECT_TRUE(plug->flags.readBackPending);
   EXPECT_EQ(Status(), "Patch Randomized");
   EXPECT_EQ(Value(kRandomize), 0);
