@@ -27,6 +27,7 @@
 #include "src/VivivI.h"
 #include "tests/support/jack_probe.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/vivivi_test_access.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ static void BM_OpenToReady(benchmark::State& state) {
     if (!plug->flags.pluginReady) state.SkipWithError("the editor did not get ready");
     if (static_cast<int>(plug->patchLibrarian->fileBanks.size()) != banks)
       state.SkipWithError("not every bank was loaded");
-    if (cold) plug->uiConfig->ClearImageCache();
+    if (cold) inside(plug).uiConfig->ClearImageCache();
     plug.reset();
     state.ResumeTiming();
   }

@@ -71,7 +71,7 @@ void ReadDescription(benchmark::State& state) {
     gui.files["sysex.tea"] =
         encipherResource(reinterpret_cast<const uint8_t*>("<sysexlist/>"), 12, kResourceKey);
     UIConfigManager manager;
-    manager.readUIConfig(&gui, &plug.librarianParts, nullptr, 0, 1.0);
+    manager.readUIConfig(&gui, &inside(plug).librarianParts, nullptr, 0, 1.0);
     benchmark::DoNotOptimize(gui.NLayers());
   }
   state.SetItemsProcessed(state.iterations() * kAttributes);

@@ -55,7 +55,7 @@ std::vector<IControl*> fileControls(FuzzEditor& editor, std::vector<std::unique_
       control = owned.back().get();
       unsigned char header[4] = {0x58, 0x41, static_cast<unsigned char>(a.c),
                                  static_cast<unsigned char>(a.d)};
-      editor.uiConfig->sysexControls.addToControlMap(header, 0, control);
+      inside(editor).uiConfig->sysexControls.addToControlMap(header, 0, control);
     }
     controls.push_back(control);
   }

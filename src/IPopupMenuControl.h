@@ -53,7 +53,7 @@
 
 class PatchFile;
 class PatchLibrarian;
-class EditorServices;
+class EditorUIServices;
 struct LibrarianParts;
 struct SenderJob;
 
@@ -76,7 +76,7 @@ class PopupMenuControl : public IControl {
   // chosen index; null when dismissed, or without an editor or a window.
   IPopupMenu* ShowPopup(IPopupMenu* root);
 
-  EditorServices* editor;
+  EditorUIServices* editor;
   PatchLibrarian* library;
   const LibrarianParts* parts;  // what the menu works with; the manager is read at each use
 };
@@ -182,13 +182,13 @@ class BankMenuControl : public PopupMenuControl {
 
   // Rebuilds the tree from the library and selects the bank named by the
   // pair (or checks the fallback position); true.
-  bool refreshFolderStructure(PatchLibrarian* library, EditorServices* editor, int position,
+  bool refreshFolderStructure(PatchLibrarian* library, EditorUIServices* editor, int position,
                               std::string bankName, std::string folderName);
   // Checks the item of bank bankIndex of the menu's bank list alone.
-  void checkMenuItemAlone(PatchLibrarian* library, EditorServices* editor, int bankIndex);
+  void checkMenuItemAlone(PatchLibrarian* library, EditorUIServices* editor, int bankIndex);
   // The pick step: shows the menu; returns the selection (also written
   // through the reference), 0 when nothing was chosen.
-  int doPopupMenu(EditorServices* editor, int& selection);
+  int doPopupMenu(EditorUIServices* editor, int& selection);
 
   BankMenuKind Kind() const { return mKind; }
   const BankMenuTree& Tree() const { return mTree; }
@@ -259,7 +259,7 @@ class BankEditPopupMenu : public CommandMenuControl {
   BankEditPopupMenu(const LibrarianParts* parts, IRECT rect);
 
   // Empties the menus and adds every item again; the argument is not used.
-  void AddMenuItemsIn(EditorServices* editor);
+  void AddMenuItemsIn(EditorUIServices* editor);
 
  protected:
   // Shows the menu and runs the chosen item; no check mark survives.
@@ -303,7 +303,7 @@ class FileEditPopupMenu : public CommandMenuControl {
   FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
   // Shows the menu and runs the choice; x, y are the right click's point,
   // handed on to the list. Returns 1 when an item was chosen, else 0.
-  int doPopupMenu(EditorServices* editor, int x, int y);
+  int doPopupMenu(EditorUIServices* editor, int x, int y);
 
  protected:
   bool Popup(int x, int y) override;
@@ -326,7 +326,7 @@ class FileCopyPopupMenu : public CommandMenuControl {
   FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect);
   // Shows "Copy"; chosen, the list remembers the slot at x, y as the paste
   // source. Returns 1 when it was chosen, else 0.
-  int doPopupMenu(EditorServices* editor, int x, int y);
+  int doPopupMenu(EditorUIServices* editor, int x, int y);
 
  protected:
   bool Popup(int x, int y) override;
@@ -350,4 +350,4 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
 
 // Writes the edited bank over its own file; whether it did (the status
 // lines say where it went, or why not).
-bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorServices* editor);
+bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor);

@@ -2,7 +2,7 @@
 
 #include "KIT/IModule/IGraphics.h"
 #include "src/EditorParams.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"

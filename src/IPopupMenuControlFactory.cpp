@@ -1,4 +1,4 @@
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/IPopupMenuProgSelector.h"
 #include "src/LibrarianScreen.h"

@@ -4,7 +4,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/winl/winl-miscdlg.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/FolderFiles.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
@@ -75,7 +75,7 @@ void BankMenuControl::WriteSelection(int index) {
   if (library) (Upper() ? library->upperBankIndex : library->lowerBankIndex) = index;
 }
 
-bool BankMenuControl::refreshFolderStructure(PatchLibrarian*, EditorServices*, int position,
+bool BankMenuControl::refreshFolderStructure(PatchLibrarian*, EditorUIServices*, int position,
                                              std::string bankName, std::string folderName) {
   mTree.Restart(position, bankName, folderName);
   switch (mKind) {
@@ -100,13 +100,13 @@ bool BankMenuControl::refreshFolderStructure(PatchLibrarian*, EditorServices*, i
   return true;
 }
 
-void BankMenuControl::checkMenuItemAlone(PatchLibrarian*, EditorServices*, int bankIndex) {
+void BankMenuControl::checkMenuItemAlone(PatchLibrarian*, EditorUIServices*, int bankIndex) {
   const std::vector<PatchFile*>& banks = Banks();
   if (bankIndex < 0 || static_cast<size_t>(bankIndex) >= banks.size()) return;
   mTree.CheckBank(banks[static_cast<size_t>(bankIndex)]);
 }
 
-int BankMenuControl::doPopupMenu(EditorServices*, int& chosenSelection) {
+int BankMenuControl::doPopupMenu(EditorUIServices*, int& chosenSelection) {
   LibrarianScreen* screen = parts ? parts->screen : nullptr;
   IPopupMenu* chosen = ShowPopup(mTree.Root());
   if (!chosen || !screen) return 0;
@@ -169,7 +169,7 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
   return gui ? gui->ShowMessageBox(text.c_str(), caption.c_str(), type) : 0;
 }
 
-bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorServices* editor) {
+bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor) {
   if (!library || !editor || !editor->editedBankReady()) return false;
   const PatchFile* bank = library->fileBanks[static_cast<size_t>(library->upperBankIndex)];
   const std::string path = bank->folderPath + "/" + bank->fileName;
@@ -184,7 +184,7 @@ EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect)
 bool EditedBankLock::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
 void EditedBankLock::OnMouseDown(int, int, IMouseMod*) {
-  EditorServices* editor = parts ? parts->editor : nullptr;
+  EditorUIServices* editor = parts ? parts->editor : nullptr;
   PatchLibrarian* library = parts ? parts->library : nullptr;
   const IParam* unsaved = mPlug ? mPlug->GetParam(kBankEditUnsaved) : nullptr;
   if (!editor || !library || !unsaved || unsaved->Int() != 1) return;

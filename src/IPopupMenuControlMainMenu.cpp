@@ -5,7 +5,7 @@
 #include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-wnd.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
@@ -40,7 +40,7 @@ BankEditPopupMenu::BankEditPopupMenu(const LibrarianParts* parts, IRECT rect)
 
 // Each item with what choosing it does. The actions read the manager when
 // they run: it is made after the menus.
-void BankEditPopupMenu::AddMenuItemsIn(EditorServices*) {
+void BankEditPopupMenu::AddMenuItemsIn(EditorUIServices*) {
   ClearMenus();
   IPopupMenu& root = Root();
   IPopupMenu* request = NewSubmenu();

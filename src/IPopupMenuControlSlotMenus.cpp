@@ -1,5 +1,5 @@
 #include "KIT/IModule/IGraphics.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/IPopupMenuControl.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
@@ -81,7 +81,7 @@ bool FileEditPopupMenu::Popup(int x, int y) {
   return true;
 }
 
-int FileEditPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
+int FileEditPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
   mClickX = x;
   mClickY = y;
   const IPopupMenu* chosen = PopupAndRun();
@@ -104,7 +104,7 @@ bool FileCopyPopupMenu::Popup(int x, int y) {
   return true;
 }
 
-int FileCopyPopupMenu::doPopupMenu(EditorServices*, int x, int y) {
+int FileCopyPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
   mClickX = x;
   mClickY = y;
   const IPopupMenu* chosen = PopupAndRun();

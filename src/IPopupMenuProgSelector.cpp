@@ -8,7 +8,7 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/Truncate.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
 #include "src/LibrarianViewControl.h"
@@ -38,7 +38,7 @@ void setFromPlug(IModuleBase* plug, int index, double value) {
 ProgBankNamePopupMenu::ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect)
     : BankMenuControl(parts, rect, BankMenuKind::kProgramBankName) {}
 
-bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorServices* ed, int position,
+bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorUIServices* ed, int position,
                                               std::string bankName, std::string folderName) {
   return refreshFolderStructure(lib, ed, position, bankName, folderName);
 }
@@ -81,7 +81,7 @@ IPopupMenu& ProgramNumberPopupMenu::Menu(int index) { return index == 0 ? Root()
 
 // A missing bank, or a slot past the end of a short one, is shown by its
 // program number.
-void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int program) {
+void ProgramNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorUIServices*, int program) {
   ClearMenus();
   for (IPopupMenu*& submenu : mPrograms) submenu = NewSubmenu();
   const PatchFile* bank = nullptr;
@@ -127,7 +127,7 @@ BankNumberPopupMenu::BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect
   refreshPatchNames(library, editor, selection);
 }
 
-void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorServices*, int bank) {
+void BankNumberPopupMenu::refreshPatchNames(PatchLibrarian*, EditorUIServices*, int bank) {
   ClearMenus();
   Root().AddItem("Bank P (RAM)", [this] { selectBank(0); });
   Root().CheckItemAlone(std::min(bank, Root().GetNItems()));

@@ -11,7 +11,7 @@
 #include "src/IPopupMenuControl.h"
 
 class PatchLibrarian;
-class EditorServices;
+class EditorUIServices;
 struct LibrarianParts;
 
 // The file banks as a folder tree; a choice selects the upper list's bank,
@@ -21,7 +21,7 @@ class ProgBankNamePopupMenu : public BankMenuControl {
  public:
   ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);
   // The folder-tree rebuild under the selector's name.
-  bool refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int position, std::string bankName,
+  bool refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int position, std::string bankName,
                          std::string folderName);
 
  protected:
@@ -39,7 +39,7 @@ class ProgramNumberPopupMenu : public CommandMenuControl {
   // Rebuilds the menus (the edited bank's patch names in librarian mode,
   // else "Program 01" .. "Program 99") and checks program (0..98; others
   // check nothing).
-  void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int program);
+  void refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int program);
   // The text of program p's item when the menu is built from bank (null:
   // no bank): the patch's name, "Program NN" where it has none.
   static std::string itemText(const PatchFile* bank, int program);
@@ -67,7 +67,7 @@ class BankNumberPopupMenu : public CommandMenuControl {
   BankNumberPopupMenu(const LibrarianParts* parts, IRECT rect);
 
   // One item, "Bank P (RAM)", checked for bank 0.
-  void refreshPatchNames(PatchLibrarian* library, EditorServices* editor, int bank);
+  void refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int bank);
 
   // The bank chosen last, else the bank parameter's when the menu opened.
   int selection = 0;

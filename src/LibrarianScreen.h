@@ -12,7 +12,7 @@
 #include <string>
 
 class ControlLayer;
-class EditorServices;
+class EditorUIServices;
 class IControl;
 class IModuleBase;
 class LibrarianViewControl;
@@ -53,7 +53,7 @@ struct LibrarianScreen {
 // manager is made after the controls, and set here then).
 struct LibrarianParts {
   IModuleBase* plug = nullptr;            // the plug-in whose parameters the controls show
-  EditorServices* editor = nullptr;       // status lines, sends, the list's operations
+  EditorUIServices* editor = nullptr;     // status lines, sends, the list's operations
   EditorFlags* flags = nullptr;           // the flags shared between threads
   LibrarianScreen* screen = nullptr;      // layers, controls and chosen banks
   PatchLibrarian* library = nullptr;      // the banks; null before the library is made

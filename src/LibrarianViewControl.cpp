@@ -12,7 +12,7 @@
 #include "KIT/IModule/Truncate.h"
 #include "KIT/mutex.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
 #include "src/MIDIMessageSysEx.h"

@@ -38,7 +38,7 @@
 class ITextControl;
 class PatchFile;
 class PatchLibrarian;
-class EditorServices;
+class EditorUIServices;
 struct LibrarianParts;
 
 class LibrarianViewControl : public CustomOverlayControl {
@@ -124,7 +124,7 @@ class LibrarianViewControl : public CustomOverlayControl {
   int rowWidth;           // the drag marker's size
   int rowHeight;
   int copyRow = -1;  // the lower row of the last Copy, which a paste copies; -1 for none
-  EditorServices* editor;
+  EditorUIServices* editor;
   const LibrarianParts* parts;  // what the list works with (the editor's flags, layers and names)
   double scale;
   std::atomic<int> selectedUpperRow{0};   // -1 for none

@@ -4,14 +4,14 @@
 
 #include "KIT/IModule/IParamStore.h"
 #include "KIT/mutex.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
 
 // ==== CONSTRUCTION ===========================================================
 
-MIDIMessageManager::MIDIMessageManager(EditorServices* plug, EditorFlags& flags, IParamStore& params,
+MIDIMessageManager::MIDIMessageManager(EditorCoreServices* plug, EditorFlags& flags, IParamStore& params,
                                        PatchManager* patchManager, PatchLibrarian* patchLibrarian)
     : plug(plug), flags(flags), params(params), patchManager(patchManager), patchLibrarian(patchLibrarian) {
   sender = std::make_unique<MIDIMessageSender>(this, patchManager, plug);

@@ -35,7 +35,7 @@ class IControl;
 class IParamStore;
 class PatchLibrarian;
 class PatchManager;
-class EditorServices;
+class EditorCoreServices;
 struct EditorFlags;
 struct IMidiMsg;
 struct ISysEx;
@@ -48,7 +48,7 @@ class MIDIMessageManager {
   // flags, its parameters with their lock, the patch snapshot and the
   // library. Clears every flag of its own and creates the sender. Starts no
   // thread and sends nothing.
-  MIDIMessageManager(EditorServices* plug, EditorFlags& flags, IParamStore& params,
+  MIDIMessageManager(EditorCoreServices* plug, EditorFlags& flags, IParamStore& params,
                      PatchManager* patchManager, PatchLibrarian* patchLibrarian);
   MIDIMessageManager(const MIDIMessageManager&) = delete;
   MIDIMessageManager& operator=(const MIDIMessageManager&) = delete;
@@ -194,7 +194,7 @@ class MIDIMessageManager {
   // ==== FIELDS ===============================================================
 
   std::unique_ptr<MIDIMessageSender> sender;
-  EditorServices* plug;
+  EditorCoreServices* plug;
   EditorFlags& flags;
   IParamStore& params;
   PatchManager* patchManager;

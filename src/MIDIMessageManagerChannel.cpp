@@ -7,8 +7,8 @@
 #include "KIT/IModule/IParamStore.h"
 #include "KIT/winl/winl-time.h"
 #include "src/ChangeOrigin.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
 

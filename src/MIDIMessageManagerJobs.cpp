@@ -7,8 +7,8 @@
 
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "src/debugger.h"

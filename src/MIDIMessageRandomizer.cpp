@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "KIT/IModule/IParamStore.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSysEx.h"
 

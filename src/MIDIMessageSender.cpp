@@ -7,12 +7,12 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
 #include "KIT/mutex.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 
 MIDIMessageSender::MIDIMessageSender(MIDIMessageManager* manager, PatchManager* patchManager,
-                                     EditorServices* plug)
+                                     EditorCoreServices* plug)
     : manager(manager),
       patchManager(patchManager),
       plug(plug),

@@ -38,7 +38,7 @@ class LibrarianPatch;
 class PatchList;
 class MIDIMessageManager;
 class PatchManager;
-class EditorServices;
+class EditorCoreServices;
 class IParamStore;
 struct EditorFlags;
 
@@ -91,7 +91,7 @@ class MIDIMessageSender : public Poco::Runnable {
   using SleepFunction = std::function<void(int milliseconds)>;
 
   // manager and plug must outlive the sender; the manager deletes it.
-  MIDIMessageSender(MIDIMessageManager* manager, PatchManager* patchManager, EditorServices* plug);
+  MIDIMessageSender(MIDIMessageManager* manager, PatchManager* patchManager, EditorCoreServices* plug);
   ~MIDIMessageSender() override;
 
   // Runs the job of the sender's own record `job`, as it stands at the start.
@@ -183,7 +183,7 @@ class MIDIMessageSender : public Poco::Runnable {
 
   MIDIMessageManager* manager;
   PatchManager* patchManager;
-  EditorServices* plug;
+  EditorCoreServices* plug;
   EditorFlags& flags;   // the manager's: the editor's shared flags
   IParamStore& params;  // the manager's: the editor's parameters and their lock
 

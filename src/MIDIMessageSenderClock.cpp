@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 

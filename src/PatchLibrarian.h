@@ -36,7 +36,7 @@ class Path;
 }  // namespace Poco
 
 class ByteChunk;
-class EditorServices;
+class EditorCoreServices;
 
 // Files below this size are not patch banks (a single sound is 76 bytes).
 constexpr int64_t kMinimumBankFileSize = 2201;
@@ -63,7 +63,7 @@ class PatchLibrarian {
 
   // owner: the editor whose log, data folder, file dialog and status lines
   // the library uses; a library without one logs nothing and asks nothing.
-  explicit PatchLibrarian(EditorServices* owner = nullptr) : owner(owner) {}
+  explicit PatchLibrarian(EditorCoreServices* owner = nullptr) : owner(owner) {}
   // Releases every folder entry the library holds; the bank lists release
   // their banks.
   ~PatchLibrarian();
@@ -205,10 +205,10 @@ class PatchLibrarian {
   // sets it now (it stays 0); its readers check it all the same. Read on
   // the MIDI input thread too.
   std::atomic<int32_t> editBlocked{0};
-  bool fileSplit = false;           // the file being read was split
-  bool rescanRequested = false;     // a file was written into the library folders
-  std::ostringstream logText;       // a log line is composed here
-  EditorServices* owner = nullptr;  // log flag and path, data folder, file dialog, status lines
+  bool fileSplit = false;               // the file being read was split
+  bool rescanRequested = false;         // a file was written into the library folders
+  std::ostringstream logText;           // a log line is composed here
+  EditorCoreServices* owner = nullptr;  // log flag and path, data folder, file dialog, status lines
   // The bank last saved or saved into, which the bank menus mark as
   // current: its folder name and file name.
   std::string currentBankFolderName;

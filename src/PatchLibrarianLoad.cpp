@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "KIT/IModule/IModuleStructs.h"
-#include "src/EditorServices.h"
+#include "src/EditorCoreServices.h"
 #include "src/PatchLibrarian.h"
 #include "src/PatchLibrarianCategories.h"
 

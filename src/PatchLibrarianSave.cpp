@@ -21,7 +21,7 @@
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/kitstring.h"
-#include "src/EditorServices.h"
+#include "src/EditorCoreServices.h"
 #include "src/PatchLibrarian.h"
 
 namespace {

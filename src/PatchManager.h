@@ -13,7 +13,7 @@
 #include "KIT/heapbuf.h"
 
 class ByteChunk;
-class EditorServices;
+class EditorCoreServices;
 
 // The base of PatchManager: the snapshot buffer (empty) and five names, each
 // "- INIT -" at construction. Names are counted from 1 in the editor's texts:
@@ -34,7 +34,7 @@ class Patch {
 class PatchManager : public Patch {
  public:
   // owner: the editor whose state the snapshot takes; none takes nothing.
-  explicit PatchManager(EditorServices* owner = nullptr) : owner(owner) {}
+  explicit PatchManager(EditorCoreServices* owner = nullptr) : owner(owner) {}
   // Takes the snapshot: the owner's short state form (SerializeState2 with
   // full false) replaces the snapshot bytes. Does nothing without an owner.
   void init();
@@ -59,5 +59,5 @@ class PatchManager : public Patch {
 
   int32_t firstValue = 0;
   int32_t secondValue = 0;
-  EditorServices* owner = nullptr;
+  EditorCoreServices* owner = nullptr;
 };

@@ -1,6 +1,6 @@
 // The start-up snapshot: the owner's short state form.
 #include "KIT/IModule/IModuleStructs.h"
-#include "src/EditorServices.h"
+#include "src/EditorCoreServices.h"
 #include "src/PatchManager.h"
 
 void PatchManager::init() {

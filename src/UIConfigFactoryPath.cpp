@@ -7,7 +7,7 @@
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IParam.h"
 #include "src/ControlActionSysEx.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/UIConfigManager.h"
 
 namespace {

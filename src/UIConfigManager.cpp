@@ -10,7 +10,7 @@
 #include "FileEncrypt/resource_cipher.h"
 #include "FileEncrypt/resource_key.h"
 #include "KIT/IModule/IGraphics.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianScreen.h"
 #include "src/debugger.h"
 
@@ -183,7 +183,7 @@ std::vector<int> UIConfigManager::capAttributes(std::string* text, size_t limit)
 }
 
 void UIConfigManager::log(const std::string& text) const {
-  EditorServices* editor = parts ? parts->editor : nullptr;
+  EditorUIServices* editor = parts ? parts->editor : nullptr;
   if (editor && editor->logIsOn()) DebuggerOutput::printDebugInfo(editor->logPath(), text);
 }
 

@@ -228,8 +228,10 @@ void InitCategoryParameter(VivivI& plug) {
     param->SetDisplayText(code, VarnoSysEx::categoryText(code));
 }
 
+}  // namespace
+
 // Makes one librarian menu alone in a layer of its own, attached and hidden.
-void MakeLibrarianMenuLayer(VivivI& plug, int menu) {
+void VivivI::MakeLibrarianMenuLayer(VivivI& plug, int menu) {
   const LibrarianMenuRow& row = kLibrarianMenuTable[menu];
   ControlLayer* layer = new ControlLayer(row.layerId, row.layerName);
   plug.librarianMenuRects[menu] = VivivI::librarianMenuRect(menu, plug.guiScale);
@@ -240,8 +242,6 @@ void MakeLibrarianMenuLayer(VivivI& plug, int menu) {
   layer->Hide(true);
   plug.librarianMenuLayers[menu] = layer;
 }
-
-}  // namespace
 
 // ==== Factories ==============================================================
 

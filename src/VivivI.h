@@ -1,12 +1,22 @@
 // The plug-in object of the editor: the VivivI class, a plug-in of the
-// framework that implements the services the core asks of the editor
-// (src/EditorServices.h), holds the librarian's screen (src/LibrarianScreen.h)
+// framework that implements the services the core and the UI ask of the
+// editor (src/EditorCoreServices.h, src/EditorUIServices.h, both on
+// src/EditorServices.h), holds the librarian's screen (src/LibrarianScreen.h)
 // and owns the flags shared between threads, the patch snapshot, the patch
 // library, the window, the UI builder and the protocol's manager. The parameter names are in
 // src/EditorParams.h.
 //
 // Contents, in reading order:
-//   VivivI                 the plug-in, by file:
+//   VivivI                 the plug-in; its public part by who calls it:
+//     the host                    the framework's hooks
+//     the core                    EditorCoreServices
+//     the UI                      EditorUIServices
+//     the core and the UI         EditorServices
+//     the change steps, the displays, the page switch (free functions and
+//     helpers of the VivivI*.cpp files) and tests: methods and fields
+//     tests                       VivivITestAccess, a friend defined in
+//                                 tests/support/vivivi_test_access.h
+//   and its private part; its files:
 //     VivivI.cpp                  MakePlug, start-up, data folder, settings,
 //                                 help, teardown
 //     VivivIParamHandlers.cpp     OnParamChange and its table of handlers
@@ -40,9 +50,10 @@
 #include "KIT/IModule/IModuleAU.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IModuleStructs.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/EditorParams.h"
-#include "src/EditorServices.h"
+#include "src/EditorUIServices.h"
 #include "src/LibrarianScreen.h"
 #include "src/TimedSteps.h"
 
@@ -69,262 +80,19 @@ extern const char* const kVivivIEffectName;  // "VivivI Editor"
 // editor's bundle. fps 0 or less selects the GUI's default.
 IGraphicsMac* MakeGraphics(IModuleAU* plug, int width, int height, int fps);
 
-class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
+class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServices, public LibrarianScreen {
  public:
+  // ==== Called by the host: the framework's hooks ==============================
   explicit VivivI(IModuleInstanceInfo info);
   ~VivivI() override;
-
-  EditorFlags flags;
-
-  // ---- Hooks -----------------------------------------------------------------
-  // The user's change handler: every parameter change from the GUI, the host
-  // or the editor itself (VivivIParamHandlers.cpp).
-  void OnParamChange(int index) override;
-  // The hardware change handler: runs for values the synthesizer reported;
-  // shows and moves the controls, sends nothing back.
-  void OnParamChange2(int index) override;
   // The slot rename's field dropped (Escape): the rename closes, the slot
   // keeps its name.
   void OnTextEntryDropped(int index) override;
-  // Work on controls and layers runs on the GUI thread: at once there (or
-  // without a GUI), else handed to the GUI's next tick in order.
-  void onGUIThread(std::function<void()> work);
-  // Shows (false) or hides (true) a layer on the GUI thread; null does nothing.
-  void switchLayer(ControlLayer* layer, bool hide);
-  // On the GUI thread: the group's zone id becomes v, its sub-layer of id v
-  // is shown and every other one hidden. Null does nothing.
-  void switchLayerGroup(ControlLayer* group, int v);
-  // Sets a parameter from a value in its own units, its controls following,
-  // without a change handler (any thread).
-  void setParameterNoHandler(int index, double value) override;
-  // The controls of the indicator lamps (the octave, arpeggiator sync and
-  // MIDI activity LEDs) take no mouse: a lamp shows what the synthesizer
-  // holds or does and is changed only by that. Called once the window is
-  // built.
-  void makeIndicatorLamps();
-  // The control that a click at (x, y) on the progress overlay goes on to:
-  // the header's REQUEST or SEND key when the point is on it (its job then
-  // waits for the running one), else null.
-  IControl* clickThroughProgress(int x, int y) const;
-  // On the GUI thread: the arpeggiator's tempo knob grayed while the host's
-  // tempo rules (kOverrideTempo on), so that it shows it is not the user's to
-  // turn, and ungrayed otherwise.
-  void showArpTempoRule();
-  // The text whose search result the lower list shows; empty while none is.
-  std::string shownSearchText;
-  // Gate in front of MIDIMessageManager::ProcessSysEx; raises responseReceived
-  // when the manager reports an answer.
-  void ProcessSysEx(ISysEx* sysex, bool fromDevice) override;
-  // The output port's sends, as the plug-in base makes them.
-  bool SendMidiMsg(IMidiMsg* msg) override { return IModuleAU::SendMidiMsg(msg); }
-  bool SendMidiSysex(unsigned char* bytes, int size) override {
-    return IModuleAU::SendMidiSysex(bytes, size);
-  }
-  bool SendMidiSysex2(std::vector<unsigned char> bytes) override {
-    return IModuleAU::SendMidiSysex2(std::move(bytes));
-  }
-  bool guiAttached() override { return GetGUI() != nullptr; }
   // The MIDI server or a port went away, or messages were dropped: said in
   // the status line and the log; a lost port's choice goes to "OFF", closing
   // it as a user's choice would, so that choosing it again opens it anew
   // (VivivIMidiIn.cpp).
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
-
-  // ---- Start-up helpers (VivivI.cpp) -----------------------------------------
-  // A bank file name as a bank list shows it: fewer than 50 characters
-  // unchanged, else cut with "~." and the lower-cased extension so that it
-  // never exceeds 49 characters.
-  static std::string shortBankName(const std::string& name);
-  // A librarian menu's rectangle: its design rectangle with each coordinate
-  // multiplied by scale and truncated toward zero.
-  static IRECT librarianMenuRect(int menu, double scale);
-
-  // ---- Data folder, settings, help (VivivI.cpp) ------------------------------
-  // The data folder: $VIVIVI_DATA_DIR, else $XDG_DATA_HOME (or
-  // ~/.local/share) + "/Harrow Creek Sound/Tarnwel VivivI Editor/"; ends in "/".
-  static std::string getDataFolder();
-  // The data folder + "Patches" (no trailing separator).
-  std::string getPatchesFolderStr() const;
-  int getPatchesFolderLength() const;
-  // "Timbre " + (n + 1) + " " + text; valid until the next call.
-  const char* getPanelString(int n, const std::string& text);
-  // Reads the settings file into settingsLines and derives guiScale and
-  // colourScheme; a missing file, or anything but a regular file (opened
-  // without waiting), keeps the defaults and says so in the log.
-  void readSettingsFile();
-  // What stands under the settings file's name: only a regular file that
-  // opens for reading is read and rewritten.
-  enum class SettingsFileKind { kFile, kMissing, kLinkToNothing, kFolder, kNotAFile, kUnreadable };
-  SettingsFileKind settingsFileKind() const;
-  bool settingsFileReadable() const { return settingsFileKind() == SettingsFileKind::kFile; }
-  // Rewrites the settings file with its five lines; false (nothing written)
-  // when the file does not exist or is not a regular file. An empty colour,
-  // size or first-run line is written as the setting in effect, never as an
-  // empty value.
-  bool writeSettingsFile();
-  // Says in the status lines and the log why a settings change (named by
-  // change) was not saved.
-  void reportSettingsNotSaved(const std::string& change);
-  // Opens the data folder (false) or the user manual in it (true).
-  void OpenDataDirectory(bool manual) override;
-  // Opens the support-ticket (0), downloads (1) or help-articles (2) page;
-  // any other topic does nothing.
-  void OpenHelpTopics(int topic) override;
-  // The web address of a help topic; empty for an unknown topic.
-  static std::string helpTopicURL(int topic);
-  // Appends one line to the log when logging is on.
-  void log(const std::string& text);
-  std::string dataFolderPath() override { return dataFolder; }
-  bool logIsOn() override { return loggingEnabled; }
-  std::string logPath() override { return logFilePath; }
-  // Asks through the window's file dialog (graphics); false without one.
-  bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) override;
-
-  // ---- Sound-parameter change path (VivivIProcessControlAction.cpp) ----------
-  // Carries out a mapped parameter's change: shows, moves the bound controls
-  // and sends (not while changeFromHardware is set).
-  void processControlAction(ControlAction* action, int index, double value);
-
-  // ---- Value display (VivivIControlDisplay.cpp) ------------------------------
-  // The value as "%.0f".
-  static std::string getValueString(double value);
-
-  // ---- Layers and controls found at start-up ---------------------------------
-  // The layer of that name in the UI configuration, or null (logged once at
-  // start-up when missing).
-  ControlLayer* layerNamed(const std::string& name) const;
-  // The first control bound to the parameter, or null.
-  IControl* firstControlOf(int paramIndex) const;
-  // Writes text into a display line (the first control bound to the
-  // parameter, a text control); nothing when there is none. Off the GUI's
-  // thread the text reaches the control through the GUI's hand-off. Text
-  // written into the status line empties the value and CC lines.
-  void setDisplayText(int paramIndex, const std::string& text) override;
-  void writeDisplayText(int paramIndex, const std::string& text);
-
-  // ---- Control lookups for incoming MIDI (VivivIControlLookups.cpp) ----------
-  // The control filed under four SysEx template bytes and a value index, or
-  // null when none is.
-  IControl* getSysexControl(int byte1, int byte2, int byte3, int byte4, int valueIndex) override;
-  // The control filed under the five keys of an MSB/LSB mapping, or null.
-  IControl* getMsbLsbControl(int channelKey, int msb, int offset, int lsb, int table);
-  // The control filed under channel key, controller number and table (0, 1
-  // or 2), or null when none is.
-  IControl* getCCControls(int channelKey, int controller, int table) override;
-  int controlParamIdx(IControl* control) override;
-  void setControlFromHardware(IControl* control, double normalized) override;
-  // A small store of ints under three keys: 0 for keys never stored.
-  int getProgramValueByParts(int a, int b, int c) const;
-  void setProgramValueByParts(int a, int b, int c, int value);
-
-  // ---- Librarian glue --------------------------------------------------------
-  // Shows the text in the editor's category display.
-  void displayCategoryName(std::string name) override;
-  // Shows the patch name in the editor's name field.
-  void displayPatchName(std::string name);
-  // Shows the category of that slot of the column's bank in the librarian's
-  // category display.
-  void DisplayLibrarianPatchCategory(int slot, int column) override;
-  // Marks the librarian list for redrawing.
-  void setLibrarianViewDirty() override;
-  // The librarian list's upper column (0), lower column (1) or both (2)
-  // changed and is reloaded (on the GUI thread); any other value does
-  // nothing.
-  void updatePatchLibrarianView(int which) override;
-  // Writes row into the selected row of both columns of the librarian list
-  // and its current row (a program change selects that program in the
-  // librarian). Any thread.
-  void selectLibrarianViewRow(int row) override;
-  // The row the librarian list's arrow keys move from. Any thread.
-  void setLibrarianViewCurrentRow(int row);
-  // The librarian list's active column: 0 upper, 1 lower.
-  int getLibrarianViewColumn() override;
-  // SLOT CATEGORY shows the category of the selected slot (of the upper
-  // list, else of the lower) in the bank its list shows now.
-  void showSelectedSlotCategory();
-
-  // ---- Librarian glue, menus, transfers and import (VivivILibrarian.cpp) -----
-  // Rebuilds the bank menus of both lists and the bank-name menu, then
-  // reloads both columns.
-  void refreshPopUpMenus();
-  // Writes the three texts into the status, value and CC lines.
-  void displayText(std::string name, std::string value, std::string cc);
-  // The slot list's right click: shows the slot menu (a row of the upper
-  // list) or the copy menu (anywhere else) at the point and carries the
-  // choice out; the menu lives only for that popup. 1 when an item was
-  // chosen, else 0.
-  int showFileEditMenu(int x, int y) override;
-  int showFileCopyMenu(int x, int y) override;
-  // The slot or copy menu while its popup runs (IControl: FileEditPopupMenu,
-  // FileCopyPopupMenu); null otherwise.
-  IControl* fileEditMenu = nullptr;
-  IControl* fileCopyMenu = nullptr;
-  // Brings the program and bank menus in line with the current bank.
-  void updateBankAndProgramMenuNames(bool keepBankMenu) override;
-  // The lower list's kind changed (type 0 files, 1 categories, 4 search);
-  // reload rescans the library first. The first argument has no effect.
-  void patchTypeChanged(int, int type, bool reload);
-  void ResetPatchSelectionMenus();
-  void SendSingleProgramFromLibrarian(bool) override;
-  void SendAllProgramsFromLibrarian() override;
-  void storeAllPatchesToDeviceFromLibrarian(int column, int start);
-  void saveImportedFile(bool smf) override;
-  void ImportSingleVarnoPatches(bool older) override;
-  int ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older);
-  int importedSounds = 0;  // sounds the running single-sound import has stored
-  int refusedSounds = 0;   // sounds of it that the receive path did not take
-  void SetCategoryForLibrarianPatch(int category) override;
-
-  // ---- MIDI out (VivivIMidiOut.cpp) ------------------------------------------
-  // Sends one channel message now through the external output and lights
-  // the activity indicator.
-  void sendMidiMsgAndLog(IMidiMsg* msg);
-  // Posts the device-ID enquiry job.
-  void sendSysExInitialization();
-  // Controller 123 on the device channel.
-  void AllSoundsOff();
-  // Bank select and program change for kCurrentPatch; false when no output
-  // is open.
-  bool BankChangeMessage() override;
-  // Posts the send-sound job when the editor's sound differs from the
-  // synthesizer's. The argument has no effect.
-  void sendPartDataBackToHardware(int);
-  // Sets sendGlobalsWithSound to b and clears transferHold; the other
-  // arguments have no effect.
-  void sendPatchAndPatternToDevice(int, bool, bool b, bool, bool);
-  // Posts the job that sends the patch of that slot of the column's bank.
-  void sendPatchToDeviceFromLibrarian(int slot, int column) override;
-  // Sends a program change (program limited to 99) on the synthesizer's channel
-  // when an output is open, then waits the librarian handshake time.
-  void SendProgramChangeCommand(int program, int argument) override;
-  // Sends a short message at once, or queues it for the audio thread.
-  void MIDIOutRoutingSwitch(IMidiMsg* msg) override;
-  // With the MIDI ports set: writes the 7-bit checksum into a message of 71
-  // bytes or more (F0 first: sum of bytes 4 to count - 3 into count - 2, else
-  // bytes 3 to count - 2 into count - 1), frames and sends it, and logs it.
-  // Without them: shows "Set MIDI I/O First!" and sends nothing. Null or
-  // count below 1 does nothing.
-  void checksumCheckAndSend(unsigned char* bytes, int count) override;
-  // Sends the control changes of the sound parameters the dump leaves out;
-  // a parameter without a mapped controller is skipped.
-  void sendMissingCCValues() override;
-  // The device channel (0 to 15): kGlobalMidiChannel - 1, 0 when that is not
-  // above 0.
-  int deviceChannel() const;
-  // A program number as a program change carries it: limited to 0 to 99.
-  static int programByte(int program);
-  // Lights the MIDI activity indicator when a GUI is attached and it is
-  // dark; the audio thread puts it out again.
-  void lightActivityIndicator();
-
-  // Channel messages waiting for the audio thread (filled by any thread,
-  // drained by the render thread).
-  IMidiQueue midiQueue;
-  // The copy of the patch that the librarian send job reads; replaced only
-  // while the data thread is idle.
-  std::shared_ptr<const LibrarianPatch> librarianSendPatch;
-
-  // ---- MIDI in and the audio thread (VivivIMidiIn.cpp, VivivIAudioThread.cpp)
   // Gate in front of the manager for channel messages of either source:
   // dropped while transferHold or a requested sound dump is awaited, and
   // when not a channel message.
@@ -335,23 +103,12 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // The render call: transport edges, the clock jobs, tempo sync, queued
   // MIDI, the all-notes-off after a reset and the activity indicator.
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
-  // Posts a clock job (11, 12 or 13) on its thread; dropped when busy.
-  void postClockJob(int jobCode);
-  // Clock start and stop on the transport's edges (direct route only).
-  void followTransport(bool running);
-  // While kOverrideTempo is 1: kArpTempo follows the host tempo.
-  void syncArpTempo();
-  // Puts the activity indicator out.
-  void putIndicatorOut();
-  // The MIDI out delay display: the milliseconds that frames take at the
-  // sample rate (truncated), "ms|", the block size, "bfr"; empty for a
-  // sample rate that is not above 0.
-  static std::string midiOutDelayText(double sampleRate, int frames, int blockSize);
+  // The host's project state: the full form of the state chunk
+  // (SerializeState2).
+  bool SerializeState(ByteChunk* chunk) override;
+  int UnserializeState(ByteChunk* chunk, int startPos) override;
 
-  std::atomic<double> sampleRate{44100.0};  // the base's sample rate as Reset last took it
-  std::atomic<bool> resetPending{false};    // all notes off is owed since the last Reset
-
-  // ---- Hardware jobs: status, progress and settings ---------------------------
+  // ==== Called by the core: EditorCoreServices ==================================
   // Shows text in the general status display.
   void setStatusText(const std::string& text) override;
   void setProgressText(const std::string& text) override;
@@ -360,25 +117,126 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // Shows (true) or hides the progress overlay; hiding also clears the
   // manager's sound-dump flag.
   void DisplayProcessingIndicator(bool show) override;
+  // Shows the text in the editor's category display.
+  void displayCategoryName(std::string name) override;
+  // The host's tempo in whole BPM as last read; 0 when none is known.
+  int getTempoValue() override;
+  // The text at index of the UI configuration's "tempoValues" list; empty
+  // when the index lies outside it.
+  std::string getTempoValueText(int index) override;
   // The handshake wait in milliseconds from kLibSyncTimer: 0, 1, 2, 3 give
   // 200, 300, 400, 500; any other value 100.
   int getTimerValue() override;
+  bool awaitPausedSteps(int timeoutMs) override;
+  // Appends the state chunk: the short form (full false: version word and
+  // parameters 0 to 136) or the full form with the patch-manager block, the
+  // port and selection values in between (VivivITotalRecall.cpp).
+  bool SerializeState2(ByteChunk* chunk, bool full) override;
+  // The hardware change handler: runs for values the synthesizer reported;
+  // shows and moves the controls, sends nothing back.
+  void OnParamChange2(int index) override;
+  bool guiAttached() override { return GetGUI() != nullptr; }
+  // The output port's sends, as the plug-in base makes them.
+  bool SendMidiMsg(IMidiMsg* msg) override { return IModuleAU::SendMidiMsg(msg); }
+  bool SendMidiSysex(unsigned char* bytes, int size) override {
+    return IModuleAU::SendMidiSysex(bytes, size);
+  }
+  bool SendMidiSysex2(std::vector<unsigned char> bytes) override {
+    return IModuleAU::SendMidiSysex2(std::move(bytes));
+  }
+  // With the MIDI ports set: writes the 7-bit checksum into a message of 71
+  // bytes or more (F0 first: sum of bytes 4 to count - 3 into count - 2, else
+  // bytes 3 to count - 2 into count - 1), frames and sends it, and logs it.
+  // Without them: shows "Set MIDI I/O First!" and sends nothing. Null or
+  // count below 1 does nothing.
+  void checksumCheckAndSend(unsigned char* bytes, int count) override;
+  // Sends the control changes of the sound parameters the dump leaves out;
+  // a parameter without a mapped controller is skipped.
+  void sendMissingCCValues() override;
+  // Sends a program change (program limited to 99) on the synthesizer's channel
+  // when an output is open, then waits the librarian handshake time.
+  void SendProgramChangeCommand(int program, int argument) override;
+  // Sends a short message at once, or queues it for the audio thread.
+  void MIDIOutRoutingSwitch(IMidiMsg* msg) override;
+  // Marks the librarian list for redrawing.
+  void setLibrarianViewDirty() override;
+  // Writes row into the selected row of both columns of the librarian list
+  // and its current row (a program change selects that program in the
+  // librarian). Any thread.
+  void selectLibrarianViewRow(int row) override;
+  // The librarian list's active column: 0 upper, 1 lower.
+  int getLibrarianViewColumn() override;
+  // The patches of the bank the column of the librarian list shows (0: the
+  // upper list's file bank; 1: the lower list's category, search-result or
+  // file bank by the two flags below); null when its bank index lies outside
+  // its list. Valid until the library changes on the main thread.
+  const PatchList* librarianBankOfColumn(int column) override;
+  // Asks through the window's file dialog (graphics); false without one.
+  bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) override;
+  std::string dataFolderPath() override { return dataFolder; }
+  // The control filed under four SysEx template bytes and a value index, or
+  // null when none is.
+  IControl* getSysexControl(int byte1, int byte2, int byte3, int byte4, int valueIndex) override;
+  // The control filed under channel key, controller number and table (0, 1
+  // or 2), or null when none is.
+  IControl* getCCControls(int channelKey, int controller, int table) override;
+  int controlParamIdx(IControl* control) override;
+  void setControlFromHardware(IControl* control, double normalized) override;
+
+  // ==== Called by the UI: EditorUIServices ======================================
+  // Shows the category of that slot of the column's bank in the librarian's
+  // category display.
+  void DisplayLibrarianPatchCategory(int slot, int column) override;
+  // Bank select and program change for kCurrentPatch; false when no output
+  // is open.
+  bool BankChangeMessage() override;
+  // The argument has no effect.
+  void SendSingleProgramFromLibrarian(bool) override;
+  void SendAllProgramsFromLibrarian() override;
+  // After a save: the unsaved mark goes, the status lines name the file,
+  // and after a rescan the saved file's bank (found by its path; else the
+  // bank saved from) is the edited bank (VivivIParamChanges.cpp).
+  void librarianBankSaved(const std::string& path, bool rescan) override;
+  // Whether the library has a bank being edited for received patches and
+  // saves to land in. When it has none, the status and value lines say what
+  // to do (the library holds no bank at all, or none is chosen) and the
+  // caller leaves its action out.
+  bool editedBankReady() override;
+  // Brings the program and bank menus in line with the current bank.
+  void updateBankAndProgramMenuNames(bool keepBankMenu) override;
+  // The slot list's right click: shows the slot menu (a row of the upper
+  // list) or the copy menu (anywhere else) at the point and carries the
+  // choice out; the menu lives only for that popup. 1 when an item was
+  // chosen, else 0.
+  int showFileEditMenu(int x, int y) override;
+  int showFileCopyMenu(int x, int y) override;
+  void saveImportedFile(bool smf) override;
+  void ImportSingleVarnoPatches(bool older) override;
+  void SetCategoryForLibrarianPatch(int category) override;
+  // Opens the data folder (false) or the user manual in it (true).
+  void OpenDataDirectory(bool manual) override;
+  // Opens the support-ticket (0), downloads (1) or help-articles (2) page;
+  // any other topic does nothing.
+  void OpenHelpTopics(int topic) override;
+
+  // ==== Called by both the core and the UI: EditorServices =====================
+  // Writes text into a display line (the first control bound to the
+  // parameter, a text control); nothing when there is none. Off the GUI's
+  // thread the text reaches the control through the GUI's hand-off. Text
+  // written into the status line empties the value and CC lines.
+  void setDisplayText(int paramIndex, const std::string& text) override;
+  // Sets a parameter from a value in its own units, its controls following,
+  // without a change handler (any thread).
+  void setParameterNoHandler(int index, double value) override;
+  // The user's change handler: every parameter change from the GUI, the host
+  // or the editor itself (VivivIParamHandlers.cpp).
+  void OnParamChange(int index) override;
   // Runs step (may be null) once milliseconds have passed. The MIDI input,
   // the jobs and the GUI are never held up by the pause, and a caller's
   // lock is never let go of: the pause and the step go to timedSteps
   // (VivivIMidiOut.cpp); only a step under way runs a step without a pause
   // at once when nothing waits before it.
   void afterPause(int milliseconds, std::function<void()> step) override;
-  bool awaitPausedSteps(int timeoutMs) override;
-  // Sends msg as the next step of a sequence, then pauses.
-  void sendThenPause(const IMidiMsg& msg, int milliseconds);
-  // The steps of the sequences that wait for their pauses.
-  TimedSteps timedSteps{GetMutex()};
-  // The host's tempo in whole BPM as last read; 0 when none is known.
-  int getTempoValue() override;
-  // The text at index of the UI configuration's "tempoValues" list; empty
-  // when the index lies outside it.
-  std::string getTempoValueText(int index) override;
   // true: ends a sound-dump expectation, empties and arms the library
   // request; false: expects a sound dump and disarms it. Both clear
   // responseReceived and the manager's slot-stored flag.
@@ -386,28 +244,105 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // true: marks the edited librarian bank unsaved and ends the library
   // request; false does nothing.
   void SetLibrarianStatusUnsaved(bool unsaved) override;
-  // After a save: the unsaved mark goes, the status lines name the file,
-  // and after a rescan the saved file's bank (found by its path; else the
-  // bank saved from) is the edited bank (VivivIParamChanges.cpp).
-  void librarianBankSaved(const std::string& path, bool rescan) override;
-  // After an import into the library folder: a rescan, and the bank of the
-  // file at path becomes the source list's bank while that list shows the
-  // file banks (VivivIParamChanges.cpp).
-  void showImportedBank(const std::string& path);
+  // The librarian list's upper column (0), lower column (1) or both (2)
+  // changed and is reloaded (on the GUI thread); any other value does
+  // nothing.
+  void updatePatchLibrarianView(int which) override;
   // Selects row in one column of the librarian list (0 upper, 1 lower).
   void setLibrarianViewRow(int column, int row) override;
-  // The patches of the bank the column of the librarian list shows (0: the
-  // upper list's file bank; 1: the lower list's category, search-result or
-  // file bank by the two flags below); null when its bank index lies outside
-  // its list. Valid until the library changes on the main thread.
-  const PatchList* librarianBankOfColumn(int column) override;
-  // Whether the library has a bank being edited for received patches and
-  // saves to land in. When it has none, the status and value lines say what
-  // to do (the library holds no bank at all, or none is chosen) and the
-  // caller leaves its action out.
-  bool editedBankReady() override;
+  // Posts the job that sends the patch of that slot of the column's bank.
+  void sendPatchToDeviceFromLibrarian(int slot, int column) override;
+  // Gate in front of MIDIMessageManager::ProcessSysEx; raises responseReceived
+  // when the manager reports an answer.
+  void ProcessSysEx(ISysEx* sysex, bool fromDevice) override;
+  bool logIsOn() override { return loggingEnabled; }
+  std::string logPath() override { return logFilePath; }
 
-  // ---- Unsaved edits of the edited bank (VivivILibrarianKeep.cpp) ------------
+  // ==== Called by the change steps, the displays, the page switch and tests ====
+  // Work on controls and layers runs on the GUI thread: at once there (or
+  // without a GUI), else handed to the GUI's next tick in order.
+  void onGUIThread(std::function<void()> work);
+  // Shows (false) or hides (true) a layer on the GUI thread; null does nothing.
+  void switchLayer(ControlLayer* layer, bool hide);
+  // On the GUI thread: the arpeggiator's tempo knob grayed while the host's
+  // tempo rules (kOverrideTempo on), so that it shows it is not the user's to
+  // turn, and ungrayed otherwise.
+  void showArpTempoRule();
+  // A bank file name as a bank list shows it: fewer than 50 characters
+  // unchanged, else cut with "~." and the lower-cased extension so that it
+  // never exceeds 49 characters.
+  static std::string shortBankName(const std::string& name);
+  // A librarian menu's rectangle: its design rectangle with each coordinate
+  // multiplied by scale and truncated toward zero.
+  static IRECT librarianMenuRect(int menu, double scale);
+  // The data folder: $VIVIVI_DATA_DIR, else $XDG_DATA_HOME (or
+  // ~/.local/share) + "/Harrow Creek Sound/Tarnwel VivivI Editor/"; ends in "/".
+  static std::string getDataFolder();
+  // The data folder + "Patches" (no trailing separator).
+  std::string getPatchesFolderStr() const;
+  int getPatchesFolderLength() const;
+  // "Timbre " + (n + 1) + " " + text; valid until the next call.
+  const char* getPanelString(int n, const std::string& text);
+  // What stands under the settings file's name: only a regular file that
+  // opens for reading is read and rewritten.
+  enum class SettingsFileKind { kFile, kMissing, kLinkToNothing, kFolder, kNotAFile, kUnreadable };
+  bool settingsFileReadable() const { return settingsFileKind() == SettingsFileKind::kFile; }
+  // Rewrites the settings file with its five lines; false (nothing written)
+  // when the file does not exist or is not a regular file. An empty colour,
+  // size or first-run line is written as the setting in effect, never as an
+  // empty value.
+  bool writeSettingsFile();
+  // Says in the status lines and the log why a settings change (named by
+  // change) was not saved.
+  void reportSettingsNotSaved(const std::string& change);
+  // The web address of a help topic; empty for an unknown topic.
+  static std::string helpTopicURL(int topic);
+  // Appends one line to the log when logging is on.
+  void log(const std::string& text);
+  // Carries out a mapped parameter's change: shows, moves the bound controls
+  // and sends (not while changeFromHardware is set)
+  // (VivivIProcessControlAction.cpp).
+  void processControlAction(ControlAction* action, int index, double value);
+  // The value as "%.0f" (VivivIControlDisplay.cpp).
+  static std::string getValueString(double value);
+  // The layer of that name in the UI configuration, or null (logged once at
+  // start-up when missing).
+  ControlLayer* layerNamed(const std::string& name) const;
+  // The first control bound to the parameter, or null.
+  IControl* firstControlOf(int paramIndex) const;
+  // The control filed under the five keys of an MSB/LSB mapping, or null.
+  IControl* getMsbLsbControl(int channelKey, int msb, int offset, int lsb, int table);
+  // A small store of ints under three keys: 0 for keys never stored.
+  int getProgramValueByParts(int a, int b, int c) const;
+  void setProgramValueByParts(int a, int b, int c, int value);
+  // Shows the patch name in the editor's name field.
+  void displayPatchName(std::string name);
+  // SLOT CATEGORY shows the category of the selected slot (of the upper
+  // list, else of the lower) in the bank its list shows now.
+  void showSelectedSlotCategory();
+  // Rebuilds the bank menus of both lists and the bank-name menu, then
+  // reloads both columns.
+  void refreshPopUpMenus();
+  // Writes the three texts into the status, value and CC lines.
+  void displayText(std::string name, std::string value, std::string cc);
+  // The lower list's kind changed (type 0 files, 1 categories, 4 search);
+  // reload rescans the library first. The first argument has no effect.
+  void patchTypeChanged(int, int type, bool reload);
+  int ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fileName, bool older);
+  // Sends one channel message now through the external output and lights
+  // the activity indicator.
+  void sendMidiMsgAndLog(IMidiMsg* msg);
+  // Posts the device-ID enquiry job.
+  void sendSysExInitialization();
+  // Controller 123 on the device channel.
+  void AllSoundsOff();
+  // Posts the send-sound job when the editor's sound differs from the
+  // synthesizer's. The argument has no effect.
+  void sendPartDataBackToHardware(int);
+  // The MIDI out delay display: the milliseconds that frames take at the
+  // sample rate (truncated), "ms|", the block size, "bfr"; empty for a
+  // sample rate that is not above 0.
+  static std::string midiOutDelayText(double sampleRate, int frames, int blockSize);
   // A copy of the edited bank while it is marked unsaved, else null.
   std::unique_ptr<PatchFile> unsavedEditedBank();
   // Gives unsaved edits back after the library was read again: into the
@@ -415,23 +350,6 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // as a bank of its own that Save writes back. That bank becomes the edited
   // bank, marked unsaved.
   void restoreUnsavedBank(std::unique_ptr<PatchFile> bank);
-  // Appends the unsaved edits of the edited bank to a state chunk, when
-  // there are any: a block behind the parameters, which older readers never
-  // reach.
-  void putUnsavedBank(ByteChunk* chunk);
-  // Reads that block at pos, when the chunk has one, and restores the
-  // edits; without one the edited bank is as its file holds it. The
-  // position behind the block (pos when there is none or it is damaged).
-  int takeUnsavedBank(ByteChunk* chunk, int pos);
-
-  // ---- State (VivivITotalRecall.cpp) -----------------------------------------
-  // The host's project state: the full form of the chunk below.
-  bool SerializeState(ByteChunk* chunk) override;
-  int UnserializeState(ByteChunk* chunk, int startPos) override;
-  // Appends the state chunk: the short form (full false: version word and
-  // parameters 0 to 136) or the full form with the patch-manager block, the
-  // port and selection values in between.
-  bool SerializeState2(ByteChunk* chunk, bool full) override;
   // Reads a chunk written by SerializeState2; returns the position behind it,
   // or -1 when it ended early or its patch-manager block is damaged (the
   // snapshot and names then keep their old values and nothing further is
@@ -439,26 +357,20 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   // recalled sound when an output opened.
   int UnserializeState2(ByteChunk* chunk, int startPos, bool full);
 
-  // ---- Owned objects ---------------------------------------------------------
-  // The destructor ends them in its own order (threads before what they use).
+  // The fields the change steps (VivivIParamChanges.cpp,
+  // VivivIParamHandlers.cpp) and the page switch work with.
+  EditorFlags flags;
+  // The text whose search result the lower list shows; empty while none is.
+  std::string shownSearchText;
+  // The owned objects; the destructor ends them in its own order (threads
+  // before what they use).
   std::unique_ptr<PatchManager> patchManager;
   std::unique_ptr<PatchLibrarian> patchLibrarian;
   std::unique_ptr<MIDIMessageManager> midiManager;
-  IGraphics* graphics = nullptr;  // the window; null without one
-  // What the librarian's controls are given: this plug-in, its services,
-  // flags and screen, the library and (once made) the manager.
-  LibrarianParts librarianParts;
-  std::unique_ptr<UIConfigManager> uiConfig;
-  ProgressIndicator* progressIndicator = nullptr;  // on the "PROGRESS" layer
-  ControlLayer* progressLayer = nullptr;           // attached to the GUI at the end of start-up
-  std::array<IControl*, 2> cancelButtons{};        // "Cancel Data Request" on the "PROGRESS" layer
-
-  // ---- Layers and controls kept at start-up (owned by the GUI) --------------
   // The librarian menus' layers and their menu controls (IPopupMenuControl.h,
-  // IPopupMenuProgSelector.h), one per ELibrarianMenu.
+  // IPopupMenuProgSelector.h), one per ELibrarianMenu (owned by the GUI).
   std::array<ControlLayer*, kNumLibrarianMenus> librarianMenuLayers{};
   std::array<IControl*, kNumLibrarianMenus> librarianMenus{};
-  std::array<IRECT, kNumLibrarianMenus> librarianMenuRects{};  // at the GUI scale
   // The named layers of the UI description, null when it lacks one.
   ControlLayer* arpTempoKnobLayer = nullptr;        // "arpTempoKnob"
   ControlLayer* arpTempoSyncLayer = nullptr;        // "arpTempoSync"
@@ -466,48 +378,27 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   ControlLayer* crossModIndicatorLayer = nullptr;   // "crossModIndicator"
   ControlLayer* envelopesLayer = nullptr;           // "envelopes"
   ControlLayer* globalSettingsLayer = nullptr;      // "globalSettings"
-  ControlLayer* miniMixerLayer = nullptr;           // "miniMixer"
-  ControlLayer* rootLayer = nullptr;                // "root": one page per main tab
-  ControlLayer* multiModeMixerLayer = nullptr;      // "multiModeMixer"
   ControlLayer* syncIndicatorLayer = nullptr;       // "syncIndicator"
   ControlLayer* discardChangesLayer = nullptr;      // "discardChangesLayerRight"
   ControlLayer* firstRunLayer = nullptr;            // "firstRunNotification"
   ControlLayer* midiFilterSettingsLayer = nullptr;  // "midiFilterSettings"
   ControlLayer* categoryLimitLayer = nullptr;       // "categoryLimit"
   ControlLayer* searchFieldLayer = nullptr;         // "searchField"
-  // The first control bound to each of these parameters.
-  IControl* randomizeControl = nullptr;    // kRandomize
-  IControl* patchSearchControl = nullptr;  // kPatchSearch
-  IControl* statusLineControl = nullptr;   // kControlDisplayName
-  IControl* valueLineControl = nullptr;    // kControlDisplayValue
-  IControl* ccLineControl = nullptr;       // kControlDisplayCC
-  // The MIDI filter and clock switches (kMIDIFilterDAWCCPassThrough to
-  // kSendMIDIClockInfo), in parameter order.
-  std::array<IControl*, kSendMIDIClockInfo - kMIDIFilterDAWCCPassThrough + 1> filterControls{};
-
-  // ---- Files and settings ----------------------------------------------------
-  // The data folder (a full path ending in a separator).
-  std::string dataFolder;
-  // The log: on when the log file existed at start-up.
-  bool loggingEnabled = false;
-  std::string logFilePath;
-  std::string settingsFilePath;
+  IControl* patchSearchControl = nullptr;           // the first control bound to kPatchSearch
   // Colour, size, first-run state and two spare lines, as read and written.
   std::array<std::string, 5> settingsLines;
   double guiScale = kGuiScaleNormal;
-  int colourScheme = 0;  // 0 normal, 1 black
-
-  // ---- State of the main thread ----------------------------------------------
   int currentProgram = 0;  // the program last selected on the synthesizer
   int tabContext = 0;      // handed to the tab switch, which does not read it
-  std::array<int, 16> partProgram{};
-  // The last message DebuggerOutput::compareMIDIdata saw (status and data).
-  IMidiMsg lastComparedMidiMsg;
 
  private:
   friend class ControlDisplay;
   friend class TabSwitchFunctions;
-  // The steps of start-up, in the constructor's order (VivivI.cpp).
+  // The tests' access point (defined in tests/support/vivivi_test_access.h).
+  friend struct VivivITestAccess;
+
+  // ---- Start-up (VivivI.cpp) ---------------------------------------------------
+  // The steps of start-up, in the constructor's order.
   void openLogAndSettings();
   void loadLibrary();
   void buildWindow(int width, int height);
@@ -518,6 +409,121 @@ class VivivI : public IModuleAU, public EditorServices, public LibrarianScreen {
   void setStartValues();
   void setFilterSwitches();
   void finishStartUp();
+  // Makes one librarian menu alone in a layer of its own, attached and hidden.
+  static void MakeLibrarianMenuLayer(VivivI& plug, int menu);
+  // The controls of the indicator lamps (the octave, arpeggiator sync and
+  // MIDI activity LEDs) take no mouse: a lamp shows what the synthesizer
+  // holds or does and is changed only by that. Called once the window is
+  // built.
+  void makeIndicatorLamps();
+  // The control that a click at (x, y) on the progress overlay goes on to:
+  // the header's REQUEST or SEND key when the point is on it (its job then
+  // waits for the running one), else null.
+  IControl* clickThroughProgress(int x, int y) const;
+  // Reads the settings file into settingsLines and derives guiScale and
+  // colourScheme; a missing file, or anything but a regular file (opened
+  // without waiting), keeps the defaults and says so in the log.
+  void readSettingsFile();
+  SettingsFileKind settingsFileKind() const;
+
+  // ---- Layers and display lines ------------------------------------------------
+  // On the GUI thread: the group's zone id becomes v, its sub-layer of id v
+  // is shown and every other one hidden. Null does nothing.
+  void switchLayerGroup(ControlLayer* group, int v);
+  // setDisplayText's write into the control.
+  void writeDisplayText(int paramIndex, const std::string& text);
+
+  // ---- Librarian glue ----------------------------------------------------------
+  // The row the librarian list's arrow keys move from. Any thread.
+  void setLibrarianViewCurrentRow(int row);
+  void ResetPatchSelectionMenus();
+  void storeAllPatchesToDeviceFromLibrarian(int column, int start);
+  // After an import into the library folder: a rescan, and the bank of the
+  // file at path becomes the source list's bank while that list shows the
+  // file banks (VivivIParamChanges.cpp).
+  void showImportedBank(const std::string& path);
+  // Appends the unsaved edits of the edited bank to a state chunk, when
+  // there are any: a block behind the parameters, which older readers never
+  // reach (VivivILibrarianKeep.cpp).
+  void putUnsavedBank(ByteChunk* chunk);
+  // Reads that block at pos, when the chunk has one, and restores the
+  // edits; without one the edited bank is as its file holds it. The
+  // position behind the block (pos when there is none or it is damaged).
+  int takeUnsavedBank(ByteChunk* chunk, int pos);
+
+  // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)
+  // Sets sendGlobalsWithSound to b and clears transferHold; the other
+  // arguments have no effect.
+  void sendPatchAndPatternToDevice(int, bool, bool b, bool, bool);
+  // The device channel (0 to 15): kGlobalMidiChannel - 1, 0 when that is not
+  // above 0.
+  int deviceChannel() const;
+  // A program number as a program change carries it: limited to 0 to 99.
+  static int programByte(int program);
+  // Lights the MIDI activity indicator when a GUI is attached and it is
+  // dark; the audio thread puts it out again.
+  void lightActivityIndicator();
+  // Sends msg as the next step of a sequence, then pauses.
+  void sendThenPause(const IMidiMsg& msg, int milliseconds);
+  // Posts a clock job (11, 12 or 13) on its thread; dropped when busy.
+  void postClockJob(int jobCode);
+  // Clock start and stop on the transport's edges (direct route only).
+  void followTransport(bool running);
+  // While kOverrideTempo is 1: kArpTempo follows the host tempo.
+  void syncArpTempo();
+  // Puts the activity indicator out.
+  void putIndicatorOut();
+
+  // ---- Fields that only the plug-in's own members use ----------------------------
+  // The slot or copy menu while its popup runs (IControl: FileEditPopupMenu,
+  // FileCopyPopupMenu); null otherwise.
+  IControl* fileEditMenu = nullptr;
+  IControl* fileCopyMenu = nullptr;
+  int importedSounds = 0;  // sounds the running single-sound import has stored
+  int refusedSounds = 0;   // sounds of it that the receive path did not take
+  // Channel messages waiting for the audio thread (filled by any thread,
+  // drained by the render thread).
+  IMidiQueue midiQueue;
+  // The copy of the patch that the librarian send job reads; replaced only
+  // while the data thread is idle.
+  std::shared_ptr<const LibrarianPatch> librarianSendPatch;
+  std::atomic<double> sampleRate{44100.0};  // the base's sample rate as Reset last took it
+  std::atomic<bool> resetPending{false};    // all notes off is owed since the last Reset
+  // The steps of the sequences that wait for their pauses.
+  TimedSteps timedSteps{GetMutex()};
+  IGraphics* graphics = nullptr;  // the window; null without one
+  // What the librarian's controls are given: this plug-in, its services,
+  // flags and screen, the library and (once made) the manager.
+  LibrarianParts librarianParts;
+  std::unique_ptr<UIConfigManager> uiConfig;
+  ProgressIndicator* progressIndicator = nullptr;  // on the "PROGRESS" layer
+  ControlLayer* progressLayer = nullptr;           // attached to the GUI at the end of start-up
+  std::array<IControl*, 2> cancelButtons{};        // "Cancel Data Request" on the "PROGRESS" layer
+  std::array<IRECT, kNumLibrarianMenus> librarianMenuRects{};  // at the GUI scale
+  // Named layers of the UI description, null when it lacks one.
+  ControlLayer* miniMixerLayer = nullptr;       // "miniMixer"
+  ControlLayer* rootLayer = nullptr;            // "root": one page per main tab
+  ControlLayer* multiModeMixerLayer = nullptr;  // "multiModeMixer"
+  // The first control bound to each of these parameters.
+  IControl* randomizeControl = nullptr;   // kRandomize
+  IControl* statusLineControl = nullptr;  // kControlDisplayName
+  IControl* valueLineControl = nullptr;   // kControlDisplayValue
+  IControl* ccLineControl = nullptr;      // kControlDisplayCC
+  // The MIDI filter and clock switches (kMIDIFilterDAWCCPassThrough to
+  // kSendMIDIClockInfo), in parameter order.
+  std::array<IControl*, kSendMIDIClockInfo - kMIDIFilterDAWCCPassThrough + 1> filterControls{};
+  // The data folder (a full path ending in a separator).
+  std::string dataFolder;
+  // The log: on when the log file existed at start-up.
+  bool loggingEnabled = false;
+  std::string logFilePath;
+  std::string settingsFilePath;
+  int colourScheme = 0;  // 0 normal, 1 black
+  std::array<int, 16> partProgram{};
+  // The last message DebuggerOutput::compareMIDIdata saw (status and data).
+  IMidiMsg lastComparedMidiMsg;
+
+  // ---- Further state -------------------------------------------------------------
   // The render thread's own state (VivivIAudioThread.cpp).
   ITimeInfo timeInfo;                     // the host transport as last read (render thread)
   std::atomic<bool> clockStarted{false};  // the clock-start job was posted for the running transport
@@ -577,4 +583,9 @@ class ControlDisplay {
 class TabSwitchFunctions {
  public:
   static void mainTabSwitch(VivivI* plug, int index, int tab, int context);
+
+ private:
+  // The librarian's page and the sound editor's page.
+  static void openLibrarianTab(VivivI* plug);
+  static void openSoundTab(VivivI* plug);
 };

@@ -124,10 +124,10 @@ const char* valueListOf(int index) {
 // Entry v of the named list; empty for a list the description lacks or a v
 // past its end. Read without creating a list: this runs on the MIDI input
 // thread too.
-std::string valueListEntry(VivivI* plug, const char* list, int v) {
-  if (!plug->uiConfig || v < 0) return {};
-  const auto found = plug->uiConfig->valueLists.find(list);
-  if (found == plug->uiConfig->valueLists.end()) return {};
+std::string valueListEntry(const UIConfigManager* config, const char* list, int v) {
+  if (!config || v < 0) return {};
+  const auto found = config->valueLists.find(list);
+  if (found == config->valueLists.end()) return {};
   const Values& values = found->second;
   return static_cast<size_t>(v) < values.size() ? values[static_cast<size_t>(v)] : std::string();
 }
@@ -273,7 +273,8 @@ std::string ControlDisplay::valueText(VivivI* plug, int index, int v, bool* alon
   if (isTune(index)) return signedFromCentre(v, 64, 127, 2);
   if (isCentred(index)) return signedFromCentre(v, 64, 127, 1);
   if (index == kPanning) return panningText(v);
-  if (const char* list = valueListOf(index)) return plug ? valueListEntry(plug, list, v) : std::string();
+  if (const char* list = valueListOf(index))
+    return plug ? valueListEntry(plug->uiConfig.get(), list, v) : std::string();
   if (isOnOff(index)) return v == 1 ? "ON" : v == 0 ? "OFF" : "";
   if (index == kGlobalLocalControl) return v == 0 ? "DISABLED" : v == 1 ? "ALLOWED" : "";
   // Programs are numbered from 1, as the librarian and the header show them.

@@ -44,9 +44,11 @@ void grayOut(IControl* control, bool gray) {
   if (control) control->GrayOut(gray);
 }
 
+}  // namespace
+
 // The librarian's page: its menus by the edited bank's state and the lower
 // list's mode, and the category of the selected slot.
-void openLibrarianTab(VivivI* plug) {
+void TabSwitchFunctions::openLibrarianTab(VivivI* plug) {
   const auto& menus = plug->librarianMenuLayers;
   plug->DisplayProcessingIndicator(true);
   VivivI::hideLayer(plug->miniMixerLayer, true);
@@ -78,7 +80,7 @@ void openLibrarianTab(VivivI* plug) {
 
 // The sound editor's page: octave, sync and cross-modulation indicators and
 // the envelopes or the arpeggiator.
-void openSoundTab(VivivI* plug) {
+void TabSwitchFunctions::openSoundTab(VivivI* plug) {
   for (int osc = 0; osc < 3; ++osc) {
     const int semitone = static_cast<int>(tabParam(plug, kOscillator1Semitone + osc));
     const bool octave = semitone >= 0 && semitone <= 96 && semitone % 12 == 0;
@@ -102,8 +104,6 @@ void openSoundTab(VivivI* plug) {
     VivivI::hideLayer(plug->arpTempoSyncLayer, !synced);
   }
 }
-
-}  // namespace
 
 void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int context) {
   if (!plug) return;

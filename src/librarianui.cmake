@@ -1,9 +1,11 @@
 # Librarian user interface: the popup menus over banks, programs, categories
 # and search results, the librarian's main, slot and copy menus, the
 # two-column slot list and the editor's UI configuration that builds it. They
-# are given the editor's parts (LibrarianScreen.h) when they are made.
+# are given the editor's parts (LibrarianScreen.h) when they are made, the
+# editor among them as the services the UI calls (EditorUIServices.h).
 target_sources(vivivi_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LibrarianScreen.h ${CMAKE_CURRENT_LIST_DIR}/LibrarianScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorUIServices.h
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.h ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlBankTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlFolders.cpp

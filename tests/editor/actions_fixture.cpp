@@ -1,5 +1,7 @@
 #include "tests/editor/actions_fixture.h"
 
+#include "tests/support/vivivi_test_access.h"
+
 const char* const kActionsDescription = R"(<?xml version="1.0" encoding="UTF-8"?>
 <uiconfig>
   <valueLists>
@@ -28,7 +30,7 @@ void ActionsTest::SetUp() {
   UseDescriptions(kActionsDescription, nullptr);
   editor = Open();
   ASSERT_NE(editor, nullptr);
-  ASSERT_NE(editor->uiConfig, nullptr);
+  ASSERT_NE(inside(editor).uiConfig, nullptr);
 }
 
 std::string ActionsTest::Line(int paramIndex) {

@@ -8,6 +8,7 @@
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "tests/editor/actions_fixture.h"
+#include "tests/support/vivivi_test_access.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class ControlLookupsTest : public ActionsTest {
 TEST_F(ControlLookupsTest, SysExControlIsFoundOnlyUnderItsValueIndex) {
   IControl* filed = control();
   unsigned char header[4] = {0x41, 0x33, 0x01, 0x10};
-  editor->uiConfig->sysexControls.addToControlMap(header, 0, filed);
+  inside(editor).uiConfig->sysexControls.addToControlMap(header, 0, filed);
 
   EXPECT_EQ(editor->getSysexControl(0x41, 0x33, 0x01, 0x10, 0), filed);
   EXPECT_EQ(editor->getSysexControl(0x41, 0x33, 0x01, 0x10, 1), nullptr)
@@ -42,7 +43,7 @@ TEST_F(ControlLookupsTest, MsbLsbControlIsFoundUnderItsFiveKeys) {
   action.lsbControl = 98;
   action.mixerLayer = 0;
   IControl* filed = control();
-  editor->uiConfig->nrpnControls.addToControlMap(&action, filed);
+  inside(editor).uiConfig->nrpnControls.addToControlMap(&action, filed);
 
   EXPECT_EQ(editor->getMsbLsbControl(4, 1, 2, 98, 0), filed);
   EXPECT_EQ(editor->getMsbLsbControl(4, 1, 2, 98, 1), nullptr);
@@ -59,7 +60,7 @@ IControl* ReceiverLookup(VivivI* editor, int channelKey, int controller) {
 
 TEST_F(ControlLookupsTest, CCControlsAreFoundInTheReceiversOrderOfTables) {
   constexpr int kController = 119;  // one the descriptions leave free
-  CCControlMap& index = editor->uiConfig->ccControls;
+  CCControlMap& index = inside(editor).uiConfig->ccControls;
   IControl* table1 = control();
   IControl* table2 = control();
   addToCCControlMap(index, 3, kController, 1, table1);

@@ -26,6 +26,7 @@
 #include "platform/view/ViewPane.h"
 #include "src/VivivI.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/vivivi_test_access.h"
 
 class ITextControl;
 

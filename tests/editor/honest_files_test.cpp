@@ -91,7 +91,7 @@ TEST_P(SettingsFiles, EachIsNamedForWhatItIsAndNothingIsWaitedOnOrEmptied) {
 
   VivivI* plug = Open();
   EXPECT_EQ(plug->guiScale, 1.0);
-  EXPECT_EQ(plug->colourScheme, 0);
+  EXPECT_EQ(inside(plug).colourScheme, 0);
   const std::string path = SettingsPath().string();
   const bool isFile = std::string(c.fault).empty();
   if (!isFile) {

@@ -250,7 +250,7 @@ TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
 
 TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
   OpenWithWindow();
-  FileEditPopupMenu menu(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
+  FileEditPopupMenu menu(&inside(m_plug).librarianParts, IRECT(5, 5, 5, 5));
   IPopupMenu& root = menu.Root();
   EXPECT_EQ(Texts(root), (Strings{"Paste", "", "Rename", "Set Category", "", "Initialize Slot",
                                   "Get DATA from..", "", "Import.."}));
@@ -275,7 +275,7 @@ TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
     EXPECT_EQ(item->HasAction(), !item->GetIsSeparator() && !item->GetSubmenu()) << i;
     EXPECT_TRUE(item->GetEnabled()) << i;
   }
-  FileCopyPopupMenu copy(&m_plug->librarianParts, IRECT(5, 5, 5, 5));
+  FileCopyPopupMenu copy(&inside(m_plug).librarianParts, IRECT(5, 5, 5, 5));
   EXPECT_EQ(Texts(copy.Root()), (Strings{"Copy"}));
 }
 
@@ -295,17 +295,17 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   Choose({"Paste"});
   auto script = m_backend->onMenu;
   m_backend->onMenu = [&](HeadlessBackend& b) {
-    sawMenu = sawMenu || m_plug->fileEditMenu != nullptr;
+    sawMenu = sawMenu || inside(m_plug).fileEditMenu != nullptr;
     script(b);
   };
   EXPECT_EQ(m_plug->showFileEditMenu(40, 120), 1);
   EXPECT_TRUE(sawMenu);
-  EXPECT_EQ(m_plug->fileEditMenu, nullptr);
+  EXPECT_EQ(inside(m_plug).fileEditMenu, nullptr);
   Choose({"Rename"});
   m_plug->showFileEditMenu(41, 121);
   Choose({"Copy"});
   EXPECT_EQ(m_plug->showFileCopyMenu(42, 400), 1);
-  EXPECT_EQ(m_plug->fileCopyMenu, nullptr);
+  EXPECT_EQ(inside(m_plug).fileCopyMenu, nullptr);
   Choose({});
   EXPECT_EQ(m_plug->showFileCopyMenu(43, 401), 0);
   EXPECT_EQ(calls, (Strings{"paste 40,120", "rename 41,121", "copy 42,400"}));
@@ -370,7 +370,7 @@ TEST_F(CommandMenusTest, ProgramsAreNumberedOneToNinetyNineInTenSubmenus) {
   EXPECT_EQ(Value(kCurrentPatch), 23.0);
   EXPECT_EQ(menu->selection, 3);
   EXPECT_EQ(Checked(menu->Menu(3)), std::vector<int>{3});
-  ASSERT_TRUE(m_plug->timedSteps.Drain(20000)) << "the request's steps never ran";
+  ASSERT_TRUE(inside(m_plug).timedSteps.Drain(20000)) << "the request's steps never ran";
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
 }
@@ -423,7 +423,7 @@ TEST_F(CommandMenusTest, TheBankMenuHoldsTheMemoryBank) {
   menu->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Value(kCurrentBank), 0.0);
   EXPECT_EQ(Checked(menu->Root()), std::vector<int>{0});
-  ASSERT_TRUE(m_plug->timedSteps.Drain(20000)) << "the request's steps never ran";
+  ASSERT_TRUE(inside(m_plug).timedSteps.Drain(20000)) << "the request's steps never ran";
   m_plug->midiManager->waitForJobs();
   EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
 }

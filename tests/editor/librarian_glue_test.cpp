@@ -14,6 +14,7 @@
 #include "src/ProgressIndicator.h"
 #include "src/debugger.h"
 #include "tests/editor/actions_fixture.h"
+#include "tests/support/vivivi_test_access.h"
 
 namespace {
 
@@ -128,15 +129,16 @@ class ProgressOverlayTest : public LibrarianGlueTest {
   void SetUp() override {
     LibrarianGlueTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_NE(editor->progressIndicator, nullptr);
-    ASSERT_NE(editor->cancelButtons[0], nullptr);
-    ASSERT_NE(editor->cancelButtons[1], nullptr);
+    ASSERT_NE(inside(editor).progressIndicator, nullptr);
+    ASSERT_NE(inside(editor).cancelButtons[0], nullptr);
+    ASSERT_NE(inside(editor).cancelButtons[1], nullptr);
     ASSERT_NE(editor->patchSearchControl, nullptr);
     ASSERT_NE(editor->searchFieldLayer, nullptr);
     ASSERT_NE(editor->categoryLimitLayer, nullptr);
   }
   bool overlayShown() {
-    return !editor->progressIndicator->IsHidden() && editor->progressIndicator->GetLayer()->visible;
+    return !inside(editor).progressIndicator->IsHidden() &&
+           inside(editor).progressIndicator->GetLayer()->visible;
   }
   bool shown(IControl* control) { return !control->IsHidden(); }
 };
@@ -148,8 +150,8 @@ TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchCo
   editor->DisplayProcessingIndicator(true);
   EXPECT_FALSE(editor->flags.transferHold);
   EXPECT_TRUE(overlayShown());
-  EXPECT_TRUE(shown(editor->cancelButtons[0]));
-  EXPECT_FALSE(shown(editor->cancelButtons[1]));
+  EXPECT_TRUE(shown(inside(editor).cancelButtons[0]));
+  EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
   EXPECT_FALSE(editor->searchFieldLayer->visible);
   EXPECT_FALSE(editor->categoryLimitLayer->visible);
   EXPECT_TRUE(editor->patchSearchControl->IsGrayed());
@@ -157,8 +159,8 @@ TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchCo
   editor->midiManager->soundDumpExpected = true;
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
-  EXPECT_FALSE(shown(editor->cancelButtons[0]));
-  EXPECT_FALSE(shown(editor->cancelButtons[1]));
+  EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
+  EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
   EXPECT_FALSE(editor->midiManager->soundDumpExpected);
   EXPECT_TRUE(editor->searchFieldLayer->visible) << "search on: the search field";
   EXPECT_FALSE(editor->categoryLimitLayer->visible);
@@ -176,13 +178,13 @@ TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLa
   VivivI::hideLayer(editor->categoryLimitLayer, true);
   editor->DisplayProcessingIndicator(true);
   EXPECT_TRUE(overlayShown());
-  EXPECT_FALSE(shown(editor->cancelButtons[0]));
-  EXPECT_TRUE(shown(editor->cancelButtons[1]));
+  EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
+  EXPECT_TRUE(shown(inside(editor).cancelButtons[1]));
   EXPECT_FALSE(editor->patchSearchControl->IsGrayed());
 
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
-  EXPECT_FALSE(shown(editor->cancelButtons[1]));
+  EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
   EXPECT_TRUE(editor->searchFieldLayer->visible);
   EXPECT_FALSE(editor->categoryLimitLayer->visible);
 }
@@ -260,7 +262,7 @@ TEST_F(LibrarianGlueTest, CompareMidiDataReportsOnlyAChangedMessage) {
       {IMidiMsg(0, 0xB1, 75, 11), true},   {IMidiMsg(0, 0xB1, 75, 11), false},
   };
   for (const auto& step : kSequence)
-    EXPECT_EQ(DebuggerOutput::compareMIDIdata(&editor->lastComparedMidiMsg, step.msg), step.changed);
+    EXPECT_EQ(DebuggerOutput::compareMIDIdata(&inside(editor).lastComparedMidiMsg, step.msg), step.changed);
   EXPECT_FALSE(DebuggerOutput::compareMIDIdata(nullptr, IMidiMsg(0, 0x90, 60, 1)));
 }
 

@@ -290,18 +290,18 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   EXPECT_EQ(view->selectedUpperRow.load(), 8);
   EXPECT_EQ(view->currentRow.load(), 8);
   EXPECT_EQ(value(kCurrentPatch), 8);
-  EXPECT_EQ(Plug()->librarianSendPatch, nullptr);  // the output is not open: nothing sent
+  EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);  // the output is not open: nothing sent
 
   // With the output open the patch goes to the data thread's send job.
   Plug()->flags.midiOutputOpen = true;
   const IRECT lower = rowRect(1, 21);
   view->OnMouseDblClick(midX(lower), midY(lower), &left);
   // The send is the next timed step: it runs on the steps' thread.
-  ASSERT_TRUE(Plug()->timedSteps.Drain(20000));
+  ASSERT_TRUE(inside(Plug()).timedSteps.Drain(20000));
   Plug()->flags.midiOutputOpen = false;
   EXPECT_EQ(view->selectedLowerRow.load(), 21);
-  ASSERT_NE(Plug()->librarianSendPatch, nullptr);
-  EXPECT_EQ(Plug()->librarianSendPatch->messages, bank("source.syx").patches[21].messages);
+  ASSERT_NE(inside(Plug()).librarianSendPatch, nullptr);
+  EXPECT_EQ(inside(Plug()).librarianSendPatch->messages, bank("source.syx").patches[21].messages);
 }
 
 // ==== Keys ==========================================================================

@@ -13,6 +13,7 @@
 #include "src/MIDIMessageSender.h"
 #include "src/VivivI.h"
 #include "tests/support/hostless_plug.h"
+#include "tests/support/vivivi_test_access.h"
 
 class MidiEditor : public HostlessPlug<VivivI> {
  public:
@@ -21,7 +22,7 @@ class MidiEditor : public HostlessPlug<VivivI> {
   MidiEditor() : HostlessPlug<VivivI>(IModuleInstanceInfo()) {}
   // The jobs call back into the recorders: they end before those go.
   ~MidiEditor() override {
-    timedSteps.Stop();
+    inside(this).timedSteps.Stop();
     CloseExternalMIDIPorts();
     if (midiManager) {
       if (midiManager->sender) midiManager->sender->shutdown();

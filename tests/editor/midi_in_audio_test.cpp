@@ -250,7 +250,7 @@ TEST_F(Render, RoutedAllNotesOffAfterResetLeavesThroughTheQueue) {
   editor->clearSent();
   for (int pass = 0; pass < 3; ++pass) editor->render();
   EXPECT_EQ(allNotesOffCount(), 1);
-  EXPECT_TRUE(editor->midiQueue.Empty());
+  EXPECT_TRUE(inside(editor).midiQueue.Empty());
 }
 
 TEST_F(Render, DirectRouteDropsWhatIsLeftInTheQueue) {
@@ -260,7 +260,7 @@ TEST_F(Render, DirectRouteDropsWhatIsLeftInTheQueue) {
   editor->flags.routeMidiThroughAudioThread = false;
   editor->render();
   EXPECT_TRUE(editor->shortMessages().empty());
-  EXPECT_TRUE(editor->midiQueue.Empty());
+  EXPECT_TRUE(inside(editor).midiQueue.Empty());
 }
 
 TEST_F(Render, QueuedMessagesWaitWhileNoOutputIsOpen) {
@@ -270,7 +270,7 @@ TEST_F(Render, QueuedMessagesWaitWhileNoOutputIsOpen) {
   editor->MIDIOutRoutingSwitch(&msg);
   editor->flags.midiOutputOpen = false;
   editor->render();
-  EXPECT_EQ(editor->midiQueue.ToDo(), 1);
+  EXPECT_EQ(inside(editor).midiQueue.ToDo(), 1);
   editor->flags.midiOutputOpen = true;
   editor->render();
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 7, 100}}));

@@ -29,7 +29,7 @@ class MidiOut : public MidiEditorTest {
     setParam(kLibSyncTimer, 4);  // the shortest handshake wait, 100 ms
   }
   // The sequences go out on the steps' thread: waits until they have.
-  void settle() { ASSERT_TRUE(editor->timedSteps.Drain(20000)); }
+  void settle() { ASSERT_TRUE(inside(editor).timedSteps.Drain(20000)); }
 };
 
 // ==== Checksum and send ======================================================
@@ -150,7 +150,7 @@ TEST_F(MidiOut, BankChangeSelectsTheCurrentPatchAndReportsWhetherItWentOut) {
   EXPECT_EQ(editor->shortMessages(),
             std::vector<Bytes>({{0xB2, 123, 0}, {0xB2, 0, 0}, {0xB2, 32, 64}, {0xC2, 42}}));
   EXPECT_EQ(editor->currentProgram, 42);
-  EXPECT_EQ(editor->partProgram[0], 42);
+  EXPECT_EQ(inside(editor).partProgram[0], 42);
 
   editor->clearSent();
   editor->flags.midiOutputOpen = false;
@@ -214,14 +214,14 @@ TEST_F(MidiOut, RoutedMessagesWaitForTheAudioThreadAndLeaveInOffsetOrder) {
   editor->flags.clockLoopStarted = true;  // no clock job in this test
   editor->render();
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 2, 2}, {0xB0, 3, 3}, {0xB0, 1, 1}}));
-  EXPECT_TRUE(editor->midiQueue.Empty());
+  EXPECT_TRUE(inside(editor).midiQueue.Empty());
 }
 
 TEST_F(MidiOut, DirectRouteSendsAtOnceAndClosedOutputSendsNothing) {
   IMidiMsg msg(0, 0xB0, 74, 100);
   editor->MIDIOutRoutingSwitch(&msg);
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 74, 100}}));
-  EXPECT_TRUE(editor->midiQueue.Empty());
+  EXPECT_TRUE(inside(editor).midiQueue.Empty());
 
   editor->clearSent();
   editor->flags.midiOutputOpen = false;

@@ -113,7 +113,7 @@ TEST_F(PortEvents, AProgramStepLetsTheIncomingSysExInWhileItWaits) {
   std::condition_variable gateChanged;
   bool open = false;
   int pausing = 0;
-  editor->timedSteps.SetPauseFunction([&](int) {
+  inside(editor).timedSteps.SetPauseFunction([&](int) {
     std::unique_lock<std::mutex> lock(gateMutex);
     ++pausing;
     gateChanged.notify_all();
@@ -139,9 +139,9 @@ TEST_F(PortEvents, AProgramStepLetsTheIncomingSysExInWhileItWaits) {
   const Bytes parameter = {0xF0, 0x3E, 0x0B, 0x00, 0x58, 0x41, 0x43, 0x01, 0x20, 0xF7};
   ISysEx sysex(0, parameter.data(), static_cast<int32_t>(parameter.size()));
   editor->ProcessSysEx(&sysex, true);
-  EXPECT_TRUE(editor->timedSteps.Busy()) << "the SysEx waited until the step's pauses were over";
+  EXPECT_TRUE(inside(editor).timedSteps.Busy()) << "the SysEx waited until the step's pauses were over";
   openGate();
-  EXPECT_TRUE(editor->timedSteps.Drain(20000));
+  EXPECT_TRUE(inside(editor).timedSteps.Drain(20000));
   // The step went on after its pauses: the program change followed.
   const Bytes program = {0xC0, 98};
   bool sent = false;

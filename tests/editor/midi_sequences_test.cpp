@@ -92,7 +92,7 @@ class TimedSequences : public MidiEditorTest, public ::testing::WithParamInterfa
     mapController(kOscillator2Keytrack, 25);
   }
   void TearDown() override {
-    editor->timedSteps.Stop();
+    inside(editor).timedSteps.Stop();
     for (auto& [param, previous] : mapped) param->SetControlAction(previous);
     MidiEditorTest::TearDown();
   }
@@ -135,7 +135,7 @@ TEST_P(TimedSequences, TheCallerKeepsThePlugsLockAndTheWireKeepsItsOrderAndPause
   watcher.join();
   EXPECT_EQ(intrusions.load(), 0) << "another thread took the lock inside the caller's call";
 
-  ASSERT_TRUE(editor->timedSteps.Drain(20000));
+  ASSERT_TRUE(::inside(editor).timedSteps.Drain(20000));
   editor->midiManager->waitForJobs();
   const std::vector<MidiEditor::Sent> sent = editor->sentInOrder();
   ASSERT_GE(sent.size(), c.sent.size());
@@ -191,13 +191,13 @@ class PauseGate {
 // held, and the rest follows on the steps' thread, in order.
 TEST_P(TimedSequences, WithoutTheLockTheCallerReturnsBeforeThePausesAndTheWireKeepsItsOrder) {
   const SequenceCase& c = GetParam();
-  PauseGate gate(editor->timedSteps);
+  PauseGate gate(inside(editor).timedSteps);
   ASSERT_LT(editor->GetMutex()->GetDepth(), 0);
   c.run(*editor);
   ASSERT_TRUE(gate.WaitForAPause());
   EXPECT_LT(editor->sentInOrder().size(), c.sent.size()) << "the call waited for the pauses";
   gate.Open();
-  ASSERT_TRUE(editor->timedSteps.Drain(20000));
+  ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
   editor->midiManager->waitForJobs();
   const std::vector<MidiEditor::Sent> sent = editor->sentInOrder();
   ASSERT_GE(sent.size(), c.sent.size());
@@ -216,14 +216,14 @@ TEST_F(MidiEditorTest, AProgramChangeFromTheUnitInLibrarianModeReturnsBeforeItsP
   editor->flags.midiOutputOpen = true;
   editor->flags.librarianMode = true;
   for (auto& filtered : editor->flags.deviceFilter) filtered = false;
-  PauseGate gate(editor->timedSteps);
+  PauseGate gate(inside(editor).timedSteps);
   IMidiMsg program(0, 0xC0, 5, 0);
   editor->ProcessMidiMsg(&program, true);  // as the input's thread calls it, without the lock
   EXPECT_FALSE(editor->midiManager->soundDumpExpected) << "the step ran before the call returned";
-  EXPECT_TRUE(editor->timedSteps.Busy());
+  EXPECT_TRUE(inside(editor).timedSteps.Busy());
   ASSERT_TRUE(gate.WaitForAPause());
   gate.Open();
-  ASSERT_TRUE(editor->timedSteps.Drain(20000));
+  ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
   EXPECT_TRUE(editor->midiManager->soundDumpExpected) << "the step did not run after its pause";
   EXPECT_EQ(editor->GetParam(kCurrentPatch)->Value(), 5);
 }

@@ -26,7 +26,7 @@ class MidiEditorTest : public EditorFixture {
     editor = std::make_unique<MidiEditor>();
     // The all notes off owed since the start-up's reset is not what a test
     // looks at unless it resets the editor itself.
-    editor->resetPending = false;
+    inside(editor).resetPending = false;
   }
   void TearDown() override {
     editor.reset();

@@ -709,7 +709,7 @@ TEST_F(MidiSwitchesAtThePortTest, TheSysExPassThroughSwitchesLetTheVarnosSysExLi
     for (const int on : {0, 1, 0}) {
       SCOPED_TRACE(std::string(source.name) + " pass-through at " + std::to_string(on));
       Change(source.passThrough, on);
-      editor->putIndicatorOut();
+      inside(editor).putIndicatorOut();
       if (source.fromSynthesizer)
         EchoedBack(kVarnoSysEx, kFilterSysEx);
       else
@@ -756,10 +756,10 @@ TEST_F(MidiSwitchesAtThePortTest, TheLampFollowsTheInputWhileTrackingAndTheOutpu
   for (const auto& row : kRows) {
     SCOPED_TRACE("tracking at " + std::to_string(row.tracking));
     Change(kMIDIFilterTrackIncomingMIDI, row.tracking);
-    editor->putIndicatorOut();
+    inside(editor).putIndicatorOut();
     EchoedBack(kVarnoSysEx, kFilterSysEx);
     EXPECT_EQ(LampLit(), row.litByInput) << "after the synthesizer's SysEx";
-    editor->putIndicatorOut();
+    inside(editor).putIndicatorOut();
     Change(kFilterCutoff, ++cutoff);  // the cutoff knob turned: its controller on channel 1
     EXPECT_EQ(Count(Arrived(), {0xB0, kCutoffController, static_cast<unsigned char>(cutoff)}), 1u);
     EXPECT_EQ(LampLit(), row.litByOutput) << "after the editor's send";
@@ -963,7 +963,7 @@ TEST_F(ParamsTest, RandomisingKeepsLockedSectionsAndReleasesTheButton) {
   Set(kOscillator1Shape, 1);
   Set(kOscillator1Semitone, 17);
   Change(kRandomize, 1);
-  ASSERT_TRUE(plug->timedSteps.Drain(20000)) << "the randomised sound's steps never ran";
+  ASSERT_TRUE(inside(plug).timedSteps.Drain(20000)) << "the randomised sound's steps never ran";
   EXPECT_TRUE(plug->flags.readBackPending);
   EXPECT_EQ(Status(), "Patch Randomized");
   EXPECT_EQ(Value(kRandomize), 0);

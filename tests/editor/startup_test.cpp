@@ -134,7 +134,7 @@ TEST_F(StartupTest, WithALogFileStartUpEmptiesItAndWritesItsLinesInOrder) {
 
 TEST_F(StartupTest, WithoutALogFileNoneIsWritten) {
   Open();
-  EXPECT_FALSE(Plug()->loggingEnabled);
+  EXPECT_FALSE(Plug()->logIsOn());
   Close();
   EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
@@ -165,7 +165,7 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   };
   for (const auto& f : kFilters) {
     EXPECT_EQ(Value(f.param), f.value) << "parameter " << f.param;
-    ASSERT_NE(plug->filterControls[f.param - kMIDIFilterDAWCCPassThrough], nullptr);
+    ASSERT_NE(inside(plug).filterControls[f.param - kMIDIFilterDAWCCPassThrough], nullptr);
   }
   // A filter is on where its pass-through is off: host PC and SysEx, device PC.
   const bool hostOn[] = {false, true, false, false, false, false, true};
@@ -183,12 +183,12 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   EXPECT_FALSE(plug->flags.librarianMode);
 
   // The layers.
-  ASSERT_NE(plug->rootLayer, nullptr);
-  EXPECT_TRUE(plug->rootLayer->visible);
-  ASSERT_NE(plug->multiModeMixerLayer, nullptr);
-  EXPECT_EQ(plug->multiModeMixerLayer->zoneId, -1);
-  EXPECT_TRUE(plug->multiModeMixerLayer->subLayers.Get(0)->visible);
-  EXPECT_FALSE(plug->multiModeMixerLayer->subLayers.Get(1)->visible);
+  ASSERT_NE(inside(plug).rootLayer, nullptr);
+  EXPECT_TRUE(inside(plug).rootLayer->visible);
+  ASSERT_NE(inside(plug).multiModeMixerLayer, nullptr);
+  EXPECT_EQ(inside(plug).multiModeMixerLayer->zoneId, -1);
+  EXPECT_TRUE(inside(plug).multiModeMixerLayer->subLayers.Get(0)->visible);
+  EXPECT_FALSE(inside(plug).multiModeMixerLayer->subLayers.Get(1)->visible);
   for (ControlLayer* hidden :
        {plug->syncIndicatorLayer, plug->firstRunLayer, plug->patchRenameLayer, plug->searchFieldLayer,
         plug->midiFilterSettingsLayer, plug->categoryLimitLayer}) {
@@ -196,20 +196,20 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
     EXPECT_FALSE(hidden->visible) << hidden->name;
   }
   // The randomiser waits for the tab switch; the display lines are found.
-  ASSERT_NE(plug->randomizeControl, nullptr);
-  EXPECT_NE(plug->statusLineControl, nullptr);
-  EXPECT_NE(plug->valueLineControl, nullptr);
-  EXPECT_NE(plug->ccLineControl, nullptr);
+  ASSERT_NE(inside(plug).randomizeControl, nullptr);
+  EXPECT_NE(inside(plug).statusLineControl, nullptr);
+  EXPECT_NE(inside(plug).valueLineControl, nullptr);
+  EXPECT_NE(inside(plug).ccLineControl, nullptr);
 
   // The progress overlay: hidden, on the last layer, with its two buttons.
-  ASSERT_NE(plug->progressLayer, nullptr);
+  ASSERT_NE(inside(plug).progressLayer, nullptr);
   IGraphics* gui = plug->GetGUI();
-  EXPECT_EQ(gui->GetLayer(gui->NLayers() - 1), plug->progressLayer);
-  EXPECT_FALSE(plug->progressLayer->visible);
-  EXPECT_EQ(plug->progressLayer->name, "PROGRESS");
-  EXPECT_NE(plug->progressIndicator, nullptr);
-  EXPECT_NE(plug->cancelButtons[0], nullptr);
-  EXPECT_NE(plug->cancelButtons[1], nullptr);
+  EXPECT_EQ(gui->GetLayer(gui->NLayers() - 1), inside(plug).progressLayer);
+  EXPECT_FALSE(inside(plug).progressLayer->visible);
+  EXPECT_EQ(inside(plug).progressLayer->name, "PROGRESS");
+  EXPECT_NE(inside(plug).progressIndicator, nullptr);
+  EXPECT_NE(inside(plug).cancelButtons[0], nullptr);
+  EXPECT_NE(inside(plug).cancelButtons[1], nullptr);
   EXPECT_NE(plug->midiManager, nullptr);
 }
 
@@ -284,7 +284,7 @@ TEST_P(SettingsTest, TheSettingsFileGivesColourScaleWindowAndFirstRun) {
   if (c.file) WriteSettings(c.file);
   UseDescriptions(kFullDescription, kSysExDescription);
   VivivI* plug = Open();
-  EXPECT_EQ(plug->colourScheme, c.colour);
+  EXPECT_EQ(inside(plug).colourScheme, c.colour);
   EXPECT_EQ(plug->guiScale, c.scale);
   EXPECT_EQ(plug->GetGUI()->Width(), c.width);
   EXPECT_EQ(plug->GetGUI()->Height(), c.height);
@@ -292,13 +292,13 @@ TEST_P(SettingsTest, TheSettingsFileGivesColourScaleWindowAndFirstRun) {
   EXPECT_EQ(plug->firstRunLayer->visible, c.firstRunShown);
   EXPECT_EQ(Value(kUserInterfaceSize), c.interfaceSize);
   // The processing overlay covers the whole window and takes every click in it.
-  ASSERT_NE(plug->progressIndicator, nullptr);
-  const IRECT& overlay = plug->progressIndicator->GetRECT();
+  ASSERT_NE(inside(plug).progressIndicator, nullptr);
+  const IRECT& overlay = inside(plug).progressIndicator->GetRECT();
   EXPECT_EQ(overlay.L, 0);
   EXPECT_EQ(overlay.T, 0);
   EXPECT_EQ(overlay.R, c.width);
   EXPECT_EQ(overlay.B, c.height);
-  const IRECT& r = plug->librarianMenuRects[kMenuLeftPatch];
+  const IRECT& r = inside(plug).librarianMenuRects[kMenuLeftPatch];
   EXPECT_EQ(r.L, c.leftMenu.L);
   EXPECT_EQ(r.T, c.leftMenu.T);
   EXPECT_EQ(r.R, c.leftMenu.R);
@@ -395,7 +395,7 @@ TEST_F(StartupTest, ASettingsFileThatIsAPipeIsNotReadAndNeverWaitedOn) {
   PipeWatchdog watchdog(SettingsPath().string());
   VivivI* plug = Open();
   EXPECT_EQ(plug->guiScale, 1.0);
-  EXPECT_EQ(plug->colourScheme, 0);
+  EXPECT_EQ(inside(plug).colourScheme, 0);
   EXPECT_FALSE(plug->settingsFileReadable());
   plug->settingsLines[1] = "large";
   EXPECT_FALSE(plug->writeSettingsFile());
@@ -509,11 +509,11 @@ TEST(DataFolderTest, TheDataFolderComesFromTheEnvironment) {
 TEST_F(StartupTest, PathsAndTextsBuiltOnTheDataFolder) {
   VivivI* plug = Open();
   const std::string folder = DataFolder().string() + "/";
-  EXPECT_EQ(plug->dataFolder, folder);
+  EXPECT_EQ(plug->dataFolderPath(), folder);
   EXPECT_EQ(plug->getPatchesFolderStr(), folder + "Patches");
   EXPECT_EQ(plug->getPatchesFolderLength(), static_cast<int>(folder.size() + 7));
-  EXPECT_EQ(plug->logFilePath, folder + "VivivI Editor LOG.txt");
-  EXPECT_EQ(plug->settingsFilePath, folder + "VivivI Editor UI.txt");
+  EXPECT_EQ(plug->logPath(), folder + "VivivI Editor LOG.txt");
+  EXPECT_EQ(inside(plug).settingsFilePath, folder + "VivivI Editor UI.txt");
   EXPECT_STREQ(plug->getPanelString(0, "Osc"), "Timbre 1 Osc");
   EXPECT_STREQ(plug->getPanelString(3, "Arp"), "Timbre 4 Arp");
 }
@@ -597,9 +597,9 @@ TEST_P(DescriptionTest, StartUpSkipsWhatIsMissingAndLogsIt) {
   EXPECT_EQ(StartupLines(), kStartupLines);
   EXPECT_TRUE(Logged("INITIALIZATION: Layer \"searchField\" is missing from the UI description, skipped"));
   EXPECT_TRUE(Logged("INITIALIZATION: No control is bound to parameter 173, skipped"));
-  EXPECT_EQ(plug->statusLineControl, nullptr);
+  EXPECT_EQ(inside(plug).statusLineControl, nullptr);
   // What start-up made itself is there all the same.
-  EXPECT_NE(plug->progressLayer, nullptr);
+  EXPECT_NE(inside(plug).progressLayer, nullptr);
   EXPECT_NE(plug->librarianMenuLayers[kMenuProgBankName], nullptr);
   EXPECT_EQ(plug->GetParam(kPatchSelectionListUpper)->GetNDisplayTexts(), 1);
   plug->setDisplayText(kControlDisplayName, "no line to show it");

@@ -42,7 +42,7 @@ class TabSwitchTest : public EditorFixture {
           "envelopes", "categoryLimit", "searchField", "saveChangesLayer", "discardChangesLayerRight"})
       VivivI::hideLayer(plug->layerNamed(name), false);
     for (ControlLayer* menu : plug->librarianMenuLayers) VivivI::hideLayer(menu, false);
-    plug->randomizeControl->GrayOut(true);
+    inside(plug).randomizeControl->GrayOut(true);
   }
 
   VivivI* plug = nullptr;
@@ -59,8 +59,8 @@ TEST_F(TabSwitchTest, EachTabShowsItsPageAloneAndClosesTheOverlays) {
     EXPECT_EQ(Shown("miniMixer"), tab != 0 && tab != 1);
     for (const char* name : {"aboutWindow", "syncIndicator", "crossModIndicator", "arpTempoSync"})
       EXPECT_FALSE(Shown(name)) << name;
-    ASSERT_NE(plug->randomizeControl, nullptr);
-    EXPECT_FALSE(plug->randomizeControl->IsGrayed());
+    ASSERT_NE(inside(plug).randomizeControl, nullptr);
+    EXPECT_FALSE(inside(plug).randomizeControl->IsGrayed());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "tests/editor/actions_fixture.h"
+#include "tests/support/vivivi_test_access.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ class ValueDisplayTest : public ActionsTest {
     ActionsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(editor->flags.pluginReady);
-    editor->uiConfig->valueLists["lfo1Shape"] = {"SAW", "TRIANGLE"};
-    editor->uiConfig->valueLists["arpClockRange"] = {"1/4", "1/8"};
-    editor->uiConfig->valueLists["arpTempoValues"] = {"60", "90"};
-    editor->uiConfig->valueLists.erase("arpModeList");
-    editor->uiConfig->valueLists["masterTune"] = {"430 Hz", "431 Hz"};
-    editor->uiConfig->valueLists["controlX"] = {"CC", "SYSEX"};
+    inside(editor).uiConfig->valueLists["lfo1Shape"] = {"SAW", "TRIANGLE"};
+    inside(editor).uiConfig->valueLists["arpClockRange"] = {"1/4", "1/8"};
+    inside(editor).uiConfig->valueLists["arpTempoValues"] = {"60", "90"};
+    inside(editor).uiConfig->valueLists.erase("arpModeList");
+    inside(editor).uiConfig->valueLists["masterTune"] = {"430 Hz", "431 Hz"};
+    inside(editor).uiConfig->valueLists["controlX"] = {"CC", "SYSEX"};
   }
   // Both lines set to a text no change writes.
   void markLines() {

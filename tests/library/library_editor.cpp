@@ -16,11 +16,12 @@ void ScriptedGraphics::PromptForFile(KIT_String* fileName, EFileAction action, K
 
 // ==== LibraryEditor ==========================================================
 
-LibraryEditor::LibraryEditor() : mPanel(std::make_unique<ScriptedGraphics>(this)), mWindow(graphics) {
-  graphics = mPanel.get();
+LibraryEditor::LibraryEditor()
+    : mPanel(std::make_unique<ScriptedGraphics>(this)), mWindow(inside(this).graphics) {
+  inside(this).graphics = mPanel.get();
 }
 
-LibraryEditor::~LibraryEditor() { graphics = mWindow; }
+LibraryEditor::~LibraryEditor() { inside(this).graphics = mWindow; }
 
 // ==== Builders ===============================================================
 
@@ -103,9 +104,9 @@ void LibraryFolderTest::SetUp() {
   TempFolderTest::SetUp();
   std::filesystem::create_directories(patches());
   editor = std::make_unique<LibraryEditor>();
-  editor->dataFolder = m_dir.string() + "/";
-  editor->loggingEnabled = true;
-  editor->logFilePath = (m_dir / "log.txt").string();
+  inside(editor).dataFolder = m_dir.string() + "/";
+  inside(editor).loggingEnabled = true;
+  inside(editor).logFilePath = (m_dir / "log.txt").string();
 }
 
 std::vector<std::string> LibraryFolderTest::bankNames() {

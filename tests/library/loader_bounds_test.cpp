@@ -76,9 +76,9 @@ TEST_F(LibraryFolderTest, WrittenBanksNeverReplaceFilesOfTheLibrary) {
     for (const std::string& link : c.links)
       std::filesystem::create_symlink(m_dir / "nowhere" / link, patches() / link);
     editor = std::make_unique<LibraryEditor>();
-    editor->dataFolder = m_dir.string() + "/";
-    editor->loggingEnabled = true;
-    editor->logFilePath = (m_dir / "log.txt").string();
+    inside(editor).dataFolder = m_dir.string() + "/";
+    inside(editor).loggingEnabled = true;
+    inside(editor).logFilePath = (m_dir / "log.txt").string();
     load();
 
     const std::string log = logText();

@@ -115,7 +115,7 @@ TEST_F(LibraryFolderTest, SplitBoundaries) {
     std::filesystem::remove_all(converted());
     writeBytes(patches() / "b.syx", dumps(c.sounds));
     editor = std::make_unique<LibraryEditor>();
-    editor->dataFolder = m_dir.string() + "/";
+    inside(editor).dataFolder = m_dir.string() + "/";
     load();
     EXPECT_EQ(bankNames(), c.banks) << c.sounds;
   }

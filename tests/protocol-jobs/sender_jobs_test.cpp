@@ -560,7 +560,7 @@ TEST(ClockInterval, TempoToInterval) {
 
 TEST_F(SenderJobs, ClockWithoutTempoGivesUpAfterElevenSleeps) {
   for (const char* text : {"0", "1", "fast"}) {
-    editor.uiConfig->valueLists["tempoValues"] = Values(128, text);
+    inside(editor).uiConfig->valueLists["tempoValues"] = Values(128, text);
     editor.flags.continuousClock = true;
     editor.virtualTime = 0;
     run(jobOf(kJobContinuousClock));

@@ -63,7 +63,7 @@ void ProtocolEditor::endCallbacks() {
     mServing = false;
   }
   mWatchChanged.notify_all();
-  timedSteps.Stop();
+  inside(this).timedSteps.Stop();
   CloseExternalMIDIPorts();
   sender().shutdown();
   midiManager->waitForJobs();
@@ -86,7 +86,7 @@ IControl* ProtocolEditor::addSysExControl(int parameter, int key3, int key4, int
   IControl* control = controlFor(parameter);
   unsigned char header[4] = {static_cast<unsigned char>(key3), static_cast<unsigned char>(key4),
                              static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
-  uiConfig->sysexControls.addToControlMap(header, 0, control);
+  inside(this).uiConfig->sysexControls.addToControlMap(header, 0, control);
   return control;
 }
 
@@ -94,7 +94,7 @@ IControl* ProtocolEditor::addCCControl(int parameter, int channelKey, int contro
   if (IControl* filed = getCCControls(channelKey, controller, table))
     if (filed->ParamIdx() == parameter) return filed;
   IControl* control = controlFor(parameter);
-  addToCCControlMap(uiConfig->ccControls, channelKey, controller, table, control);
+  addToCCControlMap(inside(this).uiConfig->ccControls, channelKey, controller, table, control);
   return control;
 }
 
@@ -226,7 +226,7 @@ void ProtocolEditor::watch() {
   const std::string status = textOf(firstControlOf(kControlDisplayName));
   if (!status.empty() && (mStatusTexts.empty() || mStatusTexts.back() != status))
     mStatusTexts.push_back(status);
-  const bool shown = progressIndicator && !progressIndicator->IsHidden();
+  const bool shown = inside(this).progressIndicator && !inside(this).progressIndicator->IsHidden();
   if (mIndicator.empty() ? shown : mIndicator.back() != shown) mIndicator.push_back(shown);
 }
 
@@ -270,7 +270,7 @@ std::string ProtocolEditor::categoryShownNow() {
 bool ProtocolEditor::jobsRunning() {
   // The timed steps too: a sequence's steps post jobs after their pauses.
   return midiManager->dataThread.isRunning() || midiManager->transportThread.isRunning() ||
-         midiManager->clockThread.isRunning() || timedSteps.Busy();
+         midiManager->clockThread.isRunning() || inside(this).timedSteps.Busy();
 }
 
 void ProtocolEditor::pauseForWatcher() {

@@ -85,8 +85,6 @@ void FakeEditor::sendPatchToDeviceFromLibrarian(int slot, int column) {
 
 void FakeEditor::SetLibrarianStatusUnsaved(bool unsaved) { Record(mCalls.unsavedMarks, unsaved); }
 
-void FakeEditor::librarianBankSaved(const std::string& path, bool) { Record(mCalls.savedBanks, path); }
-
 void FakeEditor::updatePatchLibrarianView(int which) { Record(mCalls.viewUpdates, which); }
 
 void FakeEditor::selectLibrarianViewRow(int row) { Record(mCalls.selectedRows, row); }

@@ -19,8 +19,8 @@
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParamStore.h"
+#include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
-#include "src/EditorServices.h"
 
 class MIDIMessageManager;
 class PatchLibrarian;
@@ -48,11 +48,10 @@ struct ServiceCalls {
   std::vector<int> viewUpdates;                          // updatePatchLibrarianView
   std::vector<int> pauses;                               // afterPause, in milliseconds
   std::vector<bool> unsavedMarks;                        // SetLibrarianStatusUnsaved
-  std::vector<std::string> savedBanks;                   // librarianBankSaved: the path
   std::vector<int> paramChanges, paramChanges2;          // OnParamChange, OnParamChange2
 };
 
-class FakeEditor : public EditorServices {
+class FakeEditor : public EditorCoreServices {
  public:
   FakeEditor();
   ~FakeEditor() override;
@@ -77,7 +76,6 @@ class FakeEditor : public EditorServices {
   void setDisplayText(int paramIndex, const std::string& text) override;
   void DisplayProcessingIndicator(bool show) override;
   void displayCategoryName(std::string name) override;
-  void DisplayLibrarianPatchCategory(int, int) override {}
   void setParameterNoHandler(int index, double value) override;
   int getTempoValue() override { return flags.hostTempo; }
   std::string getTempoValueText(int) override { return ""; }
@@ -86,31 +84,18 @@ class FakeEditor : public EditorServices {
   bool awaitPausedSteps(int) override { return true; }  // the steps ran at once
   bool SerializeState2(ByteChunk*, bool) override { return true; }
   void checksumCheckAndSend(unsigned char* bytes, int count) override;
-  bool BankChangeMessage() override { return flags.midiOutputOpen; }
   void sendMissingCCValues() override {}
   void SendProgramChangeCommand(int program, int argument) override;
   void MIDIOutRoutingSwitch(IMidiMsg* msg) override;
   void sendPatchToDeviceFromLibrarian(int slot, int column) override;
-  void SendSingleProgramFromLibrarian(bool) override {}
-  void SendAllProgramsFromLibrarian() override {}
   void SetLibrarianRequestActive(bool) override {}
   void SetLibrarianStatusUnsaved(bool unsaved) override;
-  void librarianBankSaved(const std::string& path, bool) override;
-  bool editedBankReady() override { return true; }
   void setLibrarianViewDirty() override {}
   void updatePatchLibrarianView(int which) override;
   void setLibrarianViewRow(int, int) override {}
   void selectLibrarianViewRow(int row) override;
   int getLibrarianViewColumn() override { return librarianColumn; }
   const PatchList* librarianBankOfColumn(int column) override;
-  void updateBankAndProgramMenuNames(bool) override {}
-  int showFileEditMenu(int, int) override { return 0; }
-  int showFileCopyMenu(int, int) override { return 0; }
-  void saveImportedFile(bool) override {}
-  void ImportSingleVarnoPatches(bool) override {}
-  void SetCategoryForLibrarianPatch(int) override {}
-  void OpenDataDirectory(bool) override {}
-  void OpenHelpTopics(int) override {}
   IControl* getSysexControl(int byte1, int byte2, int byte3, int byte4, int valueIndex) override;
   IControl* getCCControls(int channelKey, int controller, int table) override;
   void OnParamChange(int index) override;

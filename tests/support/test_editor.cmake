@@ -2,7 +2,8 @@
 # (tests/support/test_editor.h). Included from each of those folders; the
 # first defines the library.
 include_guard(GLOBAL)
-add_library(test_editor STATIC ${CMAKE_CURRENT_LIST_DIR}/test_editor.h ${CMAKE_CURRENT_LIST_DIR}/test_editor.cpp)
+add_library(test_editor STATIC ${CMAKE_CURRENT_LIST_DIR}/test_editor.h ${CMAKE_CURRENT_LIST_DIR}/test_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vivivi_test_access.h)
 target_include_directories(test_editor PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(test_editor PUBLIC vivivi_editor)
 target_compile_definitions(test_editor PRIVATE VIVIVI_BUNDLE_DIR="${PROJECT_BINARY_DIR}/VivivI.bundle")

@@ -13,6 +13,7 @@
 
 #include "src/VivivI.h"
 #include "tests/support/hostless_plug.h"
+#include "tests/support/vivivi_test_access.h"
 
 enum class EditorDescriptions {
   kNone,        // no description is found: the editor starts with an empty window

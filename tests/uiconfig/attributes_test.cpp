@@ -9,7 +9,7 @@ class Attributes : public UIConfigTest {
  protected:
   void SetUp() override {
     UIConfigTest::SetUp();
-    manager->readUIConfig(gui.get(), &editor->librarianParts, nullptr, 0,
+    manager->readUIConfig(gui.get(), &inside(editor).librarianParts, nullptr, 0,
                           1.0);  // tables filled, no descriptions
     takeLog();
   }

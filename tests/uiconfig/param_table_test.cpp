@@ -11,7 +11,8 @@ class ParamTable : public UIConfigTest {
  protected:
   void SetUp() override {
     UIConfigTest::SetUp();
-    manager->readUIConfig(nullptr, &editor->librarianParts, nullptr, 0, 1.0);  // stores the plug-in only
+    manager->readUIConfig(nullptr, &inside(editor).librarianParts, nullptr, 0,
+                          1.0);  // stores the plug-in only
     manager->initParams();
     takeLog();
   }

@@ -171,7 +171,7 @@ TEST_F(DamagedResources, ADescriptionOverTheSizeLimitIsLoggedWithWhatHappened) {
   {
     IGraphicsMac bundleGui(editor.get(), 1500, 667);
     bundleGui.SetBundleID(id.c_str());
-    manager->readUIConfig(&bundleGui, &editor->librarianParts, editor->patchLibrarian.get(), 0, 1.0);
+    manager->readUIConfig(&bundleGui, &inside(editor).librarianParts, editor->patchLibrarian.get(), 0, 1.0);
     EXPECT_EQ(0, bundleGui.NControls());
   }
   CFRelease(cfBundle);
@@ -366,7 +366,7 @@ TEST_F(ReaderOrder, ReadsSysExThenImagesThenParametersThenTheDescription) {
 }
 
 TEST_F(ReaderOrder, NothingIsLoggedWhileTheLogIsOff) {
-  editor->loggingEnabled = false;
+  inside(editor).loggingEnabled = false;
   read();  // both files missing
   manager->getParamByName("kMissing");
   manager->getImageByName(gui.get(), "MISSING_ID");
@@ -374,7 +374,7 @@ TEST_F(ReaderOrder, NothingIsLoggedWhileTheLogIsOff) {
 }
 
 TEST_F(ReaderOrder, AnUnusableScaleFallsBackToOne) {
-  manager->readUIConfig(gui.get(), &editor->librarianParts, nullptr, 1, -2.0);
+  manager->readUIConfig(gui.get(), &inside(editor).librarianParts, nullptr, 1, -2.0);
   EXPECT_EQ(1.0, manager->scale);
   EXPECT_EQ(1, manager->uiSetting);
   EXPECT_TRUE(logged("GUI scale"));

@@ -325,8 +325,8 @@ void UIConfigTest::SetUp() {
   ASSERT_GE(fd, 0);
   ::close(fd);
   logPath = pattern;
-  editor->loggingEnabled = true;
-  editor->logFilePath = logPath;
+  inside(editor).loggingEnabled = true;
+  inside(editor).logFilePath = logPath;
   gui = std::make_unique<DescriptionGraphics>(editor.get());
   manager = std::make_unique<RecordingManager>();
 }
@@ -339,7 +339,7 @@ void UIConfigTest::TearDown() {
 }
 
 void UIConfigTest::read(double scale) {
-  manager->readUIConfig(gui.get(), &editor->librarianParts, editor->patchLibrarian.get(), 0, scale);
+  manager->readUIConfig(gui.get(), &inside(editor).librarianParts, editor->patchLibrarian.get(), 0, scale);
 }
 
 void UIConfigTest::readDescription(const std::string& uiconfigXml) {

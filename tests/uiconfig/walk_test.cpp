@@ -180,7 +180,7 @@ TEST_F(Walk, FactoriesNotBuiltYetAreLoggedAndTheWalkGoesOn) {
                  "valueBounds=\"1\"/>"
                  "</layer></uiconfig>");
   UIConfigManager plain;
-  plain.readUIConfig(gui.get(), &editor->librarianParts, nullptr, 0, 1.0);
+  plain.readUIConfig(gui.get(), &inside(editor).librarianParts, nullptr, 0, 1.0);
   // The knob factory is built; the librarian list is not.
   EXPECT_FALSE(logged("createCCKnobControl is not available"));
   EXPECT_TRUE(logged("the librarian list is not available; patchBrowser is not built"));

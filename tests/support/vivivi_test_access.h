@@ -1,0 +1,97 @@
+// The tests' access point to the private part of the plug-in object: VivivI
+// names VivivITestAccess its friend, and inside(plug) hands a test the
+// fields it sets up or reads, by reference.
+//
+//   inside(plug).dataFolder = folder;
+//   ASSERT_TRUE(inside(plug).timedSteps.Drain(20000));
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "src/VivivI.h"
+
+struct VivivITestAccess {
+ private:
+  VivivI& plug;
+
+ public:
+  explicit VivivITestAccess(VivivI& plug)
+      : plug(plug),
+        fileEditMenu(plug.fileEditMenu),
+        fileCopyMenu(plug.fileCopyMenu),
+        importedSounds(plug.importedSounds),
+        refusedSounds(plug.refusedSounds),
+        midiQueue(plug.midiQueue),
+        librarianSendPatch(plug.librarianSendPatch),
+        sampleRate(plug.sampleRate),
+        resetPending(plug.resetPending),
+        timedSteps(plug.timedSteps),
+        graphics(plug.graphics),
+        librarianParts(plug.librarianParts),
+        uiConfig(plug.uiConfig),
+        progressIndicator(plug.progressIndicator),
+        progressLayer(plug.progressLayer),
+        cancelButtons(plug.cancelButtons),
+        librarianMenuRects(plug.librarianMenuRects),
+        miniMixerLayer(plug.miniMixerLayer),
+        rootLayer(plug.rootLayer),
+        multiModeMixerLayer(plug.multiModeMixerLayer),
+        randomizeControl(plug.randomizeControl),
+        statusLineControl(plug.statusLineControl),
+        valueLineControl(plug.valueLineControl),
+        ccLineControl(plug.ccLineControl),
+        filterControls(plug.filterControls),
+        dataFolder(plug.dataFolder),
+        loggingEnabled(plug.loggingEnabled),
+        logFilePath(plug.logFilePath),
+        settingsFilePath(plug.settingsFilePath),
+        colourScheme(plug.colourScheme),
+        partProgram(plug.partProgram),
+        lastComparedMidiMsg(plug.lastComparedMidiMsg) {}
+
+  IControl*& fileEditMenu;
+  IControl*& fileCopyMenu;
+  int& importedSounds;
+  int& refusedSounds;
+  IMidiQueue& midiQueue;
+  std::shared_ptr<const LibrarianPatch>& librarianSendPatch;
+  std::atomic<double>& sampleRate;
+  std::atomic<bool>& resetPending;
+  TimedSteps& timedSteps;
+  IGraphics*& graphics;
+  LibrarianParts& librarianParts;
+  std::unique_ptr<UIConfigManager>& uiConfig;
+  ProgressIndicator*& progressIndicator;
+  ControlLayer*& progressLayer;
+  std::array<IControl*, 2>& cancelButtons;
+  std::array<IRECT, kNumLibrarianMenus>& librarianMenuRects;
+  ControlLayer*& miniMixerLayer;
+  ControlLayer*& rootLayer;
+  ControlLayer*& multiModeMixerLayer;
+  IControl*& randomizeControl;
+  IControl*& statusLineControl;
+  IControl*& valueLineControl;
+  IControl*& ccLineControl;
+  std::array<IControl*, kSendMIDIClockInfo - kMIDIFilterDAWCCPassThrough + 1>& filterControls;
+  std::string& dataFolder;
+  bool& loggingEnabled;
+  std::string& logFilePath;
+  std::string& settingsFilePath;
+  int& colourScheme;
+  std::array<int, 16>& partProgram;
+  IMidiMsg& lastComparedMidiMsg;
+
+  // Puts the MIDI activity indicator out, as the audio thread does.
+  void putIndicatorOut() { plug.putIndicatorOut(); }
+
+};
+
+inline VivivITestAccess inside(VivivI* plug) { return VivivITestAccess(*plug); }
+inline VivivITestAccess inside(VivivI& plug) { return VivivITestAccess(plug); }
+template <class Editor>
+VivivITestAccess inside(const std::unique_ptr<Editor>& plug) {
+  return VivivITestAccess(*plug);
+}
