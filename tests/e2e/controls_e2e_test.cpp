@@ -9,32 +9,33 @@
 namespace e2e {
 namespace {
 
-// Window rectangles (left, top, right, bottom) and points of the sound page.
+// Areas of the window (left, top, right, bottom); a click on one goes to its
+// middle.
 struct Box {
   int l, t, r, b;
   int X() const { return (l + r) / 2; }
   int Y() const { return (t + b) / 2; }
 };
-constexpr Box kSemitoneKnob{28, 132, 76, 180};
-constexpr Box kTuneKnob{106, 138, 142, 174};
-constexpr Box kValueLine{656, 34, 1024, 52};
-constexpr Box kOscillator1Section{8, 96, 240, 340};
-constexpr Box kEnvArpKey{370, 350, 410, 370};
-constexpr Box kHostTempoKey{196, 546, 236, 566};
-constexpr Box kArpTempoKnob{88, 556, 136, 604};
-constexpr Box kFiltersKey{330, 34, 348, 52};
-constexpr Box kFiltersClose{944, 100, 968, 124};
-constexpr Box kCrossModBadge{136, 310, 232, 328};
-constexpr Box kKeytrackKey{400, 250, 440, 270};
-constexpr Box kSyncKey{456, 250, 496, 270};
-constexpr Box kSyncBadge{408, 310, 504, 328};
-constexpr Box kRequestKey{1336, 6, 1376, 26};
-constexpr Box kCancelKey{944, 340, 1040, 364};  // on the processing overlay's card
-constexpr Box kLibrarianMenu{1016, 96, 1304, 118};
-constexpr Box kModSourceMenu{1099, 263, 1189, 276};  // the filter's MOD SOURCE field
+constexpr Box kSemitoneKnobArea{28, 132, 76, 180};
+constexpr Box kTuneKnobArea{106, 138, 142, 174};
+constexpr Box kValueLineArea{656, 34, 1024, 52};
+constexpr Box kOscillator1SectionArea{8, 96, 240, 340};
+constexpr Box kEnvArpKeyArea{370, 350, 410, 370};
+constexpr Box kHostTempoKeyArea{196, 546, 236, 566};
+constexpr Box kArpTempoKnobArea{88, 556, 136, 604};
+constexpr Box kFiltersKeyArea{330, 34, 348, 52};
+constexpr Box kFiltersCloseArea{944, 100, 968, 124};
+constexpr Box kCrossModBadgeArea{136, 310, 232, 328};
+constexpr Box kKeytrackKeyArea{400, 250, 440, 270};
+constexpr Box kSyncKeyArea{456, 250, 496, 270};
+constexpr Box kSyncBadgeArea{408, 310, 504, 328};
+constexpr Box kRequestKeyArea{1336, 6, 1376, 26};
+constexpr Box kCancelKeyArea{944, 340, 1040, 364};  // on the processing overlay's card
+constexpr Box kLibrarianMenuArea{1016, 96, 1304, 118};
+constexpr Box kModSourceMenuArea{1099, 263, 1189, 276};  // the filter's MOD SOURCE field
 // Below that field, where its menu opens: the filter's lower row and the
 // modulation units' top.
-constexpr Box kUnderTheMenu{1090, 280, 1330, 620};
+constexpr Box kUnderTheMenuArea{1090, 280, 1330, 620};
 
 std::string At(const Box& box) { return std::to_string(box.X()) + " " + std::to_string(box.Y()); }
 
@@ -69,7 +70,7 @@ class ControlsEndToEnd : public EditorEndToEnd {
   Picture OpenPortsAndWait(Host& host, Simulator& sim) {
     Picture idle = Snapshot(host, "idle");
     OpenPorts(host, sim);
-    WaitForIdleWindow(host, idle, kOscillator1Section);
+    WaitForIdleWindow(host, idle, kOscillator1SectionArea);
     return idle;
   }
   // The simulator's control changes of a controller, once at least count
@@ -97,9 +98,9 @@ TEST_F(ControlsEndToEnd, OneWheelNotchOnSemitoneAndTuneSendsExactlyOneStep) {
     Box knob;
     int param, controller, notches, value, data;
   } kCases[] = {
-      {"a semitone up", kSemitoneKnob, kOscillator1Semitone, 32, 1, 49, 49 + 16},
-      {"a tune step up", kTuneKnob, kOscillator1Tune, 33, 1, 66, 66},
-      {"a tune step down", kTuneKnob, kOscillator1Tune, 33, -1, 64, 64},
+      {"a semitone up", kSemitoneKnobArea, kOscillator1Semitone, 32, 1, 49, 49 + 16},
+      {"a tune step up", kTuneKnobArea, kOscillator1Tune, 33, 1, 66, 66},
+      {"a tune step down", kTuneKnobArea, kOscillator1Tune, 33, -1, 64, 64},
   };
   size_t sent[128] = {};
   for (const auto& c : kCases) {
@@ -123,7 +124,9 @@ TEST_F(ControlsEndToEnd, OneWheelNotchOnSemitoneAndTuneSendsExactlyOneStep) {
     host.Command("wait 100");
     const Picture direct = Snapshot(host, "direct");
     EXPECT_EQ(wheeled.Differences(direct, c.knob.l, c.knob.t, c.knob.r, c.knob.b), 0);
-    EXPECT_EQ(wheeled.Differences(direct, kValueLine.l, kValueLine.t, kValueLine.r, kValueLine.b), 0)
+    EXPECT_EQ(
+        wheeled.Differences(direct, kValueLineArea.l, kValueLineArea.t, kValueLineArea.r, kValueLineArea.b),
+        0)
         << "the value line";
     sent[c.controller] = ControlChanges(sim.Records(), c.controller).size();
   }
@@ -155,7 +158,7 @@ TEST_F(ControlsEndToEnd, AClickOnALightOrOnItsNameSetsAndSendsThatValue) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.arpeggiator && host.Param(kEditPage2Switch) != 1) {
-      host.Command("click " + At(kEnvArpKey));
+      host.Command("click " + At(kEnvArpKeyArea));
       ASSERT_EQ(host.Param(kEditPage2Switch), 1);
     }
     const size_t before = ControlChanges(sim.Records(), c.controller).size();
@@ -179,8 +182,9 @@ TEST_F(ControlsEndToEnd, AClickOnALightOrOnItsNameSetsAndSendsThatValue) {
   // The cross-modulation source shows with the fourth shape of Osc 2.
   host.Command("set-param " + std::to_string(kEditPage2Switch) + " 0");
   const Picture crossMod = Snapshot(host, "cross-mod");
-  EXPECT_GT(
-      crossMod.Differences(idle, kCrossModBadge.l, kCrossModBadge.t, kCrossModBadge.r, kCrossModBadge.b), 0);
+  EXPECT_GT(crossMod.Differences(idle, kCrossModBadgeArea.l, kCrossModBadgeArea.t, kCrossModBadgeArea.r,
+                                 kCrossModBadgeArea.b),
+            0);
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -199,10 +203,10 @@ TEST_F(ControlsEndToEnd, TheKeytrackAndSyncKeysLightWhileOn) {
     Box key;
     int param, controller, value;
   } kCases[] = {
-      {"keytrack off", kKeytrackKey, kOscillator2Keytrack, 40, 0},
-      {"keytrack on", kKeytrackKey, kOscillator2Keytrack, 40, 1},
-      {"sync on", kSyncKey, kOscillator2Sync, 41, 1},
-      {"sync off", kSyncKey, kOscillator2Sync, 41, 0},
+      {"keytrack off", kKeytrackKeyArea, kOscillator2Keytrack, 40, 0},
+      {"keytrack on", kKeytrackKeyArea, kOscillator2Keytrack, 40, 1},
+      {"sync on", kSyncKeyArea, kOscillator2Sync, 41, 1},
+      {"sync off", kSyncKeyArea, kOscillator2Sync, 41, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +224,9 @@ TEST_F(ControlsEndToEnd, TheKeytrackAndSyncKeysLightWhileOn) {
       EXPECT_LT(PIX_Blue(bar), 150) << "still lit " << Rgb(bar);
     }
     if (c.param == kOscillator2Sync) {
-      EXPECT_EQ(shown.Differences(idle, kSyncBadge.l, kSyncBadge.t, kSyncBadge.r, kSyncBadge.b) > 0,
-                c.value == 1)
+      EXPECT_EQ(
+          shown.Differences(idle, kSyncBadgeArea.l, kSyncBadgeArea.t, kSyncBadgeArea.r, kSyncBadgeArea.b) > 0,
+          c.value == 1)
           << "the sync badge";
     }
   }
@@ -245,40 +250,43 @@ TEST_F(ControlsEndToEnd, CancelStandsAtOnePlaceAndEndsTheRequest) {
     const auto deadline = steady_clock::now() + kDeadline;
     while (steady_clock::now() < deadline) {
       Picture now = Snapshot(host, "overlay");
-      if (now.Differences(without, kCancelKey.l, kCancelKey.t, kCancelKey.r, kCancelKey.b) > 0) return now;
+      if (now.Differences(without, kCancelKeyArea.l, kCancelKeyArea.t, kCancelKeyArea.r, kCancelKeyArea.b) >
+          0)
+        return now;
       host.Command("wait 50");
     }
     ADD_FAILURE() << "no processing overlay showed";
     return Snapshot(host, "overlay");
   };
   auto cancel = [&](const Picture& page) {
-    EXPECT_EQ(host.Command("click " + At(kCancelKey)), "clicked " + At(kCancelKey));
-    WaitForIdleWindow(host, page, kCancelKey);
+    EXPECT_EQ(host.Command("click " + At(kCancelKeyArea)), "clicked " + At(kCancelKeyArea));
+    WaitForIdleWindow(host, page, kCancelKeyArea);
   };
 
   sim.Command("records clear");
-  host.Command("click " + At(kRequestKey));
+  host.Command("click " + At(kRequestKeyArea));
   const Picture fromSoundPage = overlayShown(idle);
   cancel(idle);
 
   host.Command("set-param " + std::to_string(kMainTab) + " 1");
   host.Command("wait 300");
   const Picture librarian = Snapshot(host, "librarian");
-  EXPECT_EQ(host.Command("click " + At(kLibrarianMenu)),
-            "clicked " + At(kLibrarianMenu) + ": a menu is open");
+  EXPECT_EQ(host.Command("click " + At(kLibrarianMenuArea)),
+            "clicked " + At(kLibrarianMenuArea) + ": a menu is open");
   const std::string item = "Request Patch Data>from Active Slot to Plug-in GUI";
   EXPECT_EQ(host.Command("menu " + item), "chose " + item);
   const Picture fromLibrarian = overlayShown(librarian);
-  EXPECT_EQ(fromLibrarian.Differences(fromSoundPage, kCancelKey.l, kCancelKey.t, kCancelKey.r, kCancelKey.b),
+  EXPECT_EQ(fromLibrarian.Differences(fromSoundPage, kCancelKeyArea.l, kCancelKeyArea.t, kCancelKeyArea.r,
+                                      kCancelKeyArea.b),
             0)
       << "CANCEL moved";
   // Once CANCEL is taken the scan of other device IDs (which a slow
   // machine may have begun) sends at most the request under way: a marker
   // sent right after the click parts what came before from what followed.
-  EXPECT_EQ(host.Command("click " + At(kCancelKey)), "clicked " + At(kCancelKey));
+  EXPECT_EQ(host.Command("click " + At(kCancelKeyArea)), "clicked " + At(kCancelKeyArea));
   ReceivedBeforeMarker(host, sim);
   sim.Command("records clear");
-  WaitForIdleWindow(host, librarian, kCancelKey);
+  WaitForIdleWindow(host, librarian, kCancelKeyArea);
   int scanned = 0;
   for (const Record& r : Received(ReceivedBeforeMarker(host, sim), "edit-buffer-request"))
     scanned += r.bytes.size() > 3 && r.bytes[3] != 0;
@@ -295,25 +303,27 @@ TEST_F(ControlsEndToEnd, TheArpTempoShowsWhileTheHostsTempoRulesIt) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_TRUE(host.Open());
   const Picture idle = OpenPortsAndWait(host, sim);
-  host.Command("click " + At(kEnvArpKey));
+  host.Command("click " + At(kEnvArpKeyArea));
   ASSERT_EQ(host.Param(kEditPage2Switch), 1);
 
   EXPECT_EQ(host.Param(kOverrideTempo), 1);
   const Picture ruled = Snapshot(host, "host-rules");
-  const PIX_pixel key = ruled.At(kHostTempoKey.X(), kHostTempoKey.Y());
+  const PIX_pixel key = ruled.At(kHostTempoKeyArea.X(), kHostTempoKeyArea.Y());
   EXPECT_GT(PIX_Blue(key), 200) << "HOST TEMPO lit " << Rgb(key);
   const double tempo = host.Param(kArpTempo);
-  const std::string turn = "drag " + At(kArpTempoKnob) + " " + std::to_string(kArpTempoKnob.X()) + " " +
-                           std::to_string(kArpTempoKnob.Y() - 40) + " 8";
+  const std::string turn = "drag " + At(kArpTempoKnobArea) + " " + std::to_string(kArpTempoKnobArea.X()) +
+                           " " + std::to_string(kArpTempoKnobArea.Y() - 40) + " 8";
   host.Command(turn);
   EXPECT_EQ(host.Param(kArpTempo), tempo) << "the grayed knob turned";
   EXPECT_TRUE(ControlChanges(ReceivedBeforeMarker(host, sim), 104).empty());
 
-  EXPECT_EQ(host.Command("click " + At(kHostTempoKey)), "clicked " + At(kHostTempoKey));
+  EXPECT_EQ(host.Command("click " + At(kHostTempoKeyArea)), "clicked " + At(kHostTempoKeyArea));
   EXPECT_EQ(host.Param(kOverrideTempo), 0);
   const Picture own = Snapshot(host, "own-tempo");
-  EXPECT_LT(PIX_Blue(own.At(kHostTempoKey.X(), kHostTempoKey.Y())), 150) << "HOST TEMPO off";
-  EXPECT_GT(own.Differences(ruled, kArpTempoKnob.l, kArpTempoKnob.t, kArpTempoKnob.r, kArpTempoKnob.b), 0)
+  EXPECT_LT(PIX_Blue(own.At(kHostTempoKeyArea.X(), kHostTempoKeyArea.Y())), 150) << "HOST TEMPO off";
+  EXPECT_GT(own.Differences(ruled, kArpTempoKnobArea.l, kArpTempoKnobArea.t, kArpTempoKnobArea.r,
+                            kArpTempoKnobArea.b),
+            0)
       << "the knob looks the same grayed and not";
   host.Command(turn);
   const double turned = host.Param(kArpTempo);
@@ -333,15 +343,17 @@ TEST_F(ControlsEndToEnd, TheFiltersKeyIsLitWhileItsPanelIsOpen) {
   const Picture closed = Snapshot(host, "closed");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    host.Command("click " + At(kFiltersKey));
+    host.Command("click " + At(kFiltersKeyArea));
     EXPECT_EQ(host.Param(kViewMIDIFilterSettings), 1);
     const Picture open = Snapshot(host, "open");
-    const PIX_pixel key = open.At(kFiltersKey.l + 4, kFiltersKey.t + 4);
+    const PIX_pixel key = open.At(kFiltersKeyArea.l + 4, kFiltersKeyArea.t + 4);
     EXPECT_TRUE(Amber(key)) << "the key is not lit: " << Rgb(key);
-    host.Command("click " + At(kFiltersClose));
+    host.Command("click " + At(kFiltersCloseArea));
     EXPECT_EQ(host.Param(kViewMIDIFilterSettings), 0);
     const Picture shut = Snapshot(host, "shut");
-    EXPECT_EQ(shut.Differences(closed, kFiltersKey.l, kFiltersKey.t, kFiltersKey.r, kFiltersKey.b), 0)
+    EXPECT_EQ(
+        shut.Differences(closed, kFiltersKeyArea.l, kFiltersKeyArea.t, kFiltersKeyArea.r, kFiltersKeyArea.b),
+        0)
         << "the key stayed lit";
   }
   EXPECT_EQ(host.Quit(), 0);
@@ -358,24 +370,27 @@ TEST_F(ControlsEndToEnd, APopupMenuInTheFacesColoursLeavesTheWindowIntact) {
   ASSERT_TRUE(host.Open());
   const Picture idle = Snapshot(host, "idle");
   OpenPorts(host, sim);
-  WaitForIdleWindow(host, idle, kUnderTheMenu);
+  WaitForIdleWindow(host, idle, kUnderTheMenuArea);
   const Picture before = Snapshot(host, "before");
 
-  EXPECT_EQ(host.Command("click " + At(kModSourceMenu)),
-            "clicked " + At(kModSourceMenu) + ": a menu is open");
+  EXPECT_EQ(host.Command("click " + At(kModSourceMenuArea)),
+            "clicked " + At(kModSourceMenuArea) + ": a menu is open");
   EXPECT_EQ(host.Command("key down"), "pressed down");
   const Picture open = Snapshot(host, "menu-open");
   int dark = 0, amber = 0, light = 0;
-  for (int y = kUnderTheMenu.t; y < kUnderTheMenu.t + 120; ++y) {
-    const PIX_pixel p = open.At(kModSourceMenu.X(), y);
+  for (int y = kUnderTheMenuArea.t; y < kUnderTheMenuArea.t + 120; ++y) {
+    const PIX_pixel p = open.At(kModSourceMenuArea.X(), y);
     dark += Brightness(p) < 3 * 50;
     amber += Amber(p);
-    for (int x = kModSourceMenu.l; x < kModSourceMenu.r; ++x) light += Brightness(open.At(x, y)) > 3 * 180;
+    for (int x = kModSourceMenuArea.l; x < kModSourceMenuArea.r; ++x)
+      light += Brightness(open.At(x, y)) > 3 * 180;
   }
   EXPECT_GT(dark, 20) << "the menu's panel is not dark";
   EXPECT_GT(amber, 8) << "no amber highlight";
   EXPECT_GT(light, 20) << "no light text";
-  EXPECT_GT(open.Differences(before, kUnderTheMenu.l, kUnderTheMenu.t, kUnderTheMenu.r, kUnderTheMenu.b), 0)
+  EXPECT_GT(open.Differences(before, kUnderTheMenuArea.l, kUnderTheMenuArea.t, kUnderTheMenuArea.r,
+                             kUnderTheMenuArea.b),
+            0)
       << "the picture shows no menu";
 
   EXPECT_EQ(host.Command("menu ENV 1"), "chose ENV 1");
@@ -383,7 +398,9 @@ TEST_F(ControlsEndToEnd, APopupMenuInTheFacesColoursLeavesTheWindowIntact) {
   // The picture before the marker that ends what was sent: the marker moves
   // a knob of its own.
   const Picture after = Snapshot(host, "menu-closed");
-  EXPECT_EQ(after.Differences(before, kUnderTheMenu.l, kUnderTheMenu.t, kUnderTheMenu.r, kUnderTheMenu.b), 0)
+  EXPECT_EQ(after.Differences(before, kUnderTheMenuArea.l, kUnderTheMenuArea.t, kUnderTheMenuArea.r,
+                              kUnderTheMenuArea.b),
+            0)
       << "the window under the menu is not the page's";
   const auto changes = Sent(sim, host, 79, 1);
   ASSERT_FALSE(changes.empty());

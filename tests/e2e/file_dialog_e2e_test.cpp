@@ -21,9 +21,7 @@
 namespace e2e {
 namespace {
 
-// In a file dialog: the name field and the confirm button.
-constexpr int kNameFieldX = 300, kNameFieldY = 339;
-constexpr int kConfirmX = 545, kConfirmY = 398;
+// A click on the librarian's main menu.
 const std::string kMainMenuClick = "click " + kLibrarianMainMenu.Text();
 
 // A sound dump of the Varno for a slot.
@@ -178,10 +176,10 @@ class FileDialogEndToEnd : public LibrarianPageEndToEnd {
   // Puts text into the dialog's name field by keys and confirms with the
   // button; the dialog closes.
   void Answer(Window dialog, const std::string& text, int erase) {
-    Click(m_display, dialog, kNameFieldX, kNameFieldY);
+    Click(m_display, dialog, kFileDialogNameField.x, kFileDialogNameField.y);
     for (int i = 0; i < erase; ++i) SendKey(m_display, dialog, XK_BackSpace);
     Type(m_display, dialog, text);
-    Click(m_display, dialog, kConfirmX, kConfirmY);
+    Click(m_display, dialog, kFileDialogConfirm.x, kFileDialogConfirm.y);
     const auto deadline = steady_clock::now() + kDeadline;
     while (Shown(m_display, dialog) && steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -9,7 +9,8 @@
 //   CONTROLLERS   the Varno chart's controllers of the parameters looked at
 //   POINTS        the header's keys and fields, the welcome note, the sound
 //                 page's knobs and lights, the overlays' keys, the
-//                 librarian's menus, slots and list geometry
+//                 librarian's menus, switches, slots and list geometry, the
+//                 file dialog's name field and confirm key
 #pragma once
 
 #include <string>
@@ -42,6 +43,9 @@ constexpr Point kMidiFiltersKey{339, 43};  // opens the MIDI filter settings
 constexpr Point kMidiInField{468, 23};
 constexpr Point kGlobalsKey{1107, 43};
 constexpr Point kRequestKey{1356, 16}, kSendKey{1356, 42}, kRandomiseKey{1356, 68};
+// The same LIBRARIAN and GLOBALS keys where the journeys with real input
+// through the X server click them.
+constexpr Point kLibrarianKeyByHand{36, 66}, kGlobalsKeyByHand{1106, 42};
 
 // The welcome note of a freshly installed editor, over the middle of the
 // window (470,203)-(1030,463), and its GOT IT key.
@@ -69,6 +73,15 @@ constexpr Point kGlobalsClose{1460, 112};
 constexpr Point kLibrarianMainMenu{1160, 107};
 constexpr Point kEditedBankMenu{1160, 143}, kSourceBankMenu{1160, 183};
 constexpr Point kFirstEditedSlot{76, 129};
+constexpr Point kFindCategoryMenu{1130, 424};  // FIND > CATEGORY: the source list's category banks
+constexpr Point kCategoriesSwitch{1378, 183};  // kCategorySelection
+constexpr Point kSearchSwitch{1270, 464};      // kPatchSearch
+constexpr Point kSearchField{1140, 464};
+constexpr Point kDiscardEditKey{1066, 250};
+
+// The editor's open and save dialogs (X windows of their own), at their
+// window's coordinates: the name field and the confirm key.
+constexpr Point kFileDialogNameField{300, 339}, kFileDialogConfirm{545, 398};
 
 namespace librarian {
 constexpr int kMainTab = ::kMainTab;  // value 1: the librarian page

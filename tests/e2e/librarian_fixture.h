@@ -15,16 +15,15 @@
 
 namespace e2e {
 
-constexpr int kMainTab = 194;           // 1: the librarian page
-constexpr int kLibLowerNextBank = 120;  // steps the source list's bank
-constexpr int kMainMenuX = kLibrarianMainMenu.x, kMainMenuY = kLibrarianMainMenu.y;
+// The parameters are the product's (src/EditorParams.h: kMainTab 1 is the
+// librarian page, kLibLowerNextBank steps the source list's bank), the
+// points journey_points.h's.
 constexpr int kSlots = 99;
 
 // ---- The slot list -----------------------------------------------------------
-// At (16,96): rows of 116 x 16 from x 2, in sub-columns of 16 rows, 124
-// apart; the upper column (the edited bank) starts 25 pixels down, the
-// lower (the source) 303 down. Each row shows its number, then from
-// kNameIndent on the name.
+// Its rows as journey_points.h lays them out (librarian::RowCentre): the
+// upper column is the edited bank, the lower the source. Each row shows its
+// number, then from kNameIndent on the name.
 struct SlotRow {
   int L, T, R, B;
   int X() const { return (L + R) / 2; }
@@ -34,8 +33,10 @@ struct SlotRow {
 constexpr int kNameIndent = 18;
 
 inline SlotRow ListRow(int column, int row) {
-  const int left = 18 + (row / 16) * 124, top = 96 + (column == 0 ? 25 : 303) + (row % 16) * 16;
-  return SlotRow{left, top, left + 116, top + 16};
+  using namespace librarian;
+  const int left = kListX + (row / kSubColumnRows) * (kRowWidth + kColumnGap);
+  const int top = kListY + (column == 0 ? 25 : 303) + (row % kSubColumnRows) * kRowHeight;
+  return SlotRow{left, top, left + kRowWidth, top + kRowHeight};
 }
 
 // ---- Bank files ----------------------------------------------------------------
@@ -140,14 +141,15 @@ class LibrarianPageEndToEnd : public EditorEndToEnd {
  protected:
   // Shows the librarian page.
   void ShowLibrarian(Host& host) {
-    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1").rfind("parameter 194 set to", 0),
+    EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 1")
+                  .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
               0u);
   }
 
   // Chooses a main-menu entry (clicked again while the processing overlay
   // takes the clicks).
   bool MainMenu(Host& host, const std::string& path) {
-    if (host.ChooseFromMenuAt(kMainMenuX, kMainMenuY, path)) return true;
+    if (host.ChooseFromMenuAt(kLibrarianMainMenu.x, kLibrarianMainMenu.y, path)) return true;
     // The window as it was, for the failure's folder.
     host.Command("png " + m_dir + "/main-menu-failed.png");
     ADD_FAILURE() << "the main menu's entry \"" << path << "\" was not chosen";

@@ -16,7 +16,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kPatchSelectionListLower = 190;  // the source bank's field
 constexpr const char* kImportBank = "Import...>SysEx (*.syx / *.vrn)";
 constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch";
 constexpr const char* kStoreAll = "Store Patch Data>All Current Patches to Hardware";
@@ -38,9 +37,7 @@ class LibrarianImportsEndToEnd : public XLibrarianEndToEnd {
     WriteDumps(m_threeSounds, m_dumps);
   }
 
-  std::string MainMenuClick() const {
-    return "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY);
-  }
+  std::string MainMenuClick() const { return "click " + kLibrarianMainMenu.Text(); }
 
   std::vector<std::vector<int>> m_dumps;
   std::string m_threeSounds;
@@ -133,7 +130,8 @@ TEST_F(LibrarianImportsEndToEnd, AStoreIntoTheVarnosMemoryAsksAndCancelledSendsN
   sim.Command("records clear");
 
   // Cancelled: the Varno gets no program.
-  ASSERT_TRUE(ChooseAndAnswer(host, m_x.display(), kMainMenuX, kMainMenuY, kStoreAll, XK_Escape));
+  ASSERT_TRUE(
+      ChooseAndAnswer(host, m_x.display(), kLibrarianMainMenu.x, kLibrarianMainMenu.y, kStoreAll, XK_Escape));
   Screen(host, "store-cancelled");
   Lines lines = ReadLines(host);
   EXPECT_EQ(lines.status, "Store cancelled");
@@ -141,7 +139,8 @@ TEST_F(LibrarianImportsEndToEnd, AStoreIntoTheVarnosMemoryAsksAndCancelledSendsN
   EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "sound-store").empty()) << "a cancelled store sent";
 
   // Agreed: programs 1 to 40 are stored, and the lines say so.
-  ASSERT_TRUE(ChooseAndAnswer(host, m_x.display(), kMainMenuX, kMainMenuY, kStoreAll, XK_Return));
+  ASSERT_TRUE(
+      ChooseAndAnswer(host, m_x.display(), kLibrarianMainMenu.x, kLibrarianMainMenu.y, kStoreAll, XK_Return));
   const std::vector<Record> stored =
       sim.WaitFor([](const std::vector<Record>& r) { return Received(r, "sound-store").size() >= 40; });
   EXPECT_EQ(Received(stored, "sound-store").size(), 40u);

@@ -19,8 +19,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kPatchSelectionListUpper = 189, kPatchSelectionListLower = 190;  // the two bank fields
-constexpr Box kSourceBankLabel{1016, 172, 1304, 194};
 constexpr int kFromRow = 2, kToRow = 4;  // the drag copy: a source slot onto an edited one
 const char* const kMyBank = "My Bank.vrn";
 const std::string kFirst40 = "Request Patch Data>First 40 from Memory";
@@ -47,7 +45,7 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
     m_x.Drag(m_window, ListRow(1, kFromRow).X(), ListRow(1, kFromRow).Y(), ListRow(0, kToRow).X(),
              ListRow(0, kToRow).Y());
     Picture edited = Screen(host, "edited");
-    EXPECT_GT(Differences(edited, before, kDiscardKey), 0) << "DISCARD EDIT did not light up";
+    EXPECT_GT(Differences(edited, before, kDiscardKeyArea), 0) << "DISCARD EDIT did not light up";
     EXPECT_NE(EditedName(edited), EditedName(before)) << "the slot does not show the copied patch";
     return edited;
   }
@@ -87,8 +85,7 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
 
   // Chooses a main-menu entry that shows an alert and answers it.
   void ChooseAndAnswer(Host& host, const std::string& item, const std::vector<KeySym>& keys) {
-    ASSERT_TRUE(OpenMenuWith(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY)))
-        << "the main menu did not open";
+    ASSERT_TRUE(OpenMenuWith(host, "click " + kLibrarianMainMenu.Text())) << "the main menu did not open";
     EXPECT_EQ(AnswerAlert(
                   host, [&] { host.Send("menu " + item); }, keys),
               "chose " + item);
@@ -96,7 +93,8 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
 
   // DISCARD EDIT clicked for real until the lines say it discarded.
   void Discard(Host& host) {
-    const int x = (kDiscardKey.l + kDiscardKey.r) / 2, y = (kDiscardKey.t + kDiscardKey.b) / 2;
+    const int x = (kDiscardKeyArea.l + kDiscardKeyArea.r) / 2,
+              y = (kDiscardKeyArea.t + kDiscardKeyArea.b) / 2;
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
       m_x.Click(m_window, x, y);
       ASSERT_EQ(host.Command("sync"), "synced");
@@ -109,7 +107,8 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
   // Saves the edited bank over its file and waits until the lines say so.
   void SaveOverItsFile(Host& host) {
     ASSERT_TRUE(MainMenu(host, "Save (Overwrite current bank)"));
-    EXPECT_EQ(WaitForText(host, kStatusLine, "Bank saved"), "parameter 173 shows: Bank saved");
+    EXPECT_EQ(WaitForText(host, kStatusLine, "Bank saved"),
+              "parameter " + std::to_string(kStatusLine) + " shows: Bank saved");
     EXPECT_EQ(ReadLines(host).value, "Patches/" + std::string(kMyBank));
   }
 };
@@ -130,9 +129,9 @@ TEST_F(LibrarianKeepsWorkEndToEnd, DiscardGivesBackTheEditedBankAsSavedWithBothC
   const Picture discarded = Screen(host, "discarded");
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), kMyBank);
   EXPECT_EQ(host.ParamText(kPatchSelectionListLower), "Factory 2.vrn");
-  EXPECT_EQ(Differences(discarded, chosen, kEditedBankLabel), 0) << "the edited bank's field changed";
-  EXPECT_EQ(Differences(discarded, chosen, kSourceBankLabel), 0) << "the source bank's field changed";
-  EXPECT_EQ(Differences(discarded, chosen, kDiscardKey), 0) << "DISCARD EDIT is still lit";
+  EXPECT_EQ(Differences(discarded, chosen, kEditedBankLabelArea), 0) << "the edited bank's field changed";
+  EXPECT_EQ(Differences(discarded, chosen, kSourceBankLabelArea), 0) << "the source bank's field changed";
+  EXPECT_EQ(Differences(discarded, chosen, kDiscardKeyArea), 0) << "DISCARD EDIT is still lit";
   EXPECT_NE(EditedName(discarded), EditedName(edited)) << "the slot still shows the copied patch";
   for (int row = 0; row < 16; ++row)
     EXPECT_EQ(NameArea(discarded, ListRow(1, row)), NameArea(chosen, ListRow(1, row)))
@@ -164,7 +163,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, ABulkRequestAsksAndASaveAfterItLeavesTheBanks
   const Lines lines = ReadLines(host);
   EXPECT_EQ(lines.status, "Data request cancelled");
   EXPECT_EQ(lines.value, std::string(kMyBank) + " unchanged");
-  EXPECT_EQ(Differences(Screen(host, "declined"), chosen, kDiscardKey), 0) << "DISCARD EDIT lit";
+  EXPECT_EQ(Differences(Screen(host, "declined"), chosen, kDiscardKeyArea), 0) << "DISCARD EDIT lit";
   EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "program-request").empty())
       << "programs were requested after the musician declined";
   SaveOverItsFile(host);
@@ -182,9 +181,9 @@ TEST_F(LibrarianKeepsWorkEndToEnd, ABulkRequestAsksAndASaveAfterItLeavesTheBanks
   };
   ASSERT_TRUE(answered(sim.WaitFor(answered))) << "the agreed request did not run";
   EXPECT_EQ(WaitForText(host, kStatusLine, "Data request completed!"),
-            "parameter 173 shows: Data request completed!");
+            "parameter " + std::to_string(kStatusLine) + " shows: Data request completed!");
   const Picture received = Screen(host, "received");
-  EXPECT_GT(Differences(received, chosen, kDiscardKey), 0) << "DISCARD EDIT is not lit";
+  EXPECT_GT(Differences(received, chosen, kDiscardKeyArea), 0) << "DISCARD EDIT is not lit";
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), kMyBank);
   EXPECT_EQ(ReadWholeFile(MyBankPath()), saved) << "the request wrote the file";
 
@@ -207,7 +206,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
   const Picture edited = DragCopy(host, Screen(host, "chosen"));
   const std::vector<int> copied = RawBankMessages(DataFolder() + "/Patches/Factory/Factory 1.vrn")[kFromRow];
 
-  const std::string mainMenu = "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY);
+  const std::string mainMenu = "click " + kLibrarianMainMenu.Text();
   struct Step {
     const char* name;
     std::function<void()> run;
@@ -237,7 +236,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
     step.run();
     const Picture after = Screen(host, std::string("after-") + step.name);
     EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), kMyBank);
-    EXPECT_EQ(Differences(after, edited, kDiscardKey), 0) << "DISCARD EDIT went out";
+    EXPECT_EQ(Differences(after, edited, kDiscardKeyArea), 0) << "DISCARD EDIT went out";
     EXPECT_EQ(EditedName(after), EditedName(edited)) << "the edit is gone from the list";
     EXPECT_EQ(ReadWholeFile(MyBankPath()), saved) << "the file was written";
   }
@@ -248,7 +247,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
   ASSERT_EQ(written.size(), static_cast<size_t>(kSlots));
   EXPECT_EQ(NameOf(written[kToRow]), NameOf(copied));
   EXPECT_EQ(SoundPart(written[kToRow]), SoundPart(copied));
-  EXPECT_GT(Differences(Screen(host, "saved"), edited, kDiscardKey), 0) << "DISCARD EDIT is still lit";
+  EXPECT_GT(Differences(Screen(host, "saved"), edited, kDiscardKeyArea), 0) << "DISCARD EDIT is still lit";
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -278,8 +277,8 @@ TEST_F(LibrarianKeepsWorkEndToEnd, AProjectReopenedBringsBackItsUnsavedEditsWith
   m_x.Click(m_window, ListRow(0, kToRow).X(), ListRow(0, kToRow).Y());
   const Picture reopened = Screen(host, "reopened");
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), kMyBank);
-  EXPECT_EQ(Differences(reopened, edited, kEditedBankLabel), 0);
-  EXPECT_EQ(Differences(reopened, edited, kDiscardKey), 0) << "DISCARD EDIT is not lit";
+  EXPECT_EQ(Differences(reopened, edited, kEditedBankLabelArea), 0);
+  EXPECT_EQ(Differences(reopened, edited, kDiscardKeyArea), 0) << "DISCARD EDIT is not lit";
   EXPECT_EQ(EditedName(reopened), EditedName(edited)) << "the edit did not come back";
 
   // Saved now, the edit reaches the file.

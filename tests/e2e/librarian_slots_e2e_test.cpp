@@ -15,9 +15,10 @@
 namespace e2e {
 namespace {
 
-// The overlay of a slot rename and its name field.
-constexpr int kRenameLeft = 570, kRenameTop = 269, kRenameRight = 930, kRenameBottom = 400;
-constexpr int kFieldLeft = 598, kFieldTop = 331, kFieldRight = 902, kFieldBottom = 353;
+// The areas of the slot rename's overlay and of its name field.
+constexpr int kRenameAreaLeft = 570, kRenameAreaTop = 269, kRenameAreaRight = 930, kRenameAreaBottom = 400;
+constexpr int kNameFieldAreaLeft = 598, kNameFieldAreaTop = 331, kNameFieldAreaRight = 902,
+              kNameFieldAreaBottom = 353;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kWell = 0x0E0F11;   // the dark of a display well
 constexpr uint32_t kAmber = 0xFFAD00;  // the outline of the slot a drag would fill
@@ -69,12 +70,13 @@ TEST_F(LibrarianSlotsEndToEnd, ASlotRenamedByKeyboardIsShownSentSavedAndLoadedAg
     ASSERT_TRUE(SlotMenu(host, 0, kRenamed, "Rename"));
     const Picture open = Snapshot(host, "rename-open");
     ASSERT_TRUE(open.Loaded());
-    EXPECT_NE(Area(open, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom),
-              Area(before, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom))
+    EXPECT_NE(Area(open, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom),
+              Area(before, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom))
         << "no rename overlay shows";
-    EXPECT_EQ(Colour(open, kFieldRight - 3, (kFieldTop + kFieldBottom) / 2), kWell)
+    EXPECT_EQ(Colour(open, kNameFieldAreaRight - 3, (kNameFieldAreaTop + kNameFieldAreaBottom) / 2), kWell)
         << "the field is not the display's";
-    for (uint32_t colour : Area(open, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom))
+    for (uint32_t colour :
+         Area(open, kNameFieldAreaLeft, kNameFieldAreaTop, kNameFieldAreaRight, kNameFieldAreaBottom))
       ASSERT_NE(colour, kWhite) << "a white edit box";
 
     EXPECT_EQ(host.Command("type Night Drivex"), "typed 12 characters");
@@ -86,8 +88,8 @@ TEST_F(LibrarianSlotsEndToEnd, ASlotRenamedByKeyboardIsShownSentSavedAndLoadedAg
     // The slot shows the name the first slot has (both upper-cased), and the
     // overlay is gone.
     EXPECT_EQ(NameArea(renamed, ListRow(0, kRenamed)), NameArea(renamed, ListRow(0, kNamedAlike)));
-    EXPECT_EQ(Area(renamed, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom),
-              Area(before, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom));
+    EXPECT_EQ(Area(renamed, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom),
+              Area(before, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom));
 
     // Escape leaves the next slot's name as it was and closes the overlay.
     ASSERT_TRUE(SlotMenu(host, 0, kLeft, "Rename"));
@@ -97,13 +99,14 @@ TEST_F(LibrarianSlotsEndToEnd, ASlotRenamedByKeyboardIsShownSentSavedAndLoadedAg
     const Picture left = Snapshot(host, "left");
     ASSERT_TRUE(left.Loaded());
     EXPECT_EQ(NameArea(left, ListRow(0, kLeft)), NameArea(before, ListRow(0, kLeft)));
-    EXPECT_EQ(Area(left, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom),
-              Area(before, kRenameLeft, kRenameTop, kRenameRight, kRenameBottom));
+    EXPECT_EQ(Area(left, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom),
+              Area(before, kRenameAreaLeft, kRenameAreaTop, kRenameAreaRight, kRenameAreaBottom));
 
     // The renamed slot's sound reaches the Varno as it was; the editor shows
     // the new name as the patch's.
     EXPECT_TRUE(SendsSound(host, sim, 0, kRenamed, SoundPart(m_edited[kRenamed])));
-    EXPECT_EQ(WaitForText(host, 78, "NIGHT DRIVE"), "parameter 78 shows: NIGHT DRIVE   ");
+    EXPECT_EQ(WaitForText(host, kPatchName, "NIGHT DRIVE"),
+              "parameter " + std::to_string(kPatchName) + " shows: NIGHT DRIVE   ");
 
     const auto saved = SaveUntil(host, m_editedPath, [&](const std::vector<std::vector<int>>& records) {
       return records.size() == static_cast<size_t>(kSlots) && NameOf(records[kRenamed]) == "NIGHT DRIVE   ";
@@ -126,7 +129,8 @@ TEST_F(LibrarianSlotsEndToEnd, ASlotRenamedByKeyboardIsShownSentSavedAndLoadedAg
   ASSERT_TRUE(loaded.Loaded());
   EXPECT_EQ(NameArea(loaded, ListRow(0, kRenamed)), NameArea(loaded, ListRow(0, kNamedAlike)));
   EXPECT_TRUE(SendsSound(host, sim, 0, kRenamed, SoundPart(m_edited[kRenamed])));
-  EXPECT_EQ(WaitForText(host, 78, "NIGHT DRIVE"), "parameter 78 shows: NIGHT DRIVE   ");
+  EXPECT_EQ(WaitForText(host, kPatchName, "NIGHT DRIVE"),
+            "parameter " + std::to_string(kPatchName) + " shows: NIGHT DRIVE   ");
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -220,7 +224,9 @@ TEST_F(LibrarianSlotsEndToEnd, TheSourceListStepsThroughEveryCategoryBank) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands);
   ASSERT_NO_FATAL_FAILURE(OpenOnPorts(host, sim));
   ShowLibrarian(host);
-  EXPECT_EQ(host.Command("set-param 141 1").rfind("parameter 141 set to", 0), 0u);  // categories
+  EXPECT_EQ(host.Command("set-param " + std::to_string(kCategorySelection) + " 1")
+                .rfind("parameter " + std::to_string(kCategorySelection) + " set to", 0),
+            0u);
   // The slots of the two banks carry all 21 category codes; each code but
   // INIT has a bank.
   constexpr int kCategoryBanks = 20;
@@ -228,8 +234,8 @@ TEST_F(LibrarianSlotsEndToEnd, TheSourceListStepsThroughEveryCategoryBank) {
   for (int step = 1; step <= kCategoryBanks; ++step) {
     host.Command("set-param " + std::to_string(kLibLowerNextBank) + " 0");
     host.Command("set-param " + std::to_string(kLibLowerNextBank) + " 1");
-    EXPECT_EQ(host.Param(190), step % kCategoryBanks) << "step " << step;
-    shown.push_back(host.Command("get-param-text 190"));
+    EXPECT_EQ(host.Param(kPatchSelectionListLower), step % kCategoryBanks) << "step " << step;
+    shown.push_back(host.Command("get-param-text " + std::to_string(kPatchSelectionListLower)));
   }
   for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_NE(shown[i], shown[i + 1]);
 
@@ -239,7 +245,7 @@ TEST_F(LibrarianSlotsEndToEnd, TheSourceListStepsThroughEveryCategoryBank) {
     host.Command("set-param " + std::to_string(kLibLowerNextBank) + " 0");
     host.Command("set-param " + std::to_string(kLibLowerNextBank) + " 1");
   }
-  ASSERT_EQ(host.Param(190), 3);
+  ASSERT_EQ(host.Param(kPatchSelectionListLower), 3);
   int first = -1;
   for (int slot = 0; slot < kSlots && first < 0; ++slot)
     if (m_edited[static_cast<size_t>(slot)][90] == 3) first = slot;

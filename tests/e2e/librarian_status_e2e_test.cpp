@@ -17,9 +17,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kPatchSelectionListLower = 190;  // the source bank's field
-constexpr int kGlobalSettingsParam = 196;      // GLOBALS (1: the panel is open)
-
 std::string Trimmed(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
@@ -82,8 +79,7 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
        "Slot 11 holds DEEP BASS", "Imported from", "Deep.syx"},
       {"bank import",
        [&] {
-         ChooseFile(host, "click " + std::to_string(kMainMenuX) + " " + std::to_string(kMainMenuY),
-                    "Import...>SysEx (*.syx / *.vrn)", bankFile);
+         ChooseFile(host, "click " + kLibrarianMainMenu.Text(), "Import...>SysEx (*.syx / *.vrn)", bankFile);
        },
        "Imported 99 sounds as a bank", "Found-Sounds.vrn"},
   };
@@ -123,7 +119,8 @@ TEST_F(LibrarianStatusEndToEnd, GlobalsOpenedAfterAControlMovedShowsNoneOfItsTex
   const Picture before = Screen(host, "moved");
   ASSERT_GT(InkIn(before, kCCBox), 0) << "the moved control's CC line is not on the screen";
 
-  ASSERT_TRUE(ClickUntilParam(host, 1106, 42, kGlobalSettingsParam, 1)) << "GLOBALS did not open";
+  ASSERT_TRUE(ClickUntilParam(host, kGlobalsKeyByHand.x, kGlobalsKeyByHand.y, kGlobalSettings, 1))
+      << "GLOBALS did not open";
   const Picture open = Screen(host, "globals");
   const Lines lines = ReadLines(host);
   EXPECT_NE(lines.status, moved.status);

@@ -16,32 +16,28 @@
 namespace e2e {
 namespace {
 
-constexpr int kCategories = 141, kSearch = 160, kUpperList = 189, kLowerList = 190;
-constexpr int kBankEditUnsaved = 122;
-constexpr int kSoundPage = 2;
-// Where things lie in the window.
-constexpr int kCategoriesX = 1378, kCategoriesY = 183;
-constexpr int kSearchKeyX = 1270, kSearchKeyY = 464;
-constexpr int kSearchFieldX = 1140, kSearchFieldY = 464;
-constexpr int kDiscardX = 1066, kDiscardY = 250;
+constexpr int kSoundPage = 2;  // of kMainTab
 struct Box {
   int L, T, R, B;
 };
 // The two columns of the slot list, and the bank fields' texts.
-constexpr Box kUpperColumn{16, 121, 879, 377};
-constexpr Box kLowerColumn{16, 399, 879, 655};
-constexpr Box kEditedField{1016, 132, 1304, 154};
-constexpr Box kSourceField{1016, 172, 1304, 194};
+constexpr Box kUpperColumnArea{16, 121, 879, 377};
+constexpr Box kLowerColumnArea{16, 399, 879, 655};
+constexpr Box kEditedFieldArea{1016, 132, 1304, 154};
+constexpr Box kSourceFieldArea{1016, 172, 1304, 194};
 // A menu that chooses a list's bank: where it opens, the list's parameter,
 // the column that shows the bank and the field that names it.
 struct BankMenu {
   int x, y, list;
   Box column, field;
 };
-constexpr BankMenu kEditedMenu{1160, 143, kUpperList, kUpperColumn, kEditedField};
-constexpr BankMenu kSourceMenu{1160, 183, kLowerList, kLowerColumn, kSourceField};
+constexpr BankMenu kEditedMenu{kEditedBankMenu.x, kEditedBankMenu.y, kPatchSelectionListUpper,
+                               kUpperColumnArea, kEditedFieldArea};
+constexpr BankMenu kSourceMenu{kSourceBankMenu.x, kSourceBankMenu.y, kPatchSelectionListLower,
+                               kLowerColumnArea, kSourceFieldArea};
 // FIND > CATEGORY: the source list's category banks.
-constexpr BankMenu kFindCategoryMenu{1130, 424, kLowerList, kLowerColumn, kSourceField};
+constexpr BankMenu kFindCategoryBankMenu{kFindCategoryMenu.x, kFindCategoryMenu.y, kPatchSelectionListLower,
+                                         kLowerColumnArea, kSourceFieldArea};
 
 // Names of our bank's patches: a search for "MINE" finds them and nothing
 // of the factory library.
@@ -75,7 +71,7 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     ASSERT_TRUE(host.Open());
     m_window = host.EditorWindow();
     ASSERT_NE(m_window, 0u) << host.OpenLine();
-    m_x.Click(m_window, 958, 433);
+    m_x.Click(m_window, kWelcomeGotIt.x, kWelcomeGotIt.y);
     ASSERT_EQ(host.Command("sync"), "synced");
     ShowLibrarian(host);
   }
@@ -176,13 +172,13 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     // The processing overlay takes the clicks until the connection is made.
     ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
     host.Command("sync");
-    Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 1);
+    Switch(host, kSearchSwitch.x, kSearchSwitch.y, kPatchSearch, 1);
   }
 
   // Types text into the search field by hand: a click opens it, Return
   // ends it.
   void SearchByHand(Host& host, const std::string& text) {
-    m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
+    m_x.Click(m_window, kSearchField.x, kSearchField.y);
     host.Command("sync");
     m_x.Type(text);
     m_x.Key(XK_Return);
@@ -221,7 +217,7 @@ TEST_F(LibrarianWindowEndToEnd, AMenuOpenedByARealClickShowsAtOnceAndARealClickO
   ASSERT_TRUE(FindEntry(host, 0, "Mine.vrn", &mine)) << host.Command("menu-entries");
   m_x.ClickOnScreen(mine.X(), mine.Y());
   EXPECT_TRUE(XServer::WaitFor([&] { return m_x.ShownPopups().size() == popups; })) << "the menu stayed open";
-  EXPECT_EQ(Shown(host, kUpperList), "Mine.vrn");
+  EXPECT_EQ(Shown(host, kPatchSelectionListUpper), "Mine.vrn");
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -232,10 +228,10 @@ TEST_F(LibrarianWindowEndToEnd, AMenuOpenedByARealClickShowsAtOnceAndARealClickO
 TEST_F(LibrarianWindowEndToEnd, EachCategoryBankChosenByHandRepaintsTheSourceColumn) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
-  Switch(host, kCategoriesX, kCategoriesY, kCategories, 1);
+  Switch(host, kCategoriesSwitch.x, kCategoriesSwitch.y, kCategorySelection, 1);
   const Picture files = Screen(host, "categories-on");
   const Picture bass = ChooseBank(host, kSourceMenu, {"BASS", "BASS 1"}, "BASS 1", files, "bass");
-  EXPECT_GT(Differences(bass, files, kSourceField), 0);
+  EXPECT_GT(Differences(bass, files, kSourceFieldArea), 0);
   ChooseBank(host, kSourceMenu, {"LEAD", "LEAD 1"}, "LEAD 1", bass, "lead");
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -247,11 +243,12 @@ TEST_F(LibrarianWindowEndToEnd, FileBanksChosenByHandRepaintBothColumns) {
   ASSERT_NO_FATAL_FAILURE(Open(host));
   const Picture factory = Screen(host, "factory");
   const Picture edited = ChooseBank(host, kEditedMenu, {"Mine.vrn"}, "Mine.vrn", factory, "edited");
-  EXPECT_EQ(Differences(edited, factory, kLowerColumn), 0);
+  EXPECT_EQ(Differences(edited, factory, kLowerColumnArea), 0);
   const Picture source = ChooseBank(host, kSourceMenu, {"Mine.vrn"}, "Mine.vrn", edited, "source");
   // Both columns now show the same bank.
-  EXPECT_EQ(Area(source, kUpperColumn.L, kUpperColumn.T + 40, kUpperColumn.R, kUpperColumn.T + 56),
-            Area(source, kLowerColumn.L, kLowerColumn.T + 40, kLowerColumn.R, kLowerColumn.T + 56));
+  EXPECT_EQ(
+      Area(source, kUpperColumnArea.L, kUpperColumnArea.T + 40, kUpperColumnArea.R, kUpperColumnArea.T + 56),
+      Area(source, kLowerColumnArea.L, kLowerColumnArea.T + 40, kLowerColumnArea.R, kLowerColumnArea.T + 56));
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -268,17 +265,17 @@ TEST_F(LibrarianWindowEndToEnd, ASearchTypedByHandAfterAFailedOneListsItsPatches
   SearchByHand(host, "QQZZ");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"No results - Try another keyword!"}),
             "No results - Try another keyword!");
-  EXPECT_EQ(NamePixels(Screen(host, "nothing-found"), kLowerColumn), 0)
+  EXPECT_EQ(NamePixels(Screen(host, "nothing-found"), kLowerColumnArea), 0)
       << "a search that found nothing lists patches";
 
   SearchByHand(host, "MINE");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"found"}), "3 patches found");
   EXPECT_EQ(host.ParamText(kValueLine), "Search: MINE");
   const Picture found = Screen(host, "found");
-  EXPECT_GT(Differences(found, before, kLowerColumn), 0) << "the search result was not painted";
+  EXPECT_GT(Differences(found, before, kLowerColumnArea), 0) << "the search result was not painted";
   const Picture again = Revisited(host, "found-again");
-  EXPECT_EQ(Differences(again, found, kLowerColumn), 0) << "the source column was stale";
-  EXPECT_EQ(Differences(again, found, kSourceField), 0);
+  EXPECT_EQ(Differences(again, found, kLowerColumnArea), 0) << "the source column was stale";
+  EXPECT_EQ(Differences(again, found, kSourceFieldArea), 0);
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -290,7 +287,7 @@ TEST_F(LibrarianWindowEndToEnd, ControlASelectsTheWholeSearchText) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(OpenWithSearchOn(host, sim));
 
-  m_x.Click(m_window, kSearchFieldX, kSearchFieldY);
+  m_x.Click(m_window, kSearchField.x, kSearchField.y);
   host.Command("sync");
   m_x.Type("QQZZ");
   m_x.Key(XK_a, false, true);
@@ -313,13 +310,13 @@ TEST_F(LibrarianWindowEndToEnd, AMissAfterAFindListsNothingAndTheSearchTakesItsW
 
   SearchByHand(host, "MINE");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"found"}), "3 patches found");
-  EXPECT_GT(Differences(Screen(host, "found"), searchOn, kLowerColumn), 0)
+  EXPECT_GT(Differences(Screen(host, "found"), searchOn, kLowerColumnArea), 0)
       << "the search result was not painted";
   SearchByHand(host, "QQZZ");
   EXPECT_EQ(host.WaitForText(kStatusLine, {"No results"}), "No results - Try another keyword!");
-  EXPECT_EQ(NamePixels(Screen(host, "missed"), kLowerColumn), 0) << "the find's patches are still listed";
+  EXPECT_EQ(NamePixels(Screen(host, "missed"), kLowerColumnArea), 0) << "the find's patches are still listed";
 
-  Switch(host, kSearchKeyX, kSearchKeyY, kSearch, 0);
+  Switch(host, kSearchSwitch.x, kSearchSwitch.y, kPatchSearch, 0);
   EXPECT_EQ(host.WaitForText(kStatusLine, {"Search closed"}), "Search closed");
   EXPECT_EQ(host.ParamText(kValueLine), " ");
   EXPECT_EQ(host.Quit(), 0);
@@ -348,16 +345,16 @@ TEST_F(LibrarianWindowEndToEnd, ARenameAndItsDiscardByHandRepaintTheEditedColumn
   EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 1));
   const Picture edited = Screen(host, "renamed");
   EXPECT_EQ(NameArea(edited, renamed), NameArea(edited, first)) << "the new name was not painted";
-  EXPECT_EQ(Differences(Revisited(host, "renamed-again"), edited, kUpperColumn), 0);
+  EXPECT_EQ(Differences(Revisited(host, "renamed-again"), edited, kUpperColumnArea), 0);
 
-  m_x.Click(m_window, kDiscardX, kDiscardY);
+  m_x.Click(m_window, kDiscardEditKey.x, kDiscardEditKey.y);
   EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 0)) << "the bank still counts as unsaved";
   m_x.Click(m_window, away.X(), away.Y());
   const Picture discarded = Screen(host, "discarded");
-  EXPECT_GT(Differences(discarded, edited, kUpperColumn), 0) << "the edited column was not repainted";
-  EXPECT_EQ(Differences(Revisited(host, "discarded-again"), discarded, kUpperColumn), 0);
+  EXPECT_GT(Differences(discarded, edited, kUpperColumnArea), 0) << "the edited column was not repainted";
+  EXPECT_EQ(Differences(Revisited(host, "discarded-again"), discarded, kUpperColumnArea), 0);
   // The discard gives back the bank that was edited, as saved.
-  EXPECT_EQ(Shown(host, kUpperList), "Mine.vrn");
+  EXPECT_EQ(Shown(host, kPatchSelectionListUpper), "Mine.vrn");
   ExpectFieldNamesItsColumn(host, kEditedMenu, discarded, {});
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -369,8 +366,8 @@ TEST_F(LibrarianWindowEndToEnd, ACategoryChosenUnderFindByHandIsShownInTheSource
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
   const Picture files = Screen(host, "files");
-  ChooseBank(host, kFindCategoryMenu, {"LEAD", "LEAD 1"}, "LEAD 1", files, "lead");
-  EXPECT_EQ(host.Param(kCategories), 1);
+  ChooseBank(host, kFindCategoryBankMenu, {"LEAD", "LEAD 1"}, "LEAD 1", files, "lead");
+  EXPECT_EQ(host.Param(kCategorySelection), 1);
   EXPECT_EQ(host.Quit(), 0);
 }
 
@@ -380,15 +377,15 @@ TEST_F(LibrarianWindowEndToEnd, ACategoryChosenUnderFindByHandIsShownInTheSource
 TEST_F(LibrarianWindowEndToEnd, TheSourceFieldNamesTheFileBankItsColumnShowsOnceCategoriesAreOff) {
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(Open(host));
-  Switch(host, kCategoriesX, kCategoriesY, kCategories, 1);
+  Switch(host, kCategoriesSwitch.x, kCategoriesSwitch.y, kCategorySelection, 1);
   ASSERT_TRUE(ChooseByHand(host, kSourceMenu.x, kSourceMenu.y, {"LEAD", "LEAD 1"}));
   const Picture lead = Screen(host, "lead");
-  Switch(host, kCategoriesX, kCategoriesY, kCategories, 0);
+  Switch(host, kCategoriesSwitch.x, kCategoriesSwitch.y, kCategorySelection, 0);
   const Picture off = Screen(host, "categories-off");
-  const std::string named = Shown(host, kLowerList);
+  const std::string named = Shown(host, kPatchSelectionListLower);
   EXPECT_NE(named, "LEAD 1");
-  EXPECT_GT(Differences(off, lead, kLowerColumn), 0) << "the source column still shows LEAD 1";
-  EXPECT_GT(Differences(off, lead, kSourceField), 0) << "the SOURCE field still shows LEAD 1";
+  EXPECT_GT(Differences(off, lead, kLowerColumnArea), 0) << "the source column still shows LEAD 1";
+  EXPECT_GT(Differences(off, lead, kSourceFieldArea), 0) << "the SOURCE field still shows LEAD 1";
 
   ExpectFieldNamesItsColumn(host, kSourceMenu, off);
   EXPECT_EQ(host.Quit(), 0);

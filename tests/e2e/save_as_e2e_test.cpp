@@ -34,7 +34,7 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
   m_x.Drag(m_window, ListRow(1, kSourceRow).X(), ListRow(1, kSourceRow).Y(), ListRow(0, kTargetRow).X(),
            ListRow(0, kTargetRow).Y());
   const Picture edited = Screen(host, "edited");
-  ASSERT_GT(Differences(edited, fresh, kDiscardKey), 0) << "DISCARD EDIT did not light up after the edit";
+  ASSERT_GT(Differences(edited, fresh, kDiscardKeyArea), 0) << "DISCARD EDIT did not light up after the edit";
   ASSERT_GT(Differences(edited, fresh,
                         Box{ListRow(0, kTargetRow).L + kNameIndent, ListRow(0, kTargetRow).T,
                             ListRow(0, kTargetRow).R, ListRow(0, kTargetRow).B}),
@@ -65,8 +65,8 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
   // field, DISCARD EDIT gone; the lines say where the bank went.
   const Picture after = Screen(host, "after");
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), "Kept.vrn");
-  EXPECT_GT(Differences(after, fresh, kEditedBankLabel), 0) << "the field still names the old file";
-  EXPECT_EQ(Differences(after, fresh, kDiscardKey), 0) << "DISCARD EDIT is still lit";
+  EXPECT_GT(Differences(after, fresh, kEditedBankLabelArea), 0) << "the field still names the old file";
+  EXPECT_EQ(Differences(after, fresh, kDiscardKeyArea), 0) << "DISCARD EDIT is still lit";
   const SlotRow first = ListRow(0, kTargetRow);
   EXPECT_EQ(NameArea(after, first), NameArea(edited, first)) << "the list went back to the old names";
   const Lines lines = ReadLines(host);
@@ -84,14 +84,14 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), "Factory 1.vrn");
   ASSERT_TRUE(MainMenu(host, "Save (Overwrite current bank)"));
   EXPECT_EQ(WaitForText(host, kValueLine, "Factory/Factory 1.vrn"),
-            "parameter 174 shows: Factory/Factory 1.vrn");
+            "parameter " + std::to_string(kValueLine) + " shows: Factory/Factory 1.vrn");
   EXPECT_EQ(ReadLines(host).status, "Bank saved");
   EXPECT_EQ(RawBankMessages(factory + "/Factory 1.vrn"), original) << "the bank saved from kept the edit";
   ASSERT_TRUE(
       host.ChooseFromMenuAt(librarian::kUpperBankMenuX, librarian::kUpperBankMenuY, "Factory>Kept.vrn"))
       << "the edited bank's menu has no Kept.vrn";
   EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), "Kept.vrn");
-  EXPECT_EQ(Differences(Screen(host, "kept-bank"), fresh, kDiscardKey), 0) << "DISCARD EDIT is lit";
+  EXPECT_EQ(Differences(Screen(host, "kept-bank"), fresh, kDiscardKeyArea), 0) << "DISCARD EDIT is lit";
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -19,18 +19,18 @@ struct Box {
   int X() const { return (l + r) / 2; }
   int Y() const { return (t + b) / 2; }
 };
-constexpr Box kLogo{16, 10, 164, 42};              // opens the about card
-constexpr Box kDisplay{656, 12, 1024, 52};         // the status and value lines
-constexpr Box kSizeMenu{870, 387, 998, 411};       // the about card's window size
-constexpr Box kCrossModBadge{136, 310, 232, 328};  // under Osc 2's shapes
-constexpr Box kOsc2Saw{316, 236, 332, 252};        // Osc 2's first shape light
-constexpr Box kOsc2CrossMod{316, 284, 332, 300};   // ... and its fourth, X-MOD
-constexpr Box kOctaveLed{24, 204, 40, 220};        // Osc 1's octave lamp
-constexpr Box kEnvArpKey{370, 350, 410, 370};      // envelopes / arpeggiator
-constexpr Box kArpKey{28, 394, 68, 414};           // the arpeggiator's ON key
-constexpr Box kArpSyncLed{312, 526, 328, 542};     // the arpeggiator's sync lamp
-constexpr Box kMidiInLed{588, 15, 604, 31};        // MIDI activity lamps
-constexpr Box kMidiOutLed{588, 55, 604, 71};
+constexpr Box kLogoArea{16, 10, 164, 42};              // opens the about card
+constexpr Box kDisplayArea{656, 12, 1024, 52};         // the status and value lines
+constexpr Box kSizeMenuArea{870, 387, 998, 411};       // the about card's window size
+constexpr Box kCrossModBadgeArea{136, 310, 232, 328};  // under Osc 2's shapes
+constexpr Box kOsc2SawArea{316, 236, 332, 252};        // Osc 2's first shape light
+constexpr Box kOsc2CrossModArea{316, 284, 332, 300};   // ... and its fourth, X-MOD
+constexpr Box kOctaveLedArea{24, 204, 40, 220};        // Osc 1's octave lamp
+constexpr Box kEnvArpKeyArea{370, 350, 410, 370};      // envelopes / arpeggiator
+constexpr Box kArpKeyArea{28, 394, 68, 414};           // the arpeggiator's ON key
+constexpr Box kArpSyncLedArea{312, 526, 328, 542};     // the arpeggiator's sync lamp
+constexpr Box kMidiInLedArea{588, 15, 604, 31};        // MIDI activity lamps
+constexpr Box kMidiOutLedArea{588, 55, 604, 71};
 
 std::string At(const Box& box, double scale = 1.0) {
   return std::to_string(static_cast<int>(box.X() * scale)) + " " +
@@ -47,8 +47,8 @@ class WindowEndToEnd : public EditorEndToEnd {
   }
   // Opens the about card and chooses a window size from its menu.
   void ChooseWindowSize(Host& host, double scale, const std::string& size) {
-    EXPECT_EQ(host.Command("click " + At(kLogo, scale)), "clicked " + At(kLogo, scale));
-    const Box menu = kSizeMenu;
+    EXPECT_EQ(host.Command("click " + At(kLogoArea, scale)), "clicked " + At(kLogoArea, scale));
+    const Box menu = kSizeMenuArea;
     EXPECT_TRUE(
         host.ChooseFromMenuAt(static_cast<int>(menu.X() * scale), static_cast<int>(menu.Y() * scale), size))
         << "no " << size << " in the about card's size menu";
@@ -66,7 +66,9 @@ TEST_F(WindowEndToEnd, AWindowSizeChosenInTheAboutCardTakesEffectWhenTheEditorOp
     EXPECT_EQ(host.Param(kUserInterfaceSize), 2);
     EXPECT_EQ(host.ParamText(kUserInterfaceSize), "LARGE");
     // "Size changes applied..." and "Reload project!" in the display.
-    EXPECT_GT(Snapshot(host, "after").Differences(before, kDisplay.l, kDisplay.t, kDisplay.r, kDisplay.b), 0);
+    EXPECT_GT(Snapshot(host, "after")
+                  .Differences(before, kDisplayArea.l, kDisplayArea.t, kDisplayArea.r, kDisplayArea.b),
+              0);
     EXPECT_EQ(SettingsFile(), "normal\nlarge\nyes\n\n");
     EXPECT_EQ(host.Quit(), 0);
   }
@@ -90,15 +92,18 @@ TEST_F(WindowEndToEnd, ABadgeTakenAwayByAChoiceLeavesThePageAsItWasBeneath) {
   const Picture idle = Snapshot(host, "idle");
   // The fourth shape of Osc 2 shows its cross-modulation badge; the first,
   // chosen at its light, takes it away.
-  EXPECT_EQ(host.Command("click " + At(kOsc2CrossMod)), "clicked " + At(kOsc2CrossMod));
+  EXPECT_EQ(host.Command("click " + At(kOsc2CrossModArea)), "clicked " + At(kOsc2CrossModArea));
   ASSERT_EQ(host.Param(kOscillator2Shape), 3);
   const Picture badge = Snapshot(host, "badge");
-  EXPECT_GT(badge.Differences(idle, kCrossModBadge.l, kCrossModBadge.t, kCrossModBadge.r, kCrossModBadge.b),
+  EXPECT_GT(badge.Differences(idle, kCrossModBadgeArea.l, kCrossModBadgeArea.t, kCrossModBadgeArea.r,
+                              kCrossModBadgeArea.b),
             0);
-  EXPECT_EQ(host.Command("click " + At(kOsc2Saw)), "clicked " + At(kOsc2Saw));
+  EXPECT_EQ(host.Command("click " + At(kOsc2SawArea)), "clicked " + At(kOsc2SawArea));
   ASSERT_EQ(host.Param(kOscillator2Shape), 0);
   const Picture gone = Snapshot(host, "gone");
-  EXPECT_EQ(gone.Differences(idle, kCrossModBadge.l, kCrossModBadge.t, kCrossModBadge.r, kCrossModBadge.b), 0)
+  EXPECT_EQ(gone.Differences(idle, kCrossModBadgeArea.l, kCrossModBadgeArea.t, kCrossModBadgeArea.r,
+                             kCrossModBadgeArea.b),
+            0)
       << "the badge stays drawn where the page is";
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -109,7 +114,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
   ASSERT_NO_FATAL_FAILURE(OpenOnPorts(host, sim));
   // The arpeggiator's half of the page (clicked until the processing
   // overlay of the port's enquiry has gone).
-  ASSERT_TRUE(ClickUntilParamIs(host, kEnvArpKey.X(), kEnvArpKey.Y(), kEditPage2Switch, 1));
+  ASSERT_TRUE(ClickUntilParamIs(host, kEnvArpKeyArea.X(), kEnvArpKeyArea.Y(), kEditPage2Switch, 1));
   host.Command("wait 300");
 
   // A click, a double click and the wheel on each lamp: nothing changes,
@@ -119,10 +124,10 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
     Box lamp;
     int param;
   } kLamps[] = {
-      {"octave", kOctaveLed, kOscillator1OctaveIndicator},
-      {"arpeggiator sync", kArpSyncLed, kArpSyncIndicator},
-      {"MIDI in", kMidiInLed, kMIDILed},
-      {"MIDI out", kMidiOutLed, kMIDILed},
+      {"octave", kOctaveLedArea, kOscillator1OctaveIndicator},
+      {"arpeggiator sync", kArpSyncLedArea, kArpSyncIndicator},
+      {"MIDI in", kMidiInLedArea, kMIDILed},
+      {"MIDI out", kMidiOutLedArea, kMIDILed},
   };
   for (const auto& lamp : kLamps) {
     SCOPED_TRACE(lamp.what);
@@ -151,7 +156,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
   for (const auto& press : kPresses) {
     SCOPED_TRACE(press.what);
     sim.Command("records clear");
-    EXPECT_EQ(host.Command("click " + At(kArpKey)), "clicked " + At(kArpKey));
+    EXPECT_EQ(host.Command("click " + At(kArpKeyArea)), "clicked " + At(kArpKeyArea));
     EXPECT_EQ(host.Param(kArpOnOff), press.arp);
     EXPECT_EQ(host.Param(kArpOnOffIndicator), press.arp);
     const std::vector<int> sent = {0xB0, 102, press.arp};
@@ -163,7 +168,7 @@ TEST_F(WindowEndToEnd, LampsTakeNoClicksAndTheArpeggiatorKeySwitchesTheArpeggiat
   EXPECT_EQ(host.Command("click " + kArpLatchLight.Text()), "clicked " + kArpLatchLight.Text());
   ASSERT_EQ(host.Param(kArpOnOff), 2);
   EXPECT_EQ(host.Param(kArpOnOffIndicator), 1);
-  EXPECT_EQ(host.Command("click " + At(kArpKey)), "clicked " + At(kArpKey));
+  EXPECT_EQ(host.Command("click " + At(kArpKeyArea)), "clicked " + At(kArpKeyArea));
   EXPECT_EQ(host.Param(kArpOnOff), 0);
   EXPECT_EQ(host.Param(kArpOnOffIndicator), 0);
   sim.WaitFor([](const std::vector<Record>& r) {

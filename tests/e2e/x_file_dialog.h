@@ -126,10 +126,10 @@ class XFileDialog {
   // confirms; whether the dialog then went away.
   bool Answer(const std::string& text, int erase) {
     if (!m_dialog) return false;
-    Click(m_display, m_dialog, kNameFieldX, kNameFieldY);
+    Click(m_display, m_dialog, kFileDialogNameField.x, kFileDialogNameField.y);
     for (int i = 0; i < erase; ++i) SendKey(m_display, m_dialog, XK_BackSpace);
     for (char c : text) SendKey(m_display, m_dialog, KeyFor(c));
-    Click(m_display, m_dialog, kConfirmX, kConfirmY);
+    Click(m_display, m_dialog, kFileDialogConfirm.x, kFileDialogConfirm.y);
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
       if (!ShownWindows(m_display).count(m_dialog)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -138,10 +138,6 @@ class XFileDialog {
   }
 
  private:
-  // In a file dialog: the name field and the confirm button.
-  static constexpr int kNameFieldX = 300, kNameFieldY = 339;
-  static constexpr int kConfirmX = 545, kConfirmY = 398;
-
   Display* m_display;
   Window m_dialog = 0;
 };

@@ -23,8 +23,8 @@ struct Box {
 // The header's three lines and the librarian's fields as the window design
 // lays them out.
 constexpr Box kStatusBox{656, 12, 1024, 32}, kValueBox{656, 34, 1024, 52}, kCCBox{656, 54, 1024, 68};
-constexpr Box kEditedBankLabel{1016, 132, 1304, 154};
-constexpr Box kDiscardKey{1010, 238, 1130, 262};
+constexpr Box kEditedBankLabelArea{1016, 132, 1304, 154}, kSourceBankLabelArea{1016, 172, 1304, 194};
+constexpr Box kDiscardKeyArea{1010, 238, 1130, 262};
 
 // The bright pixels of the box: the ink of what is written there (the
 // display lines are dark where nothing is written).
@@ -57,7 +57,7 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     m_window = host.EditorWindow();
     ASSERT_NE(m_window, 0u) << host.OpenLine();
     ASSERT_EQ(host.Command("sync"), "synced");
-    m_x.Click(m_window, 958, 433);  // GOT IT
+    m_x.Click(m_window, kWelcomeGotIt.x, kWelcomeGotIt.y);
     ASSERT_EQ(host.Command("sync"), "synced");
     if (!sim) return;
     ASSERT_TRUE(sim->Ready());
@@ -100,7 +100,8 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
   // never stops at an end. Leaves the sound page shown.
   void MoveAControl(Host& host) {
     if (host.Param(kMainTab) != 2) {
-      EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 2").rfind("parameter 194 set to", 0),
+      EXPECT_EQ(host.Command("set-param " + std::to_string(kMainTab) + " 2")
+                    .rfind("parameter " + std::to_string(kMainTab) + " set to", 0),
                 0u);
     }
     ASSERT_EQ(host.Command("sync"), "synced");
@@ -109,7 +110,8 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     Lines moved;
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
       m_turnUp = !m_turnUp;
-      m_x.Drag(m_window, 988, 152, 988, m_turnUp ? 115 : 189, 7);
+      m_x.Drag(m_window, kCutoffKnob.x, kCutoffKnob.y, kCutoffKnob.x, kCutoffKnob.y + (m_turnUp ? -37 : 37),
+               7);
       ASSERT_EQ(host.Command("sync"), "synced");
       moved = ReadLines(host);
       if (moved.status == "Cutoff") break;
@@ -146,7 +148,8 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
 
   // Shows the librarian page with a real click on LIBRARIAN.
   void ShowLibrarianByClick(Host& host) {
-    EXPECT_TRUE(ClickUntilParam(host, 36, 66, kMainTab, 1)) << "LIBRARIAN did not open the librarian page";
+    EXPECT_TRUE(ClickUntilParam(host, kLibrarianKeyByHand.x, kLibrarianKeyByHand.y, kMainTab, 1))
+        << "LIBRARIAN did not open the librarian page";
   }
 
   // Chooses a menu entry that opens a file dialog (the menu opened by the
