@@ -27,6 +27,7 @@
 //                           (IPopupMenuControlMainMenu.cpp)
 //   EditedBankLock          the edited bank's field while its changes are
 //                           unsaved (IPopupMenuControlFolders.cpp)
+//   SlotClickMenuControl,
 //   FileEditPopupMenu,
 //   FileCopyPopupMenu       the slot and copy menus of a right click in the
 //                           slot list (IPopupMenuControlSlotMenus.cpp)
@@ -298,15 +299,24 @@ class EditedBankLock : public IControl {
 // its popup. The slot they act on is the library's selectedUpperSlot, which
 // the list set from the click; the list's own operations get the click's
 // point.
-class FileEditPopupMenu : public CommandMenuControl {
+// What the two share: the right click's point, kept for the actions, and
+// the popup at it.
+class SlotClickMenuControl : public CommandMenuControl {
  public:
-  FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
   // Shows the menu and runs the choice; x, y are the right click's point,
   // handed on to the list. Returns 1 when an item was chosen, else 0.
   int doPopupMenu(EditorUIServices* editor, int x, int y);
 
  protected:
+  using CommandMenuControl::CommandMenuControl;
   bool Popup(int x, int y) override;
+
+  int mClickX = 0, mClickY = 0;
+};
+
+class FileEditPopupMenu : public SlotClickMenuControl {
+ public:
+  FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
 
  private:
   void AddMenuItemsIn();
@@ -317,22 +327,13 @@ class FileEditPopupMenu : public CommandMenuControl {
   // Asks the Varno for a patch (its edit buffer, or the program) for the
   // selected slot.
   void requestPatch(bool editBuffer);
-
-  int mClickX = 0, mClickY = 0;
 };
 
-class FileCopyPopupMenu : public CommandMenuControl {
+// Shows "Copy"; chosen, the list remembers the slot at the click's point as
+// the paste source.
+class FileCopyPopupMenu : public SlotClickMenuControl {
  public:
   FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect);
-  // Shows "Copy"; chosen, the list remembers the slot at x, y as the paste
-  // source. Returns 1 when it was chosen, else 0.
-  int doPopupMenu(EditorUIServices* editor, int x, int y);
-
- protected:
-  bool Popup(int x, int y) override;
-
- private:
-  int mClickX = 0, mClickY = 0;
 };
 
 // ==== MakeLibrarianMenu ======================================================

@@ -18,10 +18,25 @@ const char* const kCategoryTexts[kNumPatchCategories] = {
 
 }  // namespace
 
+// ==== SlotClickMenuControl ===================================================
+
+bool SlotClickMenuControl::Popup(int x, int y) {
+  doPopupMenu(editor, x, y);
+  return true;
+}
+
+int SlotClickMenuControl::doPopupMenu(EditorUIServices*, int x, int y) {
+  mClickX = x;
+  mClickY = y;
+  const IPopupMenu* chosen = PopupAndRun();
+  ClearMarks();
+  return chosen ? 1 : 0;
+}
+
 // ==== FileEditPopupMenu ======================================================
 
 FileEditPopupMenu::FileEditPopupMenu(const LibrarianParts* parts, IRECT rect)
-    : CommandMenuControl(parts, rect) {
+    : SlotClickMenuControl(parts, rect) {
   AddMenuItemsIn();
 }
 
@@ -76,38 +91,13 @@ void FileEditPopupMenu::requestPatch(bool editBuffer) {
     manager->sendSinglePatchRequestSysexFromLibrarian(editBuffer);
 }
 
-bool FileEditPopupMenu::Popup(int x, int y) {
-  doPopupMenu(editor, x, y);
-  return true;
-}
-
-int FileEditPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
-  mClickX = x;
-  mClickY = y;
-  const IPopupMenu* chosen = PopupAndRun();
-  ClearMarks();
-  return chosen ? 1 : 0;
-}
 
 // ==== FileCopyPopupMenu ======================================================
 
 FileCopyPopupMenu::FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect)
-    : CommandMenuControl(parts, rect) {
+    : SlotClickMenuControl(parts, rect) {
   Root().AddItem("Copy", [this] {
     const std::function<void(int, int)>& copy = this->parts->screen->librarianListActions.copySlot;
     if (copy) copy(mClickX, mClickY);
   });
-}
-
-bool FileCopyPopupMenu::Popup(int x, int y) {
-  doPopupMenu(editor, x, y);
-  return true;
-}
-
-int FileCopyPopupMenu::doPopupMenu(EditorUIServices*, int x, int y) {
-  mClickX = x;
-  mClickY = y;
-  const IPopupMenu* chosen = PopupAndRun();
-  ClearMarks();
-  return chosen ? 1 : 0;
 }

@@ -68,6 +68,16 @@ class ClientsComingAndGoing {
 // 200 rounds ran clean by hand; the test keeps fewer, for its time.
 constexpr int kRecallRounds = 15;
 
+// Chooses the simulator's ports by name as the editor's input and output;
+// true when the host took both choices.
+bool ChooseThePorts(Host& host, const Simulator& sim) {
+  const auto choose = [&host](int param, const std::string& port) {
+    return host.Command("set-param-text " + std::to_string(param) + " " + port)
+               .rfind("parameter " + std::to_string(param) + " set to", 0) == 0;
+  };
+  return choose(kDeviceInSelection, sim.outPort) && choose(kDeviceOutSelection, sim.inPort);
+}
+
 TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsCleanlyWhileClientsComeAndGo) {
   Simulator sim(m_dir, {"--device-id", "5"});
   ASSERT_TRUE(sim.Ready());
@@ -79,12 +89,7 @@ TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsClean
         m_dir, EDITOR_BUNDLE,
         {"open-editor", "view", "editor-commands", "save-state", state, "reopen", "restore-state", state});
     ASSERT_TRUE(host.Open()) << "round " << round;
-    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceInSelection) + " " + sim.outPort)
-                  .rfind("parameter " + std::to_string(kDeviceInSelection) + " set to", 0),
-              0u);
-    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceOutSelection) + " " + sim.inPort)
-                  .rfind("parameter " + std::to_string(kDeviceOutSelection) + " set to", 0),
-              0u);
+    ASSERT_TRUE(ChooseThePorts(host, sim));
     std::string said;
     const int code = host.Quit(&said);
     ASSERT_EQ(code, 0) << "round " << round << " ended with " << code;
@@ -169,12 +174,7 @@ TEST_F(EditorEndToEnd, QuittingWithPortsOpenOnABusyMachineEndsCleanlyEveryTime) 
     // Both ports open when the choices are taken (the output sends its
     // enquiry at once); the messages below are still on their way when the
     // quit comes.
-    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceInSelection) + " " + sim.outPort)
-                  .rfind("parameter " + std::to_string(kDeviceInSelection) + " set to", 0),
-              0u);
-    ASSERT_EQ(host.Command("set-param-text " + std::to_string(kDeviceOutSelection) + " " + sim.inPort)
-                  .rfind("parameter " + std::to_string(kDeviceOutSelection) + " set to", 0),
-              0u);
+    ASSERT_TRUE(ChooseThePorts(host, sim));
     for (int value = 0; value < 8; ++value)
       host.Command("set-param " + std::to_string(kFilterCutoff) + " " +
                    std::to_string(10 + quit % 50 + value));
