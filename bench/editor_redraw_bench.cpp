@@ -26,6 +26,7 @@
 #include "platform/view/ViewPane.h"
 #include "src/VivivI.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/vivivi_test_access.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class OpenEditor {
     setenv("VIVIVI_VIEW", "headless", 1);
     if (!RegisterBuiltBundle()) return;
     m_plug.reset(static_cast<VivivI*>(MakePlug()));
-    if (!m_plug || !m_plug->flags.pluginReady || !m_plug->GetGUI()) return;
+    if (!m_plug || !inside(m_plug).flags.pluginReady || !m_plug->GetGUI()) return;
     m_pane = static_cast<ViewPane*>(m_plug->GetGUI()->OpenWindow(nullptr));
     if (!m_pane) return;
     m_pane->AddToParent(0);

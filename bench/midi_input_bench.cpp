@@ -49,8 +49,8 @@ class InputEditor : public HostlessEditor<> {
  public:
   ~InputEditor() override {
     CloseExternalMIDIPorts();
-    midiManager->sender->shutdown();
-    midiManager->waitForJobs();
+    inside(this).midiManager->sender->shutdown();
+    inside(this).midiManager->waitForJobs();
   }
   // Opens the input on the port of that name; false when the editor does
   // not list it.

@@ -152,15 +152,15 @@ class ClockEditor : public HostlessEditor<> {
  public:
   explicit ClockEditor(int tempo) {
     GetParam(kOverrideTempo)->Set(1);
-    flags.hostTempo = tempo;
-    flags.midiOutputOpen = true;
-    flags.continuousClock = true;
+    inside(this).flags.hostTempo = tempo;
+    inside(this).flags.midiOutputOpen = true;
+    inside(this).flags.continuousClock = true;
   }
   // The clock job calls back into the recorder: it ends first.
   ~ClockEditor() override {
     CloseExternalMIDIPorts();
-    midiManager->sender->shutdown();
-    midiManager->waitForJobs();
+    inside(this).midiManager->sender->shutdown();
+    inside(this).midiManager->waitForJobs();
   }
   bool SendMidiSysex2(std::vector<unsigned char> bytes) override {
     // The time each timing clock is handed to the port, on the server's clock.
@@ -232,7 +232,7 @@ void BM_MidiClockTickError(benchmark::State& state) {
     }
     return;
   }
-  MIDIMessageSender& sender = *editor.midiManager->sender;
+  MIDIMessageSender& sender = *inside(editor).midiManager->sender;
   const double interval = MIDIMessageSender::clockIntervalFor(tempo) / 1000.0;  // microseconds
   std::vector<double> frameErrors, systemErrors, cycleErrors, sendErrors, transit;
   for (auto _ : state) {
@@ -242,7 +242,7 @@ void BM_MidiClockTickError(benchmark::State& state) {
     SenderJob job;
     job.jobCode = kJobContinuousClock;
     job.clockArgument = 120;
-    if (!editor.midiManager->postJob(job)) {
+    if (!inside(editor).midiManager->postJob(job)) {
       state.SkipWithError("the clock thread is busy");
       break;
     }
@@ -251,7 +251,7 @@ void BM_MidiClockTickError(benchmark::State& state) {
     while (receiver.received() < kTicks && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     sender.resetContinuousClock(true);
-    editor.midiManager->waitForJobs();
+    inside(editor).midiManager->waitForJobs();
 
     const std::vector<double> byFrame = receiver.frameTicks(), bySystem = receiver.systemTicks();
     if (byFrame.size() < kTicks / 2) {

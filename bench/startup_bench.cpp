@@ -118,8 +118,8 @@ static void BM_OpenToReady(benchmark::State& state) {
     std::unique_ptr<VivivI> plug(static_cast<VivivI*>(MakePlug()));
     state.PauseTiming();
     after = ResidentMiB();
-    if (!plug->flags.pluginReady) state.SkipWithError("the editor did not get ready");
-    if (static_cast<int>(plug->patchLibrarian->fileBanks.size()) != banks)
+    if (!inside(plug).flags.pluginReady) state.SkipWithError("the editor did not get ready");
+    if (static_cast<int>(inside(plug).patchLibrarian->fileBanks.size()) != banks)
       state.SkipWithError("not every bank was loaded");
     if (cold) inside(plug).uiConfig->ClearImageCache();
     plug.reset();

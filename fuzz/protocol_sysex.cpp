@@ -64,8 +64,9 @@ std::vector<IControl*> fileControls(FuzzEditor& editor, std::vector<std::unique_
 
 struct SharedEditor {
   SharedEditor() {
-    editor.patchLibrarian->fileBanks.push_back(std::make_unique<PatchFile>());
-    editor.patchLibrarian->upperBankIndex = static_cast<int>(editor.patchLibrarian->fileBanks.size()) - 1;
+    inside(editor).patchLibrarian->fileBanks.push_back(std::make_unique<PatchFile>());
+    inside(editor).patchLibrarian->upperBankIndex =
+        static_cast<int>(inside(editor).patchLibrarian->fileBanks.size()) - 1;
   }
   FuzzEditor editor;
   std::vector<std::unique_ptr<IControl>> owned;
@@ -76,7 +77,7 @@ struct SharedEditor {
     for (int i = 0; i < kNumParams; ++i) editor.GetParam(i)->Set(editor.GetParam(i)->GetDefault());
     for (IControl* control : controls)
       control->SetValueFromPlug(editor.GetParam(control->ParamIdx())->GetNormalized());
-    MIDIMessageManager& manager = *editor.midiManager;
+    MIDIMessageManager& manager = *inside(editor).midiManager;
     manager.soundDumpExpected = false;
     manager.refreshMainTab = false;
     manager.controlMissing = false;
@@ -86,15 +87,16 @@ struct SharedEditor {
     manager.libraryPatchRequest.patch = LibrarianPatch();
     manager.libraryPatchRequest.requestActive = false;
     manager.libraryPatchRequest.status = 1;
-    editor.flags.globalAnswerExpected = false;
-    editor.flags.responseReceived = false;
-    editor.flags.deviceId = 0;
+    inside(editor).flags.globalAnswerExpected = false;
+    inside(editor).flags.responseReceived = false;
+    inside(editor).flags.deviceId = 0;
     std::vector<LibrarianPatch>& edited =
-        editor.patchLibrarian->fileBanks.at(static_cast<size_t>(editor.patchLibrarian->upperBankIndex))
+        inside(editor)
+            .patchLibrarian->fileBanks.at(static_cast<size_t>(inside(editor).patchLibrarian->upperBankIndex))
             ->patches;
     edited.assign(PatchFile::kSlots, LibrarianPatch());
-    editor.patchLibrarian->selectedUpperSlot = 0;
-    editor.patchLibrarian->selectedLowerSlot = 0;
+    inside(editor).patchLibrarian->selectedUpperSlot = 0;
+    inside(editor).patchLibrarian->selectedLowerSlot = 0;
   }
 };
 
@@ -117,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
 
   FuzzEditor& editor = freshEditor();
-  MIDIMessageManager& manager = *editor.midiManager;
+  MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.soundDumpExpected = flags & 1;
-  editor.flags.globalAnswerExpected = (flags & 2) != 0;
+  inside(editor).flags.globalAnswerExpected = (flags & 2) != 0;
   if (flags & 4) manager.libraryPatchRequest.arm();
   if (flags & 8) editor.GetParam(kSectionLockOsc1 + (flags >> 5) % VarnoSysEx::kNumSectionLocks)->Set(1.0);
   const bool fromDevice = (flags & 16) == 0;
@@ -138,7 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!inRange(editor, row.parameter)) abort();
   for (const VarnoSysEx::GlobalDumpByte& row : VarnoSysEx::kGlobalDumpTable)
     if (!inRange(editor, row.parameter)) abort();
-  if (!inRange(editor, kCategoryName) || editor.flags.deviceId < 0 || editor.flags.deviceId > 127) abort();
+  if (!inRange(editor, kCategoryName) || inside(editor).flags.deviceId < 0 ||
+      inside(editor).flags.deviceId > 127)
+    abort();
   if (manager.libraryPatchRequest.patch.messages.size() > LibraryPatchRequest::kMaxMessages) abort();
   return 0;
 }

@@ -190,9 +190,8 @@ IControl* StartupControl(VivivI& plug, int paramIndex) {
 // Fills one bank selection list from the library's file banks (steps 30 and
 // 32): the enumeration, its display texts, the first control, the name of
 // entry 0 and the folder name of the selected bank.
-void FillBankList(VivivI& plug, int paramIndex, const char* listName, std::string* firstName,
-                  std::string* bankName, IControl** control) {
-  const std::vector<PatchFile*>& banks = plug.patchLibrarian->fileBanks;
+void FillBankList(VivivI& plug, const std::vector<PatchFile*>& banks, int paramIndex, const char* listName,
+                  std::string* firstName, std::string* bankName, IControl** control) {
   IParam* param = plug.GetParam(paramIndex);
   param->InitEnum(listName, 0, static_cast<int>(banks.size()), "", "", -1, -1);
   // The list names the library's banks only: a placeholder text that the
@@ -436,8 +435,8 @@ void VivivI::makeManagerAndMenus() {
   mainTabAction = GetParam(kMainTab)->GetControlAction();
   log("Control set 1 attached");
 
-  FillBankList(*this, kPatchSelectionListUpper, "Bank Selection List 1", &upperFirstName, &upperBankName,
-               &bankListUpperControl);
+  FillBankList(*this, patchLibrarian->fileBanks, kPatchSelectionListUpper, "Bank Selection List 1",
+               &upperFirstName, &upperBankName, &bankListUpperControl);
   MakeLibrarianMenuLayer(*this, kMenuLeftPatch);
   // While the edited bank has unsaved changes its menu is hidden and
   // DISCARD EDIT shows: a click on the field then asks what to do with them.
@@ -446,8 +445,8 @@ void VivivI::makeManagerAndMenus() {
     lock->Hide(!discardChangesLayer->visible);
     discardChangesLayer->controls.Add(lock);
   }
-  FillBankList(*this, kPatchSelectionListLower, "Bank Selection List 2", &lowerFirstName, &lowerBankName,
-               &bankListLowerControl);
+  FillBankList(*this, patchLibrarian->fileBanks, kPatchSelectionListLower, "Bank Selection List 2",
+               &lowerFirstName, &lowerBankName, &bankListLowerControl);
   for (int menu = kMenuRightPatch; menu < kNumLibrarianMenus; ++menu) MakeLibrarianMenuLayer(*this, menu);
   log("Librarian menus attached");
 }

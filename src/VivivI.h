@@ -12,16 +12,18 @@
 //     the core                    EditorCoreServices
 //     the UI                      EditorUIServices
 //     the core and the UI         EditorServices
-//     the change steps, the displays, the page switch (free functions and
-//     helpers of the VivivI*.cpp files) and tests: methods and fields
-//     tests                       VivivITestAccess, a friend defined in
-//                                 tests/support/vivivi_test_access.h
-//   and its private part; its files:
+//     the change steps, the displays, the page switch (helpers of the
+//     VivivI*.cpp files) and tests: methods
+//   and its private part: the friends (ParamChangeSteps of
+//   src/VivivIChangeSteps.h, ControlDisplay, TabSwitchFunctions, and
+//   VivivITestAccess of tests/support/vivivi_test_access.h for the tests),
+//   the private methods and all the fields; its files:
 //     VivivI.cpp                  MakePlug, start-up, data folder, settings,
 //                                 help, teardown
 //     VivivIParamHandlers.cpp     OnParamChange and its table of handlers
-//     VivivIParamChanges.cpp      the handlers' steps (VivivIChangeSteps.h),
-//                                 OnParamChange2
+//                                 (ParamChangeSteps::Handlers)
+//     VivivIParamChanges.cpp      the handlers' steps (ParamChangeSteps,
+//                                 VivivIChangeSteps.h), OnParamChange2
 //     VivivIControlDisplay.cpp    ControlDisplay: the status and value lines
 //     VivivIProcessControlAction.cpp  processControlAction
 //     VivivITotalRecall.cpp       TabSwitchFunctions (and the state chunk)
@@ -357,43 +359,11 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // recalled sound when an output opened.
   int UnserializeState2(ByteChunk* chunk, int startPos, bool full);
 
-  // The fields the change steps (VivivIParamChanges.cpp,
-  // VivivIParamHandlers.cpp) and the page switch work with.
-  EditorFlags flags;
-  // The text whose search result the lower list shows; empty while none is.
-  std::string shownSearchText;
-  // The owned objects; the destructor ends them in its own order (threads
-  // before what they use).
-  std::unique_ptr<PatchManager> patchManager;
-  std::unique_ptr<PatchLibrarian> patchLibrarian;
-  std::unique_ptr<MIDIMessageManager> midiManager;
-  // The librarian menus' layers and their menu controls (IPopupMenuControl.h,
-  // IPopupMenuProgSelector.h), one per ELibrarianMenu (owned by the GUI).
-  std::array<ControlLayer*, kNumLibrarianMenus> librarianMenuLayers{};
-  std::array<IControl*, kNumLibrarianMenus> librarianMenus{};
-  // The named layers of the UI description, null when it lacks one.
-  ControlLayer* arpTempoKnobLayer = nullptr;        // "arpTempoKnob"
-  ControlLayer* arpTempoSyncLayer = nullptr;        // "arpTempoSync"
-  ControlLayer* arpeggiatorLayer = nullptr;         // "arpeggiator"
-  ControlLayer* crossModIndicatorLayer = nullptr;   // "crossModIndicator"
-  ControlLayer* envelopesLayer = nullptr;           // "envelopes"
-  ControlLayer* globalSettingsLayer = nullptr;      // "globalSettings"
-  ControlLayer* syncIndicatorLayer = nullptr;       // "syncIndicator"
-  ControlLayer* discardChangesLayer = nullptr;      // "discardChangesLayerRight"
-  ControlLayer* firstRunLayer = nullptr;            // "firstRunNotification"
-  ControlLayer* midiFilterSettingsLayer = nullptr;  // "midiFilterSettings"
-  ControlLayer* categoryLimitLayer = nullptr;       // "categoryLimit"
-  ControlLayer* searchFieldLayer = nullptr;         // "searchField"
-  IControl* patchSearchControl = nullptr;           // the first control bound to kPatchSearch
-  // Colour, size, first-run state and two spare lines, as read and written.
-  std::array<std::string, 5> settingsLines;
-  double guiScale = kGuiScaleNormal;
-  int currentProgram = 0;  // the program last selected on the synthesizer
-  int tabContext = 0;      // handed to the tab switch, which does not read it
-
  private:
   friend class ControlDisplay;
   friend class TabSwitchFunctions;
+  // The change steps and the handlers of OnParamChange (VivivIChangeSteps.h).
+  friend struct ParamChangeSteps;
   // The tests' access point (defined in tests/support/vivivi_test_access.h).
   friend struct VivivITestAccess;
 
@@ -473,6 +443,41 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void syncArpTempo();
   // Puts the activity indicator out.
   void putIndicatorOut();
+
+  // ---- Fields of the change steps, the displays and the page switch -----------
+  // (ParamChangeSteps, ControlDisplay, TabSwitchFunctions: friends above); the
+  // tests reach them through VivivITestAccess.
+  EditorFlags flags;
+  // The text whose search result the lower list shows; empty while none is.
+  std::string shownSearchText;
+  // The owned objects; the destructor ends them in its own order (threads
+  // before what they use).
+  std::unique_ptr<PatchManager> patchManager;
+  std::unique_ptr<PatchLibrarian> patchLibrarian;
+  std::unique_ptr<MIDIMessageManager> midiManager;
+  // The librarian menus' layers and their menu controls (IPopupMenuControl.h,
+  // IPopupMenuProgSelector.h), one per ELibrarianMenu (owned by the GUI).
+  std::array<ControlLayer*, kNumLibrarianMenus> librarianMenuLayers{};
+  std::array<IControl*, kNumLibrarianMenus> librarianMenus{};
+  // The named layers of the UI description, null when it lacks one.
+  ControlLayer* arpTempoKnobLayer = nullptr;        // "arpTempoKnob"
+  ControlLayer* arpTempoSyncLayer = nullptr;        // "arpTempoSync"
+  ControlLayer* arpeggiatorLayer = nullptr;         // "arpeggiator"
+  ControlLayer* crossModIndicatorLayer = nullptr;   // "crossModIndicator"
+  ControlLayer* envelopesLayer = nullptr;           // "envelopes"
+  ControlLayer* globalSettingsLayer = nullptr;      // "globalSettings"
+  ControlLayer* syncIndicatorLayer = nullptr;       // "syncIndicator"
+  ControlLayer* discardChangesLayer = nullptr;      // "discardChangesLayerRight"
+  ControlLayer* firstRunLayer = nullptr;            // "firstRunNotification"
+  ControlLayer* midiFilterSettingsLayer = nullptr;  // "midiFilterSettings"
+  ControlLayer* categoryLimitLayer = nullptr;       // "categoryLimit"
+  ControlLayer* searchFieldLayer = nullptr;         // "searchField"
+  IControl* patchSearchControl = nullptr;           // the first control bound to kPatchSearch
+  // Colour, size, first-run state and two spare lines, as read and written.
+  std::array<std::string, 5> settingsLines;
+  double guiScale = kGuiScaleNormal;
+  int currentProgram = 0;  // the program last selected on the synthesizer
+  int tabContext = 0;      // handed to the tab switch, which does not read it
 
   // ---- Fields that only the plug-in's own members use ----------------------------
   // The slot or copy menu while its popup runs (IControl: FileEditPopupMenu,

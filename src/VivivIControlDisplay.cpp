@@ -182,12 +182,12 @@ bool isMidiFilter(int index) {
   return index >= kMIDIFilterDAWCCPassThrough && index <= kMIDIFilterHWSEPassThrough;
 }
 
-// The lines of a pressed action button (v not 0): status, value.
+// The lines of a pressed action button (v not 0): status, value; output
+// tells whether a MIDI output is open.
 struct ActionLines {
   std::string status, value;
 };
-ActionLines actionButtonLines(VivivI* plug, int index, int v) {
-  const bool output = plug->flags.midiOutputOpen;
+ActionLines actionButtonLines(bool output, int index, int v) {
   switch (index) {
     case kRequestTempData:
       return {"Request Sound", output ? "Asking the Varno for its sound..." : "Set MIDI I/O First!"};
@@ -252,7 +252,7 @@ void ControlDisplay::controlDisplay(VivivI* plug, int index, double value, bool 
   if (isActionButton(index)) {
     // The overlay switch closes at 0; every other button is released there.
     if (v == 0 && index != kViewMIDIFilterSettings) return;
-    const ActionLines lines = actionButtonLines(plug, index, v);
+    const ActionLines lines = actionButtonLines(plug->flags.midiOutputOpen, index, v);
     plug->setDisplayText(kControlDisplayName, lines.status);
     plug->setDisplayText(kControlDisplayValue, lines.value);
     plug->setDisplayText(kControlDisplayCC, "");

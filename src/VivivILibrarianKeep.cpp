@@ -58,7 +58,7 @@ std::unique_ptr<PatchFile> VivivI::unsavedEditedBank() {
 void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
   if (!bank || !patchLibrarian) return;
   PatchLibrarian& library = *patchLibrarian;
-  int index = paramchange::fileBankNamed(library, bank->folderName, bank->fileName);
+  int index = ParamChangeSteps::fileBankNamed(library, bank->folderName, bank->fileName);
   if (index >= 0) {
     library.fileBanks[static_cast<size_t>(index)]->patches = std::move(bank->patches);
   } else {
@@ -70,7 +70,7 @@ void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
     index = static_cast<int>(library.fileBanks.size()) - 1;
     ResetPatchSelectionMenus();
   }
-  paramchange::selectBank(*this, true, index);
+  ParamChangeSteps::selectBank(*this, true, index);
   SetLibrarianStatusUnsaved(true);
 }
 

@@ -30,7 +30,7 @@
 
 // ==== The steps of the change handlers =======================================
 
-namespace paramchange {
+namespace {
 
 // Programs of the synthesizer's memory, 0 to 98.
 constexpr int kLastProgram = 98;
@@ -39,14 +39,18 @@ constexpr size_t kPatchNameLength = 14;
 // Bytes of a sound dump that open the librarian's record.
 constexpr size_t kSoundDumpBytes = 76;
 
-double paramValue(const VivivI& plug, int index) {
+}  // namespace
+
+double ParamChangeSteps::paramValue(const VivivI& plug, int index) {
   const IParam* param = plug.GetParam(index);
   return param ? param->Value() : 0.0;
 }
 
-int paramInt(const VivivI& plug, int index) { return static_cast<int>(paramValue(plug, index)); }
+int ParamChangeSteps::paramInt(const VivivI& plug, int index) {
+  return static_cast<int>(paramValue(plug, index));
+}
 
-std::string displayTextOf(const VivivI& plug, int index, int value) {
+std::string ParamChangeSteps::displayTextOf(const VivivI& plug, int index, int value) {
   const IParam* param = plug.GetParam(index);
   const char* text = param ? param->GetDisplayText(value) : nullptr;
   return text ? text : "";
@@ -54,24 +58,24 @@ std::string displayTextOf(const VivivI& plug, int index, int value) {
 
 // The next value of a trigger's target: 0 after last (or anything past it),
 // else one more.
-int nextInCycle(int current, int last) { return (current >= last || current < 0) ? 0 : current + 1; }
+int ParamChangeSteps::nextInCycle(int current, int last) {
+  return (current >= last || current < 0) ? 0 : current + 1;
+}
 
 // The device channel: kGlobalMidiChannel less one, channel 0 for 0.
-int deviceChannel(const VivivI& plug) {
+int ParamChangeSteps::deviceChannel(const VivivI& plug) {
   const int channel = paramInt(plug, kGlobalMidiChannel);
   return channel > 0 ? channel - 1 : 0;
 }
 
 // A click's sound send: it follows a job the data thread is running.
-bool postSoundSend(VivivI& plug, bool toLibrarian) {
+bool ParamChangeSteps::postSoundSend(VivivI& plug, bool toLibrarian) {
   if (!plug.midiManager) return false;
   SenderJob job;
   job.jobCode = kJobSendArrangement;
   job.storeToLibrarian = toLibrarian;
   return plug.midiManager->postOrWait(job) != MIDIMessageManager::JobPost::kRefused;
 }
-
-}  // namespace paramchange
 
 void VivivI::onGUIThread(std::function<void()> work) {
   if (!work) return;
@@ -133,15 +137,13 @@ void VivivI::setParameterNoHandler(int index, double value) {
   param->SetNormalized(param->GetNormalized(value));
 }
 
-namespace paramchange {
-
 // ---- Bank stepping -------------------------------------------------------------
 // The column's bank menu names and marks the bank stepped to: the column's
 // pair takes the bank's names, and the menu of the column's source is
 // rebuilt with them.
 // The banks a column shows: the file banks above; below, the lower list's
 // source (category mode first).
-const std::vector<PatchFile*>& columnBanks(const VivivI& plug, bool upper) {
+const std::vector<PatchFile*>& ParamChangeSteps::columnBanks(const VivivI& plug, bool upper) {
   const PatchLibrarian* librarian = plug.patchLibrarian.get();
   return upper                             ? librarian->fileBanks
          : plug.flags.lowerShowsCategories ? librarian->categoryBanks
@@ -149,7 +151,7 @@ const std::vector<PatchFile*>& columnBanks(const VivivI& plug, bool upper) {
                                            : librarian->fileBanks;
 }
 
-void refreshBankMenu(VivivI& plug, bool upper, int bank) {
+void ParamChangeSteps::refreshBankMenu(VivivI& plug, bool upper, int bank) {
   const std::vector<PatchFile*>& banks = columnBanks(plug, upper);
   if (bank < 0 || static_cast<size_t>(bank) >= banks.size() || !banks[static_cast<size_t>(bank)]) return;
   const PatchFile& chosen = *banks[static_cast<size_t>(bank)];
@@ -166,7 +168,7 @@ void refreshBankMenu(VivivI& plug, bool upper, int bank) {
 
 // Makes bank the column's bank: its list, the library's index, its menu
 // and the column's rows.
-void selectBank(VivivI& plug, bool upper, int bank) {
+void ParamChangeSteps::selectBank(VivivI& plug, bool upper, int bank) {
   PatchLibrarian* librarian = plug.patchLibrarian.get();
   if (!librarian) return;
   // The list parameter and its control.
@@ -183,7 +185,7 @@ void selectBank(VivivI& plug, bool upper, int bank) {
 }
 
 // The four bank buttons of the librarian's two lists; v is 1 (pressed).
-void stepBank(VivivI& plug, int index) {
+void ParamChangeSteps::stepBank(VivivI& plug, int index) {
   const bool upper = index == kLibUpperNextBank || index == kLibUpperPreviousBank;
   const bool next = index == kLibUpperNextBank || index == kLibLowerNextBank;
   if (upper && paramInt(plug, kBankEditUnsaved) == 1) {
@@ -209,7 +211,7 @@ void stepBank(VivivI& plug, int index) {
 
 // ---- Program stepping --------------------------------------------------------
 // Up (v 1) and down (v not 0): one program further, 98 and 0 wrapping.
-void stepProgram(VivivI& plug, int index, int v) {
+void ParamChangeSteps::stepProgram(VivivI& plug, int index, int v) {
   if (paramInt(plug, kPartLock) == 1) return;
   const bool up = index == kPatchUp;
   const bool pressed = up ? v == 1 : v != 0;
@@ -263,7 +265,7 @@ void stepProgram(VivivI& plug, int index, int v) {
 // ---- Triggers ----------------------------------------------------------------
 // A button that moves another parameter on: the target is set without a
 // handler, then handled, which sends it.
-void cycleTarget(VivivI& plug, int target, int last) {
+void ParamChangeSteps::cycleTarget(VivivI& plug, int target, int last) {
   const int next = nextInCycle(paramInt(plug, target), last);
   plug.setParameterNoHandler(target, next);
   plug.OnParamChange(target);
@@ -271,7 +273,7 @@ void cycleTarget(VivivI& plug, int target, int last) {
 
 // The arpeggiator's tempo source: the tempo knob (sync off) or the sync
 // choice (on); the synthesizer learns it through controller 104 or 105.
-void toggleArpSync(VivivI& plug) {
+void ParamChangeSteps::toggleArpSync(VivivI& plug) {
   const int on = paramInt(plug, kArpSyncIndicator) == 1 ? 0 : 1;
   plug.setParameterNoHandler(kArpSyncIndicator, on);
   plug.switchLayer(plug.arpTempoKnobLayer, on == 1);
@@ -293,7 +295,7 @@ void toggleArpSync(VivivI& plug) {
 // The arpeggiator's key, lit while the arpeggiator runs: a press that puts
 // it out turns the arpeggiator off, one that lights it turns it on (which
 // sends it); a value it already shows only sets the key right again.
-void pressArpKey(VivivI& plug, int v) {
+void ParamChangeSteps::pressArpKey(VivivI& plug, int v) {
   const bool running = paramInt(plug, kArpOnOff) != 0;
   if ((v != 0) == running) {
     plug.setParameterNoHandler(kArpOnOffIndicator, running ? 1 : 0);
@@ -304,7 +306,7 @@ void pressArpKey(VivivI& plug, int v) {
 }
 
 // ---- Settings file -----------------------------------------------------------
-void changeInterfaceSize(VivivI& plug, int v) {
+void ParamChangeSteps::changeInterfaceSize(VivivI& plug, int v) {
   if (!plug.settingsFileReadable()) {
     plug.reportSettingsNotSaved("size change");
     return;
@@ -323,7 +325,7 @@ void changeInterfaceSize(VivivI& plug, int v) {
   plug.setDisplayText(kControlDisplayValue, "Reload project!");
 }
 
-void leaveFirstRun(VivivI& plug, int v) {
+void ParamChangeSteps::leaveFirstRun(VivivI& plug, int v) {
   // GOT IT closes the note at once, over either page, whatever becomes of
   // the settings file; until the editor is opened again nothing shows it.
   if (v == 1) plug.switchLayer(plug.firstRunLayer, true);
@@ -340,18 +342,20 @@ void leaveFirstRun(VivivI& plug, int v) {
 }
 
 // ---- Librarian: search, categories, rename ------------------------------------
-void resetSearchText(VivivI& plug) {
+void ParamChangeSteps::resetSearchText(VivivI& plug) {
   if (IParam* param = plug.GetParam(kPatchSearchString)) param->SetDisplayText(0, "search...");
   plug.setDisplayText(kPatchSearchString, "search...");
 }
 
-ControlLayer* menuLayer(const VivivI& plug, ELibrarianMenu menu) { return plug.librarianMenuLayers[menu]; }
+ControlLayer* ParamChangeSteps::menuLayer(const VivivI& plug, ELibrarianMenu menu) {
+  return plug.librarianMenuLayers[menu];
+}
 
 constexpr const char* kNoResults = "No results - Try another keyword!";
 constexpr const char* kTooShort = "Enter 2 digits or more!";
 
 // Whether the status line shows what a search said.
-bool statusShowsSearchWords(const VivivI& plug) {
+bool ParamChangeSteps::statusShowsSearchWords(const VivivI& plug) {
   const std::string status = displayTextOf(plug, kControlDisplayName, 0);
   const auto endsWith = [&status](const std::string& end) {
     return status.size() >= end.size() && status.compare(status.size() - end.size(), end.size(), end) == 0;
@@ -363,7 +367,7 @@ bool statusShowsSearchWords(const VivivI& plug) {
 // A typed search. The search runs unless the lower list already shows the
 // result of this very text: the search button only opens the field, so the
 // first text typed after it is searched for.
-void searchFor(VivivI& plug) {
+void ParamChangeSteps::searchFor(VivivI& plug) {
   const std::string text = displayTextOf(plug, kPatchSearchString, 0);
   if (text.empty()) {
     plug.flags.lowerShowsSearch = false;
@@ -403,7 +407,7 @@ void searchFor(VivivI& plug) {
   plug.switchLayer(menuLayer(plug, kMenuRightSearch), false);
 }
 
-void searchButton(VivivI& plug, int v) {
+void ParamChangeSteps::searchButton(VivivI& plug, int v) {
   plug.shownSearchText.clear();
   if (v == 1) {
     plug.switchLayer(plug.categoryLimitLayer, true);
@@ -422,7 +426,7 @@ void searchButton(VivivI& plug, int v) {
   plug.switchLayer(menuLayer(plug, kMenuRightPatch), false);
 }
 
-void selectCategories(VivivI& plug, int v) {
+void ParamChangeSteps::selectCategories(VivivI& plug, int v) {
   plug.switchLayer(menuLayer(plug, kMenuRightSearch), true);
   plug.switchLayer(menuLayer(plug, kMenuRightCategory), true);
   plug.switchLayer(menuLayer(plug, kMenuRightPatch), true);
@@ -437,7 +441,7 @@ void selectCategories(VivivI& plug, int v) {
 
 // The library read again from its folder. Unsaved edits of the edited bank
 // are not on disk: they outlive the rescan, still unsaved.
-void refreshFolders(VivivI& plug) {
+void ParamChangeSteps::refreshFolders(VivivI& plug) {
   std::unique_ptr<PatchFile> edits = plug.unsavedEditedBank();
   const int type = plug.flags.lowerShowsCategories ? 1 : plug.flags.lowerShowsSearch ? 4 : 0;
   plug.patchTypeChanged(0, type, true);
@@ -446,14 +450,14 @@ void refreshFolders(VivivI& plug) {
 
 // The edited bank is as its file holds it: DISCARD goes, and the edited
 // bank's menu takes its place again (also when the page is shown anew).
-void clearUnsavedMark(VivivI& plug) {
+void ParamChangeSteps::clearUnsavedMark(VivivI& plug) {
   if (IParam* unsaved = plug.GetParam(kBankEditUnsaved)) unsaved->Set(0.0);
   plug.switchLayer(plug.discardChangesLayer, true);
   plug.switchLayer(menuLayer(plug, kMenuLeftPatch), false);
 }
 
 // The bank a column shows now, or null.
-const PatchFile* shownBank(const VivivI& plug, bool upper) {
+const PatchFile* ParamChangeSteps::shownBank(const VivivI& plug, bool upper) {
   const PatchLibrarian* library = plug.patchLibrarian.get();
   if (!library) return nullptr;
   const std::vector<PatchFile*>& banks = columnBanks(plug, upper);
@@ -465,7 +469,7 @@ const PatchFile* shownBank(const VivivI& plug, bool upper) {
 // DISCARD EDIT: the edited bank is read again as its file holds it. Both
 // columns stay on the banks they show (the menus find them again by their
 // names); the edited one goes to the first bank only when its file is gone.
-void discardBankData(VivivI& plug) {
+void ParamChangeSteps::discardBankData(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   clearUnsavedMark(plug);
   plug.switchLayer(plug.patchRenameLayer, true);
@@ -490,7 +494,7 @@ void discardBankData(VivivI& plug) {
 
 // The file bank whose file is the one at path (the same file, however the
 // path is written); -1 when the library has none.
-int fileBankAt(const PatchLibrarian& library, const std::string& path) {
+int ParamChangeSteps::fileBankAt(const PatchLibrarian& library, const std::string& path) {
   char* wanted = realpath(path.c_str(), nullptr);
   int found = -1;
   for (size_t i = 0; wanted && found < 0 && i < library.fileBanks.size(); ++i) {
@@ -505,7 +509,8 @@ int fileBankAt(const PatchLibrarian& library, const std::string& path) {
 }
 
 // The file bank of these names; -1 when none.
-int fileBankNamed(const PatchLibrarian& library, const std::string& folderName, const std::string& fileName) {
+int ParamChangeSteps::fileBankNamed(const PatchLibrarian& library, const std::string& folderName,
+                                    const std::string& fileName) {
   for (size_t i = 0; i < library.fileBanks.size(); ++i) {
     const PatchFile* bank = library.fileBanks[i];
     if (bank && bank->folderName == folderName && bank->fileName == fileName) return static_cast<int>(i);
@@ -513,14 +518,14 @@ int fileBankNamed(const PatchLibrarian& library, const std::string& folderName, 
   return -1;
 }
 
-void closeRename(VivivI& plug) {
+void ParamChangeSteps::closeRename(VivivI& plug) {
   plug.switchLayer(plug.patchRenameLayer, true);
   plug.renameClosed = true;
 }
 
 // The text entry of a slot rename: the new name goes into the selected slot
 // of the edited bank through the librarian's receive road.
-void renameSlot(VivivI& plug) {
+void ParamChangeSteps::renameSlot(VivivI& plug) {
   if (plug.renameClosed) return;
   PatchLibrarian* librarian = plug.patchLibrarian.get();
   const int bankIndex = librarian ? librarian->upperBankIndex : -1;
@@ -573,7 +578,7 @@ void renameSlot(VivivI& plug) {
 // The name of a randomised sound: the name it had no longer fits it.
 constexpr const char* kRandomPatchName = "RANDOM PATCH";
 
-void randomize(VivivI& plug) {
+void ParamChangeSteps::randomize(VivivI& plug) {
   MIDIMessageManager* manager = plug.midiManager.get();
   if (!manager) return;
   manager->randomGenerator();
@@ -595,7 +600,7 @@ void randomize(VivivI& plug) {
 }
 
 // ---- The page switches -------------------------------------------------------
-void editPage2(VivivI& plug, int v) {
+void ParamChangeSteps::editPage2(VivivI& plug, int v) {
   if (v != 0) {
     const bool synced = paramInt(plug, kArpSyncIndicator) != 0;
     plug.switchLayer(plug.envelopesLayer, true);
@@ -610,7 +615,7 @@ void editPage2(VivivI& plug, int v) {
   }
 }
 
-void flashProcessingIndicator(VivivI& plug) {
+void ParamChangeSteps::flashProcessingIndicator(VivivI& plug) {
   plug.DisplayProcessingIndicator(true);
   plug.DisplayProcessingIndicator(false);
 }
@@ -619,7 +624,7 @@ void flashProcessingIndicator(VivivI& plug) {
 // A value the user gives a global setting is the Varno's from then on (its
 // parameter-number message leaves on the common road); a new device ID
 // addresses the Varno at once.
-void userSetGlobal(VivivI& plug, int index, int v) {
+void ParamChangeSteps::userSetGlobal(VivivI& plug, int index, int v) {
   plug.flags.knownGlobalSettings |= VarnoSysEx::globalSettingBit(index);
   if (index == kGlobalDeviceID) plug.flags.deviceId = v;
 }
@@ -628,7 +633,7 @@ void userSetGlobal(VivivI& plug, int index, int v) {
 // global settings afresh: they may have changed on the Varno's own panel.
 // Without an output the status line says that the values shown are not the
 // Varno's.
-void showGlobalSettings(VivivI& plug, int v) {
+void ParamChangeSteps::showGlobalSettings(VivivI& plug, int v) {
   if (v != 1) {
     plug.switchLayer(plug.globalSettingsLayer, true);
     flashProcessingIndicator(plug);
@@ -650,14 +655,14 @@ void showGlobalSettings(VivivI& plug, int v) {
 
 // ---- MIDI ports ---------------------------------------------------------------
 // A port chosen but not opened goes into the log.
-void logPortNotOpened(VivivI& plug, bool input, const std::string& name) {
+void ParamChangeSteps::logPortNotOpened(VivivI& plug, bool input, const std::string& name) {
   plug.log(std::string("MIDI: ") + (input ? "MIDI In" : "MIDI Out") + " port " + name +
            " could not be opened");
 }
 
 // The port choice's lines: its full name (the field may show it cut) on a
 // line of its own, and whether it is in use.
-void showPortLines(VivivI& plug, const char* which, int index, int asked, int opened) {
+void ParamChangeSteps::showPortLines(VivivI& plug, const char* which, int index, int asked, int opened) {
   const bool failed = asked > 0 && opened != asked;
   plug.setDisplayText(kControlDisplayName,
                       failed ? std::string(which) + ": cannot open" : std::string(which));
@@ -666,7 +671,7 @@ void showPortLines(VivivI& plug, const char* which, int index, int asked, int op
   plug.setDisplayText(kControlDisplayCC, "");
 }
 
-void selectOutput(VivivI& plug, int v) {
+void ParamChangeSteps::selectOutput(VivivI& plug, int v) {
   int index = v;
   const std::string name = displayTextOf(plug, kDeviceOutSelection, v);
   // The entry opened, or 0: a port that is listed but would not open leaves
@@ -685,7 +690,7 @@ void selectOutput(VivivI& plug, int v) {
   }
 }
 
-void selectInput(VivivI& plug, int v) {
+void ParamChangeSteps::selectInput(VivivI& plug, int v) {
   int index = v;
   const std::string name = displayTextOf(plug, kDeviceInSelection, v);
   const int opened = plug.setExternalMIDIIn(index, name);
@@ -694,7 +699,7 @@ void selectInput(VivivI& plug, int v) {
   if (opened == 0 && v > 0) logPortNotOpened(plug, true, name);
 }
 
-void sendClockInfoSwitch(VivivI& plug, int v) {
+void ParamChangeSteps::sendClockInfoSwitch(VivivI& plug, int v) {
   MIDIMessageSender* sender = plug.midiManager ? plug.midiManager->sender.get() : nullptr;
   if (v == 1) {
     plug.OnParamChange(kTempoInformation);
@@ -707,8 +712,6 @@ void sendClockInfoSwitch(VivivI& plug, int v) {
     if (sender) sender->resetContinuousClock(true);
   }
 }
-
-}  // namespace paramchange
 
 // Save As rescans the library, so that the menus list the new file, and
 // the musician goes on with the bank just saved, unmodified; the bank saved
@@ -730,13 +733,13 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
     const std::string keptFolder = before ? before->folderName : upperBankName;
     const std::string keptName = before ? before->fileName : upperFirstName;
     // The edits are in the file now: the rescan keeps nothing of them.
-    paramchange::clearUnsavedMark(*this);
+    ParamChangeSteps::clearUnsavedMark(*this);
     OnParamChange(kRefreshFolders);
-    int bank = paramchange::fileBankAt(library, path);
-    if (bank < 0) bank = paramchange::fileBankNamed(library, keptFolder, keptName);
-    if (bank >= 0) paramchange::selectBank(*this, true, bank);
+    int bank = ParamChangeSteps::fileBankAt(library, path);
+    if (bank < 0) bank = ParamChangeSteps::fileBankNamed(library, keptFolder, keptName);
+    if (bank >= 0) ParamChangeSteps::selectBank(*this, true, bank);
   }
-  paramchange::clearUnsavedMark(*this);
+  ParamChangeSteps::clearUnsavedMark(*this);
   // The bank's name and its folder each on a line of their own: a long
   // name is shortened there, never the words beside it.
   showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, directory);
@@ -746,8 +749,8 @@ void VivivI::showImportedBank(const std::string& path) {
   KIT_MutexLock lock(GetMutex());
   OnParamChange(kRefreshFolders);
   if (!patchLibrarian || flags.lowerShowsCategories || flags.lowerShowsSearch) return;
-  const int bank = paramchange::fileBankAt(*patchLibrarian, path);
-  if (bank >= 0) paramchange::selectBank(*this, false, bank);
+  const int bank = ParamChangeSteps::fileBankAt(*patchLibrarian, path);
+  if (bank >= 0) ParamChangeSteps::selectBank(*this, false, bank);
 }
 
 void VivivI::OnTextEntryDropped(int index) {
@@ -755,7 +758,7 @@ void VivivI::OnTextEntryDropped(int index) {
   KIT_MutexLock lock(GetMutex());
   if (renameClosed) return;
   flags.librarianRenaming = false;
-  paramchange::closeRename(*this);
+  ParamChangeSteps::closeRename(*this);
 }
 
 void VivivI::OnParamChange2(int index) {

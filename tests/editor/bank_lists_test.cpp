@@ -21,7 +21,7 @@ class BankListsTest : public EditorFixture {
   // Points the library's file banks at these names (the loaded banks keep
   // their patches; only the names matter here).
   void nameBanks(const std::vector<std::string>& names) {
-    const std::vector<PatchFile*>& banks = Plug()->patchLibrarian->fileBanks;
+    const std::vector<PatchFile*>& banks = inside(Plug()).patchLibrarian->fileBanks;
     ASSERT_EQ(banks.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) banks[i]->fileName = names[i];
   }
@@ -64,20 +64,20 @@ TEST_F(BankListsTest, CategoryAndSearchSourcesLeaveTheUpperListsAlone) {
   EXPECT_EQ(texts(kPatchSelectionListUpper), upper);
   EXPECT_EQ(texts(kCurrentOpenPatchBankL), left);
   std::vector<std::string> categories;
-  for (PatchFile* bank : Plug()->patchLibrarian->categoryBanks) categories.push_back(bank->fileName);
+  for (PatchFile* bank : inside(Plug()).patchLibrarian->categoryBanks) categories.push_back(bank->fileName);
   EXPECT_EQ(texts(kCurrentOpenPatchBankR), categories);
 
   // No search banks: the right-hand list is emptied and reset.
-  Plug()->patchLibrarian->searchBanks.clear();
+  inside(Plug()).patchLibrarian->searchBanks.clear();
   Plug()->patchTypeChanged(0, 4, false);
   EXPECT_TRUE(texts(kCurrentOpenPatchBankR).empty());
   EXPECT_EQ(Plug()->GetParam(kCurrentOpenPatchBankR)->Value(), 0.0);
   EXPECT_EQ(texts(kPatchSelectionListUpper), upper);
 
   // Another type changes no list, but still resets both selected banks.
-  Plug()->patchLibrarian->upperBankIndex = 1;
+  inside(Plug()).patchLibrarian->upperBankIndex = 1;
   Plug()->patchTypeChanged(0, 2, false);
-  EXPECT_EQ(Plug()->patchLibrarian->upperBankIndex, 0);
+  EXPECT_EQ(inside(Plug()).patchLibrarian->upperBankIndex, 0);
   EXPECT_EQ(texts(kPatchSelectionListUpper), upper);
 }
 

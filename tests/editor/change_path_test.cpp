@@ -134,12 +134,12 @@ class ChangePathTest : public ActionsTest {
     const int entry = OpenMidiOutput(peer->PortName());
     ASSERT_GT(entry, 0) << peer->PortName() << " not among the editor's outputs";
     editor->GetParam(kDeviceOutSelection)->Set(entry);
-    ASSERT_TRUE(editor->flags.midiOutputOpen);
-    ASSERT_TRUE(editor->flags.pluginReady);
+    ASSERT_TRUE(inside(editor).flags.midiOutputOpen);
+    ASSERT_TRUE(inside(editor).flags.pluginReady);
     ASSERT_TRUE(Handshake()) << "the editor's output never reached " << peer->PortName();
     setChannel(1);
-    editor->flags.deviceId = 0;
-    editor->flags.localControl = false;
+    inside(editor).flags.deviceId = 0;
+    inside(editor).flags.localControl = false;
   }
   void TearDown() override {
     ActionsTest::TearDown();
@@ -326,7 +326,7 @@ TEST_F(ChangePathTest, SysExKindsSendTheValuesTemplate) {
     SCOPED_TRACE(c.why);
     SetLine(kControlDisplayCC, kUntouched);
     setChannel(c.channelSetting);
-    editor->flags.deviceId = c.deviceId;
+    inside(editor).flags.deviceId = c.deviceId;
     auto action = Make(c.record);
     change(action.get(), c.index, c.value);
     const std::vector<Bytes> sent = Sent();
@@ -368,7 +368,7 @@ TEST_F(ChangePathTest, RepeatedValueSendsNothing) {
 
 TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
   auto action = ThreeValues();
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   SetLine(kControlDisplayName, kUntouched);
   SetLine(kControlDisplayCC, kUntouched);
   change(action.get(), kFilterCutoff, 1);
@@ -386,7 +386,7 @@ TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
   }
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
 
-  editor->flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen = true;
   change(action.get(), kFilterCutoff, 1);
   EXPECT_EQ(Sent(), std::vector<Bytes>{Framed(Param(0x20, 0x01, 0x01, 0x00), 0)});
 }
@@ -394,9 +394,9 @@ TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
 TEST_F(ChangePathTest, NothingHappensBeforeStartUpHasFinished) {
   auto action = ThreeValues();
   SetLine(kControlDisplayCC, kUntouched);
-  editor->flags.pluginReady = false;
+  inside(editor).flags.pluginReady = false;
   change(action.get(), kFilterCutoff, 1);
-  editor->flags.pluginReady = true;
+  inside(editor).flags.pluginReady = true;
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
   EXPECT_EQ(Line(kControlDisplayCC), kUntouched);
   EXPECT_EQ(action->lastValue.load(), -1.0);
@@ -410,9 +410,9 @@ TEST_F(ChangePathTest, SynthesizersOwnValueMovesAndShowsButIsNotSentBack) {
   const double before = control->GetValue();
   SetLine(kControlDisplayCC, kUntouched);
 
-  editor->flags.changeFromHardware = true;
+  inside(editor).flags.changeFromHardware = true;
   change(knob, kFilterCutoff, 27);
-  editor->flags.changeFromHardware = false;
+  inside(editor).flags.changeFromHardware = false;
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
   EXPECT_EQ(Line(kControlDisplayCC), "CC|74");
   EXPECT_DOUBLE_EQ(control->GetValue(), editor->GetParam(kFilterCutoff)->GetNormalized());
@@ -422,9 +422,9 @@ TEST_F(ChangePathTest, SynthesizersOwnValueMovesAndShowsButIsNotSentBack) {
   EXPECT_EQ(Sent(), std::vector<Bytes>{}) << "the synthesizer already holds the value";
 
   auto sysex = ThreeValues();
-  editor->flags.changeFromHardware = true;
+  inside(editor).flags.changeFromHardware = true;
   change(sysex.get(), kFilterCutoff, 2);
-  editor->flags.changeFromHardware = false;
+  inside(editor).flags.changeFromHardware = false;
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
   EXPECT_EQ(Line(kControlDisplayCC), "SysEx");
   EXPECT_EQ(sysex->lastValue.load(), 2.0);
@@ -443,7 +443,7 @@ TEST_F(ChangePathTest, ValueBeingAppliedFromTheSynthesizerIsNotEchoedUnderLocalC
     SCOPED_TRACE(std::to_string(c.applying) + std::to_string(c.local) + std::to_string(c.fromHost));
     auto action = ThreeValues();
     SetLine(kControlDisplayCC, kUntouched);
-    editor->flags.localControl = c.local;
+    inside(editor).flags.localControl = c.local;
     {
       const ChangeOriginScope origin(ChangeOrigin{c.applying, c.fromHost});
       change(action.get(), kFilterCutoff, 1);

@@ -90,7 +90,7 @@ TEST_P(SettingsFiles, EachIsNamedForWhatItIsAndNothingIsWaitedOnOrEmptied) {
   if (existed && S_ISFIFO(before.st_mode)) watchdog = std::make_unique<PipeWatchdog>(SettingsPath().string());
 
   VivivI* plug = Open();
-  EXPECT_EQ(plug->guiScale, 1.0);
+  EXPECT_EQ(inside(plug).guiScale, 1.0);
   EXPECT_EQ(inside(plug).colourScheme, 0);
   const std::string path = SettingsPath().string();
   const bool isFile = std::string(c.fault).empty();
@@ -246,7 +246,7 @@ TEST_P(BankFiles, EachIsSkippedWithALineThatSaysWhatItIsAndNoneIsWaitedOn) {
   EXPECT_FALSE(said("PATCH LIBRARIAN: loaded file " + bank.string())) << all;
   EXPECT_TRUE(said("PATCH LIBRARIAN: loaded file " + (PatchesFolder() / "Good.syx").string())) << all;
   std::vector<std::string> banks;
-  for (const PatchFile* file : plug->patchLibrarian->fileBanks) banks.push_back(file->fileName);
+  for (const PatchFile* file : inside(plug).patchLibrarian->fileBanks) banks.push_back(file->fileName);
   EXPECT_EQ(banks, std::vector<std::string>({"Good.syx"}));
   // It stays as it was.
   struct stat after {};
@@ -289,7 +289,7 @@ TEST_F(HonestFiles, ABankCutShortLoadsWithALineThatSaysSo) {
     for (const std::string& line : LogLines())
       if (line.rfind(loaded, 0) == 0) said.push_back(line.substr(loaded.size()));
     EXPECT_EQ(said, std::vector<std::string>{c.line}) << Lines();
-    ASSERT_EQ(plug->patchLibrarian->fileBanks.size(), 1u);
+    ASSERT_EQ(inside(plug).patchLibrarian->fileBanks.size(), 1u);
     Close();
   }
 }

@@ -28,8 +28,8 @@ class ImportTest : public EditorFixture {
     EditorFixture::SetUp();
     WriteBank("edited.syx", 99, 3);
     Open();
-    Plug()->patchLibrarian->upperBankIndex = 0;
-    Plug()->patchLibrarian->selectedUpperSlot = kSlot;
+    inside(Plug()).patchLibrarian->upperBankIndex = 0;
+    inside(Plug()).patchLibrarian->selectedUpperSlot = kSlot;
   }
   // Imports every sound of image as the slot menu does.
   void import(const Bytes& image, const std::string& fileName, bool older) {
@@ -39,7 +39,7 @@ class ImportTest : public EditorFixture {
     int guard = 0;
     while (Plug()->ReadSysExDataFromPackage(&chunk, pos, fileName, older) > 0) ASSERT_LT(++guard, 100);
   }
-  const LibrarianPatch& slot() const { return Plug()->patchLibrarian->fileBanks[0]->patches[kSlot]; }
+  const LibrarianPatch& slot() const { return inside(Plug()).patchLibrarian->fileBanks[0]->patches[kSlot]; }
 
   static constexpr int kSlot = 5;
 };
@@ -133,7 +133,7 @@ TEST_F(ImportTest, ACategoryChangeKeepsNameAndSoundAndSkipsShortMessages) {
             Bytes(before.messages[0].begin(), before.messages[0].begin() + 75));
 
   // A slot whose message is too short to hold a name is left alone.
-  LibrarianPatch& patch = Plug()->patchLibrarian->fileBanks[0]->patches[kSlot];
+  LibrarianPatch& patch = inside(Plug()).patchLibrarian->fileBanks[0]->patches[kSlot];
   patch.messages[0].resize(80);
   const LibrarianPatch shortOne = patch;
   Plug()->SetCategoryForLibrarianPatch(1);

@@ -28,17 +28,17 @@ class CommandMenusTest : public LibrarianMenusTest {
   void BusyDataThread() {
     SenderJob job;
     job.jobCode = kJobSendArrangement;
-    m_plug->flags.sendGlobalsWithSound = true;
-    ASSERT_TRUE(m_plug->midiManager->postJob(job));
+    inside(m_plug).flags.sendGlobalsWithSound = true;
+    ASSERT_TRUE(inside(m_plug).midiManager->postJob(job));
   }
   // The jobs' pauses end at once (a request then gives up quickly); only
   // while no job runs.
   void FastJobs() {
-    m_plug->midiManager->waitForJobs();
-    m_plug->midiManager->sender->setSleepFunction([](int) {});
+    inside(m_plug).midiManager->waitForJobs();
+    inside(m_plug).midiManager->sender->setSleepFunction([](int) {});
   }
   void TearDown() override {
-    if (m_plug && m_plug->midiManager) m_plug->midiManager->waitForJobs();
+    if (m_plug && inside(m_plug).midiManager) inside(m_plug).midiManager->waitForJobs();
     LibrarianMenusTest::TearDown();
   }
 };
@@ -149,52 +149,54 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
   OpenWithWindow();
   BankEditPopupMenu* menu = Main();
   // No output: nothing is set, nothing posted.
-  m_plug->flags.sendGlobalsWithSound = false;
+  inside(m_plug).flags.sendGlobalsWithSound = false;
   ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
-  EXPECT_FALSE(m_plug->flags.transferHold);
-  EXPECT_FALSE(m_plug->flags.sendGlobalsWithSound);
-  EXPECT_FALSE(m_plug->midiManager->dataThread.isRunning());
+  EXPECT_FALSE(inside(m_plug).flags.transferHold);
+  EXPECT_FALSE(inside(m_plug).flags.sendGlobalsWithSound);
+  EXPECT_FALSE(inside(m_plug).midiManager->dataThread.isRunning());
 
   // Busy: the push is dropped and leaves incoming MIDI open.
-  m_plug->flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen = true;
   BusyDataThread();
-  m_plug->flags.sendGlobalsWithSound = false;
-  m_plug->flags.transferHold = false;
-  ASSERT_TRUE(m_plug->midiManager->dataThread.isRunning());
+  inside(m_plug).flags.sendGlobalsWithSound = false;
+  inside(m_plug).flags.transferHold = false;
+  ASSERT_TRUE(inside(m_plug).midiManager->dataThread.isRunning());
   ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
-  EXPECT_FALSE(m_plug->flags.transferHold);
-  EXPECT_FALSE(m_plug->flags.sendGlobalsWithSound);
-  m_plug->midiManager->waitForJobs();
+  EXPECT_FALSE(inside(m_plug).flags.transferHold);
+  EXPECT_FALSE(inside(m_plug).flags.sendGlobalsWithSound);
+  inside(m_plug).midiManager->waitForJobs();
 
   // Idle: posted, with the globals going out with the sound.
   ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
-  EXPECT_TRUE(m_plug->flags.sendGlobalsWithSound);
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobSendArrangement);
-  EXPECT_FALSE(m_plug->flags.transferHold);  // the job let incoming MIDI in again
+  EXPECT_TRUE(inside(m_plug).flags.sendGlobalsWithSound);
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobSendArrangement);
+  EXPECT_FALSE(inside(m_plug).flags.transferHold);  // the job let incoming MIDI in again
 }
 
 // A sync chosen while another job runs follows that job.
 TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
   OpenWithWindow();
   BankEditPopupMenu* menu = Main();
-  m_plug->flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen = true;
   std::atomic<bool> held{true};  // the running job's pauses last until released
-  m_plug->midiManager->sender->setSleepFunction([&held](int) {
+  inside(m_plug).midiManager->sender->setSleepFunction([&held](int) {
     while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   BusyDataThread();
   ASSERT_TRUE(menu->RunItem({"Sync Current Data from HW"}));  // waits
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobSendArrangement);
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobSendArrangement);
   held = false;
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode,
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
   FastJobs();
   Choose({"Request Patch Data", "from Active Slot to Plug-in GUI"});  // idle
   menu->OnMouseDown(0, 0, nullptr);
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode,
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
 }
 
@@ -224,8 +226,8 @@ TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
       EXPECT_EQ(m_plug->showFileEditMenu(10, 10), 1);
     else
       Main()->OnMouseDown(0, 0, nullptr);
-    m_plug->midiManager->waitForJobs();
-    const SenderJob posted = m_plug->midiManager->postedJob(m_plug->midiManager->dataThread);
+    inside(m_plug).midiManager->waitForJobs();
+    const SenderJob posted = inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread);
     EXPECT_EQ(posted.jobCode, kJobSinglePatchRequest);
     EXPECT_EQ(posted.editBufferRequest, c.editBuffer);
   }
@@ -323,21 +325,23 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
 
   // Initialize Slot while the data thread is busy: it follows the running job.
-  m_plug->flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen = true;
   BusyDataThread();
   Choose({"Initialize Slot"});
   m_plug->showFileEditMenu(10, 10);
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobInitClassicPatch);
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobInitClassicPatch);
   // Idle: the initial sound is asked for the slot; then the editor's sound.
   Choose({"Initialize Slot"});
   m_plug->showFileEditMenu(10, 10);
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobInitClassicPatch);
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobInitClassicPatch);
   Choose({"Get DATA from..", "Plug-in (active patch)"});
   m_plug->showFileEditMenu(10, 10);
-  m_plug->midiManager->waitForJobs();
-  const SenderJob posted = m_plug->midiManager->postedJob(m_plug->midiManager->dataThread);
+  inside(m_plug).midiManager->waitForJobs();
+  const SenderJob posted = inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread);
   EXPECT_EQ(posted.jobCode, kJobSendArrangement);
   EXPECT_TRUE(posted.storeToLibrarian);
 }
@@ -371,14 +375,15 @@ TEST_F(CommandMenusTest, ProgramsAreNumberedOneToNinetyNineInTenSubmenus) {
   EXPECT_EQ(menu->selection, 3);
   EXPECT_EQ(Checked(menu->Menu(3)), std::vector<int>{3});
   ASSERT_TRUE(inside(m_plug).timedSteps.Drain(20000)) << "the request's steps never ran";
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobPartRequest);
 }
 
 TEST_F(CommandMenusTest, InLibrarianModeProgramsAreTheEditedBanksNamesOrTheirNumbers) {
   WriteBank("A.vrn", 99, 2);
   OpenWithWindow();
-  m_plug->flags.librarianMode = true;
+  inside(m_plug).flags.librarianMode = true;
   ProgramNumberPopupMenu* menu = Programs();
   PatchFile& bank = Edited();
   menu->refreshPatchNames(&Library(), m_plug, 0);
@@ -402,7 +407,7 @@ TEST_F(CommandMenusTest, InLibrarianModeProgramsAreTheEditedBanksNamesOrTheirNum
 TEST_F(CommandMenusTest, InLibrarianModeAChosenProgramSelectsItsSlot) {
   WriteBank("A.vrn", 99, 2);
   OpenWithWindow();
-  m_plug->flags.librarianMode = true;
+  inside(m_plug).flags.librarianMode = true;
   Programs()->refreshPatchNames(&Library(), m_plug, 0);
   Choose({"41-50", Edited().patches.at(47).name});
   Programs()->OnMouseDown(0, 0, nullptr);
@@ -424,8 +429,9 @@ TEST_F(CommandMenusTest, TheBankMenuHoldsTheMemoryBank) {
   EXPECT_EQ(Value(kCurrentBank), 0.0);
   EXPECT_EQ(Checked(menu->Root()), std::vector<int>{0});
   ASSERT_TRUE(inside(m_plug).timedSteps.Drain(20000)) << "the request's steps never ran";
-  m_plug->midiManager->waitForJobs();
-  EXPECT_EQ(m_plug->midiManager->postedJob(m_plug->midiManager->dataThread).jobCode, kJobPartRequest);
+  inside(m_plug).midiManager->waitForJobs();
+  EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
+            kJobPartRequest);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class LibrarianGlueTest : public ActionsTest {
     WriteBank("A bank.syx", 99, 0);
     WriteBank("B bank.syx", 99, 5);
   }
-  PatchLibrarian& library() { return *editor->patchLibrarian; }
+  PatchLibrarian& library() { return *inside(editor).patchLibrarian; }
   PatchFile& fileBank(const std::string& name) {
     for (PatchFile* bank : library().fileBanks)
       if (bank->fileName == name) return *bank;
@@ -72,13 +72,13 @@ TEST_F(LibrarianGlueTest, ColumnsShowTheFileCategoryOrSearchBankOfTheirIndex) {
 
   ASSERT_FALSE(library().categoryBanks.empty());
   library().lowerBankIndex = 0;
-  editor->flags.lowerShowsCategories = true;
-  editor->flags.lowerShowsSearch = true;  // category mode wins
+  inside(editor).flags.lowerShowsCategories = true;
+  inside(editor).flags.lowerShowsSearch = true;  // category mode wins
   EXPECT_EQ(editor->librarianBankOfColumn(1), &library().categoryBanks[0]->patches);
   EXPECT_EQ(editor->librarianBankOfColumn(0), &fileBank("B bank.syx").patches)
       << "the upper column ignores modes";
 
-  editor->flags.lowerShowsCategories = false;
+  inside(editor).flags.lowerShowsCategories = false;
   library().createNewSearchPatchFiles("P5");
   ASSERT_FALSE(library().searchBanks.empty());
   EXPECT_EQ(editor->librarianBankOfColumn(1), &library().searchBanks[0]->patches);
@@ -117,7 +117,7 @@ TEST_F(LibrarianGlueTest, CategoryOfASlotOrCategoryUnset) {
 }
 
 TEST_F(LibrarianGlueTest, CategoryOfAColumnWithoutABankChangesNothing) {
-  editor->flags.lowerShowsSearch = true;
+  inside(editor).flags.lowerShowsSearch = true;
   library().lowerBankIndex = static_cast<int>(library().searchBanks.size()) + 3;
   SetLine(kControlDisplayLibCategory, "untouched");
   editor->DisplayLibrarianPatchCategory(1, 1);
@@ -132,9 +132,9 @@ class ProgressOverlayTest : public LibrarianGlueTest {
     ASSERT_NE(inside(editor).progressIndicator, nullptr);
     ASSERT_NE(inside(editor).cancelButtons[0], nullptr);
     ASSERT_NE(inside(editor).cancelButtons[1], nullptr);
-    ASSERT_NE(editor->patchSearchControl, nullptr);
-    ASSERT_NE(editor->searchFieldLayer, nullptr);
-    ASSERT_NE(editor->categoryLimitLayer, nullptr);
+    ASSERT_NE(inside(editor).patchSearchControl, nullptr);
+    ASSERT_NE(inside(editor).searchFieldLayer, nullptr);
+    ASSERT_NE(inside(editor).categoryLimitLayer, nullptr);
   }
   bool overlayShown() {
     return !inside(editor).progressIndicator->IsHidden() &&
@@ -146,57 +146,57 @@ class ProgressOverlayTest : public LibrarianGlueTest {
 TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchComeBack) {
   setParam(kMainTab, 1);
   setParam(kPatchSearch, 1);
-  editor->flags.transferHold = true;
+  inside(editor).flags.transferHold = true;
   editor->DisplayProcessingIndicator(true);
-  EXPECT_FALSE(editor->flags.transferHold);
+  EXPECT_FALSE(inside(editor).flags.transferHold);
   EXPECT_TRUE(overlayShown());
   EXPECT_TRUE(shown(inside(editor).cancelButtons[0]));
   EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_FALSE(editor->searchFieldLayer->visible);
-  EXPECT_FALSE(editor->categoryLimitLayer->visible);
-  EXPECT_TRUE(editor->patchSearchControl->IsGrayed());
+  EXPECT_FALSE(inside(editor).searchFieldLayer->visible);
+  EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
+  EXPECT_TRUE(inside(editor).patchSearchControl->IsGrayed());
 
-  editor->midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->soundDumpExpected = true;
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
   EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
   EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_FALSE(editor->midiManager->soundDumpExpected);
-  EXPECT_TRUE(editor->searchFieldLayer->visible) << "search on: the search field";
-  EXPECT_FALSE(editor->categoryLimitLayer->visible);
-  EXPECT_FALSE(editor->patchSearchControl->IsGrayed());
+  EXPECT_FALSE(inside(editor).midiManager->soundDumpExpected);
+  EXPECT_TRUE(inside(editor).searchFieldLayer->visible) << "search on: the search field";
+  EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
+  EXPECT_FALSE(inside(editor).patchSearchControl->IsGrayed());
 
   setParam(kPatchSearch, 0);
   editor->DisplayProcessingIndicator(true);
   editor->DisplayProcessingIndicator(false);
-  EXPECT_TRUE(editor->categoryLimitLayer->visible) << "search off: the category limit";
+  EXPECT_TRUE(inside(editor).categoryLimitLayer->visible) << "search off: the category limit";
 }
 
 TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLayersStay) {
   setParam(kMainTab, 2);
-  VivivI::hideLayer(editor->searchFieldLayer, false);
-  VivivI::hideLayer(editor->categoryLimitLayer, true);
+  VivivI::hideLayer(inside(editor).searchFieldLayer, false);
+  VivivI::hideLayer(inside(editor).categoryLimitLayer, true);
   editor->DisplayProcessingIndicator(true);
   EXPECT_TRUE(overlayShown());
   EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
   EXPECT_TRUE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_FALSE(editor->patchSearchControl->IsGrayed());
+  EXPECT_FALSE(inside(editor).patchSearchControl->IsGrayed());
 
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
   EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_TRUE(editor->searchFieldLayer->visible);
-  EXPECT_FALSE(editor->categoryLimitLayer->visible);
+  EXPECT_TRUE(inside(editor).searchFieldLayer->visible);
+  EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
 }
 
 TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
-  MIDIMessageManager& manager = *editor->midiManager;
+  MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.libraryPatchRequest.patch.name = "OLD";
   manager.libraryPatchRequest.patch.category = "LEAD";
   manager.libraryPatchRequest.patch.messages.push_back({0xF0, 0xF7});
   manager.soundDumpExpected = true;
   manager.slotStored = true;
-  editor->flags.responseReceived = true;
+  inside(editor).flags.responseReceived = true;
 
   editor->SetLibrarianRequestActive(true);
   EXPECT_TRUE(manager.libraryPatchRequest.requestActive);
@@ -205,23 +205,23 @@ TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   EXPECT_TRUE(manager.libraryPatchRequest.patch.messages.empty());
   EXPECT_FALSE(manager.soundDumpExpected);
   EXPECT_FALSE(manager.slotStored);
-  EXPECT_FALSE(editor->flags.responseReceived);
+  EXPECT_FALSE(inside(editor).flags.responseReceived);
 
   manager.slotStored = true;
-  editor->flags.responseReceived = true;
+  inside(editor).flags.responseReceived = true;
   editor->SetLibrarianRequestActive(false);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
   EXPECT_TRUE(manager.soundDumpExpected);
   EXPECT_FALSE(manager.slotStored);
-  EXPECT_FALSE(editor->flags.responseReceived);
+  EXPECT_FALSE(inside(editor).flags.responseReceived);
 }
 
 TEST_F(LibrarianGlueTest, UnsavedMarkAsksForSaveOrDiscardBeforeAnotherUpperBank) {
-  ControlLayer* leftMenu = editor->librarianMenuLayers[kMenuLeftPatch];
-  MIDIMessageManager& manager = *editor->midiManager;
+  ControlLayer* leftMenu = inside(editor).librarianMenuLayers[kMenuLeftPatch];
+  MIDIMessageManager& manager = *inside(editor).midiManager;
   setParam(kBankEditUnsaved, 0);
   setParam(kDiscardBankData, 1);
-  VivivI::hideLayer(editor->discardChangesLayer, true);
+  VivivI::hideLayer(inside(editor).discardChangesLayer, true);
   VivivI::hideLayer(leftMenu, false);
   manager.libraryPatchRequest.requestActive = true;
   manager.soundDumpExpected = true;
@@ -235,8 +235,8 @@ TEST_F(LibrarianGlueTest, UnsavedMarkAsksForSaveOrDiscardBeforeAnotherUpperBank)
   EXPECT_EQ(Value(kDiscardBankData), 0.0);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
   EXPECT_FALSE(manager.soundDumpExpected);
-  ASSERT_NE(editor->discardChangesLayer, nullptr);
-  EXPECT_TRUE(editor->discardChangesLayer->visible);
+  ASSERT_NE(inside(editor).discardChangesLayer, nullptr);
+  EXPECT_TRUE(inside(editor).discardChangesLayer->visible);
   if (leftMenu) {
     EXPECT_FALSE(leftMenu->visible);
   }

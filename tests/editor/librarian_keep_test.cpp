@@ -28,10 +28,10 @@ class LibrarianKeepTest : public EditorFixture {
     WriteBank("B.vrn", 99, 2);
     WriteBank("C.vrn", 99, 3);
     VivivI* plug = Open();
-    EXPECT_EQ(plug->patchLibrarian->fileBanks.size(), 3u);
-    paramchange::selectBank(*plug, true, Index(plug, "B.vrn"));
-    paramchange::selectBank(*plug, false, Index(plug, "C.vrn"));
-    PatchLibrarian& library = *plug->patchLibrarian;
+    EXPECT_EQ(inside(plug).patchLibrarian->fileBanks.size(), 3u);
+    ParamChangeSteps::selectBank(*plug, true, Index(plug, "B.vrn"));
+    ParamChangeSteps::selectBank(*plug, false, Index(plug, "C.vrn"));
+    PatchLibrarian& library = *inside(plug).patchLibrarian;
     library.fileBanks[static_cast<size_t>(Index(plug, "B.vrn"))]->patches[kEditedSlot] =
         library.fileBanks[static_cast<size_t>(Index(plug, "A.vrn"))]->patches[kCopiedSlot];
     plug->SetLibrarianStatusUnsaved(true);
@@ -39,13 +39,13 @@ class LibrarianKeepTest : public EditorFixture {
   }
 
   static int Index(VivivI* plug, const std::string& file) {
-    const std::vector<PatchFile*>& banks = plug->patchLibrarian->fileBanks;
+    const std::vector<PatchFile*>& banks = inside(plug).patchLibrarian->fileBanks;
     for (size_t i = 0; i < banks.size(); ++i)
       if (banks[i]->fileName == file) return static_cast<int>(i);
     return -1;
   }
   static const PatchFile& Bank(VivivI* plug, bool upper) {
-    const PatchLibrarian& library = *plug->patchLibrarian;
+    const PatchLibrarian& library = *inside(plug).patchLibrarian;
     return *library.fileBanks[static_cast<size_t>(upper ? library.upperBankIndex : library.lowerBankIndex)];
   }
   // A slot's name without the blanks that fill it to 14 characters.
@@ -125,7 +125,7 @@ TEST_F(LibrarianKeepTest, DiscardOfABankWhoseFileIsGoneOpensTheFirstBankAndSaysS
   std::filesystem::remove(PatchesFolder() / "B.vrn");
   plug->GetParam(kDiscardBankData)->Set(1.0);
   plug->OnParamChange(kDiscardBankData);
-  EXPECT_EQ(Bank(plug, true).fileName, plug->patchLibrarian->fileBanks.front()->fileName);
+  EXPECT_EQ(Bank(plug, true).fileName, inside(plug).patchLibrarian->fileBanks.front()->fileName);
   EXPECT_EQ(Bank(plug, false).fileName, "C.vrn");
   Tick();
   EXPECT_EQ(DisplayText(kControlDisplayValue), "B.vrn");
@@ -141,7 +141,8 @@ TEST_F(LibrarianKeepTest, EditsOfABankWhoseFileWentAwayStayABankThatSaveWritesBa
   EXPECT_EQ(SlotName(plug, true, kEditedSlot), copied);
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
   const PatchFile& bank = Bank(plug, true);
-  ASSERT_TRUE(plug->patchLibrarian->saveEditedPatch(bank.folderPath + "/" + bank.fileName, bank.fileName));
+  ASSERT_TRUE(
+      inside(plug).patchLibrarian->saveEditedPatch(bank.folderPath + "/" + bank.fileName, bank.fileName));
   EXPECT_EQ(ReadFile(PatchesFolder() / "B.vrn").size(), 99u * 92u);
 }
 
@@ -164,7 +165,7 @@ TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved)
     VivivI* fresh = Open();
     EXPECT_EQ(Load(fresh, withEdits, size), static_cast<int>(paramsEnd));
     EXPECT_EQ(Value(kBankEditUnsaved), 0.0) << "DISCARD EDIT lit without edits";
-    for (const PatchFile* bank : fresh->patchLibrarian->fileBanks) {
+    for (const PatchFile* bank : inside(fresh).patchLibrarian->fileBanks) {
       if (bank->fileName == "B.vrn") {
         EXPECT_EQ(bank->patches[kEditedSlot].name.substr(0, 5), "P2 3 ");
       }

@@ -29,9 +29,9 @@ class LibrarianMenusTest : public EditorFixture {
 
   template <class T>
   T* Menu(int menu) {
-    return static_cast<T*>(m_plug->librarianMenus[menu]);
+    return static_cast<T*>(inside(m_plug).librarianMenus[menu]);
   }
-  PatchLibrarian& Library() { return *m_plug->patchLibrarian; }
+  PatchLibrarian& Library() { return *inside(m_plug).patchLibrarian; }
   // The index of the file bank of that name and folder; -1 for none.
   int FileBankIndex(const std::string& fileName, const std::string& folderName = "");
   static std::vector<std::string> Texts(const IPopupMenu& menu);

@@ -98,7 +98,7 @@ class LibrarianViewTest : public EditorFixture {
   LibrarianViewControl* OpenList() {
     VivivI* plug = Open();
     view = plug ? plug->librarianView : nullptr;
-    library = plug ? plug->patchLibrarian.get() : nullptr;
+    library = plug ? inside(plug).patchLibrarian.get() : nullptr;
     if (!view || !library) return nullptr;
     // The program number as the program menu gives it its range (0 to 98):
     // the list writes it within that range.
@@ -234,7 +234,7 @@ TEST_F(LibrarianViewTest, ALeftClickSelectsTheRowOfItsColumn) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     Plug()->renameClosed = false;
-    Plug()->flags.librarianRenaming = true;
+    inside(Plug()).flags.librarianRenaming = true;
     Plug()->patchRenameLayer->Hide(false);
     click(c.column, c.row, leftButton());
     EXPECT_EQ(view->selectedUpperRow.load(), c.upper);
@@ -249,7 +249,7 @@ TEST_F(LibrarianViewTest, ALeftClickSelectsTheRowOfItsColumn) {
     const PatchFile& shown = bank(c.column == 0 ? "edited.syx" : "source.syx");
     EXPECT_EQ(DisplayText(kControlDisplayLibCategory), shown.patches[c.row].category);
     EXPECT_TRUE(Plug()->renameClosed);
-    EXPECT_FALSE(Plug()->flags.librarianRenaming);
+    EXPECT_FALSE(inside(Plug()).flags.librarianRenaming);
     EXPECT_TRUE(!Plug()->patchRenameLayer->visible.Load());
   }
 
@@ -293,12 +293,12 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);  // the output is not open: nothing sent
 
   // With the output open the patch goes to the data thread's send job.
-  Plug()->flags.midiOutputOpen = true;
+  inside(Plug()).flags.midiOutputOpen = true;
   const IRECT lower = rowRect(1, 21);
   view->OnMouseDblClick(midX(lower), midY(lower), &left);
   // The send is the next timed step: it runs on the steps' thread.
   ASSERT_TRUE(inside(Plug()).timedSteps.Drain(20000));
-  Plug()->flags.midiOutputOpen = false;
+  inside(Plug()).flags.midiOutputOpen = false;
   EXPECT_EQ(view->selectedLowerRow.load(), 21);
   ASSERT_NE(inside(Plug()).librarianSendPatch, nullptr);
   EXPECT_EQ(inside(Plug()).librarianSendPatch->messages, bank("source.syx").patches[21].messages);
@@ -343,10 +343,10 @@ TEST_F(LibrarianViewTest, AfterALowerClickTheKeysMoveInTheLowerColumnFromTheTop)
   EXPECT_EQ(view->selectedLowerRow.load(), 16);
   // A key also ends a rename.
   Plug()->renameClosed = false;
-  Plug()->flags.librarianRenaming = true;
+  inside(Plug()).flags.librarianRenaming = true;
   view->OnKeyDown(0, 0, KEY_UPARROW);
   EXPECT_TRUE(Plug()->renameClosed);
-  EXPECT_FALSE(Plug()->flags.librarianRenaming);
+  EXPECT_FALSE(inside(Plug()).flags.librarianRenaming);
 }
 
 // ==== Copy and paste ==================================================================
@@ -368,7 +368,7 @@ TEST_F(LibrarianViewTest, PasteStoresTheCopiedPatchIntoTheSlotAndMarksTheBankUns
   EXPECT_EQ(view->selectedUpperRow.load(), 10);
   EXPECT_EQ(value(kBankEditUnsaved), 1);
   EXPECT_EQ(textOf(view->upperRow(10)), source.name);
-  EXPECT_FALSE(Plug()->midiManager->libraryPatchRequest.requestActive);
+  EXPECT_FALSE(inside(Plug()).midiManager->libraryPatchRequest.requestActive);
   // The neighbours are untouched.
   EXPECT_EQ(bank("edited.syx").patches[11].messages, neighbour.messages);
   EXPECT_EQ(bank("edited.syx").patches[11].name, neighbour.name);
@@ -603,7 +603,7 @@ TEST_F(LibrarianViewTest, RenameOpensTheFieldOverASoundAndGrowsAShortBankTo99Onl
     view->renameSlot(0, 0);
     EXPECT_EQ(bank("edited.syx").patches.size(), 99u);
     EXPECT_EQ(!Plug()->patchRenameLayer->visible.Load(), !c.opened);
-    EXPECT_TRUE(Plug()->flags.librarianRenaming);
+    EXPECT_TRUE(inside(Plug()).flags.librarianRenaming);
     EXPECT_FALSE(Plug()->renameClosed);
     if (c.opened) {
       // The name without the blanks that pad it to 14 characters.

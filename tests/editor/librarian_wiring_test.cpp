@@ -229,7 +229,7 @@ TEST_F(LibrarianWiringTest, TheMidiOutFieldOpensNoLibrarianMenu) {
 
 TEST_F(LibrarianWiringTest, TheNumberMenusServeBothPagesAndTheListMenusOnlyTheLibrarian) {
   OpenLibrarianPage();
-  const auto shown = [this](int menu) { return m_plug->librarianMenuLayers[menu]->visible.Load(); };
+  const auto shown = [this](int menu) { return inside(m_plug).librarianMenuLayers[menu]->visible.Load(); };
   for (int tab : {1, 2}) {
     SCOPED_TRACE("tab " + std::to_string(tab));
     m_plug->GetParam(kMainTab)->Set(tab);

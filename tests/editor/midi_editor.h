@@ -24,9 +24,9 @@ class MidiEditor : public HostlessPlug<VivivI> {
   ~MidiEditor() override {
     inside(this).timedSteps.Stop();
     CloseExternalMIDIPorts();
-    if (midiManager) {
-      if (midiManager->sender) midiManager->sender->shutdown();
-      midiManager->waitForJobs();
+    if (inside(this).midiManager) {
+      if (inside(this).midiManager->sender) inside(this).midiManager->sender->shutdown();
+      inside(this).midiManager->waitForJobs();
     }
   }
 

@@ -28,14 +28,14 @@ class MidiIn : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    editor->flags.midiOutputOpen = true;
-    editor->flags.globalAnswerExpected = true;
-    editor->flags.trackIncomingMidi = true;
-    editor->flags.transferHold = false;
-    for (auto& flag : editor->flags.hostFilter) flag = false;
-    for (auto& flag : editor->flags.deviceFilter) flag = false;
-    editor->flags.localControl = true;
-    editor->flags.indicatorLit = 0;
+    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.globalAnswerExpected = true;
+    inside(editor).flags.trackIncomingMidi = true;
+    inside(editor).flags.transferHold = false;
+    for (auto& flag : inside(editor).flags.hostFilter) flag = false;
+    for (auto& flag : inside(editor).flags.deviceFilter) flag = false;
+    inside(editor).flags.localControl = true;
+    inside(editor).flags.indicatorLit = 0;
     setParam(kGlobalMidiChannel, 1);
   }
   void sysex(const Bytes& bytes, bool fromDevice) {
@@ -72,16 +72,16 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
   };
   for (const SysExCase& c : cases) {
     SCOPED_TRACE(c.name);
-    editor->flags.indicatorLit = 0;
-    editor->flags.responseReceived = false;
-    editor->midiManager->slotStored = false;
-    editor->flags.deviceFilter[kFilterSysEx] = c.deviceFilter;
-    editor->flags.hostFilter[kFilterSysEx] = c.hostFilter;
-    editor->flags.trackIncomingMidi = c.track;
-    editor->flags.transferHold = c.hold;
+    inside(editor).flags.indicatorLit = 0;
+    inside(editor).flags.responseReceived = false;
+    inside(editor).midiManager->slotStored = false;
+    inside(editor).flags.deviceFilter[kFilterSysEx] = c.deviceFilter;
+    inside(editor).flags.hostFilter[kFilterSysEx] = c.hostFilter;
+    inside(editor).flags.trackIncomingMidi = c.track;
+    inside(editor).flags.transferHold = c.hold;
     sysex(c.bytes, c.fromDevice);
-    EXPECT_EQ(editor->flags.indicatorLit == 1, c.lights);
-    EXPECT_EQ(editor->flags.responseReceived.load(), c.answers);
+    EXPECT_EQ(inside(editor).flags.indicatorLit == 1, c.lights);
+    EXPECT_EQ(inside(editor).flags.responseReceived.load(), c.answers);
   }
 }
 
@@ -89,16 +89,16 @@ TEST_F(MidiIn, EmptyAndNullSysExAreIgnored) {
   editor->ProcessSysEx(nullptr, true);
   ISysEx empty(0, nullptr, 12);
   editor->ProcessSysEx(&empty, false);
-  EXPECT_EQ(editor->flags.indicatorLit, 0);
-  EXPECT_FALSE(editor->flags.responseReceived);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 0);
+  EXPECT_FALSE(inside(editor).flags.responseReceived);
 }
 
 TEST_F(MidiIn, TwoSysExInARowLightTheIndicatorOnce) {
   sysex(kGlobalDump, true);
-  ASSERT_EQ(editor->flags.indicatorLit, 1);
-  editor->flags.indicatorLitTicks = 12345;
+  ASSERT_EQ(inside(editor).flags.indicatorLit, 1);
+  inside(editor).flags.indicatorLitTicks = 12345;
   sysex(kGlobalDump, true);
-  EXPECT_EQ(editor->flags.indicatorLitTicks, 12345u);
+  EXPECT_EQ(inside(editor).flags.indicatorLitTicks, 12345u);
 }
 
 // ==== Channel messages =======================================================
@@ -119,24 +119,24 @@ TEST_F(MidiIn, HostChannelMessagesReachTheProtocolSystemMessagesDoNot) {
 
 TEST_F(MidiIn, ChannelMessagesWaitWhileASoundIsOnItsWay) {
   IMidiMsg note(0, 0x90, 60, 100);
-  editor->midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->soundDumpExpected = true;
   editor->ProcessMidiMsg(&note, false);
-  editor->midiManager->soundDumpExpected = false;
-  editor->flags.transferHold = true;
+  inside(editor).midiManager->soundDumpExpected = false;
+  inside(editor).flags.transferHold = true;
   editor->ProcessMidiMsg(&note, false);
   EXPECT_TRUE(editor->shortMessages().empty());
   // SysEx still passes while the sound dump is awaited.
-  editor->flags.transferHold = false;
-  editor->midiManager->soundDumpExpected = true;
+  inside(editor).flags.transferHold = false;
+  inside(editor).midiManager->soundDumpExpected = true;
   sysex(kGlobalDump, true);
-  EXPECT_EQ(editor->flags.indicatorLit, 1);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
 }
 
 TEST_F(MidiIn, DeviceMessagesGoBackOutOnlyWithoutLocalControl) {
   IMidiMsg cc(0, 0xB0, 74, 9);
   editor->ProcessMidiMsg(&cc, true);
   EXPECT_TRUE(editor->shortMessages().empty());
-  editor->flags.localControl = false;
+  inside(editor).flags.localControl = false;
   editor->ProcessMidiMsg(&cc, true);
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 74, 9}}));
 }
@@ -147,17 +147,17 @@ class Render : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    editor->flags.midiOutputOpen = true;
-    editor->flags.routeMidiThroughAudioThread = false;
-    editor->flags.clockLoopStarted = true;  // the running clock's own test posts it
-    editor->flags.sendClockPointer = true;
-    editor->midiManager->sender->setSleepFunction([](int) {});
+    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.routeMidiThroughAudioThread = false;
+    inside(editor).flags.clockLoopStarted = true;  // the running clock's own test posts it
+    inside(editor).flags.sendClockPointer = true;
+    inside(editor).midiManager->sender->setSleepFunction([](int) {});
     setParam(kGlobalMidiChannel, 1);
     setParam(kOverrideTempo, 0);
   }
   int postedOn(Poco::Thread& thread) {
-    editor->midiManager->waitForJobs();
-    return editor->midiManager->postedJob(thread).jobCode;
+    inside(editor).midiManager->waitForJobs();
+    return inside(editor).midiManager->postedJob(thread).jobCode;
   }
   int allNotesOffCount() {
     int count = 0;
@@ -195,33 +195,33 @@ TEST_F(Render, TempoSyncSetsTheArpTempoOncePerHostTempo) {
 TEST_F(Render, DirectRouteStartsAndStopsTheClockOnTransportEdges) {
   editor->transportRunning = true;
   editor->render();
-  EXPECT_EQ(postedOn(editor->midiManager->transportThread), kJobStartClock);
+  EXPECT_EQ(postedOn(inside(editor).midiManager->transportThread), kJobStartClock);
   editor->render();  // still running: no second start
   editor->transportRunning = false;
   editor->render();
-  EXPECT_EQ(postedOn(editor->midiManager->transportThread), kJobStopClock);
+  EXPECT_EQ(postedOn(inside(editor).midiManager->transportThread), kJobStopClock);
   EXPECT_EQ(editor->rawMessages(), std::vector<Bytes>({{0xFA}, {0xFC}}));
-  EXPECT_FALSE(editor->flags.transportWasRunning);
+  EXPECT_FALSE(inside(editor).flags.transportWasRunning);
 }
 
 TEST_F(Render, AudioThreadRouteFollowsTheTransportWithoutClockJobs) {
-  editor->flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.routeMidiThroughAudioThread = true;
   editor->transportRunning = true;
   editor->render();
-  EXPECT_TRUE(editor->flags.transportWasRunning);
+  EXPECT_TRUE(inside(editor).flags.transportWasRunning);
   editor->transportRunning = false;
   editor->render();
-  EXPECT_FALSE(editor->flags.transportWasRunning);
-  EXPECT_EQ(postedOn(editor->midiManager->transportThread), kJobNothing);
+  EXPECT_FALSE(inside(editor).flags.transportWasRunning);
+  EXPECT_EQ(postedOn(inside(editor).midiManager->transportThread), kJobNothing);
   EXPECT_TRUE(editor->rawMessages().empty());
 }
 
 TEST_F(Render, NothingHappensWithoutAnOutput) {
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   editor->transportRunning = true;
   editor->render();
-  EXPECT_FALSE(editor->flags.transportWasRunning);
-  EXPECT_EQ(postedOn(editor->midiManager->transportThread), kJobNothing);
+  EXPECT_FALSE(inside(editor).flags.transportWasRunning);
+  EXPECT_EQ(postedOn(inside(editor).midiManager->transportThread), kJobNothing);
 }
 
 TEST_F(Render, ResetOwesOneAllNotesOffSentAtTheFirstStoppedPass) {
@@ -245,7 +245,7 @@ TEST_F(Render, ResetOwesOneAllNotesOffSentAtTheFirstStoppedPass) {
 }
 
 TEST_F(Render, RoutedAllNotesOffAfterResetLeavesThroughTheQueue) {
-  editor->flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.routeMidiThroughAudioThread = true;
   editor->Reset();
   editor->clearSent();
   for (int pass = 0; pass < 3; ++pass) editor->render();
@@ -254,57 +254,57 @@ TEST_F(Render, RoutedAllNotesOffAfterResetLeavesThroughTheQueue) {
 }
 
 TEST_F(Render, DirectRouteDropsWhatIsLeftInTheQueue) {
-  editor->flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.routeMidiThroughAudioThread = true;
   IMidiMsg msg(0, 0xB0, 7, 100);
   editor->MIDIOutRoutingSwitch(&msg);
-  editor->flags.routeMidiThroughAudioThread = false;
+  inside(editor).flags.routeMidiThroughAudioThread = false;
   editor->render();
   EXPECT_TRUE(editor->shortMessages().empty());
   EXPECT_TRUE(inside(editor).midiQueue.Empty());
 }
 
 TEST_F(Render, QueuedMessagesWaitWhileNoOutputIsOpen) {
-  editor->flags.routeMidiThroughAudioThread = true;
-  editor->flags.audioRouteDelay = 0;  // a pass still covers one frame
+  inside(editor).flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.audioRouteDelay = 0;  // a pass still covers one frame
   IMidiMsg msg(0, 0xB0, 7, 100);
   editor->MIDIOutRoutingSwitch(&msg);
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   editor->render();
   EXPECT_EQ(inside(editor).midiQueue.ToDo(), 1);
-  editor->flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen = true;
   editor->render();
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 7, 100}}));
 }
 
 TEST_F(Render, TheIndicatorStaysLitAHundredMillisecondsThenGoesOut) {
   if (!editor->GetGUI()) GTEST_SKIP() << "the editor has no GUI";
-  editor->flags.indicatorLit = 1;
+  inside(editor).flags.indicatorLit = 1;
   const uint32_t litAt = GetTickCount();
-  editor->flags.indicatorLitTicks = litAt;
+  inside(editor).flags.indicatorLitTicks = litAt;
   editor->render();
   // Seen only when the render call came soon enough after the lighting.
   if (GetTickCount() - litAt < 90) {
-    EXPECT_EQ(editor->flags.indicatorLit, 1);
+    EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
   }
 
-  editor->flags.indicatorLitTicks = GetTickCount() - 101;
+  inside(editor).flags.indicatorLitTicks = GetTickCount() - 101;
   editor->render();
-  EXPECT_EQ(editor->flags.indicatorLit, 0);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 0);
 }
 
 TEST_F(Render, TheRunningClockIsPostedOnceAndAgainWhenReArmed) {
-  editor->flags.clockLoopStarted = false;
+  inside(editor).flags.clockLoopStarted = false;
   editor->render();
-  EXPECT_TRUE(editor->flags.clockLoopStarted);
-  editor->midiManager->sender->resetContinuousClock(true);  // ends the loop
-  EXPECT_EQ(postedOn(editor->midiManager->clockThread), kJobContinuousClock);
+  EXPECT_TRUE(inside(editor).flags.clockLoopStarted);
+  inside(editor).midiManager->sender->resetContinuousClock(true);  // ends the loop
+  EXPECT_EQ(postedOn(inside(editor).midiManager->clockThread), kJobContinuousClock);
 }
 
 TEST_F(Render, ARandomisedSoundIsReadBackWhenTheDataThreadIsFree) {
-  editor->flags.readBackPending = true;
+  inside(editor).flags.readBackPending = true;
   editor->render();
-  EXPECT_FALSE(editor->flags.readBackPending);
-  EXPECT_EQ(postedOn(editor->midiManager->dataThread), kJobActiveArrangementRequest);
+  EXPECT_FALSE(inside(editor).flags.readBackPending);
+  EXPECT_EQ(postedOn(inside(editor).midiManager->dataThread), kJobActiveArrangementRequest);
 }
 
 // ==== The MIDI out delay =====================================================
@@ -394,9 +394,9 @@ TEST_F(RenderLog, ResetLogsTheSampleRateAndTheVersionAndShowsTheBuildDate) {
 }
 
 TEST_F(Displays, MidiOutDelayAt44And48Kilohertz) {
-  editor->flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.routeMidiThroughAudioThread = true;
   editor->SetBlockSize(512);
-  editor->flags.audioRouteDelay = 512;
+  inside(editor).flags.audioRouteDelay = 512;
   for (const auto& [rate, text] :
        {std::pair<double, const char*>{44100.0, "11ms|512bfr"}, {48000.0, "10ms|512bfr"}}) {
     editor->SetSampleRate(rate);
@@ -408,11 +408,11 @@ TEST_F(Displays, MidiOutDelayAt44And48Kilohertz) {
 
 TEST_F(Displays, ResetShowsTheEditorAndItsVersionUnlessASoundIsOnItsWay) {
   editor->setDisplayText(kControlDisplayCC, "CC 74");
-  editor->flags.transferHold = true;
+  inside(editor).flags.transferHold = true;
   editor->Reset();
   EXPECT_EQ(shown(kControlDisplayCC), "CC 74");
 
-  editor->flags.transferHold = false;
+  inside(editor).flags.transferHold = false;
   editor->Reset();
   EXPECT_EQ(shown(kControlDisplayName), "Tarnwel VivivI Plug-in");
   EXPECT_EQ(shown(kControlDisplayValue), "v1.1.5");

@@ -23,8 +23,8 @@ class MidiOut : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    editor->flags.midiOutputOpen = true;
-    editor->flags.routeMidiThroughAudioThread = false;
+    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.routeMidiThroughAudioThread = false;
     setParam(kGlobalMidiChannel, 1);
     setParam(kLibSyncTimer, 4);  // the shortest handshake wait, 100 ms
   }
@@ -89,7 +89,7 @@ TEST_F(MidiOut, ChecksumSendRefusesNullShortAndAClosedOutput) {
   EXPECT_EQ(editor->sysexMessages().size(), 1u);
 
   editor->clearSent();
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   Bytes dump(76, 0x01);
   dump.front() = 0xF0;
   dump.back() = 0xF7;
@@ -121,7 +121,7 @@ TEST_F(MidiOut, ProgramChangeIsLimitedToZeroTo99OnTheDeviceChannel) {
 }
 
 TEST_F(MidiOut, ProgramChangeWithoutOutputSendsNothing) {
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   editor->SendProgramChangeCommand(3, 0);
   EXPECT_TRUE(editor->shortMessages().empty());
 }
@@ -149,11 +149,11 @@ TEST_F(MidiOut, BankChangeSelectsTheCurrentPatchAndReportsWhetherItWentOut) {
   settle();
   EXPECT_EQ(editor->shortMessages(),
             std::vector<Bytes>({{0xB2, 123, 0}, {0xB2, 0, 0}, {0xB2, 32, 64}, {0xC2, 42}}));
-  EXPECT_EQ(editor->currentProgram, 42);
+  EXPECT_EQ(inside(editor).currentProgram, 42);
   EXPECT_EQ(inside(editor).partProgram[0], 42);
 
   editor->clearSent();
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   EXPECT_FALSE(editor->BankChangeMessage());
   settle();
   EXPECT_TRUE(editor->shortMessages().empty());
@@ -169,19 +169,19 @@ TEST_F(MidiOut, BankChangeSendsANegativeProgramAsZero) {
 }
 
 TEST_F(MidiOut, DeviceEnquiryIsPostedOnlyWithAnOutputAndNoSoundOnItsWay) {
-  MIDIMessageManager& manager = *editor->midiManager;
+  MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.sender->setSleepFunction([](int) {});
-  editor->flags.transferHold = true;
-  editor->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
+  inside(editor).flags.transferHold = true;
+  inside(editor).flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   editor->sendSysExInitialization();
   settle();
-  EXPECT_TRUE(editor->flags.globalAnswerExpected);
+  EXPECT_TRUE(inside(editor).flags.globalAnswerExpected);
   // The output may lead to another Varno: its settings are read anew.
-  EXPECT_EQ(editor->flags.knownGlobalSettings, 0u);
+  EXPECT_EQ(inside(editor).flags.knownGlobalSettings, 0u);
   manager.waitForJobs();
   EXPECT_EQ(manager.postedJob(manager.dataThread).jobCode, kJobNothing);
 
-  editor->flags.transferHold = false;
+  inside(editor).flags.transferHold = false;
   editor->sendSysExInitialization();
   settle();
   manager.waitForJobs();
@@ -203,15 +203,15 @@ TEST_F(MidiOut, TimerValueFollowsTheLibrarySyncSetting) {
 // ==== Routing ================================================================
 
 TEST_F(MidiOut, RoutedMessagesWaitForTheAudioThreadAndLeaveInOffsetOrder) {
-  editor->flags.routeMidiThroughAudioThread = true;
-  editor->flags.audioRouteDelay = 64;
+  inside(editor).flags.routeMidiThroughAudioThread = true;
+  inside(editor).flags.audioRouteDelay = 64;
   IMidiMsg late(5, 0xB0, 1, 1), early(2, 0xB0, 2, 2), sameAsEarly(2, 0xB0, 3, 3);
   editor->MIDIOutRoutingSwitch(&late);
   editor->MIDIOutRoutingSwitch(&early);
   editor->MIDIOutRoutingSwitch(&sameAsEarly);
   EXPECT_TRUE(editor->shortMessages().empty());
 
-  editor->flags.clockLoopStarted = true;  // no clock job in this test
+  inside(editor).flags.clockLoopStarted = true;  // no clock job in this test
   editor->render();
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 2, 2}, {0xB0, 3, 3}, {0xB0, 1, 1}}));
   EXPECT_TRUE(inside(editor).midiQueue.Empty());
@@ -224,7 +224,7 @@ TEST_F(MidiOut, DirectRouteSendsAtOnceAndClosedOutputSendsNothing) {
   EXPECT_TRUE(inside(editor).midiQueue.Empty());
 
   editor->clearSent();
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   editor->MIDIOutRoutingSwitch(&msg);
   editor->sendMidiMsgAndLog(&msg);
   EXPECT_TRUE(editor->shortMessages().empty());
@@ -271,21 +271,23 @@ TEST_F(MidiOut, MissingControllerValuesSkipParametersWithoutAMapping) {
 // ==== The sound sent back after a program change ==============================
 
 TEST_F(MidiOut, SoundGoesBackOnlyWhenASwitchThatKeepsItIsOn) {
-  editor->midiManager->sender->setSleepFunction([](int) {});
+  inside(editor).midiManager->sender->setSleepFunction([](int) {});
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) setParam(lock, 0);
   setParam(kOverrideTempo, 0);
   setParam(kSectionLockPorta, 1);
   setParam(kSectionLockPitchMod, 1);
   editor->sendPartDataBackToHardware(0);
   settle();
-  editor->midiManager->waitForJobs();
-  EXPECT_EQ(editor->midiManager->postedJob(editor->midiManager->dataThread).jobCode, kJobNothing);
+  inside(editor).midiManager->waitForJobs();
+  EXPECT_EQ(inside(editor).midiManager->postedJob(inside(editor).midiManager->dataThread).jobCode,
+            kJobNothing);
 
   setParam(kSectionLockFilter, 1);
   editor->sendPartDataBackToHardware(0);
   settle();
-  editor->midiManager->waitForJobs();
-  EXPECT_EQ(editor->midiManager->postedJob(editor->midiManager->dataThread).jobCode, kJobSendArrangement);
+  inside(editor).midiManager->waitForJobs();
+  EXPECT_EQ(inside(editor).midiManager->postedJob(inside(editor).midiManager->dataThread).jobCode,
+            kJobSendArrangement);
   // The job sent the sound dump: 76 bytes, F0 3E 0B first.
   bool dumpSent = false;
   for (const Bytes& sysex : editor->sysexMessages())

@@ -57,14 +57,14 @@ TEST_P(PortEventTable, IsSaidInTheStatusLineAndTheLogAndALostPortIsClosed) {
   const PortEventCase& c = GetParam();
   setParam(kDeviceInSelection, 1);
   setParam(kDeviceOutSelection, 1);
-  editor->flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen = true;
   editor->OnExternalMIDIPortEvent(c.event, c.detail);
   EXPECT_EQ(shown(kControlDisplayName), c.status);
   EXPECT_TRUE(logged(c.logLine)) << c.logLine;
   for (int selection : {kDeviceInSelection, kDeviceOutSelection})
     EXPECT_EQ(editor->GetParam(selection)->Value(), selection == c.closedSelection ? 0.0 : 1.0) << selection;
   // Without an output the editor sends nothing more (and says so).
-  EXPECT_EQ(editor->flags.midiOutputOpen.load(), c.closedSelection != kDeviceOutSelection);
+  EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), c.closedSelection != kDeviceOutSelection);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,7 @@ TEST_F(PortEvents, APortChosenButNotFoundIsSaid) {
 TEST_F(PortEvents, AProgramStepLetsTheIncomingSysExInWhileItWaits) {
   setParam(kLibSyncTimer, 3);  // the handshake wait: 500 ms
   setParam(kPatchDown, 1);
-  editor->flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen = true;
   // The step's pauses last until the test lets them end.
   std::mutex gateMutex;
   std::condition_variable gateChanged;

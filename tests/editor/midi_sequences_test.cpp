@@ -71,10 +71,10 @@ class TimedSequences : public MidiEditorTest, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    editor->flags.midiOutputOpen = true;
-    editor->flags.routeMidiThroughAudioThread = false;
+    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.routeMidiThroughAudioThread = false;
     // The request job gives up at once: only its first message counts here.
-    editor->midiManager->sender->setSleepFunction([](int) {});
+    inside(editor).midiManager->sender->setSleepFunction([](int) {});
     setParam(kGlobalMidiChannel, 1);
     setParam(kLibSyncTimer, 4);  // the handshake wait: 100 ms
     setParam(kCurrentPatch, 7);
@@ -136,7 +136,7 @@ TEST_P(TimedSequences, TheCallerKeepsThePlugsLockAndTheWireKeepsItsOrderAndPause
   EXPECT_EQ(intrusions.load(), 0) << "another thread took the lock inside the caller's call";
 
   ASSERT_TRUE(::inside(editor).timedSteps.Drain(20000));
-  editor->midiManager->waitForJobs();
+  ::inside(editor).midiManager->waitForJobs();
   const std::vector<MidiEditor::Sent> sent = editor->sentInOrder();
   ASSERT_GE(sent.size(), c.sent.size());
   for (size_t i = 0; i < c.sent.size(); ++i) {
@@ -198,7 +198,7 @@ TEST_P(TimedSequences, WithoutTheLockTheCallerReturnsBeforeThePausesAndTheWireKe
   EXPECT_LT(editor->sentInOrder().size(), c.sent.size()) << "the call waited for the pauses";
   gate.Open();
   ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
-  editor->midiManager->waitForJobs();
+  inside(editor).midiManager->waitForJobs();
   const std::vector<MidiEditor::Sent> sent = editor->sentInOrder();
   ASSERT_GE(sent.size(), c.sent.size());
   for (size_t i = 0; i < c.sent.size(); ++i) {
@@ -213,18 +213,18 @@ TEST_P(TimedSequences, WithoutTheLockTheCallerReturnsBeforeThePausesAndTheWireKe
 // patch after a pause: the input's thread is back before the pause ends,
 // and the step runs once it has.
 TEST_F(MidiEditorTest, AProgramChangeFromTheUnitInLibrarianModeReturnsBeforeItsPause) {
-  editor->flags.midiOutputOpen = true;
-  editor->flags.librarianMode = true;
-  for (auto& filtered : editor->flags.deviceFilter) filtered = false;
+  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.librarianMode = true;
+  for (auto& filtered : inside(editor).flags.deviceFilter) filtered = false;
   PauseGate gate(inside(editor).timedSteps);
   IMidiMsg program(0, 0xC0, 5, 0);
   editor->ProcessMidiMsg(&program, true);  // as the input's thread calls it, without the lock
-  EXPECT_FALSE(editor->midiManager->soundDumpExpected) << "the step ran before the call returned";
+  EXPECT_FALSE(inside(editor).midiManager->soundDumpExpected) << "the step ran before the call returned";
   EXPECT_TRUE(inside(editor).timedSteps.Busy());
   ASSERT_TRUE(gate.WaitForAPause());
   gate.Open();
   ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
-  EXPECT_TRUE(editor->midiManager->soundDumpExpected) << "the step did not run after its pause";
+  EXPECT_TRUE(inside(editor).midiManager->soundDumpExpected) << "the step did not run after its pause";
   EXPECT_EQ(editor->GetParam(kCurrentPatch)->Value(), 5);
 }
 

@@ -97,7 +97,7 @@ class BankSteppingTest : public ParamsTest {
     ParamsTest::SetUp();
     for (const char* name : {"Bank A.syx", "Bank B.syx", "Bank C.syx"}) WriteBank(name, 99);
     OpenEditorObject();
-    ASSERT_EQ(plug->patchLibrarian->fileBanks.size(), 3u);
+    ASSERT_EQ(inside(plug).patchLibrarian->fileBanks.size(), 3u);
   }
 };
 
@@ -119,18 +119,20 @@ TEST_F(BankSteppingTest, EachButtonStepsItsListAndWrapsAtBothEnds) {
     Change(c.button, 1);
     EXPECT_EQ(Value(c.list), c.to);
     const bool upper = c.list == kPatchSelectionListUpper;
-    EXPECT_EQ(upper ? plug->patchLibrarian->upperBankIndex : plug->patchLibrarian->lowerBankIndex, c.to);
+    EXPECT_EQ(
+        upper ? inside(plug).patchLibrarian->upperBankIndex : inside(plug).patchLibrarian->lowerBankIndex,
+        c.to);
   }
 }
 
 TEST_F(BankSteppingTest, TheEditedBankStaysWhileItHasUnsavedChanges) {
   Set(kPatchSelectionListUpper, 1);
-  plug->patchLibrarian->upperBankIndex = 1;
+  inside(plug).patchLibrarian->upperBankIndex = 1;
   Set(kBankEditUnsaved, 1);
   for (int button : {kLibUpperNextBank, kLibUpperPreviousBank}) {
     Change(button, 1);
     EXPECT_EQ(Value(kPatchSelectionListUpper), 1);
-    EXPECT_EQ(plug->patchLibrarian->upperBankIndex, 1);
+    EXPECT_EQ(inside(plug).patchLibrarian->upperBankIndex, 1);
     EXPECT_EQ(Status(), "Save bank or Discard changes!");
   }
   // The lower list is not being edited: it steps.
@@ -143,17 +145,17 @@ TEST_F(BankSteppingTest, TheEditedBankStaysWhileItHasUnsavedChanges) {
 // category banks, all of them in turn (more than the three file banks).
 TEST_F(BankSteppingTest, TheLowerListStepsThroughTheCategoryBanksItShows) {
   Change(kCategorySelection, 1);
-  ASSERT_TRUE(plug->flags.lowerShowsCategories);
-  const int categories = static_cast<int>(plug->patchLibrarian->categoryBanks.size());
+  ASSERT_TRUE(inside(plug).flags.lowerShowsCategories);
+  const int categories = static_cast<int>(inside(plug).patchLibrarian->categoryBanks.size());
   ASSERT_GT(categories, 3);
   for (int step = 1; step <= categories; ++step) {
     Change(kLibLowerNextBank, 1);
     const int expected = step % categories;
     EXPECT_EQ(Value(kPatchSelectionListLower), expected) << "step " << step;
-    EXPECT_EQ(plug->patchLibrarian->lowerBankIndex, expected) << "step " << step;
+    EXPECT_EQ(inside(plug).patchLibrarian->lowerBankIndex, expected) << "step " << step;
   }
   Change(kLibLowerPreviousBank, 1);
-  EXPECT_EQ(plug->patchLibrarian->lowerBankIndex, categories - 1);
+  EXPECT_EQ(inside(plug).patchLibrarian->lowerBankIndex, categories - 1);
 }
 
 TEST_F(BankSteppingTest, ReleasingAButtonStepsNothing) {
@@ -164,12 +166,12 @@ TEST_F(BankSteppingTest, ReleasingAButtonStepsNothing) {
 
 TEST_F(ParamsTest, AnEmptyLibraryHasNoBankToStepTo) {
   OpenEditorObject();
-  ASSERT_TRUE(plug->patchLibrarian->fileBanks.empty());
+  ASSERT_TRUE(inside(plug).patchLibrarian->fileBanks.empty());
   Change(kLibLowerNextBank, 1);
   Change(kLibUpperPreviousBank, 1);
   EXPECT_EQ(Value(kPatchSelectionListLower), 0);
   EXPECT_EQ(Value(kPatchSelectionListUpper), 0);
-  EXPECT_EQ(plug->patchLibrarian->upperBankIndex, 0);
+  EXPECT_EQ(inside(plug).patchLibrarian->upperBankIndex, 0);
 }
 
 // ---- Triggers -----------------------------------------------------------------------
@@ -319,7 +321,7 @@ TEST_F(ParamsTest, TheArpSyncTriggerSwitchesTheTempoSourceAndNamesItsController)
   OpenEditorObject();
   // With an output (without one the status line asks for it, and nothing
   // else stands beside it).
-  plug->flags.midiOutputOpen = true;
+  inside(plug).flags.midiOutputOpen = true;
   ControlLayer* knob = Layer("arpTempoKnob");
   ControlLayer* syncChoice = Layer("arpTempoSync");
   Set(kArpSyncIndicator, 0);
@@ -387,7 +389,7 @@ class AtThePortTest : public MidiEditorTest {
     editor->getExternalMIDIOutNames();
     int index = 1;
     ASSERT_GT(editor->setExternalMIDIOut(index, synthesizer->PortName()), 0);
-    editor->flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen = true;
     editor->sendToPort = true;
     // A new connection carries events once it is taken in: markers go out
     // until one arrives.
@@ -428,11 +430,11 @@ class AtThePortTest : public MidiEditorTest {
     std::promise<void> done;
     std::future<void> ended = done.get_future();
     std::thread waiter([&] {
-      editor->midiManager->waitForJobs();
+      inside(editor).midiManager->waitForJobs();
       done.set_value();
     });
     const bool inTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!inTime) editor->midiManager->sender->resetContinuousClock(true);
+    if (!inTime) inside(editor).midiManager->sender->resetContinuousClock(true);
     waiter.join();
     EXPECT_TRUE(inTime) << "a job of the editor still ran";
     return inTime;
@@ -790,14 +792,14 @@ TEST_F(MidiSwitchesAtThePortTest, LocalControlIsSentAndKeepsTheSynthesizersNotes
 TEST_F(ParamsTest, TheHostOffsetAndTheArpTempoAreKept) {
   OpenEditorObject();
   Change(kAdjustDAWOffset, 10);
-  EXPECT_EQ(plug->flags.audioRouteDelay, 20 + plug->GetBlockSize());
+  EXPECT_EQ(inside(plug).flags.audioRouteDelay, 20 + plug->GetBlockSize());
 
   Set(kOverrideTempo, 0);
   Change(kArpTempo, 40);
-  EXPECT_EQ(plug->flags.lastArpTempoIndex, 40);
+  EXPECT_EQ(inside(plug).flags.lastArpTempoIndex, 40);
   Set(kOverrideTempo, 1);
   Change(kArpTempo, 50);
-  EXPECT_EQ(plug->flags.lastArpTempoIndex, 40) << "the host's tempo rules";
+  EXPECT_EQ(inside(plug).flags.lastArpTempoIndex, 40) << "the host's tempo rules";
 }
 
 // ---- Program stepping -------------------------------------------------------------
@@ -818,13 +820,13 @@ TEST_F(ParamsTest, ProgramsStepAndWrapAtZeroAndNinetyEight) {
     Set(kCurrentPatch, c.from);
     Change(c.button, 1);
     EXPECT_EQ(Value(kCurrentPatch), c.to);
-    EXPECT_EQ(plug->currentProgram, c.to);
+    EXPECT_EQ(inside(plug).currentProgram, c.to);
   }
 }
 
 TEST_F(ParamsTest, ProgramStepsCountFromTheProgramShown) {
   OpenEditorObject();
-  plug->currentProgram = 3;
+  inside(plug).currentProgram = 3;
   Set(kCurrentPatch, 50);  // a program change from the synthesizer
   Change(kPatchUp, 1);
   EXPECT_EQ(Value(kCurrentPatch), 51);
@@ -845,13 +847,13 @@ TEST_F(ParamsTest, ThePartLockAndAReleasedButtonStepNothing) {
 
 TEST_F(ParamsTest, InLibrarianModeTheSelectedSlotSteps) {
   OpenEditorObject();
-  plug->flags.librarianMode = true;
-  plug->patchLibrarian->selectedUpperSlot = 98;
+  inside(plug).flags.librarianMode = true;
+  inside(plug).patchLibrarian->selectedUpperSlot = 98;
   Change(kPatchUp, 1);
-  EXPECT_EQ(plug->patchLibrarian->selectedUpperSlot, 0);
+  EXPECT_EQ(inside(plug).patchLibrarian->selectedUpperSlot, 0);
   EXPECT_EQ(Value(kCurrentPatch), 0);
   Change(kPatchDown, 1);
-  EXPECT_EQ(plug->patchLibrarian->selectedUpperSlot, 98);
+  EXPECT_EQ(inside(plug).patchLibrarian->selectedUpperSlot, 98);
   EXPECT_EQ(Value(kCurrentPatch), 98);
 }
 
@@ -863,13 +865,13 @@ class SearchTest : public ParamsTest {
     ParamsTest::SetUp();
     WriteBank("Search Bank.syx", 99, 7);
     OpenEditorObject();
-    rightPatchMenu = plug->librarianMenuLayers[kMenuRightPatch];
-    rightSearchMenu = plug->librarianMenuLayers[kMenuRightSearch];
+    rightPatchMenu = inside(plug).librarianMenuLayers[kMenuRightPatch];
+    rightSearchMenu = inside(plug).librarianMenuLayers[kMenuRightSearch];
     ASSERT_NE(rightPatchMenu, nullptr);
     ASSERT_NE(rightSearchMenu, nullptr);
   }
   const PatchFile* FirstResult() const {
-    const auto& banks = plug->patchLibrarian->searchBanks;
+    const auto& banks = inside(plug).patchLibrarian->searchBanks;
     return banks.empty() ? nullptr : banks.front();
   }
   ControlLayer* rightPatchMenu = nullptr;
@@ -878,9 +880,9 @@ class SearchTest : public ParamsTest {
 
 TEST_F(SearchTest, ASearchWithResultsShowsThemInTheLowerList) {
   Search("P7");
-  EXPECT_TRUE(plug->flags.lowerShowsSearch);
+  EXPECT_TRUE(inside(plug).flags.lowerShowsSearch);
   ASSERT_NE(FirstResult(), nullptr);
-  EXPECT_EQ(plug->shownSearchText, "P7");
+  EXPECT_EQ(inside(plug).shownSearchText, "P7");
   EXPECT_EQ(SearchText(), "P7");
   EXPECT_TRUE(Shown(rightSearchMenu));
   EXPECT_FALSE(Shown(rightPatchMenu));
@@ -906,7 +908,7 @@ TEST_F(SearchTest, AnEmptyTextClosesSearchModeQuietly) {
   Search("P7");
   const std::string before = Status();
   Search("");
-  EXPECT_FALSE(plug->flags.lowerShowsSearch);
+  EXPECT_FALSE(inside(plug).flags.lowerShowsSearch);
   EXPECT_EQ(SearchText(), "search...");
   EXPECT_EQ(Status(), before);
   EXPECT_TRUE(Shown(rightPatchMenu));
@@ -916,7 +918,7 @@ TEST_F(SearchTest, AnEmptyTextClosesSearchModeQuietly) {
 // next must still be searched for.
 TEST_F(SearchTest, TheTextTypedAfterTheSearchButtonIsSearchedFor) {
   Change(kPatchSearch, 1);
-  EXPECT_TRUE(plug->flags.lowerShowsSearch);
+  EXPECT_TRUE(inside(plug).flags.lowerShowsSearch);
   EXPECT_TRUE(Shown(Layer("searchField")));
   EXPECT_FALSE(Shown(Layer("categoryLimit")));
   ASSERT_EQ(FirstResult(), nullptr);
@@ -929,14 +931,14 @@ TEST_F(SearchTest, TheTextTypedAfterTheSearchButtonIsSearchedFor) {
   EXPECT_EQ(FirstResult(), result);
   Search("P7 1");
   ASSERT_NE(FirstResult(), nullptr);
-  EXPECT_EQ(plug->shownSearchText, "P7 1");
+  EXPECT_EQ(inside(plug).shownSearchText, "P7 1");
 }
 
 TEST_F(SearchTest, ReleasingTheSearchButtonLeavesSearchMode) {
   Change(kPatchSearch, 1);
   Search("P7");
   Change(kPatchSearch, 0);
-  EXPECT_FALSE(plug->flags.lowerShowsSearch);
+  EXPECT_FALSE(inside(plug).flags.lowerShowsSearch);
   EXPECT_FALSE(Shown(Layer("searchField")));
   EXPECT_TRUE(Shown(Layer("categoryLimit")));
   EXPECT_EQ(SearchText(), "search...");
@@ -952,7 +954,7 @@ TEST_F(ParamsTest, RandomisingOutsideTheMainTabsDoesNothing) {
   OpenEditorObject();
   Set(kMainTab, 0);
   Change(kRandomize, 1);
-  EXPECT_FALSE(plug->flags.readBackPending);
+  EXPECT_FALSE(inside(plug).flags.readBackPending);
   EXPECT_NE(Status(), "Patch Randomized");
 }
 
@@ -964,7 +966,7 @@ TEST_F(ParamsTest, RandomisingKeepsLockedSectionsAndReleasesTheButton) {
   Set(kOscillator1Semitone, 17);
   Change(kRandomize, 1);
   ASSERT_TRUE(inside(plug).timedSteps.Drain(20000)) << "the randomised sound's steps never ran";
-  EXPECT_TRUE(plug->flags.readBackPending);
+  EXPECT_TRUE(inside(plug).flags.readBackPending);
   EXPECT_EQ(Status(), "Patch Randomized");
   EXPECT_EQ(Value(kRandomize), 0);
   EXPECT_EQ(Value(kOscillator1Shape), 1);
@@ -997,7 +999,7 @@ TEST_F(ParamsTest, EachSizeIsWrittenIntoTheSettingsFile) {
     EXPECT_EQ(Status(), "Size changes applied...");
     EXPECT_EQ(Line(kControlDisplayValue), "Reload project!");
   }
-  EXPECT_EQ(plug->guiScale, 1.0);
+  EXPECT_EQ(inside(plug).guiScale, 1.0);
 }
 
 TEST_F(ParamsTest, LeavingTheFirstRunNoticeIsRemembered) {
@@ -1063,19 +1065,19 @@ TEST_F(ParamsTest, TheLibrarianButtonOpensTheLibrarianAndItsReleaseTheSoundEdito
 
 TEST_F(ParamsTest, CategoriesReplaceTheFileBanksAndGreyOutTheSearch) {
   OpenEditorObject();
-  ControlLayer* categoryMenu = plug->librarianMenuLayers[kMenuRightCategory];
-  ControlLayer* patchMenu = plug->librarianMenuLayers[kMenuRightPatch];
-  ASSERT_NE(plug->patchSearchControl, nullptr);
+  ControlLayer* categoryMenu = inside(plug).librarianMenuLayers[kMenuRightCategory];
+  ControlLayer* patchMenu = inside(plug).librarianMenuLayers[kMenuRightPatch];
+  ASSERT_NE(inside(plug).patchSearchControl, nullptr);
   Change(kCategorySelection, 1);
-  EXPECT_TRUE(plug->flags.lowerShowsCategories);
+  EXPECT_TRUE(inside(plug).flags.lowerShowsCategories);
   EXPECT_TRUE(Shown(categoryMenu));
   EXPECT_FALSE(Shown(patchMenu));
-  EXPECT_TRUE(plug->patchSearchControl->IsGrayed());
+  EXPECT_TRUE(inside(plug).patchSearchControl->IsGrayed());
   Change(kCategorySelection, 0);
-  EXPECT_FALSE(plug->flags.lowerShowsCategories);
+  EXPECT_FALSE(inside(plug).flags.lowerShowsCategories);
   EXPECT_FALSE(Shown(categoryMenu));
   EXPECT_TRUE(Shown(patchMenu));
-  EXPECT_FALSE(plug->patchSearchControl->IsGrayed());
+  EXPECT_FALSE(inside(plug).patchSearchControl->IsGrayed());
 }
 
 // ---- Global settings ----------------------------------------------------------------
@@ -1084,24 +1086,24 @@ TEST_F(ParamsTest, CategoriesReplaceTheFileBanksAndGreyOutTheSearch) {
 // carry; a device ID the user gives addresses the Varno's SysEx at once.
 TEST_F(ParamsTest, AGlobalSettingTheUserSetsIsKnownAndANewDeviceIdIsUsedAtOnce) {
   OpenEditorObject();
-  plug->flags.knownGlobalSettings = 0;
+  inside(plug).flags.knownGlobalSettings = 0;
   const int settings[] = {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel,
                           kGlobalDeviceID};
   unsigned known = 0;
   for (const int index : settings) {
     SCOPED_TRACE(index);
-    EXPECT_NE(plug->flags.knownGlobalSettings, VarnoSysEx::kAllGlobalSettings);
+    EXPECT_NE(inside(plug).flags.knownGlobalSettings, VarnoSysEx::kAllGlobalSettings);
     Change(index, 7);
     known |= VarnoSysEx::globalSettingBit(index);
-    EXPECT_EQ(plug->flags.knownGlobalSettings, known);
+    EXPECT_EQ(inside(plug).flags.knownGlobalSettings, known);
   }
-  EXPECT_EQ(plug->flags.knownGlobalSettings, VarnoSysEx::kAllGlobalSettings);
-  EXPECT_EQ(plug->flags.deviceId, 7);
+  EXPECT_EQ(inside(plug).flags.knownGlobalSettings, VarnoSysEx::kAllGlobalSettings);
+  EXPECT_EQ(inside(plug).flags.deviceId, 7);
   EXPECT_EQ(Value(kGlobalDeviceID), 7);
   // Another parameter is no global setting.
-  plug->flags.knownGlobalSettings = 0;
+  inside(plug).flags.knownGlobalSettings = 0;
   Change(kGlobalLocalControl, 0);
-  EXPECT_EQ(plug->flags.knownGlobalSettings, 0u);
+  EXPECT_EQ(inside(plug).flags.knownGlobalSettings, 0u);
 }
 
 // The panel opened before the Varno's own values arrived says so.
@@ -1121,7 +1123,7 @@ TEST_F(ParamsTest, ThePanelOpenedBeforeTheVarnosValuesArrivedSaysSo) {
     // The lines of a control moved before.
     plug->setDisplayText(kControlDisplayName, "Env 1 Trigger");
     plug->setDisplayText(kControlDisplayCC, "CC|59");
-    plug->flags.knownGlobalSettings = c.known;
+    inside(plug).flags.knownGlobalSettings = c.known;
     Change(kGlobalSettings, 1);
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(Line(kControlDisplayCC), "");
@@ -1132,24 +1134,24 @@ TEST_F(ParamsTest, ThePanelOpenedBeforeTheVarnosValuesArrivedSaysSo) {
 
 TEST_F(ParamsTest, NameChangesAndTheSendButtonEndALibrarianRequestAndChooseTheGlobals) {
   OpenEditorObject();
-  MIDIMessageManager* manager = plug->midiManager.get();
+  MIDIMessageManager* manager = inside(plug).midiManager.get();
   for (int index : {kPatchName, kCategoryName}) {
     manager->libraryPatchRequest.requestActive = true;
-    plug->flags.suppressGlobalsDump = false;
+    inside(plug).flags.suppressGlobalsDump = false;
     plug->OnParamChange(index);
     EXPECT_FALSE(manager->libraryPatchRequest.requestActive);
-    EXPECT_TRUE(plug->flags.suppressGlobalsDump);
+    EXPECT_TRUE(inside(plug).flags.suppressGlobalsDump);
   }
   manager->libraryPatchRequest.requestActive = true;
   Change(kPushArrangement, 1);
   EXPECT_FALSE(manager->libraryPatchRequest.requestActive);
-  EXPECT_FALSE(plug->flags.suppressGlobalsDump);
-  EXPECT_TRUE(plug->flags.sendGlobalsWithSound);
+  EXPECT_FALSE(inside(plug).flags.suppressGlobalsDump);
+  EXPECT_TRUE(inside(plug).flags.sendGlobalsWithSound);
 }
 
 TEST_F(ParamsTest, TheSoundRequestSwitchArmsTheDumpOnlyForOne) {
   OpenEditorObject();
-  MIDIMessageManager* manager = plug->midiManager.get();
+  MIDIMessageManager* manager = inside(plug).midiManager.get();
   manager->soundDumpExpected = false;
   Change(kRequestTempData, 1);
   EXPECT_TRUE(manager->soundDumpExpected);
@@ -1161,18 +1163,18 @@ TEST_F(ParamsTest, TheSoundRequestSwitchArmsTheDumpOnlyForOne) {
 
 TEST_F(ParamsTest, TheCancelButtonEndsARunningRequest) {
   OpenEditorObject();
-  plug->midiManager->sender->cancelRequested = false;
+  inside(plug).midiManager->sender->cancelRequested = false;
   Change(kCancelDataRequest, 1);
-  EXPECT_TRUE(plug->midiManager->sender->cancelRequested);
+  EXPECT_TRUE(inside(plug).midiManager->sender->cancelRequested);
 }
 
 TEST_F(ParamsTest, TheOutputSetToOffClosesTheOutputAndStopsTheClock) {
   OpenEditorObject();
-  plug->flags.midiOutputOpen = true;
-  plug->midiManager->sender->clockRunning = true;
+  inside(plug).flags.midiOutputOpen = true;
+  inside(plug).midiManager->sender->clockRunning = true;
   Change(kDeviceOutSelection, 0);
-  EXPECT_FALSE(plug->flags.midiOutputOpen);
-  EXPECT_FALSE(plug->midiManager->sender->clockRunning);
+  EXPECT_FALSE(inside(plug).flags.midiOutputOpen);
+  EXPECT_FALSE(inside(plug).midiManager->sender->clockRunning);
 }
 
 // ---- Slot rename ----------------------------------------------------------------------
@@ -1183,9 +1185,9 @@ class RenameTest : public ParamsTest {
     ParamsTest::SetUp();
     WriteBank("Rename Bank.syx", 99, 3);
     OpenEditorObject();
-    ASSERT_EQ(plug->patchLibrarian->fileBanks.size(), 1u);
-    plug->patchLibrarian->upperBankIndex = 0;
-    plug->patchLibrarian->selectedUpperSlot = 5;
+    ASSERT_EQ(inside(plug).patchLibrarian->fileBanks.size(), 1u);
+    inside(plug).patchLibrarian->upperBankIndex = 0;
+    inside(plug).patchLibrarian->selectedUpperSlot = 5;
     plug->renameClosed = false;
     VivivI::hideLayer(Layer("patchRename"), false);
   }
@@ -1193,7 +1195,7 @@ class RenameTest : public ParamsTest {
     plug->GetParam(kPatchRename)->SetDisplayText(0, text);
     plug->OnParamChange(kPatchRename);
   }
-  const LibrarianPatch& Slot(int slot) { return plug->patchLibrarian->fileBanks[0]->patches[slot]; }
+  const LibrarianPatch& Slot(int slot) { return inside(plug).patchLibrarian->fileBanks[0]->patches[slot]; }
 };
 
 TEST_F(RenameTest, TheNewNameGoesIntoTheSelectedSlotUpperCasedAndCutToFourteen) {
@@ -1212,7 +1214,7 @@ TEST_F(RenameTest, AClosedRenameChangesNoName) {
 }
 
 TEST_F(RenameTest, WithoutASelectedSlotTheRenameEnds) {
-  plug->patchLibrarian->selectedUpperSlot = -1;
+  inside(plug).patchLibrarian->selectedUpperSlot = -1;
   Rename("other");
   EXPECT_TRUE(plug->renameClosed);
   EXPECT_FALSE(Shown(Layer("patchRename")));
@@ -1225,12 +1227,12 @@ TEST_F(ParamsTest, AValueFromTheSynthesizerSwitchesTheLayerGroupOnTheGUIThread) 
   OpenEditorObject();
   ControlLayer* group = GiveLayerGroup(kOscillator1Shape, 3);
   Set(kOscillator1Shape, 2);
-  plug->midiManager->soundDumpExpected = true;
+  inside(plug).midiManager->soundDumpExpected = true;
   std::thread midiInput([&] { plug->OnParamChange2(kOscillator1Shape); });
   midiInput.join();
   EXPECT_EQ(ShownZone(group), -1) << "layers change only on the GUI thread";
-  EXPECT_FALSE(plug->midiManager->soundDumpExpected);
-  EXPECT_FALSE(plug->flags.changeFromHardware);
+  EXPECT_FALSE(inside(plug).midiManager->soundDumpExpected);
+  EXPECT_FALSE(inside(plug).flags.changeFromHardware);
   Tick();
   EXPECT_EQ(ShownZone(group), 2);
   EXPECT_EQ(group->zoneId.Load(), 2);

@@ -166,7 +166,7 @@ class ReadableTextTest : public EditorFixture {
   }
   // Leaves the slot's name empty, so that its row shows its number alone.
   void ClearName(int slot) {
-    PatchLibrarian* library = Plug()->patchLibrarian.get();
+    PatchLibrarian* library = inside(Plug()).patchLibrarian.get();
     for (PatchFile* bank : library->fileBanks)
       if (bank->fileName == "edited.syx") bank->patches[static_cast<size_t>(slot)].name = "";
     Plug()->updatePatchLibrarianView(0);

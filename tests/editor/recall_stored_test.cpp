@@ -85,9 +85,9 @@ void setStoredState(VivivI* plug) {
     }
   };
   setAll(3);
-  plug->patchManager->init();
+  inside(plug).patchManager->init();
   setAll(5);
-  for (int i = 0; i < 3; ++i) plug->patchManager->names[static_cast<size_t>(i)] = kNames[i];
+  for (int i = 0; i < 3; ++i) inside(plug).patchManager->names[static_cast<size_t>(i)] = kNames[i];
 }
 
 class RecallStoredProject : public EditorFixture {
@@ -153,29 +153,31 @@ TEST_F(RecallStoredProject, OpensWithEveryValue) {
   EXPECT_NE(storedSelection(3), patchDefault);
   EXPECT_EQ(plug->GetParam(kBankSelection)->GetNormalized(), storedSelection(2));
   EXPECT_EQ(plug->GetParam(kPatchSelection)->GetNormalized(), storedSelection(3));
-  EXPECT_EQ(plug->patchManager->firstValue, plug->GetParam(kBankSelection)->Int());
-  EXPECT_EQ(plug->patchManager->secondValue, plug->GetParam(kPatchSelection)->Int());
+  EXPECT_EQ(inside(plug).patchManager->firstValue, plug->GetParam(kBankSelection)->Int());
+  EXPECT_EQ(inside(plug).patchManager->secondValue, plug->GetParam(kPatchSelection)->Int());
   EXPECT_EQ(plug->GetParam(kDeviceInSelection)->Value(), 0.0);
   EXPECT_EQ(plug->GetParam(kDeviceOutSelection)->Value(), 0.0);
   // The block: its snapshot, whose values are not the parameters', and names.
-  EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()),
-                                 static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()) +
-                                     plug->patchManager->snapshot.GetSize()),
+  EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()),
+                                 static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()) +
+                                     inside(plug).patchManager->snapshot.GetSize()),
             snapshot);
   ASSERT_EQ(snapshot.size(), static_cast<size_t>(kVersionSize + kStoredParams * 8));
   EXPECT_NE(doubleAt(snapshot, kVersionSize + 8 * kFilterCutoff), storedParam(kFilterCutoff));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(plug->patchManager->names[static_cast<size_t>(i)], kNames[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(inside(plug).patchManager->names[static_cast<size_t>(i)], kNames[i]);
   EXPECT_STREQ(plug->GetParam(kPatchName)->GetDisplayText(0), kNames[0]);
   EXPECT_STREQ(plug->GetParam(kCategoryName)->GetDisplayText(0), kNames[1]);
   // What the recall derives from the values.
-  EXPECT_EQ(plug->flags.deviceId, static_cast<int>(storedParam(kGlobalDeviceID)));
+  EXPECT_EQ(inside(plug).flags.deviceId, static_cast<int>(storedParam(kGlobalDeviceID)));
   for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) {
-    EXPECT_EQ(plug->flags.hostFilter[kind], storedParam(kMIDIFilterDAWCCPassThrough + kind) != 1.0) << kind;
-    EXPECT_EQ(plug->flags.deviceFilter[kind], storedParam(kMIDIFilterHWCCPassThrough + kind) != 1.0) << kind;
+    EXPECT_EQ(inside(plug).flags.hostFilter[kind], storedParam(kMIDIFilterDAWCCPassThrough + kind) != 1.0)
+        << kind;
+    EXPECT_EQ(inside(plug).flags.deviceFilter[kind], storedParam(kMIDIFilterHWCCPassThrough + kind) != 1.0)
+        << kind;
   }
-  EXPECT_EQ(plug->flags.trackIncomingMidi, storedParam(kMIDIFilterTrackIncomingMIDI) == 1.0);
-  EXPECT_EQ(plug->flags.sendClockInfo, storedParam(kSendMIDIClockInfo) == 1.0);
-  EXPECT_EQ(plug->flags.localControl, storedParam(kGlobalLocalControl) != 0.0);
+  EXPECT_EQ(inside(plug).flags.trackIncomingMidi, storedParam(kMIDIFilterTrackIncomingMIDI) == 1.0);
+  EXPECT_EQ(inside(plug).flags.sendClockInfo, storedParam(kSendMIDIClockInfo) == 1.0);
+  EXPECT_EQ(inside(plug).flags.localControl, storedParam(kGlobalLocalControl) != 0.0);
 }
 
 TEST_F(RecallStoredProject, TheSameStateIsWrittenByteForByte) {

@@ -45,7 +45,7 @@ TEST_F(RecallTest, TheShortFormHoldsTheVersionAndParametersUpTo136) {
   chunk.GetDouble(&channel, 4 + kGlobalMidiChannel * 8);
   EXPECT_EQ(channel, plug->GetParam(kGlobalMidiChannel)->Value());
   // The start-up snapshot is that same short form.
-  EXPECT_EQ(plug->patchManager->snapshot.GetSize(), 1100);
+  EXPECT_EQ(inside(plug).patchManager->snapshot.GetSize(), 1100);
 }
 
 TEST_F(RecallTest, AFullChunkReadIntoAFreshEditorGivesTheSameChunkBack) {
@@ -56,34 +56,34 @@ TEST_F(RecallTest, AFullChunkReadIntoAFreshEditorGivesTheSameChunkBack) {
   const int storedId = deviceParam->Int();
   EXPECT_EQ(storedId, 15) << "the device ID's range is the Varno's";
   plug->GetParam(kMIDIFilterDAWCCPassThrough)->Set(0);
-  plug->patchManager->names[0] = "A NAME OF TWENTY CHR";  // written whole, read back as 14
-  plug->patchManager->names[1] = "ARP";                   // read back padded to 14
+  inside(plug).patchManager->names[0] = "A NAME OF TWENTY CHR";  // written whole, read back as 14
+  inside(plug).patchManager->names[1] = "ARP";                   // read back padded to 14
   const std::vector<uint8_t> saved = save(plug);
   Close();
 
   VivivI* fresh = Open();
-  fresh->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
+  inside(fresh).flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   ByteChunk chunk = chunkOf(saved);
   EXPECT_EQ(fresh->UnserializeState(&chunk, 0), chunk.Size());
   // The recalled global settings are the project's: no send writes them to
   // the Varno until its own arrive.
-  EXPECT_EQ(fresh->flags.knownGlobalSettings, 0u);
+  EXPECT_EQ(inside(fresh).flags.knownGlobalSettings, 0u);
   EXPECT_EQ(fresh->GetParam(kFilterCutoff)->Value(), 100);
-  EXPECT_EQ(fresh->flags.deviceId, storedId);
-  EXPECT_TRUE(fresh->flags.hostFilter[kFilterControlChange]);
-  EXPECT_EQ(fresh->patchManager->names[0], "A NAME OF TWEN");
-  EXPECT_EQ(fresh->patchManager->names[1], std::string("ARP") + std::string(11, '\0'));
+  EXPECT_EQ(inside(fresh).flags.deviceId, storedId);
+  EXPECT_TRUE(inside(fresh).flags.hostFilter[kFilterControlChange]);
+  EXPECT_EQ(inside(fresh).patchManager->names[0], "A NAME OF TWEN");
+  EXPECT_EQ(inside(fresh).patchManager->names[1], std::string("ARP") + std::string(11, '\0'));
   EXPECT_STREQ(fresh->GetParam(kPatchName)->GetDisplayText(0), "A NAME OF TWEN");
   // No port of the stored names exists: both stay closed and nothing is sent.
-  EXPECT_FALSE(fresh->flags.midiOutputOpen);
-  EXPECT_FALSE(fresh->flags.transferHold);
-  EXPECT_FALSE(fresh->flags.suppressGlobalsDump);
+  EXPECT_FALSE(inside(fresh).flags.midiOutputOpen);
+  EXPECT_FALSE(inside(fresh).flags.transferHold);
+  EXPECT_FALSE(inside(fresh).flags.suppressGlobalsDump);
 
   // Written again it is the same chunk, but for the names now cut or padded.
   std::vector<uint8_t> again = save(fresh);
   ByteChunk first = chunkOf(saved), second = chunkOf(again);
-  const int firstEnd = fresh->patchManager->loadAllFromChunk(&first, kBlockStart);
-  const int secondEnd = fresh->patchManager->loadAllFromChunk(&second, kBlockStart);
+  const int firstEnd = inside(fresh).patchManager->loadAllFromChunk(&first, kBlockStart);
+  const int secondEnd = inside(fresh).patchManager->loadAllFromChunk(&second, kBlockStart);
   ASSERT_GT(firstEnd, 0);
   ASSERT_GT(secondEnd, 0);
   ASSERT_EQ(saved.size() - firstEnd, again.size() - secondEnd);
@@ -96,10 +96,11 @@ TEST_F(RecallTest, AFullChunkReadIntoAFreshEditorGivesTheSameChunkBack) {
 TEST_F(RecallTest, ADamagedBlockKeepsThePreviousState) {
   VivivI* plug = Open();
   const std::vector<uint8_t> saved = save(plug);
-  plug->patchManager->names[0] = "KEPT";
-  const std::vector<uint8_t> snapshotBefore(static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()),
-                                            static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()) +
-                                                plug->patchManager->snapshot.GetSize());
+  inside(plug).patchManager->names[0] = "KEPT";
+  const std::vector<uint8_t> snapshotBefore(
+      static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()),
+      static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()) +
+          inside(plug).patchManager->snapshot.GetSize());
 
   struct Damage {
     const char* what;
@@ -121,10 +122,10 @@ TEST_F(RecallTest, ADamagedBlockKeepsThePreviousState) {
     SCOPED_TRACE(damage.what);
     ByteChunk chunk = chunkOf(damage.bytes);
     EXPECT_EQ(plug->UnserializeState2(&chunk, 0, true), -1);
-    EXPECT_EQ(plug->patchManager->names[0], "KEPT");
-    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()),
-                                   static_cast<const uint8_t*>(plug->patchManager->snapshot.Get()) +
-                                       plug->patchManager->snapshot.GetSize()),
+    EXPECT_EQ(inside(plug).patchManager->names[0], "KEPT");
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()),
+                                   static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()) +
+                                       inside(plug).patchManager->snapshot.GetSize()),
               snapshotBefore);
   }
   // The editor keeps working: a good chunk is read after the damaged ones.

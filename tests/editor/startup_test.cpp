@@ -144,7 +144,7 @@ TEST_F(StartupTest, WithoutALogFileNoneIsWritten) {
 TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   UseDescriptions(kFullDescription, kSysExDescription);
   VivivI* plug = Open();
-  EXPECT_TRUE(plug->flags.pluginReady);
+  EXPECT_TRUE(inside(plug).flags.pluginReady);
   EXPECT_EQ(plug->NParams(), kNumParams);
   EXPECT_EQ(plug->NAutomatedParams(), 0);
   EXPECT_EQ(Value(kGlobalMidiChannel), 1.0);
@@ -171,16 +171,16 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   const bool hostOn[] = {false, true, false, false, false, false, true};
   const bool deviceOn[] = {false, true, false, false, false, false, false};
   for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) {
-    EXPECT_EQ(plug->flags.hostFilter[kind].load(), hostOn[kind]) << "host kind " << kind;
-    EXPECT_EQ(plug->flags.deviceFilter[kind].load(), deviceOn[kind]) << "device kind " << kind;
+    EXPECT_EQ(inside(plug).flags.hostFilter[kind].load(), hostOn[kind]) << "host kind " << kind;
+    EXPECT_EQ(inside(plug).flags.deviceFilter[kind].load(), deviceOn[kind]) << "device kind " << kind;
   }
-  EXPECT_TRUE(plug->flags.trackIncomingMidi);
-  EXPECT_FALSE(plug->flags.routeMidiThroughAudioThread);
-  EXPECT_FALSE(plug->flags.sendClockPointer);
-  EXPECT_FALSE(plug->flags.sendClockInfo);
-  EXPECT_TRUE(plug->flags.localControl);  // kGlobalLocalControl is on
-  EXPECT_FALSE(plug->flags.midiOutputOpen);
-  EXPECT_FALSE(plug->flags.librarianMode);
+  EXPECT_TRUE(inside(plug).flags.trackIncomingMidi);
+  EXPECT_FALSE(inside(plug).flags.routeMidiThroughAudioThread);
+  EXPECT_FALSE(inside(plug).flags.sendClockPointer);
+  EXPECT_FALSE(inside(plug).flags.sendClockInfo);
+  EXPECT_TRUE(inside(plug).flags.localControl);  // kGlobalLocalControl is on
+  EXPECT_FALSE(inside(plug).flags.midiOutputOpen);
+  EXPECT_FALSE(inside(plug).flags.librarianMode);
 
   // The layers.
   ASSERT_NE(inside(plug).rootLayer, nullptr);
@@ -189,9 +189,9 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   EXPECT_EQ(inside(plug).multiModeMixerLayer->zoneId, -1);
   EXPECT_TRUE(inside(plug).multiModeMixerLayer->subLayers.Get(0)->visible);
   EXPECT_FALSE(inside(plug).multiModeMixerLayer->subLayers.Get(1)->visible);
-  for (ControlLayer* hidden :
-       {plug->syncIndicatorLayer, plug->firstRunLayer, plug->patchRenameLayer, plug->searchFieldLayer,
-        plug->midiFilterSettingsLayer, plug->categoryLimitLayer}) {
+  for (ControlLayer* hidden : {inside(plug).syncIndicatorLayer, inside(plug).firstRunLayer,
+                               plug->patchRenameLayer, inside(plug).searchFieldLayer,
+                               inside(plug).midiFilterSettingsLayer, inside(plug).categoryLimitLayer}) {
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->visible) << hidden->name;
   }
@@ -210,7 +210,7 @@ TEST_F(StartupTest, StartUpLeavesTheEditorOnTheMainTabWithItsFiltersAndFlags) {
   EXPECT_NE(inside(plug).progressIndicator, nullptr);
   EXPECT_NE(inside(plug).cancelButtons[0], nullptr);
   EXPECT_NE(inside(plug).cancelButtons[1], nullptr);
-  EXPECT_NE(plug->midiManager, nullptr);
+  EXPECT_NE(inside(plug).midiManager, nullptr);
 }
 
 TEST_F(StartupTest, TheLibrarianMenuLayersAreAttachedWithTheirIdsAndNames) {
@@ -224,7 +224,7 @@ TEST_F(StartupTest, TheLibrarianMenuLayersAreAttachedWithTheirIdsAndNames) {
                                   {78, "RightSearchPopupMenu"}, {80, "PROGBANKNAMEMENUPROGRAMS"}};
   IGraphics* gui = plug->GetGUI();
   for (int menu = 0; menu < kNumLibrarianMenus; ++menu) {
-    ControlLayer* layer = plug->librarianMenuLayers[menu];
+    ControlLayer* layer = inside(plug).librarianMenuLayers[menu];
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->id, kMenus[menu].id);
     EXPECT_EQ(layer->name, kMenus[menu].name);
@@ -235,13 +235,13 @@ TEST_F(StartupTest, TheLibrarianMenuLayersAreAttachedWithTheirIdsAndNames) {
     for (int i = 0; i < gui->NLayers(); ++i) attached = attached || gui->GetLayer(i) == layer;
     EXPECT_TRUE(attached) << layer->name;
     // The menu alone in its layer, on its rectangle at the GUI scale.
-    ASSERT_NE(plug->librarianMenus[menu], nullptr);
+    ASSERT_NE(inside(plug).librarianMenus[menu], nullptr);
     ASSERT_EQ(layer->controls.GetSize(), 1);
-    EXPECT_EQ(layer->controls.Get(0), plug->librarianMenus[menu]);
-    EXPECT_EQ(plug->librarianMenus[menu]->ParamIdx(), -1);
+    EXPECT_EQ(layer->controls.Get(0), inside(plug).librarianMenus[menu]);
+    EXPECT_EQ(inside(plug).librarianMenus[menu]->ParamIdx(), -1);
   }
   // The category menu's layer shares its name but is not found by it.
-  EXPECT_NE(plug->layerNamed("RightPatchPopupMenu"), plug->librarianMenuLayers[kMenuRightCategory]);
+  EXPECT_NE(plug->layerNamed("RightPatchPopupMenu"), inside(plug).librarianMenuLayers[kMenuRightCategory]);
 }
 
 // ---- The settings file ------------------------------------------------------------
@@ -285,11 +285,11 @@ TEST_P(SettingsTest, TheSettingsFileGivesColourScaleWindowAndFirstRun) {
   UseDescriptions(kFullDescription, kSysExDescription);
   VivivI* plug = Open();
   EXPECT_EQ(inside(plug).colourScheme, c.colour);
-  EXPECT_EQ(plug->guiScale, c.scale);
+  EXPECT_EQ(inside(plug).guiScale, c.scale);
   EXPECT_EQ(plug->GetGUI()->Width(), c.width);
   EXPECT_EQ(plug->GetGUI()->Height(), c.height);
-  ASSERT_NE(plug->firstRunLayer, nullptr);
-  EXPECT_EQ(plug->firstRunLayer->visible, c.firstRunShown);
+  ASSERT_NE(inside(plug).firstRunLayer, nullptr);
+  EXPECT_EQ(inside(plug).firstRunLayer->visible, c.firstRunShown);
   EXPECT_EQ(Value(kUserInterfaceSize), c.interfaceSize);
   // The processing overlay covers the whole window and takes every click in it.
   ASSERT_NE(inside(plug).progressIndicator, nullptr);
@@ -365,7 +365,7 @@ TEST_F(StartupTest, ASettingsFileIsReadWholeAndWhatIsNoSettingIsDroppedWithALogL
     WriteLogFile();
     WriteSettings(c.file);
     VivivI* plug = Open();
-    EXPECT_EQ(plug->settingsLines, c.lines);
+    EXPECT_EQ(inside(plug).settingsLines, c.lines);
     std::vector<std::string> logged;
     const std::string prefix = "SETTINGS: " + SettingsPath().string() + ": ";
     for (const std::string& line : LogLines())
@@ -380,9 +380,9 @@ TEST_F(StartupTest, ASettingsFileIsReadWholeAndWhatIsNoSettingIsDroppedWithALogL
 TEST_F(StartupTest, RewritingTheSettingsKeepsAllFiveLines) {
   WriteSettings("black\nsmall\nno\nspare four\nspare five\n");
   VivivI* plug = Open();
-  EXPECT_EQ(plug->settingsLines[3], "spare four");
-  EXPECT_EQ(plug->settingsLines[4], "spare five");
-  plug->settingsLines[2] = "yes";
+  EXPECT_EQ(inside(plug).settingsLines[3], "spare four");
+  EXPECT_EQ(inside(plug).settingsLines[4], "spare five");
+  inside(plug).settingsLines[2] = "yes";
   ASSERT_TRUE(plug->writeSettingsFile());
   EXPECT_EQ(ReadFile(SettingsPath()), "black\nsmall\nyes\nspare four\nspare five");
 }
@@ -394,10 +394,10 @@ TEST_F(StartupTest, ASettingsFileThatIsAPipeIsNotReadAndNeverWaitedOn) {
   ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
   PipeWatchdog watchdog(SettingsPath().string());
   VivivI* plug = Open();
-  EXPECT_EQ(plug->guiScale, 1.0);
+  EXPECT_EQ(inside(plug).guiScale, 1.0);
   EXPECT_EQ(inside(plug).colourScheme, 0);
   EXPECT_FALSE(plug->settingsFileReadable());
-  plug->settingsLines[1] = "large";
+  inside(plug).settingsLines[1] = "large";
   EXPECT_FALSE(plug->writeSettingsFile());
   EXPECT_FALSE(watchdog.Fired());
   struct stat info {};
@@ -407,7 +407,7 @@ TEST_F(StartupTest, ASettingsFileThatIsAPipeIsNotReadAndNeverWaitedOn) {
 
 TEST_F(StartupTest, WithoutASettingsFileNoneIsWritten) {
   VivivI* plug = Open();
-  plug->settingsLines[1] = "large";
+  inside(plug).settingsLines[1] = "large";
   EXPECT_FALSE(plug->writeSettingsFile());
   EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
@@ -446,7 +446,7 @@ TEST_F(StartupTest, TheBankListsNameEveryBankAndShortenLongNames) {
   WriteBank(longer + ".SYX");  // 50 characters
   WriteLogFile();
   VivivI* plug = Open();
-  const std::vector<PatchFile*>& banks = plug->patchLibrarian->fileBanks;
+  const std::vector<PatchFile*>& banks = inside(plug).patchLibrarian->fileBanks;
   ASSERT_EQ(banks.size(), 3u);
   for (int list : {kPatchSelectionListUpper, kPatchSelectionListLower}) {
     const IParam* param = plug->GetParam(list);
@@ -593,14 +593,14 @@ TEST_P(DescriptionTest, StartUpSkipsWhatIsMissingAndLogsIt) {
   WriteBank("One.vrn");
   UseDescriptions(GetParam().uiconfig, GetParam().sysex);
   VivivI* plug = Open();
-  EXPECT_TRUE(plug->flags.pluginReady);
+  EXPECT_TRUE(inside(plug).flags.pluginReady);
   EXPECT_EQ(StartupLines(), kStartupLines);
   EXPECT_TRUE(Logged("INITIALIZATION: Layer \"searchField\" is missing from the UI description, skipped"));
   EXPECT_TRUE(Logged("INITIALIZATION: No control is bound to parameter 173, skipped"));
   EXPECT_EQ(inside(plug).statusLineControl, nullptr);
   // What start-up made itself is there all the same.
   EXPECT_NE(inside(plug).progressLayer, nullptr);
-  EXPECT_NE(plug->librarianMenuLayers[kMenuProgBankName], nullptr);
+  EXPECT_NE(inside(plug).librarianMenuLayers[kMenuProgBankName], nullptr);
   EXPECT_EQ(plug->GetParam(kPatchSelectionListUpper)->GetNDisplayTexts(), 1);
   plug->setDisplayText(kControlDisplayName, "no line to show it");
   // The window opens and paints.
@@ -616,11 +616,11 @@ TEST_P(DescriptionTest, StartUpSkipsWhatIsMissingAndLogsIt) {
 TEST_F(StartupTest, ClosingWithAJobRunningEndsTheJobBeforeWhatItUsesIsGone) {
   VivivI* plug = Open();
   // The running clock waits for a tempo the host never gives: it runs on.
-  plug->flags.continuousClock = true;
+  inside(plug).flags.continuousClock = true;
   SenderJob job;
   job.jobCode = kJobContinuousClock;
-  ASSERT_TRUE(plug->midiManager->postJob(job));
-  EXPECT_TRUE(plug->midiManager->clockThread.isRunning());
+  ASSERT_TRUE(inside(plug).midiManager->postJob(job));
+  EXPECT_TRUE(inside(plug).midiManager->clockThread.isRunning());
   ViewPane* pane = OpenEditor();
   ASSERT_NE(pane, nullptr);
   Close();  // ASan and LSan watch what follows
@@ -637,8 +637,8 @@ TEST_F(StartupTest, TwoEditorsBuiltAtOnceShareTheDataFolder) {
   second.join();
   for (IModuleBase* plug : made) {
     ASSERT_NE(plug, nullptr);
-    EXPECT_TRUE(static_cast<VivivI*>(plug)->flags.pluginReady);
-    EXPECT_EQ(static_cast<VivivI*>(plug)->patchLibrarian->fileBanks.size(), 1u);
+    EXPECT_TRUE(inside(static_cast<VivivI*>(plug)).flags.pluginReady);
+    EXPECT_EQ(inside(static_cast<VivivI*>(plug)).patchLibrarian->fileBanks.size(), 1u);
   }
   // The last one emptied the log after the other had finished: the lock in
   // MakePlug kept the two start-ups apart.

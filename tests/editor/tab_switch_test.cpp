@@ -41,7 +41,7 @@ class TabSwitchTest : public EditorFixture {
          {"aboutWindow", "syncIndicator", "crossModIndicator", "arpTempoKnob", "arpTempoSync", "arpeggiator",
           "envelopes", "categoryLimit", "searchField", "saveChangesLayer", "discardChangesLayerRight"})
       VivivI::hideLayer(plug->layerNamed(name), false);
-    for (ControlLayer* menu : plug->librarianMenuLayers) VivivI::hideLayer(menu, false);
+    for (ControlLayer* menu : inside(plug).librarianMenuLayers) VivivI::hideLayer(menu, false);
     inside(plug).randomizeControl->GrayOut(true);
   }
 
@@ -95,8 +95,9 @@ TEST_F(TabSwitchTest, AnUnknownTabHidesEveryPageAndStillResetsTheOverlays) {
   // The five menus of the two librarian lists; the program menus are the
   // librarian glue's.
   for (int menu : {kMenuLeftPatch, kMenuRightPatch, kMenuBankEdit, kMenuRightCategory, kMenuRightSearch}) {
-    ASSERT_NE(plug->librarianMenuLayers[menu], nullptr);
-    EXPECT_FALSE(Shown(plug->librarianMenuLayers[menu])) << plug->librarianMenuLayers[menu]->name;
+    ASSERT_NE(inside(plug).librarianMenuLayers[menu], nullptr);
+    EXPECT_FALSE(Shown(inside(plug).librarianMenuLayers[menu]))
+        << inside(plug).librarianMenuLayers[menu]->name;
   }
 }
 
@@ -157,7 +158,7 @@ TEST_F(TabSwitchTest, TheSoundPageShowsTheEnvelopesOrTheArpeggiatorWithItsTempoS
 // ---- The librarian ---------------------------------------------------------------------
 
 TEST_F(TabSwitchTest, TheLibrarianPageOffersSavingAndTheEditedBanksMenuOrItsDiscard) {
-  ControlLayer* leftMenu = plug->librarianMenuLayers[kMenuLeftPatch];
+  ControlLayer* leftMenu = inside(plug).librarianMenuLayers[kMenuLeftPatch];
   Set(kBankEditUnsaved, 0);
   SwitchTo(1);
   EXPECT_TRUE(Shown("saveChangesLayer"));
@@ -171,7 +172,7 @@ TEST_F(TabSwitchTest, TheLibrarianPageOffersSavingAndTheEditedBanksMenuOrItsDisc
 }
 
 TEST_F(TabSwitchTest, TheLibrarianPageFollowsTheLowerListsMode) {
-  ControlLayer* const* menus = plug->librarianMenuLayers.data();
+  ControlLayer* const* menus = inside(plug).librarianMenuLayers.data();
   struct Case {
     bool categories, search;
     bool categoryLimit, searchField;
@@ -184,8 +185,8 @@ TEST_F(TabSwitchTest, TheLibrarianPageFollowsTheLowerListsMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("categories " + std::to_string(c.categories) + ", search " + std::to_string(c.search));
-    plug->flags.lowerShowsCategories = c.categories;
-    plug->flags.lowerShowsSearch = c.search;
+    inside(plug).flags.lowerShowsCategories = c.categories;
+    inside(plug).flags.lowerShowsSearch = c.search;
     SwitchTo(1);
     EXPECT_EQ(Shown("categoryLimit"), c.categoryLimit);
     EXPECT_EQ(Shown("searchField"), c.searchField);

@@ -19,7 +19,7 @@ class ValueDisplayTest : public ActionsTest {
   void SetUp() override {
     ActionsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(editor->flags.pluginReady);
+    ASSERT_TRUE(inside(editor).flags.pluginReady);
     inside(editor).uiConfig->valueLists["lfo1Shape"] = {"SAW", "TRIANGLE"};
     inside(editor).uiConfig->valueLists["arpClockRange"] = {"1/4", "1/8"};
     inside(editor).uiConfig->valueLists["arpTempoValues"] = {"60", "90"};
@@ -136,19 +136,19 @@ TEST_F(ValueDisplayTest, ChangesThatLeaveBothLinesAsTheyWere) {
 }
 
 TEST_F(ValueDisplayTest, NothingIsShownBeforeStartUpHasFinished) {
-  editor->flags.pluginReady = false;
+  inside(editor).flags.pluginReady = false;
   show(kFilterCutoff, 10);
-  editor->flags.pluginReady = true;
+  inside(editor).flags.pluginReady = true;
   EXPECT_EQ(Line(kControlDisplayName), kUntouched);
   EXPECT_EQ(Line(kControlDisplayValue), kUntouched);
 }
 
 TEST_F(ValueDisplayTest, LibraryControlIsShownOnlyWhileHostProgramChangesAreBlocked) {
-  editor->flags.hostFilter[kFilterProgramChange] = false;
+  inside(editor).flags.hostFilter[kFilterProgramChange] = false;
   show(kControlLibrary, 1);
   EXPECT_EQ(Line(kControlDisplayValue), kUntouched);
 
-  editor->flags.hostFilter[kFilterProgramChange] = true;
+  inside(editor).flags.hostFilter[kFilterProgramChange] = true;
   show(kControlLibrary, 1);
   EXPECT_EQ(Line(kControlDisplayValue), "ON");
 }
@@ -177,7 +177,7 @@ TEST_F(ValueDisplayTest, EditorSwitchesAndButtonsShowWords) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("parameter " + std::to_string(c.index) + " value " + std::to_string(c.value));
-    editor->flags.midiOutputOpen = c.output;
+    inside(editor).flags.midiOutputOpen = c.output;
     show(c.index, c.value);
     EXPECT_EQ(Line(kControlDisplayName), c.status);
     EXPECT_EQ(Line(kControlDisplayValue), c.line);

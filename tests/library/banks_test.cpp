@@ -214,8 +214,8 @@ TEST_F(SavingBanks, SaveAsRawImageRecordsTheChosenFile) {
   EXPECT_EQ(editor->panel()->offeredName, "proposed.vrn");
   EXPECT_EQ(editor->panel()->offeredFolder, "/start");
   EXPECT_EQ(editor->panel()->offeredExtensions, "vrn");
-  EXPECT_EQ(editor->patchLibrarian->currentBankFolderName, "Banks");
-  EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "My Bank.vrn");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFolderName, "Banks");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "My Bank.vrn");
   const Bytes written = readBytes(m_dir / "Banks" / "My Bank.vrn");
   ASSERT_EQ(written.size(), 9108u);
   EXPECT_EQ(library().fileBanks[0]->patches.size(), 120u) << "the edited bank keeps every patch";
@@ -237,12 +237,12 @@ TEST_F(SavingBanks, SaveAsStandardMidiFile) {
 }
 
 TEST_F(SavingBanks, CancelledOrFailedSaveAsChangesNothing) {
-  editor->patchLibrarian->currentBankFileName = "before.vrn";
+  inside(editor).patchLibrarian->currentBankFileName = "before.vrn";
   editor->panel()->answer = "";
   EXPECT_FALSE(library().savePatchAs("x.vrn", "", false));
   editor->panel()->answer = (m_dir / "No Folder" / "x.vrn").string();
   EXPECT_FALSE(library().savePatchAs("x.vrn", "", false));
-  EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "before.vrn");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "before.vrn");
   EXPECT_NE(logText().find("could not write file"), std::string::npos);
 }
 
@@ -251,12 +251,12 @@ TEST_F(SavingBanks, OverwriteKeepsTheOldFileWhenTheWriteFails) {
   writeBytes(target, Bytes{1, 2, 3});
   ASSERT_TRUE(library().saveEditedPatch(target.string(), "current.vrn"));
   EXPECT_EQ(std::filesystem::file_size(target), 9108u);
-  EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "current.vrn");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "current.vrn");
 
   // A folder the temporary file cannot be made in: the old file stays.
   const Bytes before = readBytes(target);
   EXPECT_FALSE(library().saveEditedPatch((m_dir / "missing" / "current.vrn").string(), "other.vrn"));
-  EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "current.vrn");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "current.vrn");
   EXPECT_EQ(readBytes(target), before);
   for (const auto& entry : std::filesystem::directory_iterator(m_dir))
     EXPECT_EQ(entry.path().filename().string().find(".current.vrn"), std::string::npos)
@@ -277,7 +277,7 @@ TEST_F(SavingBanks, BankOpenedFromSyxIsOverwrittenInItsOwnFile) {
 
   const std::filesystem::path file = patches() / "old.syx";
   ASSERT_TRUE(library().saveEditedPatch(file.string(), "old.syx"));
-  EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "old.syx");
+  EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "old.syx");
   EXPECT_EQ(std::filesystem::file_size(file), 9108u) << "99 records of 92 bytes, raw";
   EXPECT_FALSE(std::filesystem::exists(patches() / "old.vrn"));
   const Bytes written = readBytes(file);
@@ -295,9 +295,9 @@ TEST_F(SavingBanks, BankOpenedFromSyxIsOverwrittenInItsOwnFile) {
 TEST(SavingWithoutABank, SaversRefuse) {
   LibraryEditor editor;
   editor.panel()->answer = "/tmp/never-written.vrn";
-  EXPECT_FALSE(editor.patchLibrarian->savePatchAs("x", "", false));
+  EXPECT_FALSE(inside(editor).patchLibrarian->savePatchAs("x", "", false));
   EXPECT_EQ(editor.panel()->actions, 0);
-  EXPECT_FALSE(editor.patchLibrarian->saveEditedPatch("/tmp/never-written.vrn", "x.vrn"));
+  EXPECT_FALSE(inside(editor).patchLibrarian->saveEditedPatch("/tmp/never-written.vrn", "x.vrn"));
 }
 
 // An outside reader of Standard MIDI files: Debian's python3-mido. Skipped

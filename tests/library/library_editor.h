@@ -76,7 +76,7 @@ class LibraryFolderTest : public TempFolderTest {
   void SetUp() override;
   std::filesystem::path patches() const { return m_dir / "Patches"; }
   std::filesystem::path converted() const { return m_dir / "Converted Banks"; }
-  PatchLibrarian& library() { return *editor->patchLibrarian; }
+  PatchLibrarian& library() { return *inside(editor).patchLibrarian; }
   void load() { library().loadPatchesFromFilesystem(patches().string()); }
   // File names of the file banks, in list order.
   std::vector<std::string> bankNames();

@@ -240,8 +240,8 @@ TEST(SnapshotBlock, InitTakesTheOwnersShortState) {
   editor.GetParam(kFilterCutoff)->Set(77);
   ByteChunk state;
   ASSERT_TRUE(editor.SerializeState2(&state, false));
-  editor.patchManager->init();
-  ASSERT_EQ(editor.patchManager->snapshot.GetSize(), state.Size());
-  const uint8_t* snapshot = static_cast<const uint8_t*>(editor.patchManager->snapshot.Get());
+  inside(editor).patchManager->init();
+  ASSERT_EQ(inside(editor).patchManager->snapshot.GetSize(), state.Size());
+  const uint8_t* snapshot = static_cast<const uint8_t*>(inside(editor).patchManager->snapshot.Get());
   EXPECT_EQ(Bytes(snapshot, snapshot + state.Size()), bytesOf(state));
 }

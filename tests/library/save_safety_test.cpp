@@ -70,17 +70,17 @@ TEST_F(SaveSafety, OverwriteKeepsLinksPermissionsAndReadOnlyFiles) {
       given = patches() / name;
       fs::create_symlink(real, given);
     }
-    editor->patchLibrarian->currentBankFileName = "before.vrn";
+    inside(editor).patchLibrarian->currentBankFileName = "before.vrn";
 
     EXPECT_EQ(library().saveEditedPatch(given.string(), name), c.saved);
     EXPECT_EQ(fs::is_symlink(given), c.throughLink) << "a link stays a link";
     EXPECT_EQ(modeOf(real), c.mode);
     if (c.saved) {
       EXPECT_EQ(fs::file_size(real), 9108u);
-      EXPECT_EQ(editor->patchLibrarian->currentBankFileName, name);
+      EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, name);
     } else {
       EXPECT_EQ(readBytes(real), old);
-      EXPECT_EQ(editor->patchLibrarian->currentBankFileName, "before.vrn");
+      EXPECT_EQ(inside(editor).patchLibrarian->currentBankFileName, "before.vrn");
       EXPECT_NE(logText().find("could not write file " + given.string() + ": the file is read-only"),
                 std::string::npos);
     }

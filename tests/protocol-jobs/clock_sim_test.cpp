@@ -21,10 +21,10 @@ class ClockOverPorts : public JobsOverPorts {
   void SetUp() override {
     JobsOverPorts::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    editor->flags.sendClockPointer = true;
-    editor->flags.continuousClock = true;
+    inside(editor).flags.sendClockPointer = true;
+    inside(editor).flags.continuousClock = true;
     editor->set(kOverrideTempo, 1);
-    editor->flags.hostTempo = kTempo;
+    inside(editor).flags.hostTempo = kTempo;
     sim->command("records clear");
   }
   void post(int jobCode) {
@@ -81,7 +81,7 @@ TEST_F(ClockOverPorts, StartTicksAtTheTempoThenStopAndNothingAfter) {
 
 #ifndef SIM_OVER_JACK
 TEST_F(ClockOverPorts, WithoutClockOutputStartAndStopSendNothing) {
-  editor->flags.sendClockPointer = false;
+  inside(editor).flags.sendClockPointer = false;
   post(kJobStartClock);
   editor->joinAll();
   post(kJobStopClock);

@@ -9,6 +9,8 @@
 
 class JobEditor : public ProtocolEditor {
  public:
-  explicit JobEditor(bool virtualClock = true) : ProtocolEditor(virtualClock) { flags.midiOutputOpen = true; }
+  explicit JobEditor(bool virtualClock = true) : ProtocolEditor(virtualClock) {
+    inside(this).flags.midiOutputOpen = true;
+  }
   ~JobEditor() override { endCallbacks(); }
 };

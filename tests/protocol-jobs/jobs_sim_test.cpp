@@ -35,7 +35,7 @@ std::map<int, int> storedPrograms(JobEditor& editor) {
 
 TEST_F(JobsOverPorts, EnquiryAtTheRightIdIsAnswered) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
-  editor->flags.globalAnswerExpected = true;
+  inside(editor).flags.globalAnswerExpected = true;
   SenderJob job;
   job.jobCode = kJobDeviceIdEnquiry;
   ASSERT_TRUE(manager().postJob(job));

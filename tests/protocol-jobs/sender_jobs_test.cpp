@@ -38,7 +38,7 @@ void answerAt(JobEditor& editor, int deviceId, std::vector<int> silentPrograms =
     if (request.size() == 5 &&
         std::find(silentPrograms.begin(), silentPrograms.end(), request[4]) != silentPrograms.end())
       return;
-    editor.flags.responseReceived = true;
+    inside(editor).flags.responseReceived = true;
   };
 }
 
@@ -75,7 +75,7 @@ bool shown(const SenderCalls& calls, const std::string& text) {
 
 class SenderJobs : public ::testing::Test {
  protected:
-  MIDIMessageManager& manager() { return *editor.midiManager; }
+  MIDIMessageManager& manager() { return *inside(editor).midiManager; }
   void run(const SenderJob& job) { ASSERT_TRUE(editor.postAndJoin(job)); }
   JobEditor editor;
 };
@@ -215,7 +215,7 @@ TEST_F(SenderJobs, RunOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
   auto answer = editor.onRequest;
   editor.onRequest = [&](const Bytes& request) {
     if (request.size() == 5 && request[2] == 0)
-      slotsAtRequest.push_back(editor.patchLibrarian->selectedUpperSlot);
+      slotsAtRequest.push_back(inside(editor).patchLibrarian->selectedUpperSlot);
     answer(request);
   };
   run([] {
@@ -234,7 +234,7 @@ TEST_F(SenderJobs, RunOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
   EXPECT_EQ(slotsAtRequest.back(), 39);
   EXPECT_TRUE(shown(calls, "CONNECTION TIMED OUT!"));
   EXPECT_FALSE(shown(calls, "Data request completed!")) << "one program timed out";
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 0);
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 0);
 }
 
 TEST_F(SenderJobs, CancelInTheMiddleOfARunStopsIt) {
@@ -255,7 +255,7 @@ TEST_F(SenderJobs, CancelInTheMiddleOfARunStopsIt) {
   EXPECT_EQ(editor.value(kDiscardBankData), 1);
   const std::vector<int> changes = editor.calls().paramChanges;
   EXPECT_NE(std::find(changes.begin(), changes.end(), kDiscardBankData), changes.end());
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 0);
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 0);
 }
 
 TEST_F(SenderJobs, CancelGivenBeforeTheJobHasNoEffect) {
@@ -306,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(SenderJobs, EnquiryJob, ::testing::ValuesIn(kEnquiries)
 
 TEST_F(SenderJobs, CurrentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) {
   answerEnquiryWithGlobals(editor);
-  editor.flags.suppressGlobalsDump = false;
-  editor.flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
+  inside(editor).flags.suppressGlobalsDump = false;
+  inside(editor).flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   editor.set(kOscillator1Semitone, 0);
   editor.set(kGlobalMasterTune, 10);  // stale: the Varno holds 13 by now
   editor.set(kGlobalDeviceID, 3);
@@ -329,11 +329,11 @@ TEST_F(SenderJobs, CurrentSoundGoesOutWithItsChecksumAfterTheGlobalsReadAfresh) 
   for (const Bytes& raw : editor.rawSends())
     if (raw.size() == 3 && raw[0] == 0xB2) controllers.push_back(raw[1]);
   EXPECT_EQ(controllers, (std::vector<int>{34, 38, 44, 41, 40}));
-  EXPECT_TRUE(editor.flags.suppressGlobalsDump);
+  EXPECT_TRUE(inside(editor).flags.suppressGlobalsDump);
   // The names the project keeps: the patch name in its slot, the category
   // text in the category's.
-  EXPECT_EQ(editor.patchManager->names[0], "Set Name");
-  EXPECT_EQ(editor.patchManager->names[1], "BASS");
+  EXPECT_EQ(inside(editor).patchManager->names[0], "Set Name");
+  EXPECT_EQ(inside(editor).patchManager->names[1], "BASS");
   EXPECT_EQ(editor.virtualTime, editor.getTimerValue() + 1000 + 400 + 200);
 }
 
@@ -361,9 +361,9 @@ TEST_F(SenderJobs, TheGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead)
       editor.onRequest = nullptr;
     const size_t sentBefore = editor.sent().size();
     const long long timeBefore = editor.virtualTime;
-    editor.flags.knownGlobalSettings = c.known;
-    editor.flags.sendGlobalsWithSound = true;
-    editor.flags.suppressGlobalsDump = false;
+    inside(editor).flags.knownGlobalSettings = c.known;
+    inside(editor).flags.sendGlobalsWithSound = true;
+    inside(editor).flags.suppressGlobalsDump = false;
     run(jobOf(kJobSendArrangement));
     const std::vector<Bytes> all = editor.sent();
     const std::vector<Bytes> sent(all.begin() + static_cast<long>(sentBefore), all.end());
@@ -374,7 +374,7 @@ TEST_F(SenderJobs, TheGlobalDumpGoesWithTheSoundOnlyOnceTheVarnoAnsweredItsRead)
       EXPECT_EQ(sent[1], kUnitGlobalDump);
     }
     EXPECT_EQ(editor.virtualTime - timeBefore, c.answers ? wait + 1000 + 400 + 200 : 10 * wait + 200);
-    EXPECT_EQ(editor.flags.suppressGlobalsDump, c.answers);
+    EXPECT_EQ(inside(editor).flags.suppressGlobalsDump, c.answers);
     if (!c.answers) {
       EXPECT_EQ(editor.statusTexts().back(), "Global settings not read");
     }
@@ -403,12 +403,12 @@ TEST_F(SenderJobs, TheGlobalDumpOnItsOwnFollowsTheSameRule) {
   for (const unsigned known : {0u, VarnoSysEx::kAllGlobalSettings}) {
     SCOPED_TRACE(known);
     const size_t sentBefore = editor.sent().size();
-    editor.flags.knownGlobalSettings = known;
-    editor.flags.suppressGlobalsDump = false;
+    inside(editor).flags.knownGlobalSettings = known;
+    inside(editor).flags.suppressGlobalsDump = false;
     editor.sender().sendGlobalToDevice(0);
     const bool sent = known == VarnoSysEx::kAllGlobalSettings;
     EXPECT_EQ(editor.sent().size() - sentBefore, sent ? 1u : 0u);
-    EXPECT_EQ(editor.flags.suppressGlobalsDump, sent);
+    EXPECT_EQ(inside(editor).flags.suppressGlobalsDump, sent);
   }
 }
 
@@ -505,7 +505,7 @@ TEST_F(SenderJobs, InitSoundIsStoredIntoTheSelectedSlot) {
 // Without an output nothing goes out and each job says so; the librarian
 // patch still reaches the editor's controls, the bank store ends at once.
 TEST_F(SenderJobs, SendsWithoutAnOutputOnlySaySo) {
-  editor.flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   const LibrarianPatch patch = patchWithDump(0x11);
   SenderJob job = jobOf(kJobSendLibrarianPatch);
   job.librarianPatch = &patch;
@@ -561,31 +561,31 @@ TEST(ClockInterval, TempoToInterval) {
 TEST_F(SenderJobs, ClockWithoutTempoGivesUpAfterElevenSleeps) {
   for (const char* text : {"0", "1", "fast"}) {
     inside(editor).uiConfig->valueLists["tempoValues"] = Values(128, text);
-    editor.flags.continuousClock = true;
+    inside(editor).flags.continuousClock = true;
     editor.virtualTime = 0;
     run(jobOf(kJobContinuousClock));
     EXPECT_EQ(editor.virtualTime, 11000) << text;
-    EXPECT_FALSE(editor.flags.continuousClock);
+    EXPECT_FALSE(inside(editor).flags.continuousClock);
     EXPECT_EQ(editor.statusTexts().back(), "Unable to get DAW Tempo");
   }
   EXPECT_TRUE(editor.rawSends().empty());
 }
 
 TEST_F(SenderJobs, StartAndStopFollowTheClockOutputFlag) {
-  editor.flags.sendClockPointer = false;
+  inside(editor).flags.sendClockPointer = false;
   run(jobOf(kJobStartClock));
   run(jobOf(kJobStopClock));
   EXPECT_TRUE(editor.rawSends().empty());
-  editor.flags.sendClockPointer = true;
+  inside(editor).flags.sendClockPointer = true;
   run(jobOf(kJobStartClock));
   run(jobOf(kJobStopClock));
   EXPECT_EQ(editor.rawSends(), (std::vector<Bytes>{{0xFA}, {0xFC}}));
 }
 
 TEST_F(SenderJobs, RunningClockTicksUntilStoppedAndNeverAfter) {
-  editor.flags.continuousClock = true;
+  inside(editor).flags.continuousClock = true;
   editor.set(kOverrideTempo, 1);
-  editor.flags.hostTempo = 300;
+  inside(editor).flags.hostTempo = 300;
   editor.sender().resetContinuousClock(false);
   ASSERT_TRUE(manager().postJob(jobOf(kJobContinuousClock)));
   while (editor.rawSends().size() < 5) Poco::Thread::yield();
@@ -605,12 +605,12 @@ TEST(SenderTeardown, RunningJobsEndWhenTheEditorGoes) {
   editor->set(kLibSyncTimer, 3);
   SenderJob run = jobOf(kJobAllPatchRequest);
   run.requestCount = 99;
-  ASSERT_TRUE(editor->midiManager->postJob(run));
-  editor->flags.continuousClock = true;
+  ASSERT_TRUE(inside(editor).midiManager->postJob(run));
+  inside(editor).flags.continuousClock = true;
   editor->set(kOverrideTempo, 1);
-  editor->flags.hostTempo = 120;
-  editor->midiManager->sender->resetContinuousClock(false);
-  ASSERT_TRUE(editor->midiManager->postJob(jobOf(kJobContinuousClock)));
+  inside(editor).flags.hostTempo = 120;
+  inside(editor).midiManager->sender->resetContinuousClock(false);
+  ASSERT_TRUE(inside(editor).midiManager->postJob(jobOf(kJobContinuousClock)));
   editor.reset();  // would take minutes if the jobs ran on
 }
 

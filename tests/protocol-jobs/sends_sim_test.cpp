@@ -55,12 +55,12 @@ class SendsOverPorts : public JobsOverPorts {
 };
 
 TEST_F(SendsOverPorts, CurrentSoundGoesOutAfterTheGlobalsWithItsChecksum) {
-  editor->flags.suppressGlobalsDump = false;  // as after a project recall
+  inside(editor).flags.suppressGlobalsDump = false;  // as after a project recall
   // The send reads the Varno's global settings first: its pauses last until
   // the Varno's answer is in (a guard of some seconds against a hang).
-  const unsigned before = editor->flags.globalDumpsRead;
+  const unsigned before = inside(editor).flags.globalDumpsRead;
   editor->sender().setSleepFunction([this, before](int) {
-    for (int i = 0; i < 5000 && editor->flags.globalDumpsRead == before; ++i)
+    for (int i = 0; i < 5000 && inside(editor).flags.globalDumpsRead == before; ++i)
       std::this_thread::sleep_for(1ms);
   });
   editor->set(kCurrentPatch, 7);
@@ -102,7 +102,8 @@ LibrarianPatch patchOf(Bytes dump) {
 TEST_F(SendsOverPorts, GlobalSettingsArriveAsTheEditorHoldsThem) {
   sim->command("records clear");
   editor->sender().setSleepFunction([](int) {});
-  editor->flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;  // the Varno's global dump arrived
+  inside(editor).flags.knownGlobalSettings =
+      VarnoSysEx::kAllGlobalSettings;  // the Varno's global dump arrived
   editor->sender().sendGlobalToDevice(0);
   const std::vector<SimRecord> globals = received("global-dump", 1);
   ASSERT_EQ(globals.size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(SendsOverPorts, GlobalSettingsArriveAsTheEditorHoldsThem) {
   const Bytes expected = {0xF0, 0x3E, 0x0B, kSimDeviceId, 0x08};
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), globals[0].bytes.begin()));
   EXPECT_EQ(globals[0].bytes[9], kSimDeviceId);
-  EXPECT_TRUE(editor->flags.suppressGlobalsDump);
+  EXPECT_TRUE(inside(editor).flags.suppressGlobalsDump);
 }
 
 // A librarian patch goes to the edit buffer with the editor's device ID,
@@ -148,7 +149,7 @@ TEST_F(SendsOverPorts, WithoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
   shortPauses();
   int off = 0;
   editor->setExternalMIDIOut(off, "OFF");
-  editor->flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   sim->command("records clear");
   const Bytes stored = simDump("12");
   const LibrarianPatch patch = patchOf(stored);

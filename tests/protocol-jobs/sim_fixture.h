@@ -67,7 +67,7 @@ class JobsOverPorts : public ::testing::Test {
     }
   }
 
-  MIDIMessageManager& manager() { return *editor->midiManager; }
+  MIDIMessageManager& manager() { return *inside(editor).midiManager; }
   std::vector<std::string> statusTexts() { return editor->statusTexts(); }
   bool shown(const std::string& text) {
     const std::vector<std::string> texts = statusTexts();

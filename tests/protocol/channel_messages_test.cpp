@@ -37,17 +37,17 @@ class BlockingJob : public Poco::Runnable {
 class ChannelMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    editor.flags.midiOutputOpen = true;
-    editor.flags.localControl = false;
+    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.localControl = false;
     // Every kind passes from both sources unless a test filters it.
     for (int kind = 0; kind < kNumMidiFilterKinds; ++kind)
-      editor.flags.hostFilter[kind] = editor.flags.deviceFilter[kind] = false;
+      inside(editor).flags.hostFilter[kind] = inside(editor).flags.deviceFilter[kind] = false;
     // Jobs run on a clock that never waits: an unanswered request ends at once.
     manager().sender->setSleepFunction([](int) {});
   }
   void fromDevice(IMidiMsg msg) { manager().ProcessMidiMsgFromDevice(&msg); }
   void fromHost(IMidiMsg msg, int argument = 0) { manager().ProcessMidiMsgFromDAW(&msg, argument); }
-  MIDIMessageManager& manager() { return *editor.midiManager; }
+  MIDIMessageManager& manager() { return *inside(editor).midiManager; }
   // The short messages that went out to the synthesizer, in order.
   std::vector<std::array<uint8_t, 3>> routed() const {
     std::vector<std::array<uint8_t, 3>> messages;
@@ -78,10 +78,10 @@ TEST_F(ChannelMessages, FiltersDropTheirKindFromTheirSource) {
     for (bool host : {false, true}) {
       editor.clearCalls();
       const size_t before = routed().size();
-      (host ? editor.flags.hostFilter : editor.flags.deviceFilter)[c.kind] = true;
+      (host ? inside(editor).flags.hostFilter : inside(editor).flags.deviceFilter)[c.kind] = true;
       host ? fromHost(msg) : fromDevice(msg);
       EXPECT_EQ(routed().size(), before) << c.why << (host ? " from the host" : " from the device");
-      (host ? editor.flags.hostFilter : editor.flags.deviceFilter)[c.kind] = false;
+      (host ? inside(editor).flags.hostFilter : inside(editor).flags.deviceFilter)[c.kind] = false;
       host ? fromHost(msg) : fromDevice(msg);
       EXPECT_EQ(routed().size(), before + 1) << c.why << (host ? " from the host" : " from the device");
     }
@@ -89,16 +89,16 @@ TEST_F(ChannelMessages, FiltersDropTheirKindFromTheirSource) {
 }
 
 TEST_F(ChannelMessages, DeviceInputPassesOnOnlyWhileLocalControlIsClear) {
-  editor.flags.localControl = true;
+  inside(editor).flags.localControl = true;
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   EXPECT_TRUE(routed().empty());
-  editor.flags.localControl = false;
+  inside(editor).flags.localControl = false;
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   EXPECT_EQ(routed().size(), 1u);
 }
 
 TEST_F(ChannelMessages, HostMidiIsIgnoredWithoutAnOutput) {
-  editor.flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen = false;
   fromHost(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   fromHost(channelMessage(IMidiMsg::kProgramChange, 0, 5));
   EXPECT_TRUE(editor.rawSends().empty()) << "neither passed on nor sent as a program change";
@@ -135,8 +135,8 @@ TEST_F(ChannelMessages, SemitoneControllersSetTheValueAndTheOctaveIndicator) {
 // turns a knob on the GUI's: under local control the unit's values are not
 // echoed, and the user's changes all go out, however the two interleave.
 TEST_F(ChannelMessages, EveryChangeOfTheUsersLeavesWhileTheUnitsControlChangesComeIn) {
-  editor.flags.localControl = true;
-  editor.flags.pluginReady = true;
+  inside(editor).flags.localControl = true;
+  inside(editor).flags.pluginReady = true;
   editor.addCCControl(kOscillator1Semitone, 0, 32, 0);
   constexpr uint8_t kUserController = 74;
   ControlAction knob(kActionCC);
@@ -194,25 +194,25 @@ TEST_F(ChannelMessages, HostValuesAreNotDecoded) {
 TEST_F(ChannelMessages, AFreshEditorHoldsLocalControlOnAndEchoesNoPanelMove) {
   ProtocolEditor fresh;
   EXPECT_EQ(fresh.value(kGlobalLocalControl), 1);
-  EXPECT_TRUE(fresh.flags.localControl);
-  fresh.flags.midiOutputOpen = true;
-  for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) fresh.flags.deviceFilter[kind] = false;
+  EXPECT_TRUE(inside(fresh).flags.localControl);
+  inside(fresh).flags.midiOutputOpen = true;
+  for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) inside(fresh).flags.deviceFilter[kind] = false;
   IMidiMsg cutoff = channelMessage(IMidiMsg::kControlChange, 0, 74, 100);
-  fresh.midiManager->ProcessMidiMsgFromDevice(&cutoff);
+  inside(fresh).midiManager->ProcessMidiMsgFromDevice(&cutoff);
   IMidiMsg note = channelMessage(IMidiMsg::kNoteOn, 0, 60, 100);
-  fresh.midiManager->ProcessMidiMsgFromDevice(&note);
+  inside(fresh).midiManager->ProcessMidiMsgFromDevice(&note);
   EXPECT_EQ(fresh.value(kFilterCutoff), 100);
   EXPECT_TRUE(fresh.rawSends().empty()) << "nothing goes back to the Varno";
 }
 
 TEST_F(ChannelMessages, LocalControlFollowsItsController) {
   editor.addCCControl(kGlobalLocalControl, 0, 122, 0);
-  editor.flags.localControl = true;
+  inside(editor).flags.localControl = true;
   fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 122, 0));
-  EXPECT_FALSE(editor.flags.localControl);
+  EXPECT_FALSE(inside(editor).flags.localControl);
   EXPECT_EQ(editor.value(kGlobalLocalControl), 0);
   fromDevice(channelMessage(IMidiMsg::kControlChange, 0, 122, 127));
-  EXPECT_TRUE(editor.flags.localControl);
+  EXPECT_TRUE(inside(editor).flags.localControl);
   EXPECT_EQ(editor.value(kGlobalLocalControl), 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ChannelMessages, DeviceProgramChangeRequestsTheSound) {
   EXPECT_EQ(manager().postedJob(manager().dataThread).partProgram, 98);
   EXPECT_TRUE(manager().postedJob(manager().dataThread).requestEnabled);
   EXPECT_EQ(editor.sent().front(), (std::vector<unsigned char>{0xF0, 0x3E, 0x0B, 0x00, 0x41, 98, 0xF7}));
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 98);
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 98);
   EXPECT_TRUE(routed().empty()) << "the program change is not passed on";
   EXPECT_NE(manager().lastProgramChangeTime, 0u);
 
@@ -259,28 +259,28 @@ TEST_F(ChannelMessages, DeviceProgramChangeRequestsTheSound) {
 
 TEST_F(ChannelMessages, PartLockOnlyUpdatesTheProgramValue) {
   editor.set(kPartLock, 1.0);
-  editor.patchLibrarian->selectedUpperSlot = 3;
+  inside(editor).patchLibrarian->selectedUpperSlot = 3;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
   EXPECT_EQ(editor.value(kCurrentPatch), 12);
   EXPECT_FALSE(manager().soundDumpExpected);
   EXPECT_FALSE(manager().dataThread.isRunning());
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 3) << "the librarian selects nothing";
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3) << "the librarian selects nothing";
   EXPECT_EQ(manager().lastProgramChangeTime, 0u);
 }
 
 TEST_F(ChannelMessages, FilteredProgramChangeOnlyUpdatesTheProgramValue) {
-  editor.flags.deviceFilter[kFilterProgramChange] = true;
-  editor.patchLibrarian->selectedUpperSlot = 3;
+  inside(editor).flags.deviceFilter[kFilterProgramChange] = true;
+  inside(editor).patchLibrarian->selectedUpperSlot = 3;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
   EXPECT_EQ(editor.value(kCurrentPatch), 12);
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 3);
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3);
 }
 
 TEST_F(ChannelMessages, BusyDataThreadDropsTheRequestButSelects) {
   BlockingJob job;
   manager().dataThread.start(job);
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 33));
-  EXPECT_EQ(editor.patchLibrarian->selectedUpperSlot, 33);
+  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 33);
   EXPECT_EQ(manager().postedJob(manager().dataThread).jobCode, kJobNothing) << "nothing was posted";
   job.release.set();
   manager().dataThread.join();
@@ -294,7 +294,7 @@ TEST_F(ChannelMessages, ProgramChangeInLibrarianModeSendsTheLibrarianPatch) {
   record.resize(92, 0x20);
   record[91] = 0xF7;
   editor.bank(0)[4].messages.push_back(record);
-  editor.flags.librarianMode = true;
+  inside(editor).flags.librarianMode = true;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 4));
   editor.joinAll();
   EXPECT_EQ(manager().postedJob(manager().dataThread).jobCode, kJobSendLibrarianPatch) << "no sound request";
@@ -320,27 +320,27 @@ TEST_F(ChannelMessages, HostProgramChangeGoesToTheSynthesizerToo) {
 // ---- Activity indicator ----
 
 TEST_F(ChannelMessages, ActivityIndicatorLightsOnTheSynthesizersChannel) {
-  editor.flags.indicatorLit = 0;
+  inside(editor).flags.indicatorLit = 0;
   editor.set(kGlobalMidiChannel, 3);  // MIDI channel 3: channel index 2
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 5, 60, 1));
-  EXPECT_EQ(editor.flags.indicatorLit, 0);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 0);
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 2, 60, 1));
-  EXPECT_EQ(editor.flags.indicatorLit, 1);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
   EXPECT_EQ(editor.value(kMIDILed), 1);
 
-  editor.flags.indicatorLit = 0;
+  inside(editor).flags.indicatorLit = 0;
   editor.set(kMIDILed, 0);
   editor.set(kGlobalMidiChannel, 0);  // omni: channel index 0
   fromHost(channelMessage(IMidiMsg::kPitchWheel, 0, 0, 64));
-  EXPECT_EQ(editor.flags.indicatorLit, 1);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
 
   // Not tracked, input lights nothing (kept local, so that no output on the
   // synthesizer's channel lights it either).
-  editor.flags.indicatorLit = 0;
-  editor.flags.trackIncomingMidi = false;
-  editor.flags.localControl = true;
+  inside(editor).flags.indicatorLit = 0;
+  inside(editor).flags.trackIncomingMidi = false;
+  inside(editor).flags.localControl = true;
   fromDevice(channelMessage(IMidiMsg::kNoteOn, 0, 60, 1));
-  EXPECT_EQ(editor.flags.indicatorLit, 0);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 0);
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ ProtocolEditor::ProtocolEditor(bool virtualClock) {
     auto bank = std::make_unique<PatchFile>();
     bank->fileName = column ? "lower.syx" : "upper.syx";
     bank->patches.resize(PatchFile::kSlots);
-    patchLibrarian->fileBanks.push_back(std::move(bank));
+    inside(this).patchLibrarian->fileBanks.push_back(std::move(bank));
   }
-  patchLibrarian->upperBankIndex = static_cast<int>(patchLibrarian->fileBanks.size()) - 2;
-  patchLibrarian->lowerBankIndex = patchLibrarian->upperBankIndex + 1;
-  mBankAtStart = patchLibrarian->fileBanks[static_cast<size_t>(patchLibrarian->upperBankIndex)]->patches;
+  inside(this).patchLibrarian->upperBankIndex = static_cast<int>(inside(this).patchLibrarian->fileBanks.size()) - 2;
+  inside(this).patchLibrarian->lowerBankIndex = inside(this).patchLibrarian->upperBankIndex + 1;
+  mBankAtStart = inside(this).patchLibrarian->fileBanks[static_cast<size_t>(inside(this).patchLibrarian->upperBankIndex)]->patches;
   if (virtualClock)
     sender().setSleepFunction([this](int ms) {
       virtualTime += ms;
@@ -66,7 +66,7 @@ void ProtocolEditor::endCallbacks() {
   inside(this).timedSteps.Stop();
   CloseExternalMIDIPorts();
   sender().shutdown();
-  midiManager->waitForJobs();
+  inside(this).midiManager->waitForJobs();
 }
 
 // ---- Controls ----------------------------------------------------------------
@@ -195,9 +195,11 @@ std::vector<std::chrono::steady_clock::time_point> ProtocolEditor::clockTickTime
 
 std::vector<std::pair<int, LibrarianPatch>> ProtocolEditor::storedPatches() const {
   std::vector<std::pair<int, LibrarianPatch>> stored;
-  const size_t upper = static_cast<size_t>(patchLibrarian->upperBankIndex);
-  if (upper >= patchLibrarian->fileBanks.size()) return stored;  // the banks were read again
-  const std::vector<LibrarianPatch>& slots = patchLibrarian->fileBanks[upper]->patches;
+  // Read only: the access point hands out the field as the plug-in holds it.
+  const PatchLibrarian& library = *inside(const_cast<ProtocolEditor*>(this)).patchLibrarian;
+  const size_t upper = static_cast<size_t>(library.upperBankIndex);
+  if (upper >= library.fileBanks.size()) return stored;  // the banks were read again
+  const std::vector<LibrarianPatch>& slots = library.fileBanks[upper]->patches;
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     const bool same = slot < mBankAtStart.size() && slots[slot].messages == mBankAtStart[slot].messages &&
                       slots[slot].name == mBankAtStart[slot].name;
@@ -269,8 +271,8 @@ std::string ProtocolEditor::categoryShownNow() {
 
 bool ProtocolEditor::jobsRunning() {
   // The timed steps too: a sequence's steps post jobs after their pauses.
-  return midiManager->dataThread.isRunning() || midiManager->transportThread.isRunning() ||
-         midiManager->clockThread.isRunning() || inside(this).timedSteps.Busy();
+  return inside(this).midiManager->dataThread.isRunning() || inside(this).midiManager->transportThread.isRunning() ||
+         inside(this).midiManager->clockThread.isRunning() || inside(this).timedSteps.Busy();
 }
 
 void ProtocolEditor::pauseForWatcher() {
@@ -286,7 +288,7 @@ bool ProtocolEditor::postAndJoin(const SenderJob& job) {
     std::lock_guard<std::mutex> lock(mWatchMutex);
     mServing = true;
   }
-  if (!midiManager->postJob(job)) {
+  if (!inside(this).midiManager->postJob(job)) {
     {
       std::lock_guard<std::mutex> lock(mWatchMutex);
       mServing = false;
@@ -324,6 +326,6 @@ void ProtocolEditor::joinAll() {
     mServing = false;
   }
   mWatchChanged.notify_all();
-  midiManager->waitForJobs();
+  inside(this).midiManager->waitForJobs();
   watch();
 }

@@ -88,7 +88,7 @@ class ProtocolEditor : public HostlessEditor<> {
   std::vector<std::pair<int, LibrarianPatch>> storedBeforeDiscard() const;
   // The bank the upper (0) or lower (1) list shows.
   std::vector<LibrarianPatch>& bank(int column) {
-    return patchLibrarian->fileBanks.at(column ? 1 : 0)->patches;
+    return inside(this).patchLibrarian->fileBanks.at(column ? 1 : 0)->patches;
   }
 
   // ---- What the window shows ----
@@ -109,7 +109,7 @@ class ProtocolEditor : public HostlessEditor<> {
   void watch();
 
   // ---- Jobs ----
-  MIDIMessageSender& sender() { return *midiManager->sender; }
+  MIDIMessageSender& sender() { return *inside(this).midiManager->sender; }
   // Waits until no worker thread runs, watching the window meanwhile (at
   // every pause of a job on the virtual clock).
   void joinAll();

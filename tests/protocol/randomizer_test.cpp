@@ -18,7 +18,7 @@ using namespace VarnoSysEx;
 
 class Randomizer : public ::testing::Test {
  protected:
-  MIDIMessageManager& manager() { return *editor.midiManager; }
+  MIDIMessageManager& manager() { return *inside(editor).midiManager; }
   ProtocolEditor editor;
 };
 
@@ -29,10 +29,10 @@ TEST_F(Randomizer, EveryValueStaysInRangeAndLocksHold) {
     ProtocolEditor fresh;
     const int lock = kSectionLockOsc1 + round % kNumSectionLocks;
     fresh.set(lock, 1.0);
-    for (int& value : fresh.midiManager->randomValues) value = byte(random);
+    for (int& value : inside(fresh).midiManager->randomValues) value = byte(random);
     std::vector<double> before;
     for (int i = 0; i < kNumParams; ++i) before.push_back(fresh.value(i));
-    fresh.midiManager->randomizePatchSettings(0);
+    inside(fresh).midiManager->randomizePatchSettings(0);
     for (int byteIndex = kFirstSoundByte; byteIndex <= kLastSoundByte; ++byteIndex) {
       const SoundDumpByte& row = *soundDumpByte(byteIndex);
       const IParam* param = fresh.GetParam(row.parameter);
@@ -49,7 +49,7 @@ TEST_F(Randomizer, EveryValueStaysInRangeAndLocksHold) {
 
 TEST_F(Randomizer, UnlockedSoundTakesTheFoldedBytes) {
   for (int byteIndex = kFirstSoundByte; byteIndex <= kLastSoundByte; ++byteIndex)
-    editor.midiManager->randomValues[byteIndex] = 200;
+    inside(editor).midiManager->randomValues[byteIndex] = 200;
   manager().randomizePatchSettings(0);
   EXPECT_EQ(editor.value(kFilterCutoff), 73);
   EXPECT_EQ(editor.value(kOscillator2Sync), 0) << "parity of 200";
@@ -67,7 +67,7 @@ TEST_F(Randomizer, RandomisedSoundLetsEverySoundControlSendItsNextValue) {
       ++mapped;
     }
   ASSERT_GT(mapped, 60);
-  editor.midiManager->randomValues.fill(99);
+  inside(editor).midiManager->randomValues.fill(99);
   manager().randomizePatchSettings(0);
   for (int index = 0; index < kNumAutomatedParams; ++index)
     if (const ControlAction* action = editor.GetParam(index)->GetControlAction()) {

@@ -65,18 +65,18 @@ class ReceiveSysEx : public ::testing::Test {
  protected:
   void SetUp() override {
     editor.set(kGlobalDeviceID, 2);
-    editor.flags.deviceId = 2;
+    inside(editor).flags.deviceId = 2;
   }
   void receive(const Bytes& bytes, bool fromDevice = true) {
     ISysEx sysex(0, bytes.data(), static_cast<int32_t>(bytes.size()));
     manager().ProcessSysEx(&sysex, fromDevice);
   }
-  MIDIMessageManager& manager() { return *editor.midiManager; }
+  MIDIMessageManager& manager() { return *inside(editor).midiManager; }
   EditorState state() {
     EditorState s;
     for (int i = 0; i < kNumParams; ++i) s.values.push_back(editor.value(i));
-    s.deviceId = editor.flags.deviceId;
-    s.names = editor.patchManager->names;
+    s.deviceId = inside(editor).flags.deviceId;
+    s.names = inside(editor).patchManager->names;
     s.stored = editor.storedPatches().size();
     return s;
   }
@@ -115,9 +115,9 @@ TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
   for (const auto& c : kCases) {
     ProtocolEditor fresh;
     fresh.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
-    MIDIMessageManager& m = *fresh.midiManager;
+    MIDIMessageManager& m = *inside(fresh).midiManager;
     m.soundDumpExpected = c.soundExpected;
-    fresh.flags.globalAnswerExpected = c.globalExpected;
+    inside(fresh).flags.globalAnswerExpected = c.globalExpected;
     if (c.librarianActive) m.libraryPatchRequest.arm();
     fresh.set(kGlobalMasterTune, 10);
     ISysEx sysex(0, c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
@@ -160,13 +160,13 @@ TEST_F(ReceiveSysEx, SoundDumpSetsEveryParameterOfTheTable) {
     EXPECT_EQ(editor.value(row.parameter), expected) << "byte " << row.byteIndex;
   }
   EXPECT_EQ(editor.GetParam(kPatchName)->GetDisplayText(0), std::string("REQUESTED"));
-  EXPECT_EQ(editor.patchManager->names[0], "REQUESTED");
+  EXPECT_EQ(inside(editor).patchManager->names[0], "REQUESTED");
   const EditorCalls calls = editor.calls();
   EXPECT_EQ(editor.categoriesShown(), std::vector<std::string>{"NONE"});
   ASSERT_FALSE(calls.paramChanges.empty());
   EXPECT_EQ(calls.paramChanges.front(), kMainTab);
   EXPECT_TRUE(manager().slotStored);
-  EXPECT_EQ(editor.flags.deviceId, 5) << "the device ID is adopted from the dump";
+  EXPECT_EQ(inside(editor).flags.deviceId, 5) << "the device ID is adopted from the dump";
   EXPECT_EQ(editor.value(kGlobalDeviceID), 5);
   // The global settings panel's field shows the ID in use.
   const IControl* field = editor.firstControlOf(kGlobalDeviceID);
@@ -234,7 +234,7 @@ TEST_F(ReceiveSysEx, EachSectionLockKeepsItsBytes) {
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) {
     ProtocolEditor fresh;
     fresh.set(lock, 1.0);
-    fresh.midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->soundDumpExpected = true;
     // From their lowest values every byte of the dump below is a change.
     for (const SoundDumpByte& row : kSoundDumpTable)
       fresh.set(row.parameter, fresh.GetParam(row.parameter)->GetMin());
@@ -242,7 +242,7 @@ TEST_F(ReceiveSysEx, EachSectionLockKeepsItsBytes) {
     for (int i = 0; i < kNumParams; ++i) before.push_back(fresh.value(i));
     const Bytes dump = soundDump(0, 11);  // every byte decodes above 0
     ISysEx sysex(0, dump.data(), static_cast<int32_t>(dump.size()));
-    fresh.midiManager->ProcessSysEx(&sysex, true);
+    inside(fresh).midiManager->ProcessSysEx(&sysex, true);
     const std::set<int>& section = kSections.at(lock);
     for (const SoundDumpByte& row : kSoundDumpTable) {
       const bool unchanged = fresh.value(row.parameter) == before[row.parameter];
@@ -269,8 +269,8 @@ TEST_F(ReceiveSysEx, NamedDumpWithCategory) {
   dump[91] = 0xF7;
   receive(dump);
   EXPECT_EQ(editor.GetParam(kPatchName)->GetDisplayText(0), std::string("Choir"));
-  EXPECT_EQ(editor.patchManager->names[0], "Choir");
-  EXPECT_EQ(editor.patchManager->names[1], "BASS");
+  EXPECT_EQ(inside(editor).patchManager->names[0], "Choir");
+  EXPECT_EQ(inside(editor).patchManager->names[1], "BASS");
   EXPECT_EQ(editor.value(kCategoryName), 3);
   EXPECT_EQ(editor.categoriesShown(), std::vector<std::string>{"BASS"});
 }
@@ -284,7 +284,7 @@ TEST_F(ReceiveSysEx, UnknownCategoryShowsNoneAndIsLimited) {
   receive(dump);
   EXPECT_EQ(editor.categoriesShown(), std::vector<std::string>{"NONE"});
   EXPECT_EQ(editor.value(kCategoryName), 20);
-  EXPECT_EQ(editor.patchManager->names[0], "Set Name") << "a name of zero bytes is empty";
+  EXPECT_EQ(inside(editor).patchManager->names[0], "Set Name") << "a name of zero bytes is empty";
 }
 
 // The category stays shown through the main-tab refresh that ends every
@@ -313,19 +313,19 @@ TEST_F(ReceiveSysEx, CategoryOfEveryDumpStaysShownAndIsHeldWhole) {
     SCOPED_TRACE(c.why);
     ProtocolEditor fresh;
     // A sound of another category came first.
-    fresh.midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->soundDumpExpected = true;
     Bytes pad = withCategory(9);
     ISysEx first(0, pad.data(), static_cast<int32_t>(pad.size()));
-    fresh.midiManager->ProcessSysEx(&first, true);
+    inside(fresh).midiManager->ProcessSysEx(&first, true);
     ASSERT_EQ(fresh.categoryShownNow(), "PAD");
 
-    fresh.midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->soundDumpExpected = true;
     ISysEx sysex(0, c.dump.data(), static_cast<int32_t>(c.dump.size()));
-    fresh.midiManager->ProcessSysEx(&sysex, true);
+    inside(fresh).midiManager->ProcessSysEx(&sysex, true);
     EXPECT_EQ(fresh.calls().paramChanges.back(), kMainTab) << "the dump ends with a main-tab refresh";
     EXPECT_EQ(fresh.categoryShownNow(), c.shown);
     EXPECT_EQ(fresh.value(kCategoryName), c.code);
-    EXPECT_EQ(fresh.patchManager->names[1], c.shown);
+    EXPECT_EQ(inside(fresh).patchManager->names[1], c.shown);
     // A later tab switch shows it again.
     fresh.OnParamChange(kMainTab);
     EXPECT_EQ(fresh.categoryShownNow(), c.shown);
@@ -346,16 +346,17 @@ TEST_F(ReceiveSysEx, ClockCodeAndArpeggiatorIndicator) {
 // ---- Global dumps ----
 
 TEST_F(ReceiveSysEx, GlobalDumpSetsTheGlobalSettings) {
-  editor.flags.globalAnswerExpected = true;
+  inside(editor).flags.globalAnswerExpected = true;
   receive(globalDump(7, 12, 54, 3, 16, 7));
   EXPECT_EQ(editor.value(kGlobalStartUpProgram), 12);
   EXPECT_EQ(editor.value(kGlobalMasterTune), 0) << "byte 54 is master tune 0";
   EXPECT_EQ(editor.value(kGlobalControlX), 3);
   EXPECT_EQ(editor.value(kGlobalMidiChannel), 16);
   EXPECT_EQ(editor.value(kGlobalDeviceID), 7);
-  EXPECT_EQ(editor.flags.deviceId, 7);
+  EXPECT_EQ(inside(editor).flags.deviceId, 7);
   EXPECT_TRUE(manager().slotStored);
-  EXPECT_EQ(editor.flags.knownGlobalSettings, kAllGlobalSettings) << "every setting is now the Varno's";
+  EXPECT_EQ(inside(editor).flags.knownGlobalSettings, kAllGlobalSettings)
+      << "every setting is now the Varno's";
 }
 
 // A field that sent a value before the Varno's dump arrived sends that value
@@ -368,7 +369,7 @@ TEST_F(ReceiveSysEx, GlobalDumpLetsEachGlobalFieldSendItsNextChoice) {
     ASSERT_NE(action, nullptr) << index;
     action->lastValue = 2;
   }
-  editor.flags.globalAnswerExpected = true;
+  inside(editor).flags.globalAnswerExpected = true;
   receive(globalDump(5, 42, 67, 1, 3, 5));
   for (const int index : settings)
     EXPECT_EQ(editor.GetParam(index)->GetControlAction()->lastValue, -1.0) << index;
@@ -401,14 +402,14 @@ TEST_F(ReceiveSysEx, GlobalDumpValuesAreHeldExactlyWithinTheVarnosRanges) {
   const int settings[] = {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel,
                           kGlobalDeviceID};
   const double startValues[] = {0, 10, 0, 1, 0};
-  editor.flags.globalAnswerExpected = true;
+  inside(editor).flags.globalAnswerExpected = true;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     for (size_t i = 0; i < 5; ++i) editor.set(settings[i], startValues[i]);
-    editor.flags.knownGlobalSettings = 0;
+    inside(editor).flags.knownGlobalSettings = 0;
     receive(c.dump);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(editor.value(settings[i]), c.values[i]) << "setting " << i;
-    EXPECT_EQ(editor.flags.knownGlobalSettings, c.taken ? kAllGlobalSettings : 0u);
+    EXPECT_EQ(inside(editor).flags.knownGlobalSettings, c.taken ? kAllGlobalSettings : 0u);
   }
 }
 
@@ -452,7 +453,7 @@ TEST_F(ReceiveSysEx, MainTabAddressesRefreshAsHardwareValues) {
 TEST_F(ReceiveSysEx, ParameterMessageDoesNotChangeTheDeviceId) {
   editor.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
   receive(parameterMessage(0x3D, 0x01, 100));
-  EXPECT_EQ(editor.flags.deviceId, 2);
+  EXPECT_EQ(inside(editor).flags.deviceId, 2);
   EXPECT_EQ(editor.value(kGlobalDeviceID), 2);
 }
 
@@ -480,7 +481,7 @@ TEST_F(ReceiveSysEx, LibrarianTransferStoresThePatchInsteadOfTheSound) {
   const EditorState before = state();
   manager().libraryPatchRequest.arm();
   manager().soundDumpExpected = true;
-  editor.patchLibrarian->selectedUpperSlot = 12;
+  inside(editor).patchLibrarian->selectedUpperSlot = 12;
   receive(soundDump(2));
   const auto stored = editor.storedPatches();
   ASSERT_EQ(stored.size(), 1u);
@@ -544,7 +545,7 @@ TEST_F(ReceiveSysEx, ForeignAndMalformedMessagesChangeNothing) {
   };
   for (const auto& c : kCases) {
     manager().soundDumpExpected = c.bytes.size() >= 71;
-    editor.flags.globalAnswerExpected = c.bytes.size() >= 11 && c.bytes.size() < 71;
+    inside(editor).flags.globalAnswerExpected = c.bytes.size() >= 11 && c.bytes.size() < 71;
     const EditorState before = state();
     ISysEx sysex(0, c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
     manager().ProcessSysEx(&sysex, c.fromDevice);

@@ -63,7 +63,7 @@ class SimRoundTrip : public ::testing::Test {
     ASSERT_GT(in, 0) << "no port " << mClient << "...:Varno Out";
     ASSERT_GT(editor->setExternalMIDIOut(out, editor->getExternalMIDIOutNames()[out]), 0);
     ASSERT_GT(editor->setExternalMIDIIn(in, editor->getExternalMIDIInNames()[in]), 0);
-    editor->flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen = true;
   }
 
   void TearDown() override {
@@ -81,7 +81,7 @@ class SimRoundTrip : public ::testing::Test {
   // Waits until the receive side reports an answer (the plug-in's answer flag).
   bool waitForAnswer() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!editor->flags.responseReceived) {
+    while (!inside(editor).flags.responseReceived) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -101,7 +101,7 @@ TEST_F(SimRoundTrip, ProgramRequestGivesTheSimulatorsProgram) {
   // The editor does not know the simulator's device ID yet: the request goes
   // out under that ID (as the device-ID scan sends it) and the answer teaches it.
   constexpr int kProgram = 23;
-  editor->midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->soundDumpExpected = true;
   send(VarnoSysEx::buildProgramRequest(kSimDeviceId, kProgram));
   ASSERT_TRUE(waitForAnswer()) << "no sound dump arrived";
 
@@ -112,7 +112,7 @@ TEST_F(SimRoundTrip, ProgramRequestGivesTheSimulatorsProgram) {
   for (const auto& entry : expected)
     EXPECT_EQ(editor->value(entry.first), entry.second) << "parameter " << entry.first;
   EXPECT_EQ(editor->value(kCurrentPatch), kProgram);
-  EXPECT_EQ(editor->flags.deviceId, kSimDeviceId);
+  EXPECT_EQ(inside(editor).flags.deviceId, kSimDeviceId);
   EXPECT_EQ(editor->value(kGlobalDeviceID), kSimDeviceId);
   EXPECT_EQ(editor->GetParam(kPatchName)->GetDisplayText(0), std::string("REQUESTED"));
 }
@@ -124,7 +124,7 @@ TEST_F(SimRoundTrip, EditBufferRequestGivesTheSimulatorsSound) {
   mSim->command("set 39 11");
   mSim->command("set 0 5");
   editor->set(kGlobalDeviceID, kSimDeviceId);
-  editor->midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->soundDumpExpected = true;
   send(VarnoSysEx::buildCurrentSoundRequest(kSimDeviceId, 0));
   ASSERT_TRUE(waitForAnswer()) << "no sound dump arrived";
 
@@ -146,7 +146,7 @@ TEST_F(SimRoundTrip, EditBufferRequestGivesTheSimulatorsSound) {
 TEST_F(SimRoundTrip, EnquiryGivesTheSimulatorsGlobalSettings) {
   mSim->command("set 132 17");
   mSim->command("set 131 44");
-  editor->flags.globalAnswerExpected = true;
+  inside(editor).flags.globalAnswerExpected = true;
   send(VarnoSysEx::buildEnquiry(kSimDeviceId));
   ASSERT_TRUE(waitForAnswer()) << "no global dump arrived";
 
@@ -159,7 +159,7 @@ TEST_F(SimRoundTrip, EnquiryGivesTheSimulatorsGlobalSettings) {
     EXPECT_EQ(editor->value(index), expected.at(index)) << "setting " << index;
   }
   EXPECT_EQ(editor->value(kGlobalMasterTune), 17);
-  EXPECT_EQ(editor->flags.deviceId, kSimDeviceId);
+  EXPECT_EQ(inside(editor).flags.deviceId, kSimDeviceId);
 }
 #endif
 

@@ -20,6 +20,30 @@ struct VivivITestAccess {
  public:
   explicit VivivITestAccess(VivivI& plug)
       : plug(plug),
+        flags(plug.flags),
+        shownSearchText(plug.shownSearchText),
+        patchManager(plug.patchManager),
+        patchLibrarian(plug.patchLibrarian),
+        midiManager(plug.midiManager),
+        librarianMenuLayers(plug.librarianMenuLayers),
+        librarianMenus(plug.librarianMenus),
+        arpTempoKnobLayer(plug.arpTempoKnobLayer),
+        arpTempoSyncLayer(plug.arpTempoSyncLayer),
+        arpeggiatorLayer(plug.arpeggiatorLayer),
+        crossModIndicatorLayer(plug.crossModIndicatorLayer),
+        envelopesLayer(plug.envelopesLayer),
+        globalSettingsLayer(plug.globalSettingsLayer),
+        syncIndicatorLayer(plug.syncIndicatorLayer),
+        discardChangesLayer(plug.discardChangesLayer),
+        firstRunLayer(plug.firstRunLayer),
+        midiFilterSettingsLayer(plug.midiFilterSettingsLayer),
+        categoryLimitLayer(plug.categoryLimitLayer),
+        searchFieldLayer(plug.searchFieldLayer),
+        patchSearchControl(plug.patchSearchControl),
+        settingsLines(plug.settingsLines),
+        guiScale(plug.guiScale),
+        currentProgram(plug.currentProgram),
+        tabContext(plug.tabContext),
         fileEditMenu(plug.fileEditMenu),
         fileCopyMenu(plug.fileCopyMenu),
         importedSounds(plug.importedSounds),
@@ -52,6 +76,32 @@ struct VivivITestAccess {
         partProgram(plug.partProgram),
         lastComparedMidiMsg(plug.lastComparedMidiMsg) {}
 
+  // The fields of the change steps, the displays and the page switch.
+  EditorFlags& flags;
+  std::string& shownSearchText;
+  std::unique_ptr<PatchManager>& patchManager;
+  std::unique_ptr<PatchLibrarian>& patchLibrarian;
+  std::unique_ptr<MIDIMessageManager>& midiManager;
+  std::array<ControlLayer*, kNumLibrarianMenus>& librarianMenuLayers;
+  std::array<IControl*, kNumLibrarianMenus>& librarianMenus;
+  ControlLayer*& arpTempoKnobLayer;
+  ControlLayer*& arpTempoSyncLayer;
+  ControlLayer*& arpeggiatorLayer;
+  ControlLayer*& crossModIndicatorLayer;
+  ControlLayer*& envelopesLayer;
+  ControlLayer*& globalSettingsLayer;
+  ControlLayer*& syncIndicatorLayer;
+  ControlLayer*& discardChangesLayer;
+  ControlLayer*& firstRunLayer;
+  ControlLayer*& midiFilterSettingsLayer;
+  ControlLayer*& categoryLimitLayer;
+  ControlLayer*& searchFieldLayer;
+  IControl*& patchSearchControl;
+  std::array<std::string, 5>& settingsLines;
+  double& guiScale;
+  int& currentProgram;
+  int& tabContext;
+  // The fields only the plug-in's own members use.
   IControl*& fileEditMenu;
   IControl*& fileCopyMenu;
   int& importedSounds;

@@ -26,7 +26,8 @@ void FactoryTest::TearDown() {
 void FactoryTest::build(double guiScale) {
   scale = guiScale;
   real = std::make_unique<UIConfigManager>();
-  real->readUIConfig(gui.get(), &inside(editor).librarianParts, editor->patchLibrarian.get(), 0, guiScale);
+  real->readUIConfig(gui.get(), &inside(editor).librarianParts, inside(editor).patchLibrarian.get(), 0,
+                     guiScale);
 }
 
 ControlLayer* FactoryTest::layer(const std::string& name) {

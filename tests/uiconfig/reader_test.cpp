@@ -171,7 +171,8 @@ TEST_F(DamagedResources, ADescriptionOverTheSizeLimitIsLoggedWithWhatHappened) {
   {
     IGraphicsMac bundleGui(editor.get(), 1500, 667);
     bundleGui.SetBundleID(id.c_str());
-    manager->readUIConfig(&bundleGui, &inside(editor).librarianParts, editor->patchLibrarian.get(), 0, 1.0);
+    manager->readUIConfig(&bundleGui, &inside(editor).librarianParts, inside(editor).patchLibrarian.get(), 0,
+                          1.0);
     EXPECT_EQ(0, bundleGui.NControls());
   }
   CFRelease(cfBundle);

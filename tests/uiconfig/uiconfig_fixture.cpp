@@ -339,7 +339,8 @@ void UIConfigTest::TearDown() {
 }
 
 void UIConfigTest::read(double scale) {
-  manager->readUIConfig(gui.get(), &inside(editor).librarianParts, editor->patchLibrarian.get(), 0, scale);
+  manager->readUIConfig(gui.get(), &inside(editor).librarianParts, inside(editor).patchLibrarian.get(), 0,
+                        scale);
 }
 
 void UIConfigTest::readDescription(const std::string& uiconfigXml) {
