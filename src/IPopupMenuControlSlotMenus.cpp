@@ -91,7 +91,6 @@ void FileEditPopupMenu::requestPatch(bool editBuffer) {
     manager->sendSinglePatchRequestSysexFromLibrarian(editBuffer);
 }
 
-
 // ==== FileCopyPopupMenu ======================================================
 
 FileCopyPopupMenu::FileCopyPopupMenu(const LibrarianParts* parts, IRECT rect)

@@ -21,8 +21,8 @@ class ProgBankNamePopupMenu : public BankMenuControl {
  public:
   ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);
   // The folder-tree rebuild under the selector's name.
-  bool refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int position, std::string bankName,
-                         std::string folderName);
+  bool refreshPatchNames(PatchLibrarian* library, EditorUIServices* editor, int position,
+                         std::string bankName, std::string folderName);
 
  protected:
   bool Popup(int x, int y) override;

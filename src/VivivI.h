@@ -3,8 +3,8 @@
 // editor (src/EditorCoreServices.h, src/EditorUIServices.h, both on
 // src/EditorServices.h), holds the librarian's screen (src/LibrarianScreen.h)
 // and owns the flags shared between threads, the patch snapshot, the patch
-// library, the window, the UI builder and the protocol's manager. The parameter names are in
-// src/EditorParams.h.
+// library, the window, the UI builder and the protocol's manager. The
+// parameter names are in src/EditorParams.h.
 //
 // Contents, in reading order:
 //   VivivI                 the plug-in; its public part by who calls it:

@@ -36,15 +36,16 @@ ProtocolEditor::ProtocolEditor(bool virtualClock) {
       param->Set(value < range.minimum ? range.minimum : value > range.maximum ? range.maximum : value);
     }
   // The banks the tests fill; the library read none from the empty data folder.
+  PatchLibrarian* library = inside(this).patchLibrarian.get();
   for (int column = 0; column < 2; ++column) {
     auto bank = std::make_unique<PatchFile>();
     bank->fileName = column ? "lower.syx" : "upper.syx";
     bank->patches.resize(PatchFile::kSlots);
-    inside(this).patchLibrarian->fileBanks.push_back(std::move(bank));
+    library->fileBanks.push_back(std::move(bank));
   }
-  inside(this).patchLibrarian->upperBankIndex = static_cast<int>(inside(this).patchLibrarian->fileBanks.size()) - 2;
-  inside(this).patchLibrarian->lowerBankIndex = inside(this).patchLibrarian->upperBankIndex + 1;
-  mBankAtStart = inside(this).patchLibrarian->fileBanks[static_cast<size_t>(inside(this).patchLibrarian->upperBankIndex)]->patches;
+  library->upperBankIndex = static_cast<int>(library->fileBanks.size()) - 2;
+  library->lowerBankIndex = library->upperBankIndex + 1;
+  mBankAtStart = library->fileBanks[static_cast<size_t>(library->upperBankIndex)]->patches;
   if (virtualClock)
     sender().setSleepFunction([this](int ms) {
       virtualTime += ms;
@@ -271,7 +272,8 @@ std::string ProtocolEditor::categoryShownNow() {
 
 bool ProtocolEditor::jobsRunning() {
   // The timed steps too: a sequence's steps post jobs after their pauses.
-  return inside(this).midiManager->dataThread.isRunning() || inside(this).midiManager->transportThread.isRunning() ||
+  return inside(this).midiManager->dataThread.isRunning() ||
+         inside(this).midiManager->transportThread.isRunning() ||
          inside(this).midiManager->clockThread.isRunning() || inside(this).timedSteps.Busy();
 }
 

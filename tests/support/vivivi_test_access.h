@@ -136,7 +136,6 @@ struct VivivITestAccess {
 
   // Puts the MIDI activity indicator out, as the audio thread does.
   void putIndicatorOut() { plug.putIndicatorOut(); }
-
 };
 
 inline VivivITestAccess inside(VivivI* plug) { return VivivITestAccess(*plug); }
