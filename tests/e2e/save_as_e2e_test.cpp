@@ -72,7 +72,7 @@ TEST_F(SaveAsEndToEnd, TheSavedFileIsTheEditedBankAndEveryMenuOpens) {
   const Lines lines = ReadLines(host);
   EXPECT_EQ(lines.status, "Bank saved");
   EXPECT_EQ(lines.value, "Factory/Kept.vrn");
-  EXPECT_EQ(lines.cc, factory);
+  EXPECT_EQ(lines.cc, "Patches/Factory");
   EXPECT_GT(Differences(after, edited, kStatusBox), 0) << "the status line was not repainted";
 
   // The edited bank's menu opens and lists both files. The bank saved from
