@@ -84,14 +84,14 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
   for (size_t i = 0; i < banks->size(); ++i) {
     const std::string& name = (*banks)[i]->fileName;
     bool shortened = false;
-    const std::string text = prefixes[i] + shorten(name, &shortened);
+    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
     const int entry = static_cast<int>(i);
     if (files) setText(GetParam(kPatchSelectionListUpper), entry, text);
     setText(GetParam(kPatchSelectionListLower), entry, text);
     if (files) setText(GetParam(kCurrentOpenPatchBankL), entry, text);
     setText(GetParam(kCurrentOpenPatchBankR), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
           " Because the filename was too long to fit in plug-in display!");
   }
   // Both lists start at their first bank again: their fields name it, also
@@ -131,13 +131,13 @@ void VivivI::ResetPatchSelectionMenus() {
   for (size_t i = 0; i < patchLibrarian->fileBanks.size(); ++i) {
     const std::string& name = patchLibrarian->fileBanks[i]->fileName;
     bool shortened = false;
-    const std::string text = prefixes[i] + shorten(name, &shortened);
+    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
     const int entry = static_cast<int>(i);
     for (int index :
          {kPatchSelectionListUpper, kPatchSelectionListLower, kCurrentOpenPatchBankL, kCurrentOpenPatchBankR})
       setText(GetParam(index), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
           " Because the filename was too long to fit in plug-in display!");
   }
   setLibrarianViewDirty();
