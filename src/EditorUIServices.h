@@ -23,6 +23,10 @@ class EditorUIServices : public virtual EditorServices {
   // Shows the category of that slot of the column's bank in the librarian's
   // category display.
   virtual void DisplayLibrarianPatchCategory(int slot, int column) = 0;
+  // A slot chosen in the lower list while it shows category or search
+  // banks: the status lines name the sound, the bank it comes from, its
+  // slot there and the bank's folder in the library.
+  virtual void showSlotOrigin(int slot, int column) = 0;
   // Bank select and program change for kCurrentPatch; false when no output
   // is open.
   virtual bool BankChangeMessage() = 0;

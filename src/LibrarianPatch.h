@@ -225,6 +225,17 @@ class PatchList {
 // One bank: the patches of one file, 99 once loaded. Banks are created on the
 // heap and owned by the library's bank lists; the folder trees only point at
 // them.
+// Where a patch of a category or search bank comes from: the file bank's
+// folder path and file name (shared by the patches of one bank) and its
+// slot there, 0..98.
+struct PatchOrigin {
+  struct Bank {
+    std::string folderPath, fileName;
+  };
+  std::shared_ptr<const Bank> bank;
+  int slot = -1;
+};
+
 class PatchFile {
  public:
   static constexpr int kSlots = 99;
@@ -241,4 +252,7 @@ class PatchFile {
   std::vector<std::string> folderLevels;  // root's own folder down to that folder
   std::string folderPath;                 // full path of that folder, no trailing separator
   int32_t numberTag = 0;                  // category index or search-bank position
+  // A category or search bank: where each of its patches comes from, one
+  // entry per patch in order (empty for a file bank).
+  std::vector<PatchOrigin> origins;
 };

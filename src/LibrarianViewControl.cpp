@@ -364,6 +364,8 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
   }
   const int row = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
   if (editor) editor->DisplayLibrarianPatchCategory(row, activeColumn);
+  // A found sound says where it comes from.
+  if (editor && mod && mod->L && selectedUpperRow < 0) editor->showSlotOrigin(row, activeColumn);
 }
 
 void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {

@@ -65,7 +65,9 @@ void UIConfigManager::createDropDownMenu(std::string name, int paramIdx, int x, 
   param->InitEnum(name.c_str(), 0, 1, "", getParamGroup(instance, group));
   param->ResetDisplayTexts();
   param->SetDisplayText(0, "----");
-  ICaptionControl* field = newField(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false);
+  // A bank's name: a long one is shortened to the field between words.
+  ICaptionControl* field =
+      newField<BankNameField>(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false);
   place(field, layer);
   bindControlAction(param, field, kActionNone);
 }

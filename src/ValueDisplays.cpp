@@ -240,6 +240,11 @@ std::string DisplayLineControl::Fit(IGraphics* graphics, const std::string& full
                          [&](const std::string& text) { return Measure(graphics, style, text); });
 }
 
+std::string BankNameField::Fit(IGraphics* graphics, const std::string& full, int width, IText* style) {
+  return fitWordsToWidth(full, width,
+                         [&](const std::string& text) { return Measure(graphics, style, text); });
+}
+
 bool BankNumberField::IsDirty() { return LibraryBank() != mDrawnBank || FittedCaptionControl::IsDirty(); }
 
 std::string BankNumberField::ShownText() {

@@ -129,6 +129,17 @@ class DisplayLineControl : public FittedCaptionControl {
   std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style) override;
 };
 
+// A bank's name field (EDITED BANK, SOURCE): a name too long for the field
+// is shortened between words, as the display lines shorten it, and never
+// runs over the label beside it or past its box.
+class BankNameField : public FittedCaptionControl {
+ public:
+  using FittedCaptionControl::FittedCaptionControl;
+
+ protected:
+  std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style) override;
+};
+
 // The BANK field of the program selector: the Varno's bank ("P.") as the
 // parameter names it, or, while the selector plays the librarian's banks
 // (library mode), the number of the edited bank in the library's list (1 for

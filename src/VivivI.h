@@ -189,6 +189,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Shows the category of that slot of the column's bank in the librarian's
   // category display.
   void DisplayLibrarianPatchCategory(int slot, int column) override;
+  // The status lines of a slot of a category or search bank chosen in the
+  // lower list: "VIOLET BASS", "Slot 15 of Factory 1.vrn", "Patches/Factory".
+  void showSlotOrigin(int slot, int column) override;
   // Bank select and program change for kCurrentPatch; false when no output
   // is open.
   bool BankChangeMessage() override;
@@ -274,6 +277,11 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // unchanged, else cut with "~." and the lower-cased extension so that it
   // never exceeds 49 characters.
   static std::string shortBankName(const std::string& name);
+  // What a bank list's entry puts before each bank's name: for a bank whose
+  // file name another bank of the list has too, its folder inside the
+  // library and "/" ("Factory/", "Patches/" for the library's own folder);
+  // "" for every other bank.
+  static std::vector<std::string> namesakePrefixes(const std::vector<PatchFile*>& banks);
   // A librarian menu's rectangle: its design rectangle with each coordinate
   // multiplied by scale and truncated toward zero.
   static IRECT librarianMenuRect(int menu, double scale);
@@ -283,6 +291,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // The data folder + "Patches" (no trailing separator).
   std::string getPatchesFolderStr() const;
   int getPatchesFolderLength() const;
+  // Where a folder lies as the musician knows it: from the library's own
+  // folder on ("Patches/Factory") inside the library, else the full path.
+  std::string libraryPlace(const std::string& folder) const;
   // "Timbre " + (n + 1) + " " + text; valid until the next call.
   const char* getPanelString(int n, const std::string& text);
   // What stands under the settings file's name: only a regular file that

@@ -715,8 +715,9 @@ void ParamChangeSteps::sendClockInfoSwitch(VivivI& plug, int v) {
 
 // Save As rescans the library, so that the menus list the new file, and
 // the musician goes on with the bank just saved, unmodified; the bank saved
-// from reads again as its own file holds it. A file saved outside the
-// library is not in it: the bank saved from is edited again.
+// from reads again as its own file holds it. (The save dialog keeps to the
+// library's listed folders; a file the rescan does not find leaves the bank
+// saved from edited, as its file holds it.)
 void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
   KIT_MutexLock lock(GetMutex());
   const size_t separator = path.find_last_of("/\\");
@@ -741,8 +742,9 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
   }
   ParamChangeSteps::clearUnsavedMark(*this);
   // The bank's name and its folder each on a line of their own: a long
-  // name is shortened there, never the words beside it.
-  showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, directory);
+  // name is shortened there, never the words beside it. The folder as the
+  // musician knows it, from the library's own folder on.
+  showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, libraryPlace(directory));
 }
 
 void VivivI::showImportedBank(const std::string& path) {
