@@ -216,6 +216,21 @@ class Host {
     const size_t at = m_openLine.find("editor window ");
     return at == std::string::npos ? 0 : strtoul(m_openLine.c_str() + at + 14, nullptr, 16);
   }
+  // The host's own top-level window that holds the editor's (0 when
+  // headless), from "host window 0x...".
+  unsigned long HostWindow() const {
+    const size_t at = m_openLine.find("host window ");
+    return at == std::string::npos ? 0 : strtoul(m_openLine.c_str() + at + 12, nullptr, 16);
+  }
+  // The host's process (to end it as a signal would).
+  pid_t Pid() const { return m_process->Pid(); }
+  // Waits for the host to end by itself; its exit code and what it printed
+  // meanwhile.
+  int Wait(std::string* said = nullptr) {
+    for (std::string line; m_process->ReadLine(line, kDeadline);)
+      if (said) *said += line + "\n";
+    return m_process->Wait();
+  }
 
   // Sends one editor command; its answer (lines the host prints of its own,
   // the notices of parameter changes, are passed over).
