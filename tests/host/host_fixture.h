@@ -52,8 +52,9 @@ class HostTest : public ::testing::Test {
     streams.errorFile = m_dir + "/err.txt";
     std::vector<std::string> options = arguments;
     if (!m_keepSessions) options.insert(options.begin(), "--no-session");
-    std::vector<std::string> variables = {"XDG_STATE_HOME=" + m_dir + "/state"};
-    variables.insert(variables.end(), environment.begin(), environment.end());
+    // The test's own entries first: the first of a name counts.
+    std::vector<std::string> variables = environment;
+    variables.push_back("XDG_STATE_HOME=" + m_dir + "/state");
     return std::make_unique<ChildProcess>(HOST_PROGRAM, options, variables, streams);
   }
 
