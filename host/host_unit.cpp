@@ -159,7 +159,8 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
   }
   uint8_t block[65536];
   size_t got;
-  while ((got = fread(block, 1, sizeof block, f)) > 0 && bytes->size() <= static_cast<size_t>(kMaxStateFileBytes))
+  while ((got = fread(block, 1, sizeof block, f)) > 0 &&
+         bytes->size() <= static_cast<size_t>(kMaxStateFileBytes))
     bytes->insert(bytes->end(), block, block + got);
   fclose(f);
   if (bytes->size() > static_cast<size_t>(kMaxStateFileBytes)) {
@@ -251,8 +252,8 @@ bool HostUnit::Notify(const std::string& status, const std::string& detail) {
   CFStringRef text =
       CFStringCreateWithCString(nullptr, (status + "\n" + detail).c_str(), kCFStringEncodingUTF8);
   if (!text) return false;
-  const OSStatus result =
-      AudioUnitSetProperty(m_unit, kAudioUnitProperty_HostNotice, kAudioUnitScope_Global, 0, &text, sizeof text);
+  const OSStatus result = AudioUnitSetProperty(m_unit, kAudioUnitProperty_HostNotice, kAudioUnitScope_Global,
+                                               0, &text, sizeof text);
   CFRelease(text);
   return result == noErr;
 }

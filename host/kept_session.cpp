@@ -34,7 +34,8 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-KeptSession::KeptSession(const std::string& path, FILE* out, FILE* err) : m_path(path), m_out(out), m_err(err) {}
+KeptSession::KeptSession(const std::string& path, FILE* out, FILE* err)
+    : m_path(path), m_out(out), m_err(err) {}
 
 KeptSession::~KeptSession() { Finish(); }
 
@@ -102,7 +103,8 @@ KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen) 
   const bool foreign = fault == HostUnit::StateFault::kNotThisUnits;
   std::string error;
   const std::string aside = SetSessionAside(m_path, foreign ? "foreign" : "damaged", &error);
-  const std::string what = "the session file " + m_path + (foreign ? " is foreign" : " is damaged") + " (" + why + ")";
+  const std::string what =
+      "the session file " + m_path + (foreign ? " is foreign" : " is damaged") + " (" + why + ")";
   if (aside.empty()) {
     Tell(what + ", and " + error + ": this run keeps no session", "Session file damaged",
          "This run keeps no session");

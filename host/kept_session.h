@@ -70,8 +70,8 @@ class KeptSession {
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  bool m_endAsked = false;  // the writer's last round is asked for
-  bool m_ended = false;     // and done
+  bool m_endAsked = false;     // the writer's last round is asked for
+  bool m_ended = false;        // and done
   bool m_lastWritten = false;  // and the file holds the state it took
   std::thread m_writer;
   std::thread m_watcher;

@@ -538,7 +538,7 @@ class Session : public EditorCommandHost {
   const LoadedComponent& m_component;
   HostTransport m_transport;
   HostUnit m_unit;
-  EditorWindow m_editor{stdout};  // closed before the unit
+  EditorWindow m_editor{stdout};        // closed before the unit
   std::unique_ptr<KeptSession> m_kept;  // written before the editor and the unit close
   std::unique_ptr<HostMidiInput> m_midiIn;
   double m_sampleTime = 0;

@@ -64,7 +64,8 @@ std::string SessionPath(const std::string& folder, const std::string& bundle) {
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   name = name.substr(name.rfind('/') + 1);
   const std::string extension = ".bundle";
-  if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+  if (name.size() > extension.size() &&
+      name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
     name.resize(name.size() - extension.size());
   if (name.empty() || name[0] == '.') name = "plug-in" + name;
   return folder + "/" + name + ".session";

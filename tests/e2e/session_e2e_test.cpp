@@ -212,7 +212,8 @@ TEST_F(SessionEndToEnd, ADamagedSessionIsSetAsideAndNamedAndTheEditorStartsFresh
   const Lines lines = ReadLines(*host);
   const std::vector<std::string> aside = FilesStartingWith(SessionFolder(), "VivivI.session.damaged-");
   ASSERT_EQ(aside.size(), 1u) << "the damaged file was not set aside";
-  EXPECT_EQ(ReadWholeFile(SessionFolder() + "/" + aside[0]), damaged) << "the file set aside is not the damaged one";
+  EXPECT_EQ(ReadWholeFile(SessionFolder() + "/" + aside[0]), damaged)
+      << "the file set aside is not the damaged one";
   EXPECT_EQ(lines.status, "Damaged session set aside");
   EXPECT_EQ(lines.value, aside[0]);
   EXPECT_NE(ReadWholeFile(m_dir + "/host-err.txt").find("is damaged"), std::string::npos);

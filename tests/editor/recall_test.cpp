@@ -217,7 +217,8 @@ TEST_F(RecallTest, ThePageAndTheLibrariansBanksComeBackByName) {
     // parameters are the new library's).
     const auto viewOf = [](const std::vector<uint8_t>& bytes) {
       const std::string tag = "VivivI view 1";
-      return std::vector<uint8_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()), bytes.end());
+      return std::vector<uint8_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()),
+                                  bytes.end());
     };
     EXPECT_FALSE(viewOf(saved).empty());
     EXPECT_EQ(viewOf(save(fresh)), viewOf(saved));
