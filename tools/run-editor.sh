@@ -79,7 +79,16 @@ fi
 # input is chosen first so that the answer to the enquiry sent when the
 # output opens finds it open.
 ports=$'set-param-text 166 Varno Out\nset-param-text 165 Varno In\n'
+# A kept session brings its ports back by name, as they were left: choosing
+# them again would cut into the Varno's answers to its recall.
+state="${XDG_STATE_HOME:-}"
+[ "${state#/}" != "$state" ] || state="$HOME/.local/state"
+session="$state/vivivi-host/VivivI.session"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  if [ -f "$session" ]; then
+    echo "run-editor: the editor comes back as it was left ($session)"
+    ports=''
+  fi
   printf '%squit\n' "$ports" | "$host" --tempo 120 "$bundle" open-editor window editor-commands run-editor 0
 else
   before="$work/editor-before.png"
