@@ -95,6 +95,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // it as a user's choice would, so that choosing it again opens it anew
   // (VivivIMidiIn.cpp).
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
+  // The host's notice (the state it keeps was set aside, or is another
+  // host's): in the status and value lines and the log (VivivITotalRecall.cpp).
+  void OnHostNotice(const std::string& status, const std::string& detail) override;
   // Gate in front of the manager for channel messages of either source:
   // dropped while transferHold or a requested sound dump is awaited, and
   // when not a channel message.
@@ -431,6 +434,14 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // edits; without one the edited bank is as its file holds it. The
   // position behind the block (pos when there is none or it is damaged).
   int takeUnsavedBank(ByteChunk* chunk, int pos);
+  // Appends the view (the page, the edited and source banks by name, the
+  // source list's categories) unless it is the one a fresh editor opens
+  // with (VivivITotalRecall.cpp).
+  void putView(ByteChunk* chunk);
+  // Reads the view at pos, when the chunk has one, and shows it; without
+  // one the sound page shows. The position behind it (pos when there is
+  // none or it is damaged).
+  int recallView(ByteChunk* chunk, int pos);
 
   // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)
   // Sets sendGlobalsWithSound to b and clears transferHold; the other

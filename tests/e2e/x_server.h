@@ -195,6 +195,48 @@ class XServer {
   // Letters, digits and blanks, key by key (capitals with shift).
   void Type(const std::string& text) { XTestInput(m_display).Type(text); }
 
+  // Asks the top-level window to close, as a window manager does when its
+  // user closes it (WM_DELETE_WINDOW).
+  void CloseWindow(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+  }
+
+  // Opens the menu at the window's (x, y) with a real click of button and
+  // walks path by hand: the pointer rests on each submenu's entry and
+  // clicks the last. The menu's entries and their places on the screen come
+  // from the host. Whether the last entry was clicked.
+  bool ChooseByHand(Host& host, unsigned long window, int x, int y, const std::vector<std::string>& path,
+                    unsigned button = 1) {
+    const size_t before = ShownPopups().size();
+    Click(window, x, y, button);
+    if (!WaitFor([&] { return ShownPopups().size() > before; })) {
+      ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
+      return false;
+    }
+    for (size_t level = 0; level < path.size(); ++level) {
+      ShownEntry entry;
+      if (!WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
+        ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
+        Key(XK_Escape);  // the menu closes without a choice
+        return false;
+      }
+      if (level + 1 < path.size())
+        MoveToScreen(entry.X(), entry.Y());
+      else
+        ClickOnScreen(entry.X(), entry.Y());
+    }
+    // The menu is gone once its choice is carried out.
+    return WaitFor([&] { return ShownPopups().size() == before; });
+  }
+
  private:
   Display* m_display = nullptr;
   bool m_canType = false;
