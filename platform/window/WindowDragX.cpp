@@ -769,7 +769,6 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   // Only a plain file of the folder asked for is handed on: not the folder
   // itself or the one above ("." or ".."), another folder, or a link.
   if (!reported.empty() && (reported.substr(0, slash == 0 ? 1 : slash) != dir || written.empty())) return {};
-  if (written == "." || written == "..") return {};
   struct stat st;
   if (lstat((dir + (dir == "/" ? "" : "/") + written).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   return {written};
