@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,22 @@ class DisplayDndTest : public XDisplayTest {
     while (peer.ReadLine(*line, std::chrono::seconds(20)))
       if (*line != "entered" && *line != "left") return true;
     return false;
+  }
+  // Reads the other program's lines into heard until what; false when it
+  // does not come within a generous guard.
+  static bool Hear(ChildProcess& peer, const char* what, std::vector<std::string>* heard) {
+    std::string line;
+    while (peer.ReadLine(line, std::chrono::seconds(20))) {
+      heard->push_back(line);
+      if (line == what) return true;
+    }
+    return false;
+  }
+  // Waits until the drag of the row has ended; false when it does not
+  // within 10 s.
+  static bool DragEnds() {
+    for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+    return g_dragEnded;
   }
   // Starts the other program taking drops in a window at (700, 100) of
   // 200 x 150; false when it did not come up.
@@ -611,14 +628,7 @@ TEST_F(DisplayDndTest, AHeldDragHoversLeavesComesBackAndTheCopyAlertIsAnswered) 
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
     std::vector<std::string> heard;
-    auto hear = [&](const char* what) {
-      std::string line;
-      while (peer->ReadLine(line, std::chrono::seconds(20))) {
-        heard.push_back(line);
-        if (line == what) return true;
-      }
-      return false;
-    };
+    auto hear = [&](const char* what) { return Hear(*peer, what, &heard); };
     std::string result;
     const std::string alertText = HeldDrag(
         800, 175,
@@ -808,8 +818,7 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
           }
         },
         [&] {
-          for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
-          endedSoon = g_dragEnded;
+          endedSoon = DragEnds();
           return endedSoon;
         });
     peer->Stop();
@@ -874,12 +883,12 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
       },
       0, [] {},
       [&] {
-        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+        const bool ended = DragEnds();
         Display* own = XOpenDisplay(nullptr);
         if (!own) return false;
         gone = windowAt(own, 1512, 912) == 0;
         XCloseDisplay(own);
-        return g_dragEnded.load();
+        return ended;
       });
   std::vector<std::pair<int, int>> places;  // the picture's
   bool destroyed = false;
@@ -942,11 +951,7 @@ TEST_F(DisplayDndTest, TheCursorOfAHeldDragTellsWhetherTheWindowUnderItTakesTheD
         XCloseDisplay(own);
         return true;
       },
-      0, [] {},
-      [&] {
-        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
-        return g_dragEnded.load();
-      });
+      0, [] {}, [] { return DragEnds(); });
   peer->Stop("", std::chrono::milliseconds(0));
   EXPECT_TRUE(overNothing) << "refused over nothing";
   EXPECT_TRUE(overTarget) << "taken over the other program's window";
@@ -962,14 +967,7 @@ TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
   std::unique_ptr<ChildProcess> peer;
   ASSERT_TRUE(StartReceiver(&peer));
   std::vector<std::string> heard;
-  auto hear = [&](const char* what) {
-    std::string line;
-    while (peer->ReadLine(line, std::chrono::seconds(20))) {
-      heard.push_back(line);
-      if (line == what) return true;
-    }
-    return false;
-  };
+  auto hear = [&](const char* what) { return Hear(*peer, what, &heard); };
   HeldDrag(
       800, 175,
       [&](XTestInput& input) {
@@ -977,11 +975,7 @@ TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
         input.Key(XK_Escape);
         return hear("left");
       },
-      0, [] {},
-      [&] {
-        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
-        return g_dragEnded.load();
-      });
+      0, [] {}, [] { return DragEnds(); });
   // The other program would have printed what it got by now.
   peer->Stop("", std::chrono::milliseconds(0));
   std::string line;
@@ -990,6 +984,78 @@ TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
   EXPECT_TRUE(g_dragEnded);
   EXPECT_TRUE(g_folderWritten.empty());
   EXPECT_TRUE(FolderContents().empty()) << "no file written";
+}
+
+// A program of the layer takes drops again after the X server it speaks to
+// reset (as a server does when its last client leaves): the server forgot
+// the names the program's first connection interned, and its next
+// connection interns them anew, also when it got the same address in memory
+// as the last one (which a build without the address checker gives it here:
+// the program opens that connection first).
+TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
+  const char* xvfb = "/usr/bin/Xvfb";
+  if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
+  int number = 400 + getpid() % 400;
+  while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
+  const std::string name = ":" + std::to_string(number);
+  ChildProcess server(xvfb, {name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                      ChildStreams{false, false, "", "/dev/null"});
+  ASSERT_TRUE(server.Started());
+  // The server is up once it takes a connection.
+  Display* probe = nullptr;
+  for (int i = 0; i < 200 && !probe && server.Running(); ++i)
+    if (!(probe = XOpenDisplay(name.c_str()))) usleep(50000);
+  ASSERT_NE(probe, nullptr) << "the server came up";
+  XCloseDisplay(probe);
+
+  TempFolder temp("winl-dnd-reset-");
+  ASSERT_TRUE(temp.Made());
+  const std::string file = temp.Name("Bass 1.syx");
+  std::ofstream(file) << "x";
+  const std::vector<std::string> environment = {"DISPLAY=" + name};
+  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"}, environment,
+                     ChildStreams{true, true, "", ""});
+  // Another program drops the file on the dialog the layer program showed
+  // (its "ready" line); what the layer program said.
+  auto dropOn = [&](const std::string& ready) {
+    if (ready.rfind("ready ", 0) != 0) return "not shown: " + ready;
+    ChildProcess peer(XDND_PEER, {"drop", ready.substr(6), "150", "150", file}, environment,
+                      ChildStreams{false, true, "", ""});
+    const int code = peer.Wait();
+    std::string line;
+    if (code != 0) return "the other program ended with " + std::to_string(code);
+    return layer.ReadLine(line, std::chrono::seconds(20)) ? line : std::string("nothing");
+  };
+  std::string line;
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(dropOn(line), "dropped " + file) << "before the reset";
+
+  // The layer program closes its connections: the server resets; a
+  // connection of the test's own then interns names first, so that the
+  // protocol's names get other numbers than before.
+  ASSERT_TRUE(layer.Send("again"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  ASSERT_EQ(line, "closed");
+  Display* keeper = nullptr;
+  for (int i = 0; i < 200; ++i) {
+    keeper = XOpenDisplay(name.c_str());
+    // The server reset once it forgot the protocol's names.
+    if (keeper && XInternAtom(keeper, "XdndAware", True) == None) break;
+    if (keeper) XCloseDisplay(keeper);
+    keeper = nullptr;
+    usleep(50000);
+  }
+  ASSERT_NE(keeper, nullptr) << "the server reset";
+  for (int i = 0; i < 64; ++i) XInternAtom(keeper, ("WINL_TEST_NAME_" + std::to_string(i)).c_str(), False);
+  XSync(keeper, False);
+
+  ASSERT_TRUE(layer.Send("show"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(dropOn(line), "dropped " + file) << "after the reset";
+  layer.Stop();
+  XCloseDisplay(keeper);
+  kill(server.Pid(), SIGTERM);  // the server this test started, by its id
+  server.Wait();
 }
 
 }  // namespace
