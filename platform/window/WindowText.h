@@ -24,7 +24,7 @@ enum WmEditingKey {
 };
 
 // The character boundary before (after) byte i of s; 0 (s.size()) at the
-// ends.
+// ends. A CR LF line break counts as one character.
 size_t WmPreviousBoundary(const std::string& s, size_t i);
 size_t WmNextBoundary(const std::string& s, size_t i);
 // The UTF-8 form of a typed character; empty for one that types nothing

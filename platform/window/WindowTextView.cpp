@@ -4,6 +4,7 @@
 // end of an editing when it gives the keyboard up.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "KIT/winl/winl-font.h"
 #include "KIT/winl/winl-gdi.h"
@@ -53,8 +54,16 @@ const std::vector<WmTextView::ShownLine>& WmTextView::ShownLines() const {
     // The change: what the old and the new text share at both ends.
     const std::string& old = m_shownText;
     const size_t shorter = std::min(old.size(), text.size());
+    // Compared a block at a time, then byte by byte.
+    const size_t kBlock = 256;
     size_t prefix = 0, suffix = 0;
+    while (prefix + kBlock <= shorter && memcmp(old.data() + prefix, text.data() + prefix, kBlock) == 0)
+      prefix += kBlock;
     while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
+    while (suffix + kBlock <= shorter - prefix &&
+           memcmp(old.data() + old.size() - suffix - kBlock, text.data() + text.size() - suffix - kBlock,
+                  kBlock) == 0)
+      suffix += kBlock;
     while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
       ++suffix;
     oldEnd = old.size() - suffix;
