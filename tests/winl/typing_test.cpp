@@ -205,7 +205,8 @@ TEST_F(TypingTest, AKeyInAVeryLongLineOfNotesCostsTheSameWhateverItsLength) {
   SetDlgItemText(m_content, 75, "Strings swell slowly over a warm pad while the filter opens wide");
   Click(notes, WmPoint{5, 5});
   notes->selectionStart = 20;
-  for (int key : {int{kReturn}, int{kBackspace}, int{kBackspace}, 0, int{kDelete}, int{kReturn}, int{kReturn}}) {
+  for (int key :
+       {int{kReturn}, int{kBackspace}, int{kBackspace}, 0, int{kDelete}, int{kReturn}, int{kReturn}}) {
     Key(key, key == 0 ? U"x" : key == kReturn ? U"\r" : U"");
     EXPECT_EQ(layout(notes), afresh()) << notes->text;
   }
