@@ -33,6 +33,11 @@ constexpr int kInitCategory = 20;
 // (short words padded with blanks); every byte above 20 gives "INIT".
 std::string patchCategoryCode(unsigned char categoryByte);
 
+// A patch name as the editor's messages give it: without the blanks that
+// pad it, each run of blanks inside it one blank ("SOUND       50" reads
+// "SOUND 50").
+std::string nameInWords(const std::string& name);
+
 class LibrarianPatch {
  public:
   // Empty name and category, no messages. Copies are deep (banks hold patches

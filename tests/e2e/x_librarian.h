@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/librarian_fixture.h"
 #include "tests/e2e/x_file_dialog.h"
@@ -150,6 +151,12 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
   void ShowLibrarianByClick(Host& host) {
     EXPECT_TRUE(ClickUntilParam(host, kLibrarianKeyByHand.x, kLibrarianKeyByHand.y, kMainTab, 1))
         << "LIBRARIAN did not open the librarian page";
+  }
+
+  // Opens the menu at (x, y) with a real click and walks path by hand
+  // (e2e::ChooseByHand).
+  bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path, unsigned button = 1) {
+    return e2e::ChooseByHand(m_x, host, m_window, x, y, path, button);
   }
 
   // Chooses a menu entry that opens a file dialog (the menu opened by the
