@@ -5,7 +5,8 @@
 // bytes in a shared store until a patch is asked for.
 //
 // Contents, in reading order:
-//   PatchSysexMessage, LibrarianPatch   a message and a patch
+//   PatchSysexMessage, LibrarianPatch   a message and a patch; a category
+//                                       code and a name as words give them
 //   PatchStore, PatchRecordRef          record bytes and one record in them
 //   PatchList                           a bank's patches, records until asked for
 //   PatchFile                           one bank

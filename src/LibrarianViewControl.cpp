@@ -364,13 +364,15 @@ void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, in
 void LibrarianViewControl::sendRow(int row) {
   if (!editor) return;
   const LibrarianPatch* patch = patchAt(activeColumn == 0 ? editedBank() : lowerBank(), row);
+  const bool filled = patch && !patch->messages.empty();
+  const std::string name = filled ? wordsName(*patch) : "";
   editor->sendPatchToDeviceFromLibrarian(row, activeColumn);
-  if (!patch || patch->messages.empty())
+  if (!filled)
     editor->showActionLines("Nothing sent: the slot is empty");
   else if (!parts->flags->midiOutputOpen)
     editor->showActionLines("Set MIDI I/O First!", "Nothing sent to the Varno");
   else
-    editor->showActionLines(wordsName(*patch) + " sent to the edit buffer", "No program stored");
+    editor->showActionLines(name + " sent to the edit buffer", "No program stored");
 }
 
 // ==== MOUSE AND KEYS ==========================================================

@@ -13,10 +13,9 @@
 // upper row copies that patch into the edited bank: the drag takes the row
 // the button went down on (or, pressed elsewhere, the first lower row the
 // pointer reaches), and the upper row under the pointer is outlined while
-// it lasts, its patch shown inside the outline as a selected row's. Copying feeds the source patch's messages back through the
-// editor's SysEx receive path with a librarian request armed, so that the
-// library stores them into the selected slot as if the synthesizer had sent
-// them.
+// it lasts, its patch shown inside the outline as a selected row's. Copying feeds the source patch's messages
+// back through the editor's SysEx receive path with a librarian request armed, so that the library stores
+// them into the selected slot as if the synthesizer had sent them.
 //
 // Threads: the mouse, the keys, drawing and the slot operations run on the
 // GUI thread. The selected rows, the active column and the current row are

@@ -155,9 +155,7 @@ TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotOnlyClicked) {
   const std::vector<std::vector<int>> ours = WriteLibraryBank(DataFolder() + "/Patches/Ours.vrn", 6);
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
-  ShowLibrarianByClick(host);
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ASSERT_TRUE(ChooseByHand(host, kSourceBankMenu.x, kSourceBankMenu.y, {"Ours.vrn"}));
   const Picture start = Screen(host, "start");
   ASSERT_EQ(host.Param(kCurrentPatch), 0);
@@ -271,9 +269,7 @@ TEST_F(LibrarianFieldsEndToEnd, TheRenameFieldShowsTheNameInCapitalsAsItIsStored
 TEST_F(LibrarianFieldsEndToEnd, PatchNamesARequestedSoundAsTheListDoes) {
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
-  ShowLibrarianByClick(host);
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ASSERT_TRUE(SlotMenu(host, 0, 0, "Get DATA from..>Hardware Edit Buffer"));
   EXPECT_EQ(host.WaitForText(kStatusLine, {"completed", "TIMED OUT"}), "Data request completed!");
   const SlotRow first = ListRow(0, 0);

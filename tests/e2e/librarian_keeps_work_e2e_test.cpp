@@ -134,9 +134,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, ABulkRequestAsksAndASaveAfterItLeavesTheBanks
   const std::string saved = WriteMyBank();
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
-  ShowLibrarianByClick(host);
-  EXPECT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ChooseEditedBank(host, kMyBank);
   const Picture chosen = Screen(host, "chosen");
 

@@ -38,9 +38,7 @@ class LibrarianWordsEndToEnd : public XLibrarianEndToEnd {
 TEST_F(LibrarianWordsEndToEnd, EachActionSaysWhatItDidWithNamesWithoutTheirPadding) {
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
-  ShowLibrarianByClick(host);
-  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ASSERT_TRUE(ChooseByHand(host, kSourceBankMenu.x, kSourceBankMenu.y, {kBlanksBank}));
   const SlotRow padded = ListRow(1, 1);
 

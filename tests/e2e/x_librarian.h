@@ -65,6 +65,15 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     OpenPorts(host, *sim);
   }
 
+  // The editor opened as OpenWindow opens it on the simulator's ports, and
+  // the librarian page shown by hand once the connection is made. Use it
+  // inside ASSERT_NO_FATAL_FAILURE.
+  void OpenLibrarianOnPorts(Host& host, Simulator& sim) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
+    ShowLibrarianByClick(host);
+    ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  }
+
   // What the server shows over the window once it stays as it is (the host
   // handles its X events and repaints while it runs a command), written to
   // name.png in the test's folder.
