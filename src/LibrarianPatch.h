@@ -5,7 +5,8 @@
 // bytes in a shared store until a patch is asked for.
 //
 // Contents, in reading order:
-//   PatchSysexMessage, LibrarianPatch   a message and a patch
+//   PatchSysexMessage, LibrarianPatch   a message and a patch; a category
+//                                       code and a name as words give them
 //   PatchStore, PatchRecordRef          record bytes and one record in them
 //   PatchList                           a bank's patches, records until asked for
 //   PatchFile                           one bank
@@ -32,6 +33,11 @@ constexpr int kInitCategory = 20;
 // The four-character code of a category byte: "NONE", "ARP ", ..., "INIT"
 // (short words padded with blanks); every byte above 20 gives "INIT".
 std::string patchCategoryCode(unsigned char categoryByte);
+
+// A patch name as the editor's messages give it: without the blanks that
+// pad it, each run of blanks inside it one blank ("SOUND       50" reads
+// "SOUND 50").
+std::string nameInWords(const std::string& name);
 
 class LibrarianPatch {
  public:

@@ -40,6 +40,7 @@
 #include "src/ProgressIndicator.h"
 #include "src/SettingsFile.h"
 #include "src/UIConfigManager.h"
+#include "src/ValueDisplays.h"
 #include "src/debugger.h"
 
 const char* const kVivivIBundleID = "com.Harrow Creek Sound.audiounit.VivivI Editor";
@@ -382,7 +383,8 @@ void VivivI::setUpLayers() {
   // FIND > CATEGORY: the categories' menu over the field's picture.
   if (categoryLimitLayer && categoryLimitLayer->controls.GetSize() > 0 && patchLibrarian) {
     IControl* menu =
-        new FindCategoryPopupMenu(&librarianParts, categoryLimitLayer->controls.Get(0)->GetRECT());
+        new FindCategoryPopupMenu(&librarianParts, categoryLimitLayer->controls.Get(0)->GetRECT(),
+                                  valueTextStyle(kEditedBankField.H(), guiScale, kTextFieldOrange));
     menu->Hide(!categoryLimitLayer->visible);
     categoryLimitLayer->controls.Add(menu);
   }
@@ -450,7 +452,8 @@ void VivivI::makeManagerAndMenus() {
   // While the edited bank has unsaved changes its menu is hidden and
   // DISCARD EDIT shows: a click on the field then asks what to do with them.
   if (discardChangesLayer) {
-    IControl* lock = new EditedBankLock(&librarianParts, librarianMenuRects[kMenuLeftPatch]);
+    IControl* lock = new EditedBankLock(&librarianParts, librarianMenuRects[kMenuLeftPatch],
+                                        librarianMenus[kMenuLeftPatch]);
     lock->Hide(!discardChangesLayer->visible);
     discardChangesLayer->controls.Add(lock);
   }

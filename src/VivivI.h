@@ -212,6 +212,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   bool editedBankReady() override;
   // Brings the program and bank menus in line with the current bank.
   void updateBankAndProgramMenuNames(bool keepBankMenu) override;
+  void showChosenBankLines(bool upper) override;
   // The slot list's right click: shows the slot menu (a row of the upper
   // list) or the copy menu (anywhere else) at the point and carries the
   // choice out; the menu lives only for that popup. 1 when an item was
@@ -333,9 +334,6 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void setProgramValueByParts(int a, int b, int c, int value);
   // Shows the patch name in the editor's name field.
   void displayPatchName(std::string name);
-  // SLOT CATEGORY shows the category of the selected slot (of the upper
-  // list, else of the lower) in the bank its list shows now.
-  void showSelectedSlotCategory();
   // Rebuilds the bank menus of both lists and the bank-name menu, then
   // reloads both columns.
   void refreshPopUpMenus();

@@ -94,6 +94,14 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
       log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
           " Because the filename was too long to fit in plug-in display!");
   }
+  // A list without banks (a search that found nothing, an emptied library)
+  // names none: its field must not keep the name of a bank it no longer
+  // shows.
+  if (banks->empty()) {
+    const char* none = type == 4 ? "No results" : "No bank";
+    if (files) setText(GetParam(kPatchSelectionListUpper), 0, none);
+    setText(GetParam(kPatchSelectionListLower), 0, none);
+  }
   // Both lists start at their first bank again: their fields name it, also
   // when the number stays and only the names behind it changed. The menus'
   // rebuild below may select another bank by its names.
@@ -142,7 +150,6 @@ void VivivI::ResetPatchSelectionMenus() {
   }
   setLibrarianViewDirty();
   updatePatchLibrarianView(2);
-  showSelectedSlotCategory();
 }
 
 void VivivI::refreshPopUpMenus() {

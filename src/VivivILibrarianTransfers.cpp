@@ -266,8 +266,7 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   std::string name;
   const PatchList* bank = librarianBankOfColumn(0);
   if (bank && slot >= 0 && static_cast<size_t>(slot) < bank->size())
-    name = (*bank)[static_cast<size_t>(slot)].name;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+    name = nameInWords((*bank)[static_cast<size_t>(slot)].name);
   const std::string into =
       "Slot " + std::to_string(slot + 1) + " holds " + (name.empty() ? "the sound" : name);
   // The file's name on a line of its own: a long name is shortened there,

@@ -181,7 +181,6 @@ void ParamChangeSteps::selectBank(VivivI& plug, bool upper, int bank) {
   refreshBankMenu(plug, upper, bank);
   plug.updatePatchLibrarianView(upper ? 0 : 1);
   if (upper) plug.updateBankAndProgramMenuNames(false);
-  plug.showSelectedSlotCategory();
 }
 
 // The four bank buttons of the librarian's two lists; v is 1 (pressed).
@@ -437,6 +436,12 @@ void ParamChangeSteps::selectCategories(VivivI& plug, int v) {
   // Searching is a mode of the file banks: greyed out over the categories.
   if (IControl* search = plug.patchSearchControl)
     plug.onGUIThread([search, categories] { search->GrayOut(categories); });
+  if (categories) {
+    plug.showChosenBankLines(false);
+  } else {
+    const PatchFile* source = shownBank(plug, false);
+    plug.showActionLines("Categories closed", source ? source->fileName : "");
+  }
 }
 
 // The library read again from its folder. Unsaved edits of the edited bank
@@ -568,10 +573,22 @@ void ParamChangeSteps::renameSlot(VivivI& plug) {
   // is left to wait for, and the overlay must not take the next click.
   plug.SetLibrarianStatusUnsaved(true);
   plug.DisplayProcessingIndicator(false);
-  std::string shown = name;
-  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  plug.showActionLines("Slot " + std::to_string(slot + 1) + " renamed to " + shown);
+  plug.showActionLines("Slot " + std::to_string(slot + 1) + " renamed to " + nameInWords(name));
   closeRename(plug);
+}
+
+// In library mode BANK names the edited bank by its place in the library's
+// list and PROG plays its slots; otherwise they are the Varno's.
+void ParamChangeSteps::showLibraryModeLines(VivivI& plug) {
+  if (!plug.flags.librarianMode) {
+    plug.showActionLines("Library Mode OFF", "BANK P.: the Varno's memory", "PROG plays its programs");
+    return;
+  }
+  const PatchFile* edited = shownBank(plug, true);
+  const int place = plug.patchLibrarian ? plug.patchLibrarian->upperBankIndex + 1 : 0;
+  plug.showActionLines("Library Mode ON",
+                       edited ? "BANK " + std::to_string(place) + ": " + edited->fileName : "No bank to play",
+                       edited ? "PROG plays its slots" : "");
 }
 
 // ---- Randomiser --------------------------------------------------------------

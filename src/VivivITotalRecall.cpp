@@ -8,11 +8,14 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/mutex.h"
 #include "KIT/winl/winl-time.h"
+#include "src/LibrarianPatch.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
+#include "src/ValueDisplays.h"
 #include "src/VivivI.h"
 #include "src/VivivIChangeSteps.h"
 
@@ -70,13 +73,7 @@ void TabSwitchFunctions::openLibrarianTab(VivivI* plug) {
   } else {
     VivivI::hideLayer(menus[kMenuRightPatch], false);
   }
-  // The selected slot of the upper list, else of the lower one.
-  int slot = -1;
-  if (const PatchLibrarian* librarian = plug->patchLibrarian.get()) {
-    slot = librarian->selectedUpperSlot;
-    if (slot < 0) slot = librarian->selectedLowerSlot;
-  }
-  plug->DisplayLibrarianPatchCategory(slot, plug->getLibrarianViewColumn());
+  if (plug->librarianView) plug->librarianView->showSelectedCategory();
   plug->DisplayProcessingIndicator(false);
 }
 
@@ -435,8 +432,17 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   log("PROJECT RECALL: hardware DeviceID " + std::to_string(flags.deviceId.load()));
 
   if (patchManager) {
-    const std::string name = patchManager->names[0].c_str();
-    const std::string category = patchManager->names[1].c_str();
+    // Names the project never set (no sound was received or sent) show as
+    // a fresh editor shows them: the first name and the category of the
+    // kept category code.
+    const std::string keptName = patchManager->names[0].c_str(),
+                      keptCategory = patchManager->names[1].c_str();
+    const auto unset = [](const std::string& kept) { return nameInWords(kept) == Patch::kUnsetName; };
+    const char* code = VarnoSysEx::categoryText(GetParam(kCategoryName)->Int());
+    const std::string name = unset(keptName) ? kInitPatchName : keptName;
+    const std::string category = !unset(keptCategory) ? keptCategory
+                                 : code               ? code
+                                                      : VarnoSysEx::categoryText(0);
     GetParam(kPatchName)->SetDisplayText(0, name.c_str());
     GetParam(kCategoryName)->SetDisplayText(0, category.c_str());
     log("PROJECT RECALL: Patch name " + name + " | Category name " + category);

@@ -129,10 +129,9 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     EXPECT_EQ(Differences(chosen, shown, menu.field), 0) << named;
   }
 
-  // The menu at (x, y) opened by a real click of button, path walked by
-  // hand (XServer::ChooseByHand); whether the last entry was clicked.
+  // Opens the menu at (x, y) with a real click and walks path by hand.
   bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path, unsigned button = 1) {
-    return m_x.ChooseByHand(host, m_window, x, y, path, button);
+    return e2e::ChooseByHand(m_x, host, m_window, x, y, path, button);
   }
 
   // A real click on a switch, and the wait for its parameter's new value.

@@ -91,7 +91,7 @@ class SessionEndToEnd : public XLibrarianEndToEnd {
              ListRow(0, kToRow).Y());
     EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 1)) << "the drag left nothing unsaved";
     const SlotRow renamed = ListRow(0, kRenamedRow);
-    EXPECT_TRUE(m_x.ChooseByHand(host, m_window, renamed.X(), renamed.Y(), {"Rename"}, 3));
+    EXPECT_TRUE(e2e::ChooseByHand(m_x, host, m_window, renamed.X(), renamed.Y(), {"Rename"}, 3));
     host.Command("sync");
     m_x.Type(kNewName);
     m_x.Key(XK_Return);

@@ -209,37 +209,43 @@ class XServer {
     XSync(m_display, False);
   }
 
-  // Opens the menu at the window's (x, y) with a real click of button and
-  // walks path by hand: the pointer rests on each submenu's entry and
-  // clicks the last. The menu's entries and their places on the screen come
-  // from the host. Whether the last entry was clicked.
-  bool ChooseByHand(Host& host, unsigned long window, int x, int y, const std::vector<std::string>& path,
-                    unsigned button = 1) {
-    const size_t before = ShownPopups().size();
-    Click(window, x, y, button);
-    if (!WaitFor([&] { return ShownPopups().size() > before; })) {
-      ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
-      return false;
-    }
-    for (size_t level = 0; level < path.size(); ++level) {
-      ShownEntry entry;
-      if (!WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
-        ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
-        Key(XK_Escape);  // the menu closes without a choice
-        return false;
-      }
-      if (level + 1 < path.size())
-        MoveToScreen(entry.X(), entry.Y());
-      else
-        ClickOnScreen(entry.X(), entry.Y());
-    }
-    // The menu is gone once its choice is carried out.
-    return WaitFor([&] { return ShownPopups().size() == before; });
-  }
-
  private:
   Display* m_display = nullptr;
   bool m_canType = false;
 };
+
+// Walks path by hand in the popup menu that shows (popups more than were
+// shown before it opened): the pointer rests on each submenu's entry and
+// clicks the last. The menu's entries and their places on the screen come
+// from the host. Whether the last entry was clicked and the menu went away.
+inline bool WalkMenuByHand(XServer& server, Host& host, const std::vector<std::string>& path, size_t before) {
+  for (size_t level = 0; level < path.size(); ++level) {
+    ShownEntry entry;
+    if (!XServer::WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
+      ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
+      server.Key(XK_Escape);  // the menu closes without a choice
+      return false;
+    }
+    if (level + 1 < path.size())
+      server.MoveToScreen(entry.X(), entry.Y());
+    else
+      server.ClickOnScreen(entry.X(), entry.Y());
+  }
+  // The menu is gone once its choice is carried out.
+  return XServer::WaitFor([&] { return server.ShownPopups().size() == before; });
+}
+
+// Opens the menu at the window's (x, y) with a real click of button and
+// walks path by hand (WalkMenuByHand).
+inline bool ChooseByHand(XServer& server, Host& host, unsigned long window, int x, int y,
+                         const std::vector<std::string>& path, unsigned button = 1) {
+  const size_t before = server.ShownPopups().size();
+  server.Click(window, x, y, button);
+  if (!XServer::WaitFor([&] { return server.ShownPopups().size() > before; })) {
+    ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
+    return false;
+  }
+  return WalkMenuByHand(server, host, path, before);
+}
 
 }  // namespace e2e
