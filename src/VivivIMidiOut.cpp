@@ -18,6 +18,7 @@
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "src/debugger.h"
@@ -226,8 +227,13 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
   if (!flags.midiOutputOpen) return;
 
   // The patch as it is now: the send may wait behind earlier steps while
-  // the library changes.
-  auto copy = std::make_shared<const LibrarianPatch>(patch);
+  // the library changes. The editor takes its sound as the program it is
+  // sent as (PROG), not as the program number its record kept in a file.
+  auto sent = std::make_shared<LibrarianPatch>(patch);
+  for (PatchSysexMessage& message : sent->messages)
+    if (message.size() > VarnoSysEx::kProgramByte + 1 && message[1] == VarnoSysEx::kManufacturer)
+      message[VarnoSysEx::kProgramByte] = VarnoSysEx::dataByte(slot);
+  std::shared_ptr<const LibrarianPatch> copy = sent;
   afterPause(0, [this, copy] {
     if (!midiManager) return;
     // The job reads the patch after its own pause: it gets a copy that stays
