@@ -446,12 +446,7 @@ class EditorEndToEnd : public ::testing::Test {
   // answer to the enquiry that opening the output sends finds the input
   // open), and waits until the enquiry was answered.
   void OpenPorts(Host& host, Simulator& sim) {
-    const std::string in = std::to_string(kDeviceInSelection), out = std::to_string(kDeviceOutSelection);
-    EXPECT_EQ(
-        host.Command("set-param-text " + in + " " + sim.outPort).rfind("parameter " + in + " set to", 0), 0u);
-    EXPECT_EQ(
-        host.Command("set-param-text " + out + " " + sim.inPort).rfind("parameter " + out + " set to", 0),
-        0u);
+    EXPECT_TRUE(ChooseThePorts(host, sim)) << "the host did not take the Varno's ports";
     const auto records = sim.WaitFor([](const std::vector<Record>& r) {
       for (const Record& x : r)
         if (x.kind == "enquiry" && x.outcome == "answered") return true;

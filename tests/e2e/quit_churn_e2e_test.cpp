@@ -18,7 +18,7 @@
 
 #include "tests/e2e/clients_coming_and_going.h"
 #include "tests/e2e/e2e_fixture.h"
-#include "tests/support/private_jack_server.h"
+#include "tests/e2e/own_jack_server.h"
 
 namespace e2e {
 namespace {
@@ -30,30 +30,7 @@ constexpr int kListers = 2;
 // How long each of the churn program's clients looks half gone.
 constexpr const char* kHalfGoneMs = "200";
 
-class QuitUnderChurnEndToEnd : public EditorEndToEnd {
- protected:
-  void SetUp() override {
-    // No shared server is needed: the journey brings its own.
-    ASSERT_TRUE(m_temp.Made());
-    m_dir = m_temp.Name();
-    ASSERT_EQ(InstallDataFolder(), 0) << "the install step failed: " << m_dir << "/install.txt";
-    m_server.reset(new PrivateJackServer(UniqueName("server")));
-    if (!m_server->Start(m_dir + "/jackd.log")) {
-      // JACK takes a handful of servers per user; a machine shared by many
-      // runs of the tests may have them all.
-      const std::string said = m_server->Said();
-      if (said.find("Too many servers") != std::string::npos)
-        GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
-      FAIL() << "no private JACK server came up: " << said;
-    }
-  }
-  void TearDown() override {
-    m_server.reset();
-    EditorEndToEnd::TearDown();
-  }
-
-  std::unique_ptr<PrivateJackServer> m_server;
-};
+using QuitUnderChurnEndToEnd = OnAJackServerOfItsOwn<EditorEndToEnd>;
 
 TEST_F(QuitUnderChurnEndToEnd, EveryQuitEndsCleanlyWhileOtherProgramsClientsComeAndGo) {
   const std::vector<std::string> server = {m_server->Environment()};
