@@ -1,5 +1,8 @@
 #include "tests/protocol/protocol_editor.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
@@ -233,6 +236,13 @@ void ProtocolEditor::watch() {
   if (mIndicator.empty() ? shown : mIndicator.back() != shown) mIndicator.push_back(shown);
 }
 
+void ProtocolEditor::watchEachPause() {
+  sender().setSleepFunction([this](int ms) {
+    pauseForWatcher();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+  });
+}
+
 std::vector<std::string> ProtocolEditor::statusTexts() {
   watch();
   return mStatusTexts;
@@ -286,11 +296,15 @@ void ProtocolEditor::pauseForWatcher() {
 }
 
 bool ProtocolEditor::postAndJoin(const SenderJob& job) {
+  return startAndJoin([this, &job] { return inside(this).midiManager->postJob(job); });
+}
+
+bool ProtocolEditor::startAndJoin(const std::function<bool()>& start) {
   {
     std::lock_guard<std::mutex> lock(mWatchMutex);
     mServing = true;
   }
-  if (!inside(this).midiManager->postJob(job)) {
+  if (!start()) {
     {
       std::lock_guard<std::mutex> lock(mWatchMutex);
       mServing = false;
