@@ -6,6 +6,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/Truncate.h"
+#include "KIT/mutex.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
@@ -23,9 +24,13 @@ namespace {
 constexpr int kLibrarianTab = 1;  // kMainTab's value of the librarian page
 constexpr const char* kCategoryUnset = "category unset!";
 
-int parameterValue(const VivivI* plug, int index) {
+// The jobs call the glue on their own thread: parameters are read and
+// written under the plug-in's lock, which every other thread's change holds.
+int parameterValue(VivivI* plug, int index) {
   const IParam* param = plug->GetParam(index);
-  return param ? TruncateToInt(param->Value()) : 0;
+  if (!param) return 0;
+  KIT_MutexLock lock(plug->GetMutex());
+  return TruncateToInt(param->Value());
 }
 
 // Writes value, held within the parameter's range, straight into it: no
@@ -35,6 +40,7 @@ void writeParameter(VivivI* plug, int index, double value) {
   if (!param) return;
   if (value < param->GetMin()) value = param->GetMin();
   if (value > param->GetMax()) value = param->GetMax();
+  KIT_MutexLock lock(plug->GetMutex());
   param->Set(value);
 }
 

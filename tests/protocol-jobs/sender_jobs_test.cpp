@@ -514,9 +514,7 @@ TEST_F(SenderJobs, SendsWithoutAnOutputOnlySaySo) {
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
   editor.clearStatus();
   const long long afterPatch = editor.virtualTime;
-  editor.bank(0) = {patch};
-  SenderJob store = jobOf(kJobStoreAllPatches);
-  run(store);
+  run(bankStoreOf({patch}));
   EXPECT_TRUE(editor.rawSends().empty());
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
   EXPECT_EQ(editor.virtualTime, afterPatch) << "the store does not wait";
@@ -528,8 +526,7 @@ TEST_F(SenderJobs, BankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySl
   for (int i = 0; i < 14; ++i) bank.push_back(patchWithDump(static_cast<unsigned char>(i)));
   bank[5].messages.front().resize(40);  // not a whole sound dump: skipped
   bank[12].messages.clear();            // the store ends here
-  editor.bank(0) = bank;
-  run(jobOf(kJobStoreAllPatches));
+  run(bankStoreOf(bank));
   std::vector<Bytes> stores = editor.rawSends();
   stores.erase(stores.begin());  // all notes off
   ASSERT_EQ(stores.size(), 11u);

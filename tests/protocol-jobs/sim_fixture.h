@@ -30,6 +30,16 @@ struct SimRecord {
   Bytes bytes;
 };
 
+// The sound bytes of a dump: after the program number, up to the checksum.
+inline Bytes soundBytes(const Bytes& dump) { return Bytes(dump.begin() + 6, dump.begin() + 74); }
+
+// A librarian patch of one message.
+inline LibrarianPatch patchOf(Bytes dump) {
+  LibrarianPatch patch;
+  patch.messages.push_back(std::move(dump));
+  return patch;
+}
+
 // The test runner knows tests by name: the JACK build's carry names of
 // their own, so that the loop-back build's are free of the JACK lock.
 #ifdef SIM_OVER_JACK
