@@ -4,8 +4,12 @@
 // so, whatever happens to the library while the job waits behind a running
 // one. The running job holds the data thread at a pause until the test lets
 // it go: the order of things comes from events, not from time.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -143,6 +147,34 @@ class Confirmed : public JobsOverPorts {
            soundBytes(sounds[bank][static_cast<size_t>(program)]);
   }
 
+  // Runs until the editor's parameter holds value, from a message the
+  // Varno sent (the deadline only ends a broken run).
+  bool editorShows(int parameter, double value) {
+    for (const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms))
+      if (editor->value(parameter) == value) return true;
+    return false;
+  }
+  // The slots of a bank whose messages differ from before.
+  std::vector<int> changedSlots(int bank, const std::vector<LibrarianPatch>& before) {
+    KIT_MutexLock lock(editor->GetMutex());
+    const std::vector<LibrarianPatch>& now = editor->bank(bank);
+    std::vector<int> changed;
+    for (size_t slot = 0; slot < std::max(now.size(), before.size()); ++slot)
+      if (slot >= now.size() || slot >= before.size() || now[slot].messages != before[slot].messages)
+        changed.push_back(static_cast<int>(slot));
+    return changed;
+  }
+  static std::string hexOf(const Bytes& bytes) {
+    std::string text;
+    char byte[4];
+    for (unsigned char b : bytes) {
+      snprintf(byte, sizeof byte, "%02X ", b);
+      text += byte;
+    }
+    return text;
+  }
+
   PauseGate gate;
   LibrarianPatch held;
   std::vector<Bytes> sounds[2];
@@ -236,6 +268,182 @@ TEST_F(Confirmed, StoresOfTwoBanksBothRunAndOneBankConfirmedTwiceRunsOnce) {
       for (const auto& store : storesOf(bank)) expected.push_back(store);
     EXPECT_EQ(stores(expected.size()), expected);
   }
+}
+
+// ---- A run of requested programs ------------------------------------------------
+
+// A bank file of 99 of the Varno's programs in the library folder, read in by
+// Refresh Folders; the folder is the process's and is emptied again after.
+class LibraryFile {
+ public:
+  LibraryFile(const std::string& name, const Bytes& dump)
+      : m_folder(editorDataFolder() + "Patches"), m_path(m_folder + "/" + name) {
+    m_madeFolder = mkdir(m_folder.c_str(), 0755) == 0;
+    std::string bytes;
+    for (int slot = 0; slot < 99; ++slot)
+      for (size_t i = 0; i < dump.size(); ++i) bytes.push_back(static_cast<char>(i == 5 ? slot : dump[i]));
+    FILE* file = fopen(m_path.c_str(), "wb");
+    if (file) {
+      fwrite(bytes.data(), 1, bytes.size(), file);
+      fclose(file);
+    }
+  }
+  ~LibraryFile() {
+    remove(m_path.c_str());
+    if (m_madeFolder) rmdir(m_folder.c_str());
+  }
+
+ private:
+  std::string m_folder, m_path;
+  bool m_madeFolder = false;
+};
+
+class RequestWaits : public Confirmed, public ::testing::WithParamInterface<WhileItWaits> {
+ public:
+  using Confirmed::editBank;
+  using Confirmed::editor;
+  std::unique_ptr<LibraryFile> other;
+};
+
+// "First 40" asked for A, waiting behind a running job while the library
+// changes: no answer goes into a bank the musician was not asked about. A
+// is no longer the edited bank, so nothing is asked of the Varno and the
+// lines say why.
+TEST_P(RequestWaits, NoAnswerGoesIntoABankTheQuestionDidNotName) {
+  other = std::make_unique<LibraryFile>("Other.syx", simDump("20"));
+  ASSERT_NO_FATAL_FAILURE(holdTheDataThread());
+  manager().sendAllPatchRequestSysexFromLibrarian(kFilled);
+  EXPECT_TRUE(shown("Varno busy - please wait"));
+  GetParam().change(*this);
+  const std::vector<LibrarianPatch> edited = [&] {
+    KIT_MutexLock lock(editor->GetMutex());
+    const PatchFile* bank = manager().patchLibrarian->editedBank();
+    return bank ? std::vector<LibrarianPatch>(bank->patches) : std::vector<LibrarianPatch>();
+  }();
+  letGo();
+
+  EXPECT_TRUE(received("program-request").empty()) << "programs were asked for";
+  KIT_MutexLock lock(editor->GetMutex());
+  const PatchFile* bank = manager().patchLibrarian->editedBank();
+  ASSERT_NE(bank, nullptr);
+  const std::vector<LibrarianPatch>& now = bank->patches;
+  ASSERT_EQ(now.size(), edited.size());
+  for (size_t slot = 0; slot < now.size(); ++slot)
+    EXPECT_EQ(now[slot].messages, edited[slot].messages) << "slot " << slot << " of " << bank->fileName;
+  EXPECT_TRUE(shown("Data request STOPPED!"));
+  EXPECT_EQ(editor->lineShownNow(kControlDisplayCC), "upper.syx is no longer edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Confirmed, RequestWaits,
+    ::testing::Values(WhileItWaits{"BankStepped",
+                                   [](Confirmed& t) { static_cast<RequestWaits&>(t).editBank(kBankB); }},
+                      WhileItWaits{"FoldersRefreshed",
+                                   [](Confirmed& t) {
+                                     static_cast<RequestWaits&>(t).editor->OnParamChange(kRefreshFolders);
+                                   }}),
+    [](const ::testing::TestParamInfo<WhileItWaits>& info) { return std::string(info.param.name); });
+
+// The edited bank taken from the run after its first answer (as a project
+// recalled then would): the answers stop going anywhere, and the run stops.
+TEST_F(Confirmed, ARunStopsWhenItsBankIsNoLongerEdited) {
+  editor->withheldProgram = 1;  // its request never leaves: the run waits
+  // The run holds at its first pause after asking for program 1.
+  editor->onRequest = [this, asked = false](const Bytes& request) mutable {
+    const size_t command = !request.empty() && request.front() == 0xF0 ? 4 : 3;
+    if (!asked && request.size() > command + 1 && request[command] == 0x41 && request[command + 1] == 1) {
+      asked = true;
+      gate.close();
+    }
+  };
+  const std::vector<LibrarianPatch> a = editor->bank(kBankA), b = editor->bank(kBankB);
+  manager().sendAllPatchRequestSysexFromLibrarian(kFilled);
+  ASSERT_TRUE(gate.jobHeld());
+  editBank(kBankB);
+  letGo();
+
+  EXPECT_EQ(changedSlots(kBankB, b), std::vector<int>{}) << "answers went into B";
+  EXPECT_EQ(changedSlots(kBankA, a), std::vector<int>{0});
+  EXPECT_TRUE(shown("Data request STOPPED!"));
+  EXPECT_EQ(editor->lineShownNow(kControlDisplayValue), "1 of 3 patches received");
+  std::vector<int> asked;
+  for (const SimRecord& request : received("program-request")) asked.push_back(request.bytes[5]);
+  EXPECT_EQ(asked, std::vector<int>{0}) << "programs were asked for after the stop";
+}
+
+// ---- Requests that ended ------------------------------------------------------------
+
+// A librarian request that ended without its answer is over: a sound the
+// Varno sends afterwards lands in no slot.
+TEST_F(Confirmed, ASoundSentAfterARequestEndedLandsNowhere) {
+  const struct {
+    const char* what;
+    std::function<void(MIDIMessageManager&)> ask;
+  } kCases[] = {
+      {"a slot request timed out",
+       [](MIDIMessageManager& m) { m.sendSinglePatchRequestSysexFromLibrarian(false); }},
+      {"a run of two timed out", [](MIDIMessageManager& m) { m.sendAllPatchRequestSysexFromLibrarian(2); }},
+  };
+  sim->command("answer never");
+  const Bytes late = simDump("40");
+  int marker = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    c.ask(manager());
+    editor->joinAll();
+    EXPECT_TRUE(editor->sender().timedOut);
+    const std::vector<LibrarianPatch> before = editor->bank(kBankA);
+    // The Varno sends a sound, then a controller the editor shows: the
+    // sound was handled by the time the controller's value arrived.
+    sim->command("send-raw " + hexOf(late));
+    marker = marker == 33 ? 34 : 33;
+    sim->command("send-cc 74 " + std::to_string(marker));
+    ASSERT_TRUE(editorShows(kFilterCutoff, marker));
+    EXPECT_EQ(changedSlots(kBankA, before), std::vector<int>{}) << "the sound landed in the edited bank";
+  }
+}
+
+// ---- No bank read on another thread ---------------------------------------------------
+
+// Stores confirmed again and again while the library is read anew and a
+// thread feeding received sounds into the edited bank (as the MIDI input
+// does) writes into it: the data thread reads nothing of the library, so the
+// sanitizers see no freed bank and no unguarded read, and every store
+// arrives whole.
+TEST_F(Confirmed, StoresRunWhileTheLibraryIsReadAnewAndReceivesSounds) {
+  const LibraryFile file("Forty.syx", simDump("20"));
+  editor->OnParamChange(kRefreshFolders);  // the file is now the edited bank
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    Bytes record = simDump("21");
+    record.resize(75);
+    const std::string name = "FED           ";
+    record.push_back(0);
+    record.insert(record.end(), name.begin(), name.end());
+    record.push_back(3);
+    record.push_back(0xF7);
+    while (feeding) {
+      {
+        KIT_MutexLock lock(editor->GetMutex());
+        editor->SetLibrarianRequestActive(true);
+        ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
+        editor->ProcessSysEx(&sysex, true);
+      }
+      std::this_thread::sleep_for(200us);  // a sound at a time, as they arrive
+    }
+  });
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    sim->command("records clear");
+    editor->SendAllProgramsFromLibrarian();
+    while (manager().dataThread.isRunning()) editor->OnParamChange(kRefreshFolders);
+    editor->joinAll();
+    const std::vector<SimRecord> stored = received("sound-store", 40);
+    EXPECT_EQ(stored.size(), 40u);
+    for (const SimRecord& record : stored) EXPECT_EQ(record.outcome, "applied");
+  }
+  feeding = false;
+  feeder.join();
 }
 
 }  // namespace
