@@ -208,6 +208,9 @@ void VivivI::DisplayProcessingIndicator(bool show) {
 }
 
 void VivivI::SetLibrarianRequestActive(bool active) {
+  // The receive side reads the request under the lock (the MIDI input's
+  // thread): it is armed and ended under it.
+  KIT_MutexLock lock(GetMutex());
   if (midiManager) {
     if (active) {
       midiManager->soundDumpExpected = false;

@@ -151,9 +151,15 @@ class Confirmed : public JobsOverPorts {
   // Varno sent (the deadline only ends a broken run).
   bool editorShows(int parameter, double value) {
     for (const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms))
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+      KIT_MutexLock lock(editor->GetMutex());  // the MIDI input's thread sets it
       if (editor->value(parameter) == value) return true;
+    }
     return false;
+  }
+  std::vector<LibrarianPatch> bankNow(int bank) {
+    KIT_MutexLock lock(editor->GetMutex());
+    return editor->bank(bank);
   }
   // The slots of a bank whose messages differ from before.
   std::vector<int> changedSlots(int bank, const std::vector<LibrarianPatch>& before) {
@@ -392,7 +398,7 @@ TEST_F(Confirmed, ASoundSentAfterARequestEndedLandsNowhere) {
     c.ask(manager());
     editor->joinAll();
     EXPECT_TRUE(editor->sender().timedOut);
-    const std::vector<LibrarianPatch> before = editor->bank(kBankA);
+    const std::vector<LibrarianPatch> before = bankNow(kBankA);
     // The Varno sends a sound, then a controller the editor shows: the
     // sound was handled by the time the controller's value arrived.
     sim->command("send-raw " + hexOf(late));
