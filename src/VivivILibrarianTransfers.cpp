@@ -135,9 +135,13 @@ void VivivI::SendSingleProgramFromLibrarian(bool) {
   if (!patchLibrarian) return;
   const int slot = patchLibrarian->selectedUpperSlot;
   const int column = slot < 0 ? 1 : 0;
-  const PatchList* bank = librarianBankOfColumn(column);
-  const bool filled = bank && slot >= 0 && static_cast<size_t>(slot) < bank->size() &&
-                      !(*bank)[static_cast<size_t>(slot)].messages.empty();
+  bool filled = false;
+  {
+    KIT_MutexLock lock(GetMutex());  // a received sound may be written into the bank
+    const PatchList* bank = librarianBankOfColumn(column);
+    filled = bank && slot >= 0 && static_cast<size_t>(slot) < bank->size() &&
+             !(*bank)[static_cast<size_t>(slot)].messages.empty();
+  }
   if (!filled) {
     showActionLines("Nothing sent: the slot is empty");
     return;

@@ -69,13 +69,11 @@ class PauseGate {
 // and B programs 60 to 62, in its first slots.
 constexpr int kBankA = 0, kBankB = 1, kFilled = 3;
 
-class Confirmed : public JobsOverPorts {
+class Confirmed : public StrictJobsOverPorts {
  protected:
-  std::vector<std::string> simOptions() const override { return {"--strict-checksum"}; }
   void SetUp() override {
-    JobsOverPorts::SetUp();
+    StrictJobsOverPorts::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    editor->set(kGlobalDeviceID, kSimDeviceId);
     editor->sender().setSleepFunction([this](int) { gate.pause(); });
     for (int bank : {kBankA, kBankB}) {
       for (int slot = 0; slot < kFilled; ++slot) {
@@ -96,7 +94,7 @@ class Confirmed : public JobsOverPorts {
   void TearDown() override {
     gate.open();
     WmApplication::Shared().modalHook = nullptr;
-    JobsOverPorts::TearDown();
+    StrictJobsOverPorts::TearDown();
   }
 
   // A job that holds the data thread: a patch sent to the edit buffer,

@@ -24,14 +24,8 @@ unsigned char dumpChecksum(const Bytes& dump) {
 #define SendsOverPorts SendsOverJack
 #endif
 
-class SendsOverPorts : public JobsOverPorts {
+class SendsOverPorts : public StrictJobsOverPorts {
  protected:
-  std::vector<std::string> simOptions() const override { return {"--strict-checksum"}; }
-  void SetUp() override {
-    JobsOverPorts::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    editor->set(kGlobalDeviceID, kSimDeviceId);
-  }
   // The jobs' pauses shortened to a millisecond: the bytes still go out one
   // message after another.
   void shortPauses() {

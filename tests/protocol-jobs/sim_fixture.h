@@ -151,3 +151,15 @@ class JobsOverPorts : public ::testing::Test {
   // Made once the simulator runs: the editor lists the ports at start-up.
   std::unique_ptr<JobEditor> editor;
 };
+
+// The simulator checking every dump's checksum (it refuses a wrong one),
+// addressed by its own device ID.
+class StrictJobsOverPorts : public JobsOverPorts {
+ protected:
+  std::vector<std::string> simOptions() const override { return {"--strict-checksum"}; }
+  void SetUp() override {
+    JobsOverPorts::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    editor->set(kGlobalDeviceID, kSimDeviceId);
+  }
+};
