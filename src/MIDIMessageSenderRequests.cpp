@@ -232,8 +232,9 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankA
   request(deviceIdForRequest());
   const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
   disarmLibraryRequest();
-  if (manager->libraryPatchRequest.bankLost || !stillEdited(bank)) {
-    stopLibrarianRequest(bank, 0, 1);
+  const bool lost = manager->libraryPatchRequest.bankLost;
+  if (lost || !stillEdited(bank)) {
+    stopLibrarianRequest(bank, answered && !lost ? 1 : 0, 1);
     return;
   }
   if (answered) plug->DisplayProcessingIndicator(false);  // the closing pause takes clicks
@@ -263,9 +264,10 @@ void MIDIMessageSender::sendAllPatchRequestSysex(int count, const BankAddress& n
     // A time-out moves on to the next program; the slot advances either way.
     const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
     disarmLibraryRequest();
-    if (manager->libraryPatchRequest.bankLost || !stillEdited(bank)) {
+    const bool lost = manager->libraryPatchRequest.bankLost;
+    if (lost || !stillEdited(bank)) {
       if (librarian) librarian->selectedUpperSlot = 0;
-      stopLibrarianRequest(bank, received, count);
+      stopLibrarianRequest(bank, received + (answered && !lost ? 1 : 0), count);
       return;
     }
     if (answered && ++received == 1) {
