@@ -24,17 +24,14 @@ namespace {
 constexpr int kLibrarianTab = 1;  // kMainTab's value of the librarian page
 constexpr const char* kCategoryUnset = "category unset!";
 
-// The jobs call the glue on their own thread: parameters are read and
-// written under the plug-in's lock, which every other thread's change holds.
-int parameterValue(VivivI* plug, int index) {
+int parameterValue(const VivivI* plug, int index) {
   const IParam* param = plug->GetParam(index);
-  if (!param) return 0;
-  KIT_MutexLock lock(plug->GetMutex());
-  return TruncateToInt(param->Value());
+  return param ? TruncateToInt(param->Value()) : 0;
 }
 
 // Writes value, held within the parameter's range, straight into it: no
-// control follows and no handler runs.
+// control follows and no handler runs. The jobs call the glue on their own
+// thread: the write takes the plug-in's lock, as every other thread's does.
 void writeParameter(VivivI* plug, int index, double value) {
   IParam* param = plug->GetParam(index);
   if (!param) return;
