@@ -58,7 +58,8 @@ void HostUnit::HearEvent(void* self, const AudioUnitEvent* event) {
 }
 
 bool HostUnit::Open(std::string* error) {
-  Close();
+  std::lock_guard<std::mutex> instance(m_instance);
+  CloseInstance();
   const ComponentHostServices services{this, HearEvent};
   const OSStatus status =
       OpenComponentInstance(m_component.entry, &m_component.description, &services, &m_unit);
@@ -70,6 +71,11 @@ bool HostUnit::Open(std::string* error) {
 }
 
 void HostUnit::Close() {
+  std::lock_guard<std::mutex> instance(m_instance);
+  CloseInstance();
+}
+
+void HostUnit::CloseInstance() {
   if (!m_unit) return;
   AudioUnitUninitialize(m_unit);
   CloseComponentInstance(m_unit);
@@ -145,28 +151,121 @@ OSStatus HostUnit::Render(uint32_t frames, double sampleTime, uint32_t timeStamp
   return status;
 }
 
-bool HostUnit::SaveState(const std::string& path, std::string* error) {
-  CFPropertyListRef state = nullptr;
-  uint32_t size = sizeof state;
-  const OSStatus status =
-      AudioUnitGetProperty(m_unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
-  if (status != noErr) {
-    *error = Refusal("reading its class info", status);
+bool ReadStateFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = "cannot read \"" + path + "\": " + strerror(errno);
     return false;
   }
-  CFDataRef xml = CFPropertyListCreateXMLData(nullptr, state);
+  uint8_t block[65536];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, f)) > 0 &&
+         bytes->size() <= static_cast<size_t>(kMaxStateFileBytes))
+    bytes->insert(bytes->end(), block, block + got);
+  fclose(f);
+  if (bytes->size() > static_cast<size_t>(kMaxStateFileBytes)) {
+    *error = "\"" + path + "\" is too large for a saved state";
+    return false;
+  }
+  return true;
+}
+
+bool HostUnit::TakeState(std::vector<uint8_t>* xml, std::string* error) {
+  CFPropertyListRef state = nullptr;
+  {
+    std::lock_guard<std::mutex> instance(m_instance);
+    if (!m_unit) {
+      *error = "no unit is open";
+      return false;
+    }
+    uint32_t size = sizeof state;
+    const OSStatus status =
+        AudioUnitGetProperty(m_unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
+    if (status != noErr) {
+      *error = Refusal("reading its class info", status);
+      return false;
+    }
+  }
+  CFDataRef data = CFPropertyListCreateXMLData(nullptr, state);
   CFRelease(state);
-  if (!xml) {
+  if (!data) {
     *error = "the unit's class info holds values a property list cannot carry";
     return false;
   }
+  xml->assign(CFDataGetBytePtr(data), CFDataGetBytePtr(data) + CFDataGetLength(data));
+  CFRelease(data);
+  return true;
+}
+
+// Whether the dictionary's number under key is value.
+static bool NumberIs(CFDictionaryRef dictionary, const char* key, OSType value) {
+  CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+  const void* number = CFDictionaryGetValue(dictionary, name);
+  CFRelease(name);
+  int32_t stored = 0;
+  return number && CFGetTypeID(number) == CFNumberGetTypeID() &&
+         CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt32Type, &stored) &&
+         static_cast<OSType>(stored) == value;
+}
+
+// The property list of the XML; null with the reason when it is none.
+static CFPropertyListRef ParseState(const std::vector<uint8_t>& xml, std::string* error) {
+  CFDataRef data = CFDataCreate(nullptr, xml.data(), static_cast<CFIndex>(xml.size()));
+  CFStringRef why = nullptr;
+  CFPropertyListRef state = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, &why);
+  CFRelease(data);
+  if (!state) {
+    const char* text = CFStringGetCStringPtr(why, kCFStringEncodingUTF8);
+    *error = std::string("not a saved state: ") + (text ? text : "unreadable");
+    CFRelease(why);
+  }
+  return state;
+}
+
+OSStatus HostUnit::SetState(CFPropertyListRef state) {
+  return AudioUnitSetProperty(m_unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                              sizeof state);
+}
+
+HostUnit::StateFault HostUnit::GiveState(const std::vector<uint8_t>& xml, std::string* error) {
+  CFPropertyListRef state = ParseState(xml, error);
+  if (!state) return StateFault::kNotAPropertyList;
+  const ComponentDescription& own = m_component.description;
+  if (CFGetTypeID(state) != CFDictionaryGetTypeID() ||
+      !NumberIs(static_cast<CFDictionaryRef>(state), "type", own.componentType) ||
+      !NumberIs(static_cast<CFDictionaryRef>(state), "subtype", own.componentSubType) ||
+      !NumberIs(static_cast<CFDictionaryRef>(state), "manufacturer", own.componentManufacturer)) {
+    CFRelease(state);
+    *error = "not a saved state of " + m_component.name;
+    return StateFault::kNotThisUnits;
+  }
+  const OSStatus status = SetState(state);
+  CFRelease(state);
+  if (status != noErr) {
+    *error = Refusal("the saved state", status);
+    return StateFault::kRefused;
+  }
+  return StateFault::kNone;
+}
+
+bool HostUnit::Notify(const std::string& status, const std::string& detail) {
+  CFStringRef text =
+      CFStringCreateWithCString(nullptr, (status + "\n" + detail).c_str(), kCFStringEncodingUTF8);
+  if (!text) return false;
+  const OSStatus result = AudioUnitSetProperty(m_unit, kAudioUnitProperty_HostNotice, kAudioUnitScope_Global,
+                                               0, &text, sizeof text);
+  CFRelease(text);
+  return result == noErr;
+}
+
+bool HostUnit::SaveState(const std::string& path, std::string* error) {
+  std::vector<uint8_t> xml;
+  if (!TakeState(&xml, error)) return false;
   // Written beside the file and moved over it, so a failed save loses nothing.
   const std::string temporary = path + ".part";
   FILE* f = fopen(temporary.c_str(), "wb");
-  bool ok = f && fwrite(CFDataGetBytePtr(xml), 1, static_cast<size_t>(CFDataGetLength(xml)), f) ==
-                     static_cast<size_t>(CFDataGetLength(xml));
+  bool ok = f && fwrite(xml.data(), 1, xml.size(), f) == xml.size();
   if (f) ok = (fclose(f) == 0) && ok;
-  CFRelease(xml);
   if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
     remove(temporary.c_str());
     *error = "cannot write \"" + path + "\": " + strerror(errno);
@@ -176,34 +275,15 @@ bool HostUnit::SaveState(const std::string& path, std::string* error) {
 }
 
 bool HostUnit::RestoreState(const std::string& path, std::string* error) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read \"" + path + "\": " + strerror(errno);
-    return false;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, f)) > 0 &&
-         bytes.size() <= static_cast<size_t>(kMaxStateFileBytes))
-    bytes.insert(bytes.end(), block, block + got);
-  fclose(f);
-  if (bytes.size() > static_cast<size_t>(kMaxStateFileBytes)) {
-    *error = "\"" + path + "\" is too large for a saved state";
-    return false;
-  }
-  CFDataRef xml = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
-  CFStringRef why = nullptr;
-  CFPropertyListRef state = CFPropertyListCreateFromXMLData(nullptr, xml, kCFPropertyListImmutable, &why);
-  CFRelease(xml);
+  if (!ReadStateFile(path, &bytes, error)) return false;
+  std::string why;
+  CFPropertyListRef state = ParseState(bytes, &why);
   if (!state) {
-    const char* text = CFStringGetCStringPtr(why, kCFStringEncodingUTF8);
-    *error = "\"" + path + "\" is not a saved state: " + (text ? text : "unreadable");
-    CFRelease(why);
+    *error = "\"" + path + "\" is " + why;
     return false;
   }
-  const OSStatus status = AudioUnitSetProperty(m_unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global,
-                                               0, &state, sizeof state);
+  const OSStatus status = SetState(state);
   CFRelease(state);
   if (status != noErr) {
     *error = Refusal("the saved state from \"" + path + "\"", status);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 const char* StatusName(OSStatus status);
 // "the unit refused <call> with status N (name)".
 std::string Refusal(const std::string& call, OSStatus status);
+
+// Reads a saved state's file whole; false with a message when it cannot be
+// read or is too large for a saved state.
+bool ReadStateFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 
 struct UnitSettings {
   double sampleRate = 48000.0;
@@ -45,6 +50,18 @@ class HostUnit {
   bool SaveState(const std::string& path, std::string* error);
   bool RestoreState(const std::string& path, std::string* error);
 
+  // The unit's class-info dictionary as an XML property list, taken under
+  // the unit's lock (any thread; the instance stays while it is taken).
+  bool TakeState(std::vector<uint8_t>* xml, std::string* error);
+  // Why a saved state was not given to the unit.
+  enum class StateFault { kNone, kNotAPropertyList, kNotThisUnits, kRefused };
+  // Gives the unit a state as TakeState took it; what kept it from the unit
+  // otherwise (a dictionary of another component is not given to it).
+  StateFault GiveState(const std::vector<uint8_t>& xml, std::string* error);
+  // Tells the musician through the unit's status lines; false when the
+  // unit does not take host notices.
+  bool Notify(const std::string& status, const std::string& detail);
+
   // Prints every property of the interface's table with status, size,
   // writability and value.
   void PrintProperties();
@@ -58,7 +75,13 @@ class HostUnit {
   const LoadedComponent& m_component;
   HostTransport* m_transport;
   FILE* m_out;
+  void CloseInstance();
+  OSStatus SetState(CFPropertyListRef state);
+
   AudioUnit m_unit = nullptr;
+  // Held while the instance is opened, closed or its state taken: a thread
+  // of the host's own takes it while the main thread may reopen the unit.
+  std::mutex m_instance;
   uint32_t m_outputChannels = 2;
   std::vector<std::vector<float>> m_buffers;
   std::vector<uint8_t> m_bufferList;

@@ -22,6 +22,7 @@
 #include "host/bundle_loader.h"
 #include "host/editor_commands.h"
 #include "host/host_unit.h"
+#include "host/kept_session.h"
 #include "host/midi_input.h"
 #include "host/transport.h"
 #include "host/window_editor.h"
@@ -73,6 +74,7 @@ const char kUsage[] =
     "  --cycle START:END        the transport loops between two beats\n"
     "  --fast                   render blocks back to back, not on the steady clock\n"
     "  --midi-in PORT           pass MIDI from this input port to the unit while rendering\n"
+    "  --no-session             start without the kept session and keep none (see below)\n"
     "  --help                   this text\n"
     "\n"
     "actions:\n"
@@ -93,6 +95,13 @@ const char kUsage[] =
     "  reopen                   close the unit and open and set up a new instance\n"
     "%s%s"
     "\n"
+    "session: a run that opens the editor keeps the unit's state, as save-state writes it,\n"
+    "in $XDG_STATE_HOME/vivivi-host/NAME.session (else ~/.local/state/vivivi-host; NAME is\n"
+    "the bundle's, e.g. VivivI). It is restored before the first action, written when it\n"
+    "changed (looked at every 30 seconds) and when the run ends, also on SIGTERM, SIGINT or\n"
+    "SIGHUP. A damaged or foreign file is set aside beside it (NAME.session.damaged-...) and\n"
+    "the editor starts fresh; a session another host holds is left to it.\n"
+    "\n"
     "exit status: 0 done, 1 the unit refused an action, 2 bad command line,\n"
     "3 the bundle could not be loaded or opened.\n";
 
@@ -104,6 +113,7 @@ struct Options {
   uint32_t block = 512;
   bool maxFramesGiven = false;
   bool realTime = true;
+  bool keepSession = true;
   std::string midiIn;
   std::string bundle;
   std::vector<std::string> actions;
@@ -151,6 +161,8 @@ bool ParseOptions(int argc, char** argv, Options* o, bool* help, std::string* er
       o->transport.playing = true;
     } else if (option == "--fast") {
       o->realTime = false;
+    } else if (option == "--no-session") {
+      o->keepSession = false;
     } else if (option == "--sample-rate") {
       if (!value("--sample-rate", &text)) return false;
       if (!ParseDouble(text, 1000, 768000, &d)) return *error = "--sample-rate takes 1000 to 768000", false;
@@ -271,7 +283,10 @@ class Session : public EditorCommandHost {
     return true;
   }
 
-  ~Session() { StopRendering(); }
+  ~Session() {
+    if (m_kept) m_kept->Finish();
+    StopRendering();
+  }
 
   bool SetPlaying(bool playing) override {
     m_transport.SetPlaying(playing);
@@ -279,6 +294,7 @@ class Session : public EditorCommandHost {
   }
 
   int Run(const std::vector<std::string>& actions) {
+    KeepSession(actions);
     for (size_t i = 0; i < actions.size(); ++i) {
       const size_t arity = static_cast<size_t>(Arity(actions[i]));
       const std::vector<std::string> values(actions.begin() + static_cast<long>(i) + 1,
@@ -302,6 +318,16 @@ class Session : public EditorCommandHost {
     for (const auto& a : kActions)
       if (action == a.name) return a.arguments;
     return EditorActionArity(action);
+  }
+
+  // A run that opens the editor keeps the session (host/kept_session.h).
+  void KeepSession(const std::vector<std::string>& actions) {
+    bool editor = false;
+    for (size_t i = 0; i < actions.size(); i += static_cast<size_t>(Arity(actions[i])) + 1)
+      editor = editor || actions[i] == "open-editor";
+    if (!m_options.keepSession || !editor) return;
+    m_kept.reset(new KeptSession(SessionPath(SessionFolder(), m_component.folder), stdout, stderr));
+    m_kept->Begin(&m_unit, [this] { return Start() == kDone; });
   }
 
   int Fail(int code, const std::string& message) {
@@ -512,7 +538,8 @@ class Session : public EditorCommandHost {
   const LoadedComponent& m_component;
   HostTransport m_transport;
   HostUnit m_unit;
-  EditorWindow m_editor{stdout};  // closed before the unit
+  EditorWindow m_editor{stdout};        // closed before the unit
+  std::unique_ptr<KeptSession> m_kept;  // written before the editor and the unit close
   std::unique_ptr<HostMidiInput> m_midiIn;
   double m_sampleTime = 0;
   std::thread m_renderThread;

@@ -164,7 +164,8 @@ ControlActionOutcome processControlActionChange(ControlAction* action, const Con
       outcome.result = ControlActionResult::kPortChoice;
     } else {
       outcome.result = ControlActionResult::kNoOutput;
-      outcome.statusText = "Set MIDI I/O First!";
+      // A switch of the editor's own sends nothing anyway: its words stay.
+      if (action->kind != kActionNone) outcome.statusText = "Set MIDI I/O First!";
     }
     return outcome;
   }

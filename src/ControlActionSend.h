@@ -66,7 +66,7 @@ struct ControlActionMessage {
 enum class ControlActionResult {
   kSameValue,   // rule 1: the integer value did not change
   kPortChoice,  // rule 2 for the port choices and the MIDI channel: silent
-  kNoOutput,    // rule 2: statusText says "Set MIDI I/O First!"
+  kNoOutput,    // rule 2: statusText says "Set MIDI I/O First!" (none for a kind that sends nothing)
   kNotReady,    // rule 3
   kProcessed,   // rules 4 to 6 ran; messages may still be empty
 };

@@ -95,10 +95,11 @@ class EditorCoreServices : public virtual EditorServices {
   // host's threads and received sounds are written into it on the MIDI
   // input's: read it there or under the plug-in's lock.
   virtual const PatchList* librarianBankOfColumn(int column) = 0;
-  // Asks the user for a file to save into (a dialog of the window): fileName
-  // holds the proposed name and receives the chosen path, empty when the
-  // user cancelled; folder is where the dialog opens; extension ("mid",
-  // "vrn") the kind. False when there is no window to ask in.
+  // Asks the user for a file to save a bank into (a dialog of the window,
+  // which keeps to the library's folders that the bank menus list):
+  // fileName holds the proposed name and receives the chosen path, empty
+  // when the user cancelled; folder is where the dialog opens; extension
+  // ("mid", "vrn") the kind. False when there is no window to ask in.
   virtual bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) = 0;
   // The data folder (a full path ending in a separator, empty when unknown);
   // the library puts "Converted Banks" in it beside "Patches".

@@ -23,6 +23,10 @@ class EditorUIServices : public virtual EditorServices {
   // Shows the category of that slot of the column's bank in the librarian's
   // category display.
   virtual void DisplayLibrarianPatchCategory(int slot, int column) = 0;
+  // A slot chosen in the lower list while it shows category or search
+  // banks: the status lines name the sound, the bank it comes from, its
+  // slot there and the bank's folder in the library.
+  virtual void showSlotOrigin(int slot, int column) = 0;
   // Bank select and program change for kCurrentPatch; false when no output
   // is open.
   virtual bool BankChangeMessage() = 0;
@@ -41,6 +45,10 @@ class EditorUIServices : public virtual EditorServices {
   virtual bool editedBankReady() = 0;
   // Brings the program and bank menus in line with the current bank.
   virtual void updateBankAndProgramMenuNames(bool keepBankMenu) = 0;
+  // The lines say which bank the upper (edited) or lower (source) list
+  // shows now that the musician chose it; a category's bank is named with
+  // its category and the patches it lists.
+  virtual void showChosenBankLines(bool upper) = 0;
   // The slot list's right click: the slot menu or the copy menu at the
   // point. 1 when an item was chosen, else 0.
   virtual int showFileEditMenu(int x, int y) = 0;

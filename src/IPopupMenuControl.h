@@ -188,8 +188,10 @@ class BankMenuControl : public PopupMenuControl {
   // Checks the item of bank bankIndex of the menu's bank list alone.
   void checkMenuItemAlone(PatchLibrarian* library, EditorUIServices* editor, int bankIndex);
   // The pick step: shows the menu; returns the selection (also written
-  // through the reference), 0 when nothing was chosen.
+  // through the reference), 0 when nothing was chosen. Picked() then tells
+  // whether a bank was chosen.
   int doPopupMenu(EditorUIServices* editor, int& selection);
+  bool Picked() const { return mPicked; }
 
   BankMenuKind Kind() const { return mKind; }
   const BankMenuTree& Tree() const { return mTree; }
@@ -198,7 +200,8 @@ class BankMenuControl : public PopupMenuControl {
  protected:
   // The click path: pick, write the selection parameter, its display, the
   // library's index, reload the column, redraw (also after a dismissal);
-  // without the library or the editor nothing.
+  // a bank chosen, the lines say which. Without the library or the editor
+  // nothing.
   bool Popup(int x, int y) override;
   // The bank list that the menu's indices point into.
   const std::vector<PatchFile*>& Banks() const;
@@ -212,6 +215,7 @@ class BankMenuControl : public PopupMenuControl {
 
   BankMenuKind mKind;
   BankMenuTree mTree;
+  bool mPicked = false;  // the last pick step chose a bank
 };
 
 // The upper list's bank among the file banks.
@@ -237,13 +241,24 @@ class RightCategoryPopupMenu : public BankMenuControl {
 // field of the FIND panel. Choosing a category's bank shows it in the lower
 // list, turning the categories on as their switch does (the switch shows
 // it); a dismissed menu, or an entry whose bank is gone, changes nothing.
+// While the lower list shows a category's bank, the field names that
+// category in style; otherwise it is empty.
 class FindCategoryPopupMenu : public BankMenuControl {
  public:
-  FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect);
+  FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect, const IText& style);
+  bool Draw(IGraphics* graphics) override;
+  // Also dirty when the category to name is not the one drawn last.
+  bool IsDirty() override;
 
  protected:
   // Marks the control dirty after a choice; never asks for a redraw.
   bool Popup(int x, int y) override;
+
+ private:
+  // The category of the lower list's bank; empty unless it shows one.
+  std::string ShownCategory() const;
+  IText mStyle;
+  std::string mDrawn;  // GUI thread only
 };
 
 // The lower list's bank among the search-result banks: one flat menu.
@@ -282,16 +297,20 @@ class BankEditPopupMenu : public CommandMenuControl {
 // ==== EditedBankLock ==========================================================
 // Lies over the edited bank's field on DISCARD EDIT's layer, so it takes
 // the click while the bank has unsaved changes (the bank menu is hidden
-// then): it asks whether to save them over the bank's file or discard them,
-// and when the musician keeps them the status line says why no menu opens.
+// then): it asks whether to save them over the bank's file or discard them.
+// Once they are saved or discarded the bank menu opens at once, as the
+// click asked; when the musician keeps them the status line says why no
+// menu opens.
 class EditedBankLock : public IControl {
  public:
-  EditedBankLock(const LibrarianParts* parts, IRECT rect);
+  // bankMenu is the edited bank's menu under the field (not owned).
+  EditedBankLock(const LibrarianParts* parts, IRECT rect, IControl* bankMenu);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   bool Draw(IGraphics* graphics) override;
 
  private:
   const LibrarianParts* parts;
+  IControl* mBankMenu;
 };
 
 // ==== FileEditPopupMenu, FileCopyPopupMenu ===================================

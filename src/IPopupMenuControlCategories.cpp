@@ -1,6 +1,7 @@
 #include <string>
 
 #include "KIT/IModule/IGraphics.h"
+#include "src/EditorFlags.h"
 #include "src/EditorParams.h"
 #include "src/EditorUIServices.h"
 #include "src/FolderFiles.h"
@@ -19,8 +20,29 @@ const char* const kSearchFolderName = "Patches";
 RightCategoryPopupMenu::RightCategoryPopupMenu(const LibrarianParts* parts, IRECT rect)
     : BankMenuControl(parts, rect, BankMenuKind::kCategories) {}
 
-FindCategoryPopupMenu::FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect)
-    : BankMenuControl(parts, rect, BankMenuKind::kCategories) {}
+FindCategoryPopupMenu::FindCategoryPopupMenu(const LibrarianParts* parts, IRECT rect, const IText& style)
+    : BankMenuControl(parts, rect, BankMenuKind::kCategories), mStyle(style) {}
+
+// A category bank's folder is its category's code, which may end in a blank.
+std::string FindCategoryPopupMenu::ShownCategory() const {
+  if (!library || !parts || !parts->flags->lowerShowsCategories) return "";
+  const std::vector<PatchFile*>& banks = library->categoryBanks;
+  const int index = library->lowerBankIndex;
+  if (index < 0 || static_cast<size_t>(index) >= banks.size() || !banks[static_cast<size_t>(index)])
+    return "";
+  std::string category = banks[static_cast<size_t>(index)]->folderName;
+  while (!category.empty() && category.back() == ' ') category.pop_back();
+  return category;
+}
+
+bool FindCategoryPopupMenu::IsDirty() { return ShownCategory() != mDrawn || BankMenuControl::IsDirty(); }
+
+bool FindCategoryPopupMenu::Draw(IGraphics* graphics) {
+  mDrawn = ShownCategory();
+  if (!graphics || mDrawn.empty()) return DrawNothing(graphics, mRECT);
+  IRECT area = mRECT;
+  return graphics->DrawIText(&mStyle, const_cast<char*>(mDrawn.c_str()), &area);
+}
 
 bool FindCategoryPopupMenu::Popup(int, int) {
   IGraphics* gui = editor ? mPlug->GetGUI() : nullptr;

@@ -108,12 +108,14 @@ void BankMenuControl::checkMenuItemAlone(PatchLibrarian*, EditorUIServices*, int
 
 int BankMenuControl::doPopupMenu(EditorUIServices*, int& chosenSelection) {
   LibrarianScreen* screen = parts ? parts->screen : nullptr;
+  mPicked = false;
   IPopupMenu* chosen = ShowPopup(mTree.Root());
   if (!chosen || !screen) return 0;
   std::string* bankName = Upper() ? &screen->upperFirstName : &screen->lowerFirstName;
   std::string* folderName = Upper() ? &screen->upperBankName : &screen->lowerBankName;
   const int found = mTree.Pick(chosen, Banks(), bankName, folderName);
-  if (found >= 0) chosenSelection = found;
+  mPicked = found >= 0;
+  if (mPicked) chosenSelection = found;
   return chosenSelection;
 }
 
@@ -125,6 +127,7 @@ bool BankMenuControl::Popup(int, int) {
   doPopupMenu(editor, selection);
   WriteSelection(selection);
   editor->updatePatchLibrarianView(upper ? 0 : 1);
+  if (mPicked) editor->showChosenBankLines(upper);
   return true;
 }
 
@@ -178,12 +181,12 @@ bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor
   return true;
 }
 
-EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect)
-    : IControl(parts ? parts->plug : nullptr, rect, -1), parts(parts) {}
+EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect, IControl* bankMenu)
+    : IControl(parts ? parts->plug : nullptr, rect, -1), parts(parts), mBankMenu(bankMenu) {}
 
 bool EditedBankLock::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
-void EditedBankLock::OnMouseDown(int, int, IMouseMod*) {
+void EditedBankLock::OnMouseDown(int x, int y, IMouseMod* mod) {
   EditorUIServices* editor = parts ? parts->editor : nullptr;
   PatchLibrarian* library = parts ? parts->library : nullptr;
   const IParam* unsaved = mPlug ? mPlug->GetParam(kBankEditUnsaved) : nullptr;
@@ -206,4 +209,6 @@ void EditedBankLock::OnMouseDown(int, int, IMouseMod*) {
     editor->showActionLines("Save bank or Discard changes!", name + " has unsaved changes");
   }
   SetDirty(false);
+  // Saved or discarded: the click opens the menu it was made for.
+  if (answer != IDCANCEL && unsaved->Int() == 0 && mBankMenu) mBankMenu->OnMouseDown(x, y, mod);
 }

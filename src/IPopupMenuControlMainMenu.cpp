@@ -75,7 +75,12 @@ void BankEditPopupMenu::AddMenuItemsIn(EditorUIServices*) {
   importFrom->AddItem("Standard MIDI (*.mid)", [this] { importBank(true); });
   importFrom->AddItem("SysEx (*.syx / *.vrn)", [this] { importBank(false); });
   root.AddItem("Import...", importFrom);
-  root.AddItem("Refresh Folders", [this] { editor->OnParamChange(kRefreshFolders); });
+  root.AddItem("Refresh Folders", [this] {
+    editor->OnParamChange(kRefreshFolders);
+    const size_t banks = library ? library->fileBanks.size() : 0;
+    editor->showActionLines("Folders refreshed",
+                            std::to_string(banks) + (banks == 1 ? " bank" : " banks") + " in the library");
+  });
   IPopupMenu* help = NewSubmenu();
   help->AddItem("Open Data Folder", [this] { editor->OpenDataDirectory(false); });
   // Shown, but it cannot be chosen.
@@ -127,9 +132,14 @@ void BankEditPopupMenu::requestCurrentSound() {
   manager->postOrWait(job);  // sets the sound-dump flag when it starts
 }
 
+// Said as SEND says it: the send's own words follow these.
 void BankEditPopupMenu::pushCurrentMulti() {
   MIDIMessageManager* manager = parts->manager;
-  if (!parts->flags->midiOutputOpen || !manager) return;
+  if (!parts->flags->midiOutputOpen || !manager) {
+    editor->showActionLines("Send Sound", "Set MIDI I/O First!");
+    return;
+  }
+  editor->showActionLines("Send Sound", "Sending the sound to the Varno...");
   // Incoming MIDI is held off and the globals go with the sound; a job that
   // was not posted must leave neither behind.
   const bool hold = parts->flags->transferHold, globals = parts->flags->sendGlobalsWithSound,

@@ -58,6 +58,7 @@ bool ProgBankNamePopupMenu::Popup(int, int) {
                                                : library->selectedUpperSlot.load();
   library->selectedUpperSlot = row;
   editor->sendPatchToDeviceFromLibrarian(row, 0);
+  if (Picked()) editor->showChosenBankLines(true);
   return true;
 }
 

@@ -16,7 +16,7 @@ struct LibrarianParts;
 
 // The file banks as a folder tree; a choice selects the upper list's bank,
 // selects it on the synthesizer's bank parameter and sends the selected
-// slot's patch.
+// slot's patch, and the lines name the bank.
 class ProgBankNamePopupMenu : public BankMenuControl {
  public:
   ProgBankNamePopupMenu(const LibrarianParts* parts, IRECT rect);

@@ -29,6 +29,16 @@ const CategoryCode& codeOf(unsigned char categoryByte) {
 
 }  // namespace
 
+std::string nameInWords(const std::string& name) {
+  std::string words;
+  for (char c : name) {
+    if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
+    words += c;
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
 std::string patchCategoryCode(unsigned char categoryByte) {
   const CategoryCode& code = codeOf(categoryByte);
   return std::string(code.data(), code.size());

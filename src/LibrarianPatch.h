@@ -5,7 +5,8 @@
 // bytes in a shared store until a patch is asked for.
 //
 // Contents, in reading order:
-//   PatchSysexMessage, LibrarianPatch   a message and a patch
+//   PatchSysexMessage, LibrarianPatch   a message and a patch; a category
+//                                       code and a name as words give them
 //   PatchStore, PatchRecordRef          record bytes and one record in them
 //   PatchList                           a bank's patches, records until asked for
 //   PatchFile                           one bank
@@ -32,6 +33,11 @@ constexpr int kInitCategory = 20;
 // The four-character code of a category byte: "NONE", "ARP ", ..., "INIT"
 // (short words padded with blanks); every byte above 20 gives "INIT".
 std::string patchCategoryCode(unsigned char categoryByte);
+
+// A patch name as the editor's messages give it: without the blanks that
+// pad it, each run of blanks inside it one blank ("SOUND       50" reads
+// "SOUND 50").
+std::string nameInWords(const std::string& name);
 
 class LibrarianPatch {
  public:
@@ -225,6 +231,17 @@ class PatchList {
 // One bank: the patches of one file, 99 once loaded. Banks are created on the
 // heap and owned by the library's bank lists; the folder trees only point at
 // them.
+// Where a patch of a category or search bank comes from: the file bank's
+// folder path and file name (shared by the patches of one bank) and its
+// slot there, 0..98.
+struct PatchOrigin {
+  struct Bank {
+    std::string folderPath, fileName;
+  };
+  std::shared_ptr<const Bank> bank;
+  int slot = -1;
+};
+
 class PatchFile {
  public:
   static constexpr int kSlots = 99;
@@ -241,4 +258,7 @@ class PatchFile {
   std::vector<std::string> folderLevels;  // root's own folder down to that folder
   std::string folderPath;                 // full path of that folder, no trailing separator
   int32_t numberTag = 0;                  // category index or search-bank position
+  // A category or search bank: where each of its patches comes from, one
+  // entry per patch in order (empty for a file bank).
+  std::vector<PatchOrigin> origins;
 };

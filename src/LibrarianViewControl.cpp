@@ -48,6 +48,18 @@ std::string trimmedName(const std::string& name) {
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
+// The patch at row of the bank; null past its end or without a bank.
+const LibrarianPatch* patchAt(const PatchFile* bank, int row) {
+  if (!bank || row < 0 || static_cast<size_t>(row) >= bank->patches.size()) return nullptr;
+  return &bank->patches[static_cast<size_t>(row)];
+}
+
+// The patch's name as the lines give it; a nameless one is "Patch".
+std::string wordsName(const LibrarianPatch& patch) {
+  const std::string name = nameInWords(patch.name);
+  return name.empty() ? "Patch" : name;
+}
+
 PatchFile* bankAt(const std::vector<PatchFile*>* banks, int index) {
   if (!banks || index < 0 || static_cast<size_t>(index) >= banks->size()) return nullptr;
   return (*banks)[static_cast<size_t>(index)];
@@ -153,9 +165,12 @@ void LibrarianViewControl::loadColumn(std::array<ITextControl*, kRowCount>& rows
   }
 }
 
+// SLOT CATEGORY speaks of a row of the column just reloaded, which now may
+// hold another patch: it is shown again.
 void LibrarianViewControl::patchSelectionUpperChanged() {
   SetDirty(true);
   loadColumn(upperRows, editedBank());
+  showSelectedCategory();
 }
 
 // A source list without a bank (a search that found nothing) lists nothing.
@@ -167,6 +182,12 @@ void LibrarianViewControl::patchSelectionLowerChanged() {
     return;
   }
   loadColumn(lowerRows, bank);
+  showSelectedCategory();
+}
+
+void LibrarianViewControl::showSelectedCategory() {
+  const int row = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
+  if (editor) editor->DisplayLibrarianPatchCategory(row, activeColumn);
 }
 
 // ==== Selection helpers ========================================================
@@ -287,6 +308,14 @@ void LibrarianViewControl::CopySlotData(int x, int y) {
   copyRow = row;
   copiedBankIndex = library ? library->lowerBankIndex : -1;
   mCopySource = lowerSourceSnapshot();
+  if (!editor) return;
+  const LibrarianPatch* patch = patchAt(lowerBank(), row);
+  if (row < 0)
+    editor->showActionLines("Nothing copied", "Right-click a slot of the source list");
+  else if (!patch || patch->messages.empty())
+    editor->showActionLines("Nothing copied: the slot is empty");
+  else
+    editor->showActionLines(wordsName(*patch) + " copied", "Ready to paste into the edited bank");
 }
 
 void LibrarianViewControl::PasteSlotData(int x, int y) {
@@ -327,9 +356,23 @@ void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, in
   }
   editor->SetLibrarianStatusUnsaved(true);
   // "NIGHT DRIVE copied to slot 5": the lines of a control moved before go.
-  const std::string name = trimmedName(patch.name);
-  editor->showActionLines((name.empty() ? "Patch" : name) + " " + done + " slot " +
-                          std::to_string(target + 1));
+  editor->showActionLines(wordsName(patch) + " " + done + " slot " + std::to_string(target + 1));
+}
+
+// Sends the row of the active column to the Varno's edit buffer and says
+// what was sent, or why nothing was.
+void LibrarianViewControl::sendRow(int row) {
+  if (!editor) return;
+  const LibrarianPatch* patch = patchAt(activeColumn == 0 ? editedBank() : lowerBank(), row);
+  const bool filled = patch && !patch->messages.empty();
+  const std::string name = filled ? wordsName(*patch) : "";
+  editor->sendPatchToDeviceFromLibrarian(row, activeColumn);
+  if (!filled)
+    editor->showActionLines("Nothing sent: the slot is empty");
+  else if (!parts->flags->midiOutputOpen)
+    editor->showActionLines("Set MIDI I/O First!", "Nothing sent to the Varno");
+  else
+    editor->showActionLines(name + " sent to the edit buffer", "No program stored");
 }
 
 // ==== MOUSE AND KEYS ==========================================================
@@ -360,23 +403,29 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
     if (library) library->selectedUpperSlot = selectedUpperRow.load();
     currentRow = selectedUpperRow.load();
     if (library) library->selectedLowerSlot = selectedLowerRow.load();
-    setCurrentPatchDirectly(selectedUpperRow);
+    // A slot chosen is not yet played: PROG keeps the program the Varno
+    // plays until the slot is sent.
   }
-  const int row = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
-  if (editor) editor->DisplayLibrarianPatchCategory(row, activeColumn);
+  showSelectedCategory();
+  // A found sound says where it comes from.
+  if (editor && mod && mod->L && selectedUpperRow < 0)
+    editor->showSlotOrigin(selectedLowerRow.load(), activeColumn);
 }
 
 void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {
   endRename();
   SetDirty(true);
   const IParam* output = editor ? mPlug->GetParam(kDeviceOutSelection) : nullptr;
-  if (!output || output->Value() == 0.0) return;
+  if (!output || output->Value() == 0.0) {
+    if (editor) editor->showActionLines("Set MIDI I/O First!", "Nothing sent to the Varno");
+    return;
+  }
   hitTest(x, y, true, true);
   const int hit = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
   currentRow = hit;
   selectInActiveColumn(hit);
   setCurrentPatchDirectly(hit);
-  if (hit >= 0) editor->sendPatchToDeviceFromLibrarian(hit, activeColumn);
+  if (hit >= 0) sendRow(hit);
 }
 
 bool LibrarianViewControl::OnKeyDown(int, int, int key) {
@@ -404,7 +453,7 @@ bool LibrarianViewControl::OnKeyDown(int, int, int key) {
   selectInActiveColumn(row);
   setCurrentPatchDirectly(row);
   SetDirty(true);
-  if (editor) editor->sendPatchToDeviceFromLibrarian(row, activeColumn);
+  sendRow(row);
   return true;
 }
 
@@ -533,9 +582,12 @@ bool LibrarianViewControl::Draw(IGraphics* graphics) {
   drawColumn(1, selectedLowerRow);
   if (dragging) {
     graphics->FillIRect(&kSelectionGrey, &dragMarker);
-    // The slot the patch would land in is outlined over the marker.
+    // The slot the patch would land in is outlined over the marker, its
+    // sound still readable inside the outline: the one about to be replaced.
     if (dropRow >= 0 && dropRow < rowCount) {
-      const IRECT r = upperRows[static_cast<size_t>(dropRow)]->GetRECT();
+      IRECT r = upperRows[static_cast<size_t>(dropRow)]->GetRECT();
+      graphics->FillIRect(&kSelectionGrey, &r);
+      drawRow(graphics, 0, dropRow, true);
       const int t = std::max(2, TruncateToInt(2 * scale));
       IRECT edges[4] = {IRECT(r.L, r.T, r.R, r.T + t), IRECT(r.L, r.B - t, r.R, r.B),
                         IRECT(r.L, r.T, r.L + t, r.B), IRECT(r.R - t, r.T, r.R, r.B)};

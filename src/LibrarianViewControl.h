@@ -13,10 +13,9 @@
 // upper row copies that patch into the edited bank: the drag takes the row
 // the button went down on (or, pressed elsewhere, the first lower row the
 // pointer reaches), and the upper row under the pointer is outlined while
-// it lasts. Copying feeds the source patch's messages back through the
-// editor's SysEx receive path with a librarian request armed, so that the
-// library stores them into the selected slot as if the synthesizer had sent
-// them.
+// it lasts, its patch shown inside the outline as a selected row's. Copying feeds the source patch's messages
+// back through the editor's SysEx receive path with a librarian request armed, so that the library stores
+// them into the selected slot as if the synthesizer had sent them.
 //
 // Threads: the mouse, the keys, drawing and the slot operations run on the
 // GUI thread. The selected rows, the active column and the current row are
@@ -70,8 +69,12 @@ class LibrarianViewControl : public CustomOverlayControl {
   // Reload the upper column from the edited bank, or the lower column from
   // the lower list's bank; without that bank the texts stay as they were.
   // A bank shorter than the column shows empty rows. GUI thread.
+  // Both then show the selected slot's category (showSelectedCategory).
   void patchSelectionUpperChanged();
   void patchSelectionLowerChanged();
+  // SLOT CATEGORY names the category of the selected row of the upper
+  // column, else of the lower one, in the bank of the active column.
+  void showSelectedCategory();
 
   // ==== SLOT OPERATIONS (the slot and copy menus, GUI thread) ===================
   // (x, y) is the right click that opened the menu.
@@ -82,6 +85,7 @@ class LibrarianViewControl : public CustomOverlayControl {
   void renameSlot(int x, int y);
   // Remembers the lower row under (x, y) and the bank the lower column shows
   // now as the source of the next paste; no row there remembers nothing.
+  // The lines say what was copied.
   void CopySlotData(int x, int y);
   // Copies the remembered patch of the remembered bank into the upper slot
   // under (x, y) and marks the edited bank unsaved. Nothing when nothing was
@@ -91,9 +95,10 @@ class LibrarianViewControl : public CustomOverlayControl {
 
   // ==== MOUSE AND KEYS ========================================================
   // Right button: selection, then the slot menu (an upper row hit) or the
-  // copy menu. Left button: selection, kCurrentPatch, rename closed; the
-  // point is kept as where a drag begins. Then the category of the clicked
-  // row is shown.
+  // copy menu. Left button: selection, rename closed; the point is kept as
+  // where a drag begins (kCurrentPatch, the program PROG shows, changes
+  // only when a slot is sent). Then the category of the clicked row is
+  // shown.
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
   // Ends a drag: over an upper row the dragged patch is copied there.
   void OnMouseUp(int x, int y, IMouseMod* mod) override;
@@ -101,10 +106,12 @@ class LibrarianViewControl : public CustomOverlayControl {
   // the lower row the button went down on, else over the first lower row the
   // pointer reaches; that row becomes the one the next Paste takes.
   void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
-  // With a MIDI output chosen: selects the row and sends its patch.
+  // With a MIDI output chosen: selects the row and sends its patch (the
+  // lines say what went); without one the lines ask for it.
   void OnMouseDblClick(int x, int y, IMouseMod* mod) override;
   // Arrow keys (1 up, 2 down, 3 left, 4 right) move the current row with
-  // wrap-around and send its patch; any other key is not used (false).
+  // wrap-around and send its patch, said as a double click says it; any
+  // other key is not used (false).
   bool OnKeyDown(int x, int y, int key) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -176,6 +183,9 @@ class LibrarianViewControl : public CustomOverlayControl {
   CopySource lowerSourceSnapshot() const;
   // The source's bank when the library still holds it, else null.
   const PatchFile* resolve(const CopySource& source) const;
+  // Sends row of the active column's bank to the Varno's edit buffer; the
+  // lines say what went, or why nothing did.
+  void sendRow(int row);
   // Copies patch row of the source's bank into upper slot target through
   // the receive path and marks the edited bank unsaved; the status line
   // says the patch was done ("copied to", "pasted into") that slot.

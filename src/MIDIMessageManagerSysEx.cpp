@@ -1,6 +1,7 @@
 // The SysEx receive side: the dispatcher, the sound-dump and global-dump
 // parsers and the single-parameter path.
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "KIT/IModule/IModuleStructs.h"
@@ -64,11 +65,11 @@ bool isGlobalDump(const ISysEx& sysex) {
 }
 
 // The name of a dump that carries one: bytes 76 to 89 in order, zero bytes
-// left out (blanks stay).
+// left out (blanks stay), in capitals as the librarian lists names.
 std::string dumpName(const uint8_t* bytes) {
   std::string name;
   for (int i = kNameByte; i < kNameByte + kNameLength; ++i)
-    if (bytes[i] != 0) name += static_cast<char>(bytes[i]);
+    if (bytes[i] != 0) name += static_cast<char>(std::toupper(bytes[i]));
   return name;
 }
 

@@ -21,7 +21,13 @@ struct SourcePatch {
   size_t record = 0;  // index of the first message in list->records()
   size_t messages = 0;
   const LibrarianPatch* patch = nullptr;
+  PatchOrigin origin;  // its file bank and slot
 };
+
+// The origin of the patches of a file bank, shared by them.
+std::shared_ptr<const PatchOrigin::Bank> originOf(const PatchFile& file) {
+  return std::make_shared<const PatchOrigin::Bank>(PatchOrigin::Bank{file.folderPath, file.fileName});
+}
 
 // Appends to bank's records the patch rebuilt from source's first message
 // (and, for search results, the second): made, it reads its name from bytes
@@ -38,14 +44,15 @@ bool appendRebuilt(const SourcePatch& source, size_t keptMessages, PatchFile* ba
       const PatchSysexMessage& message = messages[i];
       bank->patches.appendRecordCopy(message.data(), static_cast<uint32_t>(message.size()), i == 0, i > 0);
     }
-    return true;
+  } else {
+    const std::vector<PatchRecordRef>& records = source.list->records();
+    if (records[source.record].size < kShortest) return false;
+    for (size_t i = 0; i < keptMessages && i < source.messages; ++i) {
+      const PatchRecordRef& record = records[source.record + i];
+      bank->patches.appendRecordRef(record.bytes, record.size, i == 0, i > 0, source.list);
+    }
   }
-  const std::vector<PatchRecordRef>& records = source.list->records();
-  if (records[source.record].size < kShortest) return false;
-  for (size_t i = 0; i < keptMessages && i < source.messages; ++i) {
-    const PatchRecordRef& record = records[source.record + i];
-    bank->patches.appendRecordRef(record.bytes, record.size, i == 0, i > 0, source.list);
-  }
+  bank->origins.push_back(source.origin);
   return true;
 }
 
@@ -75,8 +82,11 @@ template <class Found>
 void forEachFilePatch(const std::vector<PatchFile*>& banks, Found found) {
   for (const PatchFile* bank : banks) {
     const PatchList& list = bank->patches;
+    const std::shared_ptr<const PatchOrigin::Bank> origin = originOf(*bank);
+    int slot = 0;
     if (!list.holdsRecords()) {
-      for (const LibrarianPatch& patch : list) found(SourcePatch{nullptr, 0, 0, &patch}, patch.name);
+      for (const LibrarianPatch& patch : list)
+        found(SourcePatch{nullptr, 0, 0, &patch, {origin, slot++}}, patch.name);
       continue;
     }
     const std::vector<PatchRecordRef>& records = list.records();
@@ -88,7 +98,7 @@ void forEachFilePatch(const std::vector<PatchFile*>& banks, Found found) {
         name = recordPatchName(records[i].bytes);
       else
         name.clear();
-      found(SourcePatch{&list, i, messages, nullptr}, name);
+      found(SourcePatch{&list, i, messages, nullptr, {origin, slot++}}, name);
       i += messages;
     }
   }
@@ -142,11 +152,14 @@ void CategoryBankBuilder::takeNew(const std::vector<PatchFile*>& fileBanks) {
 
 void CategoryBankBuilder::take(const PatchFile& file) {
   const PatchList& list = file.patches;
+  const std::shared_ptr<const PatchOrigin::Bank> origin = originOf(file);
+  int slot = -1;  // of the patch at hand in the file bank
   if (list.holdsRecords()) {
     // A bank kept as records: a record with a name carries the code of its
     // category byte, and the category bank shows that record.
     const PatchStore* store = list.onlyStore();
     for (const PatchRecordRef& record : list.records()) {
+      if (!record.continued) ++slot;
       if (record.continued || !record.named) continue;
       const int c = record.categoryByte;
       if (c >= kCategoryBankCodes) continue;  // "INIT", and every byte above
@@ -158,10 +171,12 @@ void CategoryBankBuilder::take(const PatchFile& file) {
         category.keptStore = store;
       }
       shown.appendRecordRef(record);
+      category.current->origins.push_back(PatchOrigin{origin, slot});
     }
     return;
   }
   for (const LibrarianPatch& patch : list) {
+    ++slot;
     if (patch.category.size() != 4) continue;
     // The category byte names the code to try first: a patch read from a
     // file carries the code of its byte. Any other text is looked up.
@@ -176,7 +191,7 @@ void CategoryBankBuilder::take(const PatchFile& file) {
     }
     if (c >= kCategoryBankCodes) continue;  // "INIT" or no code of a category bank
     // A patch too short to rebuild keeps its slot empty.
-    appendRebuilt(SourcePatch{nullptr, 0, 0, &patch}, 1, bankOf(c));
+    appendRebuilt(SourcePatch{nullptr, 0, 0, &patch, {origin, slot}}, 1, bankOf(c));
   }
 }
 

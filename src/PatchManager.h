@@ -24,11 +24,13 @@ class Patch {
   static constexpr int kNumNames = 5;
   // Names 1 to 3 are read back as exactly this many characters.
   static constexpr int kShortNameLength = 14;
+  // Every name until something sets it.
+  static constexpr const char* kUnsetName = "- INIT -";
 
   Patch() : snapshot(4096) {}
 
   KIT_HeapBuf snapshot;
-  std::vector<std::string> names = std::vector<std::string>(kNumNames, "- INIT -");
+  std::vector<std::string> names = std::vector<std::string>(kNumNames, kUnsetName);
 };
 
 class PatchManager : public Patch {

@@ -20,7 +20,6 @@
 namespace {
 
 const IColor kMenuOrange(254, 255, 173, 0);
-const IColor kTextFieldOrange(255, 255, 173, 0);
 const IColor kDeviceBlue(255, 0, 174, 255);
 const IColor kMenuGrey(255, 225, 225, 225);
 const IColor kMenuGreen(255, 66, 240, 100);
@@ -65,7 +64,9 @@ void UIConfigManager::createDropDownMenu(std::string name, int paramIdx, int x, 
   param->InitEnum(name.c_str(), 0, 1, "", getParamGroup(instance, group));
   param->ResetDisplayTexts();
   param->SetDisplayText(0, "----");
-  ICaptionControl* field = newField(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false);
+  // A bank's name: a long one is shortened to the field between words.
+  ICaptionControl* field =
+      newField<BankNameField>(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false);
   place(field, layer);
   bindControlAction(param, field, kActionNone);
 }
@@ -128,6 +129,10 @@ void UIConfigManager::createNoValDropDown(std::string name, int paramIdx, int x,
   IColor colour = kMenuHidden;
   if (visible == 1)
     colour = (bank || paramIdx == kCurrentPatch) ? kMenuGreen : white ? kMenuGrey : kTextFieldOrange;
+  if (paramIdx == kCurrentPatch) {
+    place(newField<FollowingField>(plug, paramIdx, x, y, width, height, scale, colour, true), layer);
+    return;
+  }
   if (!bank) {
     place(newField(plug, paramIdx, x, y, width, height, scale, colour, true), layer);
     return;

@@ -90,7 +90,7 @@ ICaptionControl* buildNameDisplay(IModuleBase* plug, IGraphics* gui, double scal
   param->InitText();
   switch (paramIdx) {
     case kPatchName:
-      param->SetDisplayText(0, "-- INIT --");
+      param->SetDisplayText(0, kInitPatchName);
       break;
     case kPatchSearchString:
       param->SetDisplayText(0, "search...");
@@ -110,6 +110,8 @@ ICaptionControl* buildNameDisplay(IModuleBase* plug, IGraphics* gui, double scal
   auto* field = new ICaptionControl(plug, scaledDisplayRect(x, y, w, h, scale), paramIdx, &style, true);
   field->SetPromptDisabled(false);
   field->SetTextEntryLength(nameLength > 0 ? nameLength : 0);
+  // A slot's name is stored in capitals: it is typed so.
+  field->SetTextEntryCapitals(paramIdx == kPatchRename);
   Place(field, layer, gui);
   bindControlAction(param, field, kActionNone);
   return field;
@@ -239,6 +241,17 @@ std::string DisplayLineControl::Fit(IGraphics* graphics, const std::string& full
   return fitWordsToWidth(full, width,
                          [&](const std::string& text) { return Measure(graphics, style, text); });
 }
+
+std::string BankNameField::Fit(IGraphics* graphics, const std::string& full, int width, IText* style) {
+  return fitWordsToWidth(full, width,
+                         [&](const std::string& text) { return Measure(graphics, style, text); });
+}
+
+bool FollowingField::IsDirty() {
+  return FittedCaptionControl::ShownText() != mShown || FittedCaptionControl::IsDirty();
+}
+
+std::string FollowingField::ShownText() { return mShown = FittedCaptionControl::ShownText(); }
 
 bool BankNumberField::IsDirty() { return LibraryBank() != mDrawnBank || FittedCaptionControl::IsDirty(); }
 

@@ -36,6 +36,7 @@ inline constexpr IColor kDisplayGreen(255, 66, 240, 100);       // the usual dis
 inline constexpr IColor kDisplayBlue(255, 0, 174, 255);         // displays of variant 2
 inline constexpr IColor kDisplayLightGrey(255, 225, 225, 225);  // the rename and search fields
 inline constexpr IColor kDisplayWell(255, 14, 15, 17);          // the dark well a name field sits in
+inline constexpr IColor kTextFieldOrange(255, 255, 173, 0);     // the librarian's bank and category fields
 
 // The text size of a field h GUI units high at the scale: (int)(h x scale),
 // never below kLeastTextSize.
@@ -50,6 +51,9 @@ IText valueTextStyle(int h, double scale, const IColor& colour);
 IRECT scaledDisplayRect(int x, int y, int w, int h, double scale);
 // kDisplayBlue for variant 2, kDisplayGreen for any other.
 IColor controlDisplayColour(int variant);
+
+// What PATCH shows until a sound is received or sent.
+inline constexpr const char* kInitPatchName = "-- INIT --";
 
 // ---- Builders ----------------------------------------------------------------
 // With a layer the control goes into the layer's list, else it is attached
@@ -67,7 +71,8 @@ ITextControl* buildControlDisplay(IModuleBase* plug, IGraphics* gui, double scal
 // group; its first text is "-- INIT --" for kPatchName, "search..." for
 // kPatchSearchString and "New Name" for kPatchRename (the last two drawn
 // light grey). A click opens a text field of at most nameLength characters
-// (0: no limit), in the field's text colour on the dark of a display well.
+// (0: no limit), in the field's text colour on the dark of a display well;
+// kPatchRename's takes the letters typed as capitals.
 ICaptionControl* buildNameDisplay(IModuleBase* plug, IGraphics* gui, double scale, const std::string& name,
                                   int paramIdx, int x, int y, int w, int h, int nameLength,
                                   ControlLayer* layer, const char* group, const UIConfigLog& log);
@@ -127,6 +132,33 @@ class DisplayLineControl : public FittedCaptionControl {
 
  protected:
   std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style) override;
+};
+
+// A bank's name field (EDITED BANK, SOURCE): a name too long for the field
+// is shortened between words, as the display lines shorten it, and never
+// runs over the label beside it or past its box.
+class BankNameField : public FittedCaptionControl {
+ public:
+  using FittedCaptionControl::FittedCaptionControl;
+
+ protected:
+  std::string Fit(IGraphics* graphics, const std::string& full, int width, IText* style) override;
+};
+
+// A field that shows its parameter's value whichever road changed it: it is
+// also dirty when the parameter's text is no longer the one it drew (a value
+// written straight into the parameter, as the program a slot send plays).
+// The PROG field of the program selector.
+class FollowingField : public FittedCaptionControl {
+ public:
+  using FittedCaptionControl::FittedCaptionControl;
+  bool IsDirty() override;
+
+ protected:
+  std::string ShownText() override;
+
+ private:
+  std::string mShown;  // GUI thread only
 };
 
 // The BANK field of the program selector: the Varno's bank ("P.") as the

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
@@ -25,6 +27,7 @@
 #include "KIT/IModule/Truncate.h"
 #include "KIT/mutex.h"
 #include "KIT/regularfile.h"
+#include "KIT/winl/winl-miscdlg.h"
 #include "src/ControlAction.h"
 #include "src/EditorUIConfigManager.h"
 #include "src/IPopupMenuControl.h"
@@ -37,12 +40,17 @@
 #include "src/ProgressIndicator.h"
 #include "src/SettingsFile.h"
 #include "src/UIConfigManager.h"
+#include "src/ValueDisplays.h"
 #include "src/debugger.h"
 
 const char* const kVivivIBundleID = "com.Harrow Creek Sound.audiounit.VivivI Editor";
 const char* const kVivivIEffectName = "VivivI Editor";
 
 namespace {
+
+// The bank menus list the library's own banks and those of two levels of
+// folders in it.
+constexpr int kSaveFolderLevels = 2;
 
 // The identity the base is built with, and initialised with again once every
 // parameter exists: the arguments both take after the parameter count.
@@ -197,16 +205,18 @@ void FillBankList(VivivI& plug, const std::vector<PatchFile*>& banks, int paramI
   // The list names the library's banks only: a placeholder text that the
   // window's menu brought must not stand for a bank that does not exist.
   param->ResetDisplayTexts();
+  const std::vector<std::string> prefixes = VivivI::namesakePrefixes(banks);
   for (size_t i = 0; i < banks.size(); ++i) {
     const std::string& full = banks[i]->fileName;
     const std::string shown = VivivI::shortBankName(full);
     if (shown != full)
       plug.log("PATCH LIBRARIAN: Filename " + full + " RENAMED TO " + shown +
                " Because the filename was too long to fit in plug-in display!");
-    param->SetDisplayText(static_cast<int>(i), shown.c_str());
+    param->SetDisplayText(static_cast<int>(i), (prefixes[i] + shown).c_str());
+    if (i == 0) *firstName = shown;
   }
   *control = StartupControl(plug, paramIndex);
-  *firstName = param->GetNDisplayTexts() > 0 ? param->GetDisplayTextAtIdx(0) : "";
+  if (banks.empty()) firstName->clear();
   if (!banks.empty()) {
     const int selected = TruncateToInt(param->Value());
     if (selected >= 0 && selected < static_cast<int>(banks.size())) *bankName = banks[selected]->folderName;
@@ -373,7 +383,8 @@ void VivivI::setUpLayers() {
   // FIND > CATEGORY: the categories' menu over the field's picture.
   if (categoryLimitLayer && categoryLimitLayer->controls.GetSize() > 0 && patchLibrarian) {
     IControl* menu =
-        new FindCategoryPopupMenu(&librarianParts, categoryLimitLayer->controls.Get(0)->GetRECT());
+        new FindCategoryPopupMenu(&librarianParts, categoryLimitLayer->controls.Get(0)->GetRECT(),
+                                  valueTextStyle(kEditedBankField.H(), guiScale, kTextFieldOrange));
     menu->Hide(!categoryLimitLayer->visible);
     categoryLimitLayer->controls.Add(menu);
   }
@@ -441,7 +452,8 @@ void VivivI::makeManagerAndMenus() {
   // While the edited bank has unsaved changes its menu is hidden and
   // DISCARD EDIT shows: a click on the field then asks what to do with them.
   if (discardChangesLayer) {
-    IControl* lock = new EditedBankLock(&librarianParts, librarianMenuRects[kMenuLeftPatch]);
+    IControl* lock = new EditedBankLock(&librarianParts, librarianMenuRects[kMenuLeftPatch],
+                                        librarianMenus[kMenuLeftPatch]);
     lock->Hide(!discardChangesLayer->visible);
     discardChangesLayer->controls.Add(lock);
   }
@@ -535,6 +547,26 @@ void VivivI::finishStartUp() {
   updateBankAndProgramMenuNames(false);
 }
 
+std::vector<std::string> VivivI::namesakePrefixes(const std::vector<PatchFile*>& banks) {
+  std::unordered_map<std::string, int> named;
+  for (const PatchFile* bank : banks)
+    if (bank) ++named[bank->fileName];
+  std::vector<std::string> prefixes(banks.size());
+  for (size_t i = 0; i < banks.size(); ++i) {
+    const PatchFile* bank = banks[i];
+    if (!bank || named[bank->fileName] < 2) continue;
+    // The folders below the library's own; the library's own name for a
+    // bank that lies in it.
+    const std::vector<std::string>& levels = bank->folderLevels;
+    std::string place;
+    for (size_t level = 1; level < levels.size(); ++level)
+      place += (place.empty() ? "" : "/") + levels[level];
+    if (place.empty()) place = levels.empty() ? bank->folderName : levels.front();
+    prefixes[i] = place + "/";
+  }
+  return prefixes;
+}
+
 std::string VivivI::shortBankName(const std::string& name) {
   if (name.size() < kLongBankName) return name;
   const size_t head = Utf8Boundary(name, kShortBankNameHead);
@@ -567,6 +599,20 @@ std::string VivivI::getDataFolder() {
 
 std::string VivivI::getPatchesFolderStr() const {
   return (dataFolder.empty() ? getDataFolder() : dataFolder) + "Patches";
+}
+
+std::string VivivI::libraryPlace(const std::string& folder) const {
+  const auto resolved = [](const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    const std::string found = real ? real : path;
+    free(real);
+    return found;
+  };
+  const std::string library = resolved(getPatchesFolderStr()), place = resolved(folder);
+  if (place.compare(0, library.size(), library) != 0 ||
+      (place.size() > library.size() && place[library.size()] != '/'))
+    return folder;
+  return "Patches" + place.substr(library.size());
 }
 
 int VivivI::getPatchesFolderLength() const { return static_cast<int>(getPatchesFolderStr().size()); }
@@ -673,11 +719,17 @@ void VivivI::reportSettingsNotSaved(const std::string& change) {
         " was not saved");
 }
 
+// A bank saved outside the library would be in no menu and edited no
+// more: the dialog keeps to the library's folders that the bank menus list
+// (the library itself and two levels of folders in it) and says so.
 bool VivivI::promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) {
   if (!graphics) return false;
   KIT_String chosen(fileName.c_str());
   KIT_String directory(folder.c_str());
+  BrowseFile_SetRoot(getPatchesFolderStr().c_str(), kSaveFolderLevels,
+                     "Banks are saved in the library: \"Patches\" or a folder at most two levels in it.");
   graphics->PromptForFile(&chosen, IGraphics::kFileSave, &directory, extension);
+  BrowseFile_SetRoot(nullptr, -1, nullptr);  // not left for another dialog when none ran
   fileName = chosen.Get() ? chosen.Get() : "";
   return true;
 }

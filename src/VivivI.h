@@ -95,6 +95,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // it as a user's choice would, so that choosing it again opens it anew
   // (VivivIMidiIn.cpp).
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
+  // The host's notice (the state it keeps was set aside, or is another
+  // host's): in the status and value lines and the log (VivivITotalRecall.cpp).
+  void OnHostNotice(const std::string& status, const std::string& detail) override;
   // Gate in front of the manager for channel messages of either source:
   // dropped while transferHold or a requested sound dump is awaited, and
   // when not a channel message.
@@ -189,6 +192,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Shows the category of that slot of the column's bank in the librarian's
   // category display.
   void DisplayLibrarianPatchCategory(int slot, int column) override;
+  // The status lines of a slot of a category or search bank chosen in the
+  // lower list: "VIOLET BASS", "Slot 15 of Factory 1.vrn", "Patches/Factory".
+  void showSlotOrigin(int slot, int column) override;
   // Bank select and program change for kCurrentPatch; false when no output
   // is open.
   bool BankChangeMessage() override;
@@ -206,6 +212,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   bool editedBankReady() override;
   // Brings the program and bank menus in line with the current bank.
   void updateBankAndProgramMenuNames(bool keepBankMenu) override;
+  void showChosenBankLines(bool upper) override;
   // The slot list's right click: shows the slot menu (a row of the upper
   // list) or the copy menu (anywhere else) at the point and carries the
   // choice out; the menu lives only for that popup. 1 when an item was
@@ -274,6 +281,11 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // unchanged, else cut with "~." and the lower-cased extension so that it
   // never exceeds 49 characters.
   static std::string shortBankName(const std::string& name);
+  // What a bank list's entry puts before each bank's name: for a bank whose
+  // file name another bank of the list has too, its folder inside the
+  // library and "/" ("Factory/", "Patches/" for the library's own folder);
+  // "" for every other bank.
+  static std::vector<std::string> namesakePrefixes(const std::vector<PatchFile*>& banks);
   // A librarian menu's rectangle: its design rectangle with each coordinate
   // multiplied by scale and truncated toward zero.
   static IRECT librarianMenuRect(int menu, double scale);
@@ -283,6 +295,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // The data folder + "Patches" (no trailing separator).
   std::string getPatchesFolderStr() const;
   int getPatchesFolderLength() const;
+  // Where a folder lies as the musician knows it: from the library's own
+  // folder on ("Patches/Factory") inside the library, else the full path.
+  std::string libraryPlace(const std::string& folder) const;
   // "Timbre " + (n + 1) + " " + text; valid until the next call.
   const char* getPanelString(int n, const std::string& text);
   // What stands under the settings file's name: only a regular file that
@@ -319,9 +334,6 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void setProgramValueByParts(int a, int b, int c, int value);
   // Shows the patch name in the editor's name field.
   void displayPatchName(std::string name);
-  // SLOT CATEGORY shows the category of the selected slot (of the upper
-  // list, else of the lower) in the bank its list shows now.
-  void showSelectedSlotCategory();
   // Rebuilds the bank menus of both lists and the bank-name menu, then
   // reloads both columns.
   void refreshPopUpMenus();
@@ -420,6 +432,14 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // edits; without one the edited bank is as its file holds it. The
   // position behind the block (pos when there is none or it is damaged).
   int takeUnsavedBank(ByteChunk* chunk, int pos);
+  // Appends the view (the page, the edited and source banks by name, the
+  // source list's categories) unless it is the one a fresh editor opens
+  // with (VivivITotalRecall.cpp).
+  void putView(ByteChunk* chunk);
+  // Reads the view at pos, when the chunk has one, and shows it; without
+  // one the sound page shows. The position behind it (pos when there is
+  // none or it is damaged).
+  int recallView(ByteChunk* chunk, int pos);
 
   // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)
   // Sets sendGlobalsWithSound to b and clears transferHold; the other

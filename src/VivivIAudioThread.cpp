@@ -10,6 +10,7 @@
 #include "KIT/winl/winl-time.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/ValueDisplays.h"
 #include "src/VivivI.h"
 
 namespace {
@@ -44,7 +45,7 @@ void VivivI::Reset() {
   setDisplayText(kControlDisplayName, "Tarnwel VivivI Plug-in");
   setDisplayText(kControlDisplayValue, loggingEnabled ? version + " 10-Oct-2020" : version);
   setDisplayText(kControlDisplayCategory, "NONE");
-  setDisplayText(kPatchName, "-- INIT --");
+  setDisplayText(kPatchName, kInitPatchName);
   setDisplayText(kControlDisplayCC, "---");
 }
 

@@ -79,18 +79,28 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
     clearList(GetParam(index));
 
   BankNameShortener shorten;
+  // Two banks of one name are told apart by their folders.
+  const std::vector<std::string> prefixes = namesakePrefixes(*banks);
   for (size_t i = 0; i < banks->size(); ++i) {
     const std::string& name = (*banks)[i]->fileName;
     bool shortened = false;
-    const std::string text = shorten(name, &shortened);
+    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
     const int entry = static_cast<int>(i);
     if (files) setText(GetParam(kPatchSelectionListUpper), entry, text);
     setText(GetParam(kPatchSelectionListLower), entry, text);
     if (files) setText(GetParam(kCurrentOpenPatchBankL), entry, text);
     setText(GetParam(kCurrentOpenPatchBankR), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
           " Because the filename was too long to fit in plug-in display!");
+  }
+  // A list without banks (a search that found nothing, an emptied library)
+  // names none: its field must not keep the name of a bank it no longer
+  // shows.
+  if (banks->empty()) {
+    const char* none = type == 4 ? "No results" : "No bank";
+    if (files) setText(GetParam(kPatchSelectionListUpper), 0, none);
+    setText(GetParam(kPatchSelectionListLower), 0, none);
   }
   // Both lists start at their first bank again: their fields name it, also
   // when the number stays and only the names behind it changed. The menus'
@@ -102,24 +112,44 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
   refreshPopUpMenus();
 }
 
+void VivivI::showSlotOrigin(int slot, int column) {
+  if (!patchLibrarian || column != 1 || !(flags.lowerShowsCategories || flags.lowerShowsSearch)) return;
+  const BankList& banks =
+      flags.lowerShowsCategories ? patchLibrarian->categoryBanks : patchLibrarian->searchBanks;
+  const int index = patchLibrarian->lowerBankIndex;
+  if (index < 0 || static_cast<size_t>(index) >= banks.size() || !banks[static_cast<size_t>(index)]) return;
+  const PatchFile& bank = *banks[static_cast<size_t>(index)];
+  if (slot < 0 || static_cast<size_t>(slot) >= bank.origins.size() ||
+      static_cast<size_t>(slot) >= bank.patches.size())
+    return;
+  const PatchOrigin& origin = bank.origins[static_cast<size_t>(slot)];
+  if (!origin.bank) return;
+  std::string name = bank.patches[static_cast<size_t>(slot)].name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  // The bank's name on a line of its own: a long one is shortened there.
+  showActionLines(name.empty() ? "Patch" : name,
+                  "Slot " + std::to_string(origin.slot + 1) + " of " + origin.bank->fileName,
+                  libraryPlace(origin.bank->folderPath));
+}
+
 void VivivI::ResetPatchSelectionMenus() {
   if (!patchLibrarian) return;
   BankNameShortener shorten;
+  const std::vector<std::string> prefixes = namesakePrefixes(patchLibrarian->fileBanks);
   for (size_t i = 0; i < patchLibrarian->fileBanks.size(); ++i) {
     const std::string& name = patchLibrarian->fileBanks[i]->fileName;
     bool shortened = false;
-    const std::string text = shorten(name, &shortened);
+    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
     const int entry = static_cast<int>(i);
     for (int index :
          {kPatchSelectionListUpper, kPatchSelectionListLower, kCurrentOpenPatchBankL, kCurrentOpenPatchBankR})
       setText(GetParam(index), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
           " Because the filename was too long to fit in plug-in display!");
   }
   setLibrarianViewDirty();
   updatePatchLibrarianView(2);
-  showSelectedSlotCategory();
 }
 
 void VivivI::refreshPopUpMenus() {

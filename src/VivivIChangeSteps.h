@@ -58,6 +58,9 @@ struct ParamChangeSteps {
   static int fileBankNamed(const PatchLibrarian& library, const std::string& folderName,
                            const std::string& fileName);
 
+  // LIBRARY MODE's lines: what BANK and PROG stand for now.
+  static void showLibraryModeLines(VivivI& plug);
+
   // ---- Randomiser, pages, global settings -------------------------------------
   static void randomize(VivivI& plug);
   static void editPage2(VivivI& plug, int v);

@@ -13,6 +13,7 @@
 #include "src/ProgressIndicator.h"
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
 
 // ==== Display glue ===========================================================
 // The texts, the progress overlay, the state of a librarian data request and
@@ -111,12 +112,26 @@ void VivivI::DisplayLibrarianPatchCategory(int row, int column) {
   setDisplayText(kControlDisplayLibCategory, category);
 }
 
-// After a bank change the selected row's category is that of the new bank.
-void VivivI::showSelectedSlotCategory() {
-  if (!patchLibrarian) return;
-  int slot = patchLibrarian->selectedUpperSlot;
-  if (slot < 0) slot = patchLibrarian->selectedLowerSlot;
-  DisplayLibrarianPatchCategory(slot, getLibrarianViewColumn());
+void VivivI::showChosenBankLines(bool upper) {
+  const PatchFile* bank = ParamChangeSteps::shownBank(*this, upper);
+  if (!bank) return;
+  if (upper) {
+    showActionLines("Edited bank chosen", bank->fileName);
+    return;
+  }
+  if (!flags.lowerShowsCategories) {
+    showActionLines("Source bank chosen", bank->fileName);
+    return;
+  }
+  size_t listed = 0;
+  for (const LibrarianPatch& patch : bank->patches) listed += patch.messages.empty() ? 0 : 1;
+  std::string category = bank->folderName;
+  while (!category.empty() && category.back() == ' ') category.pop_back();
+  // Searching is a mode of the file banks: the search key stays greyed out
+  // while the categories are listed.
+  showActionLines("Category " + category,
+                  bank->fileName + ": " + std::to_string(listed) + (listed == 1 ? " patch" : " patches"),
+                  "Turn CATEGORIES off to search");
 }
 
 void VivivI::setLibrarianViewDirty() {

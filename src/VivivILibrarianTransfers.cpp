@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -40,14 +41,6 @@ constexpr uint8_t kCategoryInit = 20;
 std::string fileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file's name without its folder and its extension.
-std::string stemOf(const std::string& path) {
-  std::string base = fileNameOf(path);
-  const size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return base;
 }
 
 // The name an imported sound gets from its file: the base name without its
@@ -213,15 +206,23 @@ void VivivI::saveImportedFile(bool smf) {
     return;
   }
   const std::string folder = getPatchesFolderStr();
+  // The file keeps its own name, whatever its length, as the musician knows
+  // it.
   std::string target = folder + "/" + fileNameOf(path);
-  if (static_cast<int64_t>(bytes.size()) < kMinimumBankFileSize) {
+  const bool rebuilt = static_cast<int64_t>(bytes.size()) < kMinimumBankFileSize;
+  if (rebuilt) {
     // A file this short is never read as a bank: its sounds go in as a bank
-    // file of 99 slots, the rest filled as a short bank is.
+    // of 99 slots in the file's own format (a Standard MIDI file for "mid",
+    // else the raw image, which is raw SysEx too), the rest filled as a
+    // short bank is.
     patchLibrarian->fillUncompletedBankFiles(&sounds);
+    std::string extension = fileNameOf(path);
+    const size_t dot = extension.rfind('.');
+    extension = dot == std::string::npos ? std::string() : extension.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ByteChunk image;
-    PatchLibrarian::buildBankImage(sounds, false, &image);
+    PatchLibrarian::buildBankImage(sounds, extension == "mid", &image);
     bytes.assign(image.GetData(), image.GetData() + image.Size());
-    target = folder + "/" + stemOf(path) + ".vrn";
   }
   log("FILE IMPORTER: patch file copied to " + folder);
   if (fileExists(target)) {
@@ -245,11 +246,14 @@ void VivivI::saveImportedFile(bool smf) {
     return;
   }
   // The library lists the file under its own name, the pieces of 99 of a
-  // larger one, or the rewritten bank of converted sounds.
+  // larger one, or the rewritten bank of converted sounds (a rebuilt file
+  // holds them converted already).
   const size_t dot = target.rfind('.');
   const std::string stem = dot == std::string::npos ? target : target.substr(0, dot);
   const int banks = count / kSlots + (count % kSlots != 0 ? 1 : 0);
-  const std::string listed = count > kSlots ? stem + " Singles 1.vrn" : converted ? stem + ".vrn" : target;
+  const std::string listed = count > kSlots          ? stem + " Singles 1.vrn"
+                             : converted && !rebuilt ? stem + ".vrn"
+                                                     : target;
   showImportedBank(listed);
   const std::string counted = std::to_string(count) + (count == 1 ? " sound" : " sounds");
   if (banks > 1)
@@ -291,8 +295,7 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   std::string name;
   const PatchList* bank = librarianBankOfColumn(0);
   if (bank && slot >= 0 && static_cast<size_t>(slot) < bank->size())
-    name = (*bank)[static_cast<size_t>(slot)].name;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+    name = nameInWords((*bank)[static_cast<size_t>(slot)].name);
   const std::string into =
       "Slot " + std::to_string(slot + 1) + " holds " + (name.empty() ? "the sound" : name);
   // The file's name on a line of its own: a long name is shortened there,

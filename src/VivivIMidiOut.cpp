@@ -18,6 +18,7 @@
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "src/debugger.h"
@@ -216,7 +217,7 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
   // The patch as it is now, taken under the lock: a received sound may be
   // written into the bank meanwhile. The send may wait behind earlier steps
   // while the library changes.
-  std::shared_ptr<const LibrarianPatch> copy;
+  std::shared_ptr<LibrarianPatch> sent;
   {
     KIT_MutexLock lock(GetMutex());
     const PatchList* bank = librarianBankOfColumn(column);
@@ -224,7 +225,7 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
     if (!bank || slot < 0 || slot >= PatchFile::kSlots || slot >= static_cast<int>(bank->size())) return;
     const LibrarianPatch& patch = (*bank)[static_cast<size_t>(slot)];
     if (patch.messages.empty()) return;
-    copy = std::make_shared<const LibrarianPatch>(patch);
+    sent = std::make_shared<LibrarianPatch>(patch);
   }
 
   setLibrarianViewCurrentRow(slot);
@@ -232,6 +233,12 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
     current->Set(std::clamp(static_cast<double>(slot), current->GetMin(), current->GetMax()));
   if (!flags.midiOutputOpen) return;
 
+  // The editor takes its sound as the program it is sent as (PROG), not as
+  // the program number its record kept in a file.
+  for (PatchSysexMessage& message : sent->messages)
+    if (message.size() > VarnoSysEx::kProgramByte + 1 && message[1] == VarnoSysEx::kManufacturer)
+      message[VarnoSysEx::kProgramByte] = VarnoSysEx::dataByte(slot);
+  std::shared_ptr<const LibrarianPatch> copy = sent;
   afterPause(0, [this, copy] {
     if (!midiManager) return;
     // The job reads the patch after its own pause: it gets a copy that stays

@@ -181,7 +181,6 @@ void ParamChangeSteps::selectBank(VivivI& plug, bool upper, int bank) {
   refreshBankMenu(plug, upper, bank);
   plug.updatePatchLibrarianView(upper ? 0 : 1);
   if (upper) plug.updateBankAndProgramMenuNames(false);
-  plug.showSelectedSlotCategory();
 }
 
 // The four bank buttons of the librarian's two lists; v is 1 (pressed).
@@ -437,6 +436,12 @@ void ParamChangeSteps::selectCategories(VivivI& plug, int v) {
   // Searching is a mode of the file banks: greyed out over the categories.
   if (IControl* search = plug.patchSearchControl)
     plug.onGUIThread([search, categories] { search->GrayOut(categories); });
+  if (categories) {
+    plug.showChosenBankLines(false);
+  } else {
+    const PatchFile* source = shownBank(plug, false);
+    plug.showActionLines("Categories closed", source ? source->fileName : "");
+  }
 }
 
 // The library read again from its folder. Unsaved edits of the edited bank
@@ -568,10 +573,22 @@ void ParamChangeSteps::renameSlot(VivivI& plug) {
   // is left to wait for, and the overlay must not take the next click.
   plug.SetLibrarianStatusUnsaved(true);
   plug.DisplayProcessingIndicator(false);
-  std::string shown = name;
-  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  plug.showActionLines("Slot " + std::to_string(slot + 1) + " renamed to " + shown);
+  plug.showActionLines("Slot " + std::to_string(slot + 1) + " renamed to " + nameInWords(name));
   closeRename(plug);
+}
+
+// In library mode BANK names the edited bank by its place in the library's
+// list and PROG plays its slots; otherwise they are the Varno's.
+void ParamChangeSteps::showLibraryModeLines(VivivI& plug) {
+  if (!plug.flags.librarianMode) {
+    plug.showActionLines("Library Mode OFF", "BANK P.: the Varno's memory", "PROG plays its programs");
+    return;
+  }
+  const PatchFile* edited = shownBank(plug, true);
+  const int place = plug.patchLibrarian ? plug.patchLibrarian->upperBankIndex + 1 : 0;
+  plug.showActionLines("Library Mode ON",
+                       edited ? "BANK " + std::to_string(place) + ": " + edited->fileName : "No bank to play",
+                       edited ? "PROG plays its slots" : "");
 }
 
 // ---- Randomiser --------------------------------------------------------------
@@ -715,8 +732,9 @@ void ParamChangeSteps::sendClockInfoSwitch(VivivI& plug, int v) {
 
 // Save As rescans the library, so that the menus list the new file, and
 // the musician goes on with the bank just saved, unmodified; the bank saved
-// from reads again as its own file holds it. A file saved outside the
-// library is not in it: the bank saved from is edited again.
+// from reads again as its own file holds it. (The save dialog keeps to the
+// library's listed folders; a file the rescan does not find leaves the bank
+// saved from edited, as its file holds it.)
 void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
   KIT_MutexLock lock(GetMutex());
   const size_t separator = path.find_last_of("/\\");
@@ -741,8 +759,9 @@ void VivivI::librarianBankSaved(const std::string& path, bool rescan) {
   }
   ParamChangeSteps::clearUnsavedMark(*this);
   // The bank's name and its folder each on a line of their own: a long
-  // name is shortened there, never the words beside it.
-  showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, directory);
+  // name is shortened there, never the words beside it. The folder as the
+  // musician knows it, from the library's own folder on.
+  showActionLines("Bank saved", folder.empty() ? name : folder + "/" + name, libraryPlace(directory));
 }
 
 void VivivI::showImportedBank(const std::string& path) {

@@ -261,6 +261,7 @@ struct ParamChangeSteps::Handlers {
   static Then onControlLibrary(Change& c) {
     c.plug.flags.librarianMode = c.v == 1;
     c.plug.updateBankAndProgramMenuNames(false);
+    showLibraryModeLines(c.plug);
     return Then::kGoOn;
   }
 

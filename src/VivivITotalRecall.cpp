@@ -1,5 +1,6 @@
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
@@ -7,12 +8,16 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/mutex.h"
 #include "KIT/winl/winl-time.h"
+#include "src/LibrarianPatch.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
+#include "src/ValueDisplays.h"
 #include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
 
 // ==== TabSwitchFunctions =====================================================
 
@@ -68,13 +73,7 @@ void TabSwitchFunctions::openLibrarianTab(VivivI* plug) {
   } else {
     VivivI::hideLayer(menus[kMenuRightPatch], false);
   }
-  // The selected slot of the upper list, else of the lower one.
-  int slot = -1;
-  if (const PatchLibrarian* librarian = plug->patchLibrarian.get()) {
-    slot = librarian->selectedUpperSlot;
-    if (slot < 0) slot = librarian->selectedLowerSlot;
-  }
-  plug->DisplayLibrarianPatchCategory(slot, plug->getLibrarianViewColumn());
+  if (plug->librarianView) plug->librarianView->showSelectedCategory();
   plug->DisplayProcessingIndicator(false);
 }
 
@@ -166,9 +165,10 @@ void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int con
 // patch-manager block and the four selection values, then the parameters
 // before kTempoInformation (0 to 136) as doubles; in the full form, behind
 // them, the unsaved edits of the edited bank when there are any
-// (VivivILibrarianKeep.cpp). Host byte order throughout, but for the block's
-// markers and snapshot length. tests/resources/project-state.chunk is a
-// project written before: it must still open, and be written as it was.
+// (VivivILibrarianKeep.cpp), then the view when it is not a fresh editor's
+// (below). Host byte order throughout, but for the block's markers and
+// snapshot length. tests/resources/project-state.chunk is a project written
+// before: it must still open, and be written as it was.
 
 namespace {
 
@@ -228,7 +228,100 @@ std::string selectionText(VivivI* plug, int index) {
   return text ? text : "";
 }
 
+// A stored port name that names a port: not the text of selection 0 ("OFF")
+// nor what an empty text is written as.
+bool namesAPort(const std::string& name) { return !name.empty() && name != "OFF" && name != "Set Name"; }
+
+// The view: the page, then the edited bank's folder and file names, 1 when
+// the source list shows the categories (else 0), and the source bank's
+// folder and file names. Texts as the chunk's strings. A view as a fresh
+// editor opens it (the sound page, both lists on their first file bank) is
+// not written, so that such a state is written as it always was; a chunk
+// without the block opens on the sound page with the banks as they are.
+constexpr const char* kViewTag = "VivivI view 1";
+constexpr int kSoundPage = 2;
+
+// The string at pos; pos moves past it. False when it runs past the end.
+bool takeText(const ByteChunk& chunk, int& pos, std::string* text) {
+  KIT_String read;
+  const int end = chunk.GetStr(&read, pos);
+  if (end < 0 || end > chunk.Size()) return false;
+  *text = read.Get() ? read.Get() : "";
+  pos = end;
+  return true;
+}
+
+// The index of the bank of these names in banks; -1 when none.
+int bankNamed(const std::vector<PatchFile*>& banks, const std::string& folder, const std::string& file) {
+  for (size_t i = 0; i < banks.size(); ++i)
+    if (banks[i] && banks[i]->folderName == folder && banks[i]->fileName == file) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace
+
+void VivivI::putView(ByteChunk* chunk) {
+  const int page = static_cast<int>(tabParam(this, kMainTab));
+  const PatchLibrarian* library = patchLibrarian.get();
+  if (!chunk || !library) return;
+  const bool categories = flags.lowerShowsCategories;
+  if (page == kSoundPage && !categories && !flags.lowerShowsSearch && library->upperBankIndex == 0 &&
+      library->lowerBankIndex == 0)
+    return;
+  chunk->PutStr(kViewTag);
+  chunk->PutInt32(page);
+  for (const bool upper : {true, false}) {
+    const PatchFile* bank = ParamChangeSteps::shownBank(*this, upper);
+    if (!upper) chunk->PutInt32(categories ? 1 : 0);
+    chunk->PutStr(bank ? bank->folderName.c_str() : "");
+    chunk->PutStr(bank ? bank->fileName.c_str() : "");
+  }
+}
+
+int VivivI::recallView(ByteChunk* chunk, int pos) {
+  std::string tag, editedFolder, editedFile, sourceFolder, sourceFile;
+  int32_t page = kSoundPage, categories = 0;
+  int at = pos;
+  const bool tagged = chunk && pos >= 0 && takeText(*chunk, at, &tag) && tag == kViewTag;
+  const bool whole = tagged && (at = chunk->GetInt32(&page, at)) >= 0 &&
+                     takeText(*chunk, at, &editedFolder) && takeText(*chunk, at, &editedFile) &&
+                     (at = chunk->GetInt32(&categories, at)) >= 0 && takeText(*chunk, at, &sourceFolder) &&
+                     takeText(*chunk, at, &sourceFile);
+  if (!whole) {
+    if (tagged) log("PROJECT RECALL: the view is damaged; the sound page shows");
+    TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
+    return pos;
+  }
+  if (PatchLibrarian* library = patchLibrarian.get()) {
+    // Unsaved edits brought their bank back already.
+    if (static_cast<int>(tabParam(this, kBankEditUnsaved)) == 0) {
+      const int edited = bankNamed(library->fileBanks, editedFolder, editedFile);
+      if (edited >= 0)
+        ParamChangeSteps::selectBank(*this, true, edited);
+      else
+        log("PROJECT RECALL: edited bank " + editedFile + " is no longer in the library");
+    }
+    if ((categories == 1) != flags.lowerShowsCategories) {
+      setParameterNoHandler(kCategorySelection, categories == 1 ? 1.0 : 0.0);
+      OnParamChange(kCategorySelection);
+    }
+    const int source = bankNamed(ParamChangeSteps::columnBanks(*this, false), sourceFolder, sourceFile);
+    if (source >= 0)
+      ParamChangeSteps::selectBank(*this, false, source);
+    else
+      log("PROJECT RECALL: source bank " + sourceFile + " is no longer in the library");
+  }
+  const IParam* tab = GetParam(kMainTab);
+  if (!tab || page < tab->GetMin() || page > tab->GetMax()) page = kSoundPage;
+  setParameterNoHandler(kMainTab, page);
+  OnParamChange(kMainTab);
+  return at;
+}
+
+void VivivI::OnHostNotice(const std::string& status, const std::string& detail) {
+  log("HOST: " + status + (detail.empty() ? "" : " " + detail));
+  showActionLines(status, detail);
+}
 
 bool VivivI::SerializeState(ByteChunk* chunk) { return SerializeState2(chunk, true); }
 
@@ -256,7 +349,10 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
     }
   }
   SerializeNonAutomatedParams(chunk, kFirstUnsavedParam - NAutomatedParams());
-  if (full) putUnsavedBank(chunk);
+  if (full) {
+    putUnsavedBank(chunk);
+    putView(chunk);
+  }
   return true;
 }
 
@@ -265,6 +361,9 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   int pos = startPos + 4;
   pos = UnserializeParams(chunk, pos);
   if (pos < 0) return -1;
+  // Stored ports that no port carries now: they stay OFF, and the lines
+  // name them once the recall is over.
+  std::vector<std::string> missingPorts;
 
   if (full) {
     if (!patchManager) return -1;
@@ -297,6 +396,8 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
     // The output that actually opened decides, not the value before the recall.
     flags.midiOutputOpen = midiOutIndex > 0;
     if (IParam* param = GetParam(kDeviceInSelection)) param->Set(midiInIndex);
+    if (namesAPort(inName) && midiInIndex == 0) missingPorts.push_back("In: " + inName);
+    if (namesAPort(outName) && midiOutIndex == 0) missingPorts.push_back("Out: " + outName);
     log("PROJECT RECALL: MIDI In device after checking devices " + selectionText(this, kDeviceInSelection));
     log("PROJECT RECALL: MIDI Out device after checking devices " + selectionText(this, kDeviceOutSelection));
 
@@ -331,8 +432,17 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   log("PROJECT RECALL: hardware DeviceID " + std::to_string(flags.deviceId.load()));
 
   if (patchManager) {
-    const std::string name = patchManager->names[0].c_str();
-    const std::string category = patchManager->names[1].c_str();
+    // Names the project never set (no sound was received or sent) show as
+    // a fresh editor shows them: the first name and the category of the
+    // kept category code.
+    const std::string keptName = patchManager->names[0].c_str(),
+                      keptCategory = patchManager->names[1].c_str();
+    const auto unset = [](const std::string& kept) { return nameInWords(kept) == Patch::kUnsetName; };
+    const char* code = VarnoSysEx::categoryText(GetParam(kCategoryName)->Int());
+    const std::string name = unset(keptName) ? kInitPatchName : keptName;
+    const std::string category = !unset(keptCategory) ? keptCategory
+                                 : code               ? code
+                                                      : VarnoSysEx::categoryText(0);
     GetParam(kPatchName)->SetDisplayText(0, name.c_str());
     GetParam(kCategoryName)->SetDisplayText(0, category.c_str());
     log("PROJECT RECALL: Patch name " + name + " | Category name " + category);
@@ -362,6 +472,15 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   log("PROJECT RECALL: MIDI Out device after nonautomated params " +
       selectionText(this, kDeviceOutSelection));
   flags.localControl = GetParam(kGlobalLocalControl)->Value() != 0.0;
-  TabSwitchFunctions::mainTabSwitch(this, kMainTab, 2, tabContext);
+  if (full && pos >= 0)
+    pos = recallView(chunk, pos);
+  else
+    TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
+  if (!missingPorts.empty()) {
+    std::string names;
+    for (const std::string& name : missingPorts) names += (names.empty() ? "" : " | ") + name;
+    log("PROJECT RECALL: no MIDI port of the stored name, left OFF: " + names);
+    showActionLines(missingPorts.size() > 1 ? "MIDI ports not found" : "MIDI port not found", names);
+  }
   return pos;
 }

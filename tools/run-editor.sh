@@ -11,6 +11,9 @@
 # editor in an X window until it is closed when a display is there; without a
 # display it writes PNGs of the window before and after a sound request and
 # of its librarian page, and says where. Stops what it started on exit.
+# The editor in its window keeps its session (README.md, "The session"):
+# closed and run again, it comes back as it was left, on the Varno's ports;
+# the pictures without a display are made from a fresh editor.
 # Arguments replace the host's default actions (the simulator still runs).
 # VIVIVI_JOBS sets the build's parallel jobs (default: every processor).
 set -euo pipefail
@@ -76,7 +79,16 @@ fi
 # input is chosen first so that the answer to the enquiry sent when the
 # output opens finds it open.
 ports=$'set-param-text 166 Varno Out\nset-param-text 165 Varno In\n'
+# A kept session brings its ports back by name, as they were left: choosing
+# them again would cut into the Varno's answers to its recall.
+state="${XDG_STATE_HOME:-}"
+[ "${state#/}" != "$state" ] || state="$HOME/.local/state"
+session="$state/vivivi-host/VivivI.session"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  if [ -f "$session" ]; then
+    echo "run-editor: the editor comes back as it was left ($session)"
+    ports=''
+  fi
   printf '%squit\n' "$ports" | "$host" --tempo 120 "$bundle" open-editor window editor-commands run-editor 0
 else
   before="$work/editor-before.png"
@@ -87,7 +99,7 @@ else
   # library's banks.
   printf '%swait 3000\npng %s\nclick 1356 16\nwait 3000\npng %s\nclick 36 66\nwait 500\npng %s\nquit\n' \
     "$ports" "$before" "$after" "$librarian" |
-    VIVIVI_VIEW=headless "$host" --tempo 120 "$bundle" open-editor window editor-commands
+    VIVIVI_VIEW=headless "$host" --tempo 120 --no-session "$bundle" open-editor window editor-commands
   echo "no display: the editor's window before the sound request is in $before"
   echo "            and after it (showing the simulated Varno's sound) in $after;"
   echo "            its librarian page (the library's banks) is in $librarian"

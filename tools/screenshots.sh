@@ -70,7 +70,7 @@ shot() {
     VIVIVI_DATA_DIR="$data" bash "$root/tools/install.sh" --build "$build" --data-only >/dev/null
     printf 'normal\n%s\n%s\n\n' "${sizes[$i]}" "$firstRun" >"$data/VivivI Editor UI.txt"
     local file="$out/$name-${labels[$i]}.png"
-    VIVIVI_DATA_DIR="$data" "$host" "$bundle" open-editor window "$@" run-editor 0.4 editor-png "$file" \
+    VIVIVI_DATA_DIR="$data" "$host" --no-session "$bundle" open-editor window "$@" run-editor 0.4 editor-png "$file" \
       >"$work/$name-${labels[$i]}.log" 2>&1 || {
       echo "screenshots: $name at ${sizes[$i]} failed:" >&2
       cat "$work/$name-${labels[$i]}.log" >&2
@@ -116,7 +116,7 @@ for i in 0 1 2; do
   printf 'normal\n%s\nyes\n\n' "${sizes[$i]}" >"$data/VivivI Editor UI.txt"
   file="$out/rename-${labels[$i]}.png"
   printf 'right-click %s\nmenu Rename\nwait 400\npng %s\nquit\n' "${rename_points[$i]}" "$file" |
-    VIVIVI_DATA_DIR="$data" "$host" "$bundle" open-editor window set-param $kMainTab 1 editor-commands \
+    VIVIVI_DATA_DIR="$data" "$host" --no-session "$bundle" open-editor window set-param $kMainTab 1 editor-commands \
       >"$work/rename-${labels[$i]}.log" 2>&1 || {
     echo "screenshots: rename at ${sizes[$i]} failed:" >&2
     cat "$work/rename-${labels[$i]}.log" >&2

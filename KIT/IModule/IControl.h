@@ -167,6 +167,10 @@ class IControl {
   // Greatest number of characters a text entry for this control accepts.
   int GetTextEntryLength() const { return mTextEntryLength; }
   void SetTextEntryLength(int length) { mTextEntryLength = length; }
+  // Whether the letters typed into a text entry for this control go in as
+  // capitals (a name the control stores in capitals shows so while typed).
+  bool GetTextEntryCapitals() const { return mTextEntryCapitals; }
+  void SetTextEntryCapitals(bool capitals) { mTextEntryCapitals = capitals; }
   IText* GetText() { return &mText; }
   void SetText(const IText* text) {
     if (text) mText = *text;
@@ -194,6 +198,7 @@ class IControl {
 
   ISharedValue<bool> mHide{false};
   int mTextEntryLength = 16;
+  bool mTextEntryCapitals = false;
   ISharedValue<bool> mIgnoreHidden{false};
   IText mText;
   IModuleBase* mPlug;

@@ -108,6 +108,7 @@ void IGraphicsCarbon::CreateTextEntry(IControl* control, IText* text, IRECT* r, 
   }
   request.maxLength = control->GetTextEntryLength();
   request.lengthInBytes = true;
+  request.capitals = control->GetTextEntryCapitals();
   OpenField(mView, request, control, param);
 }
 

@@ -196,6 +196,7 @@ void IGraphicsCocoa_vVivivI_au::createTextEntry(IControl* control, IParam* param
     request.allowed = CharactersForType(param->Type());
     request.maxLength = control->GetTextEntryLength();
   }
+  request.capitals = control->GetTextEntryCapitals();
   request.foreground = text->mTextEntryFGColor.ToPixel();
   request.background = text->mTextEntryBGColor.ToPixel();
   request.selection = SelectionColour(request.foreground, request.background);

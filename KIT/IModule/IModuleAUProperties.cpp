@@ -440,6 +440,8 @@ uint32_t WriteSize(AudioUnitPropertyID propID) {
       return sizeof(AUPreset);
     case kAudioUnitProperty_AUHostIdentifier:
       return sizeof(AUHostIdentifier);
+    case kAudioUnitProperty_HostNotice:
+      return sizeof(CFStringRef);
     default:
       return 0;
   }
@@ -516,6 +518,12 @@ ComponentResult IModuleAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScop
           (int32_t{host->hostVersion.majorRev} << 16) + ((minorAndFix >> 4) << 8) + (minorAndFix & 0x0F);
       SetHost(name.c_str(), version);
       OnHostIdentified();
+      return noErr;
+    }
+    case kAudioUnitProperty_HostNotice: {
+      const std::string text = TextOf(*static_cast<const CFStringRef*>(data));
+      const size_t end = text.find('\n');
+      OnHostNotice(text.substr(0, end), end == std::string::npos ? "" : text.substr(end + 1));
       return noErr;
     }
     default:

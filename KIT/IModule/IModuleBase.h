@@ -187,6 +187,10 @@ class IModuleBase : public IParamStore {
   // a thread of the ports' own, without a lock; the ports themselves are
   // left as they are (the plug-in closes them by selecting "OFF").
   virtual void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) {}
+  // The host tells the musician something about the state it keeps for the
+  // plug-in (kAudioUnitProperty_HostNotice): a status line and the line
+  // below it. Under the lock, on the host's thread; the base ignores it.
+  virtual void OnHostNotice(const std::string& status, const std::string& detail) {}
   // Writes "" into noteName and returns false.
   virtual bool MidiNoteName(int noteNumber, char* noteName);
   virtual bool SerializeState(ByteChunk* chunk) { return SerializeParams(chunk); }

@@ -19,12 +19,20 @@ WINL_DialogResourceIndex* BFSF_Templ_reshead = nullptr;
 const char* BFSF_Templ_dlgid = nullptr;
 DLGPROC BFSF_Templ_dlgproc = nullptr;
 
+// The one-shot folder limit.
+std::string BFSF_Root, BFSF_RootNote;
+int BFSF_RootLevels = -1;
+
 // Prepares a panel: title, the accessory dialog of a pending template
 // (used once), and the modal menu bar while it runs.
 class PanelRun {
  public:
   PanelRun(WmFilePanel* panel, const char* text) : m_panel(panel) {
     if (text && *text) panel->title = text;
+    panel->root = BFSF_Root;
+    panel->rootLevels = BFSF_RootLevels;
+    panel->rootNote = BFSF_RootNote;
+    BFSF_Root.clear();
     panel->SetAccessoryView(nullptr);
     if (BFSF_Templ_dlgid) {
       WINL_DialogResourceIndex* record = nullptr;
@@ -136,6 +144,12 @@ void BrowseFile_SetTemplate(const char* resid, DLGPROC proc, WINL_DialogResource
   BFSF_Templ_dlgid = resid;
   BFSF_Templ_dlgproc = proc;
   BFSF_Templ_reshead = reshead;
+}
+
+void BrowseFile_SetRoot(const char* folder, int levels, const char* note) {
+  BFSF_Root = folder ? folder : "";
+  BFSF_RootLevels = levels;
+  BFSF_RootNote = note ? note : "";
 }
 
 bool BrowseForSaveFile(const char* text, const char* initialdir, const char* initialfile, const char* extlist,

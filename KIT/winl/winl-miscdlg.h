@@ -25,6 +25,12 @@ void WINL_SplitInitialPath(const char* folder, const char* file, std::string* ou
 // An accessory dialog for the next file chooser only: the record named
 // resid in the list at reshead, run by proc.
 void BrowseFile_SetTemplate(const char* resid, DLGPROC proc, WINL_DialogResourceIndex* reshead);
+// A folder the next file chooser only keeps to: it goes to and takes
+// nothing outside folder or more than levels folders below it (-1: any
+// depth), its status line then saying note (null or empty: a sentence of
+// its own), and its header names folders from folder's own name on. A null
+// or empty folder takes back a limit not yet used.
+void BrowseFile_SetRoot(const char* folder, int levels, const char* note);
 
 // A save panel; true with the chosen path in buffer.
 bool BrowseForSaveFile(const char* text, const char* initialdir, const char* initialfile, const char* extlist,

@@ -152,6 +152,7 @@ void SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, int
       if (!scroll->hasHorizontalScroller) t.width = f.width;
       if (!scroll->hasVerticalScroller) t.height = f.height;
       text->SetFrame(t);
+      scroll->TileScroller();
     }
 }
 

@@ -124,6 +124,10 @@ enum : AudioUnitPropertyID {
   kAudioUnitProperty_ParameterValueFromString = 38,
   kAudioUnitProperty_AUHostIdentifier = 46,
   kMusicDeviceProperty_InstrumentCount = 1000,
+  // This system's own: a notice of the host for the musician (a CFStringRef,
+  // the status line, then after a line end the line below it), e.g. that the
+  // state the host keeps was set aside. Written only.
+  kAudioUnitProperty_HostNotice = 64000,
 };
 
 // ---------------------------------------------------------------- COMPONENTS

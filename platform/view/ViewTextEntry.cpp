@@ -51,8 +51,13 @@ ViewTextEntry::KeyResult ViewTextEntry::Insert(const char* typed) {
     if (static_cast<int>(strnlen(p, static_cast<size_t>(n))) < n) return kRefused;  // cut character
     // Control characters are no text.
     if (n == 1 && (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f)) return kIgnored;
-    if (m_request.filtered && (n != 1 || m_request.allowed.find(*p) == std::string::npos)) return kRefused;
-    add.append(p, static_cast<size_t>(n));
+    const char c =
+        n == 1 && m_request.capitals && *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    if (m_request.filtered && (n != 1 || m_request.allowed.find(c) == std::string::npos)) return kRefused;
+    if (n == 1)
+      add += c;
+    else
+      add.append(p, static_cast<size_t>(n));
     p += n;
   }
   if (add.empty()) return kIgnored;

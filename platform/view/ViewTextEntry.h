@@ -26,6 +26,8 @@ struct ViewTextEntryRequest {
   // replaces a selection is taken when the result fits.
   int maxLength = 0;
   bool lengthInBytes = false;
+  // Letters a to z typed go in as capitals (before the filter).
+  bool capitals = false;
   std::string font = "Monaco";
   int fontSize = 10;
   bool bold = false;

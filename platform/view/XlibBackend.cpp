@@ -446,6 +446,13 @@ bool XlibBackend::GiveKeyboardTo(unsigned long window, uint32_t time) {
   return !FailedSince(mark);
 }
 
+void XlibBackend::SetPressCursor(unsigned long cursor) {
+  // The events the press's grab brings are those the windows select.
+  XChangeActivePointerGrab(m_display, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, cursor,
+                           CurrentTime);
+  XFlush(m_display);
+}
+
 unsigned long XlibBackend::KeyboardWindow() {
   Window focus = 0;
   int revert = 0;

@@ -71,6 +71,10 @@ class XlibBackend : public ViewBackend {
   // not shown or gone).
   unsigned long KeyboardWindow();
   bool GiveKeyboardTo(unsigned long window, uint32_t time);
+  // While a press in a window of this connection holds the pointer (the
+  // grab a press gives), the cursor shown is cursor (0: the window's own).
+  // Nothing when no such press holds it.
+  void SetPressCursor(unsigned long cursor);
 
   // Another connection of this process whose protocol errors are noted like
   // the back ends' own (never fatal) while it is watched: the window

@@ -116,6 +116,8 @@ void WmScrollToPoint(WmScrollView* scroll, WmPoint p) {
   const WmRect f = doc->frame();
   p.x = std::max(0.0, std::min(p.x, f.width - clip.width));
   p.y = std::max(0.0, std::min(p.y, f.height - clip.height));
+  // The document's size may have changed: the scroll bar follows.
+  scroll->TileScroller();
   if (f.x == -p.x && f.y == -p.y) return;
   doc->SetFrame(WmRect{-p.x, -p.y, f.width, f.height});
   scroll->SetNeedsDisplay(true);

@@ -49,8 +49,9 @@ struct WmDragSource {
 };
 
 // Runs the drag until the mouse button is up (at once when it is up
-// already): the window's presenter carries it, else the application's drag
-// hook, else it ends without a drop. True when a target took the drop.
+// already) or, on a display, Escape gives it up: the window's presenter
+// carries it, else the application's drag hook, else it ends without a
+// drop. True when a target took the drop.
 bool WmRunDrag(const WmDragSource& source);
 // The drag as a target in this process sees it at location of window.
 WmDragInfo WmDragInfoOf(const WmDragSource& source, WmWindow* window, WmPoint location);

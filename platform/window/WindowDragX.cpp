@@ -26,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -359,6 +360,10 @@ class DragFeedback {
   DragFeedback(Display* d, const WmDragSource& source) : m_display(d) {
     m_refused = XCreateFontCursor(d, XC_X_cursor);
     m_taken = XCreateFontCursor(d, XC_plus);
+    // The cursors exist before the presenter's connection names them.
+    XSync(d, False);
+    WmView* view = WmIsLive(source.view) ? source.view : nullptr;
+    m_window = view ? view->window() : nullptr;
     ShowPicture(source);
   }
   ~DragFeedback() { Close(); }
@@ -366,6 +371,9 @@ class DragFeedback {
   void Close() {
     if (!m_display) return;
     Hide();
+    // A press that still holds the pointer (the drag was given up) shows
+    // the window's own cursor again.
+    if (m_onPress) PressCursor(0);
     XFreeCursor(m_display, m_refused);
     XFreeCursor(m_display, m_taken);
     XFlush(m_display);
@@ -378,12 +386,19 @@ class DragFeedback {
     m_x = x;
     m_y = y;
   }
-  // The window under the pointer takes the drop or not: with the pointer
-  // grabbed its cursor tells.
+  // The window under the pointer takes the drop or not: the cursor tells,
+  // through the drag's grab of the pointer (grabbed) or else the grab of the
+  // press that started the drag, which the presenter's connection holds.
   void Taken(bool taken, bool grabbed) {
-    if (grabbed && taken != m_showsTaken)
-      XChangeActivePointerGrab(m_display, ButtonReleaseMask | PointerMotionMask, taken ? m_taken : m_refused,
-                               CurrentTime);
+    if (m_shown && taken == m_showsTaken) return;
+    const Cursor cursor = taken ? m_taken : m_refused;
+    if (grabbed) {
+      XChangeActivePointerGrab(m_display, ButtonReleaseMask | PointerMotionMask, cursor, CurrentTime);
+    } else {
+      PressCursor(cursor);
+      m_onPress = true;
+    }
+    m_shown = true;
     m_showsTaken = taken;
     XFlush(m_display);
   }
@@ -491,12 +506,18 @@ class DragFeedback {
     XFlush(m_display);
   }
 
+  void PressCursor(Cursor cursor) {
+    if (WmIsLive(m_window) && m_window->presenter()) m_window->presenter()->SetPressCursor(cursor);
+  }
+
   Display* m_display;
+  WmWindow* m_window = nullptr;  // the drag's, whose press may hold the pointer
   Cursor m_refused = 0, m_taken = 0;
   Window m_picture = 0;
   int m_homeX = 0, m_homeY = 0;  // the dragged area's root point
   int m_x = -1, m_y = -1;        // the pointer's
-  bool m_showsTaken = false;
+  bool m_shown = false, m_showsTaken = false;
+  bool m_onPress = false;  // the cursor was set on the press's grab
 };
 
 // ---- 2. Drops from other programs -------------------------------------------------------------
@@ -559,12 +580,14 @@ class Xdnd {
     return static_cast<size_t>(words) * 4 / 2;
   }
   void Use(Display* d) {
-    if (d == m_display && m_atoms) return;
+    if (m_atoms && d == m_display && m_generation == WmXConnection::Generation()) return;
     m_display = d;
+    m_generation = WmXConnection::Generation();
     delete m_atoms;
     m_atoms = new Atoms(d);
   }
   Display* m_display = nullptr;
+  unsigned long m_generation = 0;  // of the connection the atoms were interned on
   Atoms* m_atoms = nullptr;
   std::map<Window, Entry> m_windows;  // by toplevel
   Incoming* m_incoming = nullptr;
@@ -743,10 +766,11 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   const std::string reported = PathOfURI(ReadText(m_display, source, m_atoms->directSave, false));
   const size_t slash = reported.rfind('/');
   const std::string written = reported.empty() ? name : reported.substr(slash + 1);
-  // Only a file of the folder asked for is handed on.
+  // Only a plain file of the folder asked for is handed on: not the folder
+  // itself or the one above ("." or ".."), another folder, or a link.
   if (!reported.empty() && (reported.substr(0, slash == 0 ? 1 : slash) != dir || written.empty())) return {};
   struct stat st;
-  if (stat((dir + (dir == "/" ? "" : "/") + written).c_str(), &st) != 0) return {};
+  if (lstat((dir + (dir == "/" ? "" : "/") + written).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   return {written};
 }
 
@@ -1044,6 +1068,12 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   DragFeedback feedback(d, source);
   const bool grabbed = XGrabPointer(d, root, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                     GrabModeAsync, None, feedback.cursor(), time) == GrabSuccess;
+  // Escape gives the drag up; the keyboard comes to the drag meanwhile, so
+  // that the key reaches no window (a dialog would close).
+  const bool keyboard =
+      XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+  bool givenUp = false;
   XFlush(d);
 
   WmWindow* own = nullptr;  // the target when it is a window of ours
@@ -1060,7 +1090,9 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
     while (XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
-      if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress)
+      if (e.type == KeyPress && escape && e.xkey.keycode == escape) givenUp = true;
+      if (e.type != MotionNotify && e.type != ButtonRelease && e.type != ButtonPress && e.type != KeyPress &&
+          e.type != KeyRelease)
         WmXConnection::Dispatch(&e);
     }
   };
@@ -1120,16 +1152,25 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
       lastMask = mask;
     }
     feedback.Taken(out.accepted && (own || out.target), grabbed);
-    if (!held) break;
+    // Escape held (its press may have come while no grab had the keyboard).
+    char keys[32];
+    XQueryKeymap(d, keys);
+    if (escape && (keys[escape / 8] & (1 << (escape % 8)))) givenUp = true;
+    if (!held || givenUp) break;
     drain(15);
   }
 
-  // The button is up: the pointer is free again before the drop, which may
-  // ask the user (a promised file that exists already).
+  // The button is up (or Escape gave the drag up): the pointer and the
+  // keyboard are free again before the drop, which may ask the user (a
+  // promised file that exists already).
   if (grabbed) XUngrabPointer(d, CurrentTime);
+  if (keyboard) XUngrabKeyboard(d, CurrentTime);
   XFlush(d);
   bool dropped = false;
-  if (own && WmIsLive(own)) {
+  if (givenUp) {
+    leave();
+    feedback.SlideBack();
+  } else if (own && WmIsLive(own)) {
     if (out.accepted)
       feedback.Hide();
     else

@@ -9,9 +9,10 @@
 // - Drags: a drag started in a window follows the pointer until its button
 //   is up, offering its file names or its promised file to the program
 //   under the pointer; over this program's own windows it is delivered
-//   within the process. A picture of the dragged area goes beside the
-//   pointer, and the cursor tells whether the window under it takes the
-//   drop. Whichever event loop runs meanwhile (an alert's) hands the drag
+//   within the process. Escape gives it up: nothing is dropped. A picture
+//   of the dragged area goes beside the pointer, and the cursor (on the
+//   grab of the press that started the drag) tells whether the window
+//   under it takes the drop. Whichever event loop runs meanwhile (an alert's) hands the drag
 //   its events, and a target that goes away ends it.
 // - Promised files: a source of this layer asks its own user before it
 //   writes over a file of the target's folder; for any other source the

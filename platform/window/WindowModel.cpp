@@ -326,11 +326,13 @@ WmView* WmScrollView::documentView() const {
 void WmScrollView::SetDocumentView(WmView* view) {
   while (!m_clip->subviews().empty()) m_clip->subviews()[0]->RemoveFromSuperview();
   if (view) m_clip->AddSubview(view);
+  TileScroller();
 }
 
 void WmScrollView::SetFrame(const WmRect& frame) {
   WmView::SetFrame(frame);
   m_clip->SetFrame(WmRect{0, 0, frame.width, frame.height});
+  TileScroller();
 }
 
 // ---- WmWindow ----------------------------------------------------------------------

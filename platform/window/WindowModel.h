@@ -375,7 +375,14 @@ class WmTextView : public WmView {
     size_t start, end;
     bool wrapped;
   };
+  // Made again after a change only from the row before the change until a
+  // row starts as one did before (moved by what the change added), so that
+  // a key costs about the same whatever the length of the text.
   const std::vector<ShownLine>& ShownLines() const;
+  // The row that starts at start and its line's end (a line break or the
+  // text's end), wrapped to width.
+  ShownLine WrapRow(size_t start, size_t lineEnd, double width) const;
+  double WidthOf(size_t from, size_t to) const;  // of the bytes [from, to)
   size_t ShownLineOf(size_t i) const;
   size_t ShownLineEnd(const ShownLine& line) const;  // the last caret place on the line
   double XOf(size_t i) const;
@@ -494,9 +501,15 @@ class WmScrollView : public WmView {
   bool hasHorizontalScroller = false, hasVerticalScroller = false;
   void SetFrame(const WmRect& frame) override;
   const char* ClassName() const override { return "NSScrollView"; }
+  // With a vertical scroller: its bar shows at the right edge, over the
+  // document, while the document is taller than the visible area, and its
+  // knob tells where the visible part lies (WindowScroller.cpp). Scrolling
+  // and sizing through the functions of WindowControls.h keep it in step.
+  void TileScroller();
 
  private:
   WmClipView* m_clip;
+  WmView* m_scroller = nullptr;  // made when it first shows
 };
 
 // ---- WmWindow ------------------------------------------------------------------

@@ -131,6 +131,8 @@ class PanelContent : public WmView {
 };
 
 void PaintFilePanel(const WmFilePanel& p, const WmView::PaintTarget& target, int w, int h);
+std::string PanelHeader(const std::string& title, const std::string& where, const std::string& place,
+                        int width);
 void PaintAlert(const WmAlert& a, const WmView::PaintTarget& target, int w, int h);
 
 // ---- Running ----------------------------------------------------------------------
@@ -291,6 +293,33 @@ bool WmFilePanel::Allowed(const std::string& name) const {
   return false;
 }
 
+bool WmFilePanel::Within(const std::string& folder) {
+  if (m_root.empty()) return true;
+  bool inside = folder == m_root;
+  if (!inside && folder.size() > m_root.size() && folder.compare(0, m_root.size(), m_root) == 0 &&
+      (m_root == "/" || folder[m_root.size()] == '/')) {
+    const int levels = static_cast<int>(
+        std::count(folder.begin() + static_cast<std::ptrdiff_t>(m_root.size()), folder.end(), '/'));
+    inside = rootLevels < 0 || levels + (m_root == "/" ? 1 : 0) <= rootLevels;
+  }
+  if (!inside) {
+    m_status =
+        !rootNote.empty() ? rootNote : "Only \"" + BaseName(m_root) + "\" and its folders can be chosen.";
+    if (contentView()) contentView()->SetNeedsDisplay(true);
+  }
+  return inside;
+}
+
+std::string WmFilePanel::Place() const {
+  if (m_root.empty() || m_directory.compare(0, m_root.size(), m_root) != 0) return m_directory;
+  const std::string name = m_root == "/" ? "/" : BaseName(m_root);
+  return name + m_directory.substr(m_root.size());
+}
+
+std::string WmFilePanel::HeaderText(int width) const {
+  return PanelHeader(title, m_mode == kSave ? "Save in: " : "Look in: ", Place(), width);
+}
+
 std::string WmFilePanel::Resolve(const std::string& text) const {
   const std::string expanded = ExpandHome(text);
   if (!expanded.empty() && expanded[0] == '/') return expanded;
@@ -300,7 +329,7 @@ std::string WmFilePanel::Resolve(const std::string& text) const {
 void WmFilePanel::Relist() {
   m_folders.clear();
   m_files.clear();
-  if (m_directory != "/") m_folders.push_back(WmFileEntry{"..", true});
+  if (m_directory != "/" && m_directory != m_root) m_folders.push_back(WmFileEntry{"..", true});
   std::vector<WmFileEntry> folders, files;
   if (DIR* dir = opendir(m_directory.c_str())) {
     while (dirent* entry = readdir(dir)) {
@@ -322,7 +351,7 @@ void WmFilePanel::Relist() {
 
 bool WmFilePanel::GoTo(const std::string& directory) {
   const std::string real = RealPath(ExpandHome(directory));
-  if (real.empty() || !IsFolder(real)) return false;
+  if (real.empty() || !IsFolder(real) || !Within(real)) return false;
   DIR* probe = opendir(real.c_str());
   if (!probe) return false;
   closedir(probe);
@@ -337,6 +366,10 @@ bool WmFilePanel::GoTo(const std::string& directory) {
 }
 
 void WmFilePanel::GoUp() {
+  if (m_directory == m_root) {
+    Within(Parent(m_directory));  // says where the panel keeps to
+    return;
+  }
   if (m_directory != "/") {
     const std::string from = BaseName(m_directory);
     if (GoTo(Parent(m_directory)))
@@ -409,6 +442,7 @@ bool WmFilePanel::Confirm() {
         m_status = "There is no folder named \"" + nameText + "\".";
         return false;
       }
+      if (!Within(chosen)) return false;
     } else if (m_folderSelection >= 0 && m_folders[static_cast<size_t>(m_folderSelection)].name != "..") {
       chosen = Join(m_directory, m_folders[static_cast<size_t>(m_folderSelection)].name);
     } else {
@@ -448,6 +482,7 @@ bool WmFilePanel::Confirm() {
       m_status = "\"" + BaseName(path) + "\" is not a file of the kind asked for.";
       return false;
     }
+    if (!Within(RealPath(Parent(path)))) return false;
     m_paths.assign(1, path);
     Finish(true);
     return true;
@@ -464,6 +499,7 @@ bool WmFilePanel::Confirm() {
     m_status = "The folder \"" + Parent(path) + "\" does not exist.";
     return false;
   }
+  if (!Within(RealPath(Parent(path)))) return false;
   if (Exists(path)) {
     const int answer =
         WmRunAlert(title, "\"" + BaseName(path) + "\" already exists. Do you want to replace it?",
@@ -499,11 +535,17 @@ bool WmFilePanel::NewFolder() {
 bool WmFilePanel::RunModal(const std::string& directory, const std::string& name) {
   m_done = m_ok = false;
   m_paths.clear();
+  m_root = root.empty() ? std::string() : RealPath(ExpandHome(root));
+  if (!m_root.empty() && !IsFolder(m_root)) m_root.clear();
+  // The folder asked for, else the root, else home, the current folder or /.
   if (directory.empty() || !GoTo(directory)) {
     char cwd[PATH_MAX];
     const char* home = getenv("HOME");
-    if (!(home && GoTo(home)) && !(getcwd(cwd, sizeof cwd) && GoTo(cwd))) GoTo("/");
+    if (!(!m_root.empty() && GoTo(m_root)) && !(home && GoTo(home)) &&
+        !(getcwd(cwd, sizeof cwd) && GoTo(cwd)))
+      GoTo("/");
   }
+  m_status.clear();
   nameText = name;
   m_focus = m_mode == kChooseFolder ? kFolders : kFiles;
   if (!name.empty()) {
@@ -814,16 +856,25 @@ int WmRunAlert(const std::string& title, const std::string& message,
 // ---- Painting and input of the content views -----------------------------------------------
 
 namespace {
+std::string PanelHeader(const std::string& title, const std::string& where, const std::string& place,
+                        int width) {
+  const std::string dash = "  \xE2\x80\x94  ", ellipsis = "\xE2\x80\xA6";
+  if (!title.empty() && TextWidth(title + dash + where + place) <= width) return title + dash + where + place;
+  if (TextWidth(where + place) <= width) return where + place;
+  for (size_t slash = place.find('/', 1); slash != std::string::npos; slash = place.find('/', slash + 1)) {
+    const std::string tail = where + ellipsis + place.substr(slash);
+    if (TextWidth(tail) <= width || place.find('/', slash + 1) == std::string::npos) return tail;
+  }
+  return where + place;
+}
+
 void PaintFilePanel(const WmFilePanel& p, const WmView::PaintTarget& target, int w, int h) {
   Canvas c(w, h);
   if (!c.Ok()) return;
   const int lh = PanelFont().LineHeight();
   c.Fill(0, 0, w, h, kBackground);
   // The title (no window manager may show it) and the folder.
-  const char* where = p.mode() == WmFilePanel::kSave ? "Save in: " : "Look in: ";
-  std::string header = where + p.directory();
-  if (!p.title.empty()) header = p.title + "  \xE2\x80\x94  " + header;
-  c.Text(header, 10, 8, 10, w - 10, kBlack);
+  c.Text(p.HeaderText(w - 20), 10, 8, 10, w - 10, kBlack);
 
   auto list = [&](const WmRect& r, const std::vector<WmFileEntry>& rows, int top,
                   const std::vector<int>& selected, bool focused) {

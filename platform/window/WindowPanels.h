@@ -48,6 +48,15 @@ class WmFilePanel : public WmWindow {
   bool allowsMultipleSelection = false;       // open panel
   bool canCreateDirectories = false;          // folder chooser
   std::string prompt;                         // the confirm button ("Save", "Open", "Choose")
+  // A folder the panel keeps to (empty: none): it opens there when asked
+  // for a folder outside it, lists no parent above it, and neither goes to
+  // nor takes a folder outside it or more than rootLevels folders below it
+  // (-1: any depth); the status line then says rootNote (or, empty, a
+  // sentence naming the folder). The header names the folder from root's
+  // own name on ("Patches/Factory").
+  std::string root;
+  int rootLevels = -1;
+  std::string rootNote;
   // A view shown below the lists (the panel owns it; null removes it).
   void SetAccessoryView(WmView* view);
   WmView* accessoryView() const { return m_accessory; }
@@ -60,6 +69,13 @@ class WmFilePanel : public WmWindow {
 
   // What the user sees and does; the input handlers and scripts use these.
   const std::string& directory() const { return m_directory; }
+  // The current folder as the header names it: from root's own name on
+  // inside root, else the full path.
+  std::string Place() const;
+  // The header's line as it fits width pixels: the title and the place,
+  // else the place alone, else its leading folders left out ("…/Live"); the
+  // current folder's own name is never cut while it fits at all.
+  std::string HeaderText(int width) const;
   const std::vector<WmFileEntry>& folders() const { return m_folders; }
   const std::vector<WmFileEntry>& files() const { return m_files; }
   int selectedFolder() const { return m_folderSelection; }
@@ -109,10 +125,14 @@ class WmFilePanel : public WmWindow {
   void Finish(bool ok);
   void KeepVisible();
   bool Allowed(const std::string& name) const;
+  // Whether a resolved folder lies where the panel may go; when not, the
+  // status line says where it may.
+  bool Within(const std::string& folder);
   std::string Resolve(const std::string& text) const;
 
   Mode m_mode;
   std::string m_directory;
+  std::string m_root;  // root resolved for the run, empty without one
   std::vector<WmFileEntry> m_folders, m_files;
   int m_folderSelection = -1;
   std::vector<int> m_fileSelection;

@@ -47,6 +47,10 @@ struct WmPresenter {
     (void)source;
     return false;
   }
+  // While a press in the window holds the pointer, the display shows the
+  // cursor (a display cursor id; 0: the window's own again), as a drag does
+  // over the windows it passes. Nothing where there is no display.
+  virtual void SetPressCursor(unsigned long cursor) { (void)cursor; }
 };
 
 // The click count of a display's presses, by the view layer's rules: a

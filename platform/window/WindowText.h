@@ -24,7 +24,7 @@ enum WmEditingKey {
 };
 
 // The character boundary before (after) byte i of s; 0 (s.size()) at the
-// ends.
+// ends. A CR LF line break counts as one character.
 size_t WmPreviousBoundary(const std::string& s, size_t i);
 size_t WmNextBoundary(const std::string& s, size_t i);
 // The UTF-8 form of a typed character; empty for one that types nothing
@@ -44,3 +44,11 @@ void WmGiveKeyboardTo(WmView* view);
 // The width in pixels of one line of text, and the height of a line.
 double WmTextWidth(const std::string& text);
 double WmTextLineHeight();
+// The width of the character of text at byte i: its text measured once for
+// the process (a line's width is the sum of its characters').
+double WmCharacterWidth(const std::string& text, size_t i);
+// How many texts were measured so far (the work widths cost).
+size_t WmTextMeasurements();
+// The length of the line break at byte i of text (CR LF, LF or CR), 0 for
+// none.
+size_t WmLineBreakAt(const std::string& text, size_t i);

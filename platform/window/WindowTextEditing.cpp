@@ -4,6 +4,7 @@
 // a press elsewhere in the window).
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "KIT/winl/winl-font.h"
 #include "KIT/winl/winl-gdi.h"
@@ -325,8 +326,11 @@ void WmGiveKeyboardTo(WmView* view) {
 namespace {
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+size_t g_measurements = 0;
+
 // The extent of text drawn on one line in the default font.
 RECT Measure(const std::string& text) {
+  ++g_measurements;
   RECT r{0, 0, 0, 0};
   HDC hdc = WINL_CreateMemContext(nullptr, 1, 1);
   if (!hdc) return r;
@@ -337,8 +341,10 @@ RECT Measure(const std::string& text) {
 }
 }  // namespace
 
+// A CR LF line break counts as one character: nothing goes between them.
 size_t WmPreviousBoundary(const std::string& s, size_t i) {
   if (i == 0) return 0;
+  if (i >= 2 && i <= s.size() && s[i - 1] == '\n' && s[i - 2] == '\r') return i - 2;
   --i;
   while (i > 0 && IsContinuation(s[i])) --i;
   return i;
@@ -346,9 +352,17 @@ size_t WmPreviousBoundary(const std::string& s, size_t i) {
 
 size_t WmNextBoundary(const std::string& s, size_t i) {
   if (i >= s.size()) return s.size();
+  if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') return i + 2;
   ++i;
   while (i < s.size() && IsContinuation(s[i])) ++i;
   return i;
+}
+
+size_t WmLineBreakAt(const std::string& text, size_t i) {
+  if (i >= text.size()) return 0;
+  if (text[i] == '\n') return 1;
+  if (text[i] != '\r') return 0;
+  return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
 }
 
 std::string WmEncodeTyped(char32_t c) {
@@ -398,6 +412,30 @@ double WmTextWidth(const std::string& text) {
   const RECT r = Measure(text);
   return r.right - r.left;
 }
+
+double WmCharacterWidth(const std::string& text, size_t i) {
+  // ASCII by its byte; other characters by their bytes.
+  static double ascii[128];
+  static bool asciiKnown[128];
+  static std::unordered_map<std::string, double> others;
+  if (i >= text.size()) return 0;
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 128) {
+    if (!asciiKnown[byte]) {
+      ascii[byte] = WmTextWidth(std::string(1, static_cast<char>(byte)));
+      asciiKnown[byte] = true;
+    }
+    return ascii[byte];
+  }
+  std::string character = text.substr(i, WmNextBoundary(text, i) - i);
+  auto found = others.find(character);
+  if (found != others.end()) return found->second;
+  const double width = WmTextWidth(character);
+  others.emplace(std::move(character), width);
+  return width;
+}
+
+size_t WmTextMeasurements() { return g_measurements; }
 
 double WmTextLineHeight() {
   static const double height = [] {

@@ -4,6 +4,7 @@
 // end of an editing when it gives the keyboard up.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "KIT/winl/winl-font.h"
 #include "KIT/winl/winl-gdi.h"
@@ -30,52 +31,126 @@ WmTextView::WmTextView(const WmRect& frame) : WmView(frame) { SetFlipped(true); 
 double WmTextView::LineHeight() { return WmTextLineHeight(); }
 
 void WmTextView::ClampSelection() {
-  // The program may have set the text or the selection meanwhile.
+  // The program may have set the text or the selection meanwhile; neither
+  // end goes between the CR and the LF of a line break.
+  auto whole = [&](size_t i) {
+    return i > 0 && i < text.size() && text[i - 1] == '\r' && text[i] == '\n' ? i - 1 : i;
+  };
   selectionStart = std::min(selectionStart, text.size());
   selectionLength = std::min(selectionLength, text.size() - selectionStart);
+  const size_t end = whole(selectionStart + selectionLength);
+  selectionStart = whole(selectionStart);
+  selectionLength = end - selectionStart;
   if (m_mark != selectionStart && m_mark != selectionStart + selectionLength) m_mark = selectionStart;
 }
 
 const std::vector<WmTextView::ShownLine>& WmTextView::ShownLines() const {
   const double width = frame().width - 2 * kInset;
-  if (m_shownWidth == width && m_shownText == text && !m_shown.empty()) return m_shown;
-  m_shown.clear();
+  if (m_shownWidth == width && !m_shown.empty() && m_shownText == text) return m_shown;
+  std::vector<ShownLine> rows;
+  size_t start = 0, firstOld = 0, oldEnd = 0, newEnd = 0;
+  long long added = 0;
+  if (m_shownWidth == width && !m_shown.empty()) {
+    // The change: what the old and the new text share at both ends.
+    const std::string& old = m_shownText;
+    const size_t shorter = std::min(old.size(), text.size());
+    // Compared a block at a time, then byte by byte.
+    const size_t kBlock = 256;
+    size_t prefix = 0, suffix = 0;
+    while (prefix + kBlock <= shorter && memcmp(old.data() + prefix, text.data() + prefix, kBlock) == 0)
+      prefix += kBlock;
+    while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
+    while (suffix + kBlock <= shorter - prefix &&
+           memcmp(old.data() + old.size() - suffix - kBlock, text.data() + text.size() - suffix - kBlock,
+                  kBlock) == 0)
+      suffix += kBlock;
+    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+      ++suffix;
+    oldEnd = old.size() - suffix;
+    newEnd = text.size() - suffix;
+    added = static_cast<long long>(text.size()) - static_cast<long long>(old.size());
+    // From the row before the one the change starts in: where that row
+    // ends depends on what follows it.
+    size_t row = static_cast<size_t>(
+                     std::upper_bound(m_shown.begin() + 1, m_shown.end(), prefix,
+                                      [](size_t at, const ShownLine& line) { return at < line.start; }) -
+                     m_shown.begin()) -
+                 1;
+    if (row > 0) --row;
+    rows.assign(m_shown.begin(), m_shown.begin() + static_cast<long>(row));
+    start = m_shown[row].start;
+    firstOld = row;
+  } else {
+    oldEnd = newEnd = 0;
+    firstOld = m_shown.size();  // nothing to take over
+  }
+  size_t lineEnd = std::string::npos;  // of the line start is in
+  for (size_t before = firstOld;;) {
+    // Past the change, a row that starts where one did before goes on as
+    // the old rows did.
+    if (start >= newEnd) {
+      while (before < m_shown.size() &&
+             static_cast<long long>(m_shown[before].start) + added < static_cast<long long>(start))
+        ++before;
+      if (before < m_shown.size() && m_shown[before].start >= oldEnd &&
+          static_cast<long long>(m_shown[before].start) + added == static_cast<long long>(start)) {
+        for (; before < m_shown.size(); ++before)
+          rows.push_back(ShownLine{static_cast<size_t>(static_cast<long long>(m_shown[before].start) + added),
+                                   static_cast<size_t>(static_cast<long long>(m_shown[before].end) + added),
+                                   m_shown[before].wrapped});
+        break;
+      }
+    }
+    if (lineEnd == std::string::npos || lineEnd < start) {
+      lineEnd = text.find_first_of("\r\n", start);
+      if (lineEnd == std::string::npos) lineEnd = text.size();
+    }
+    const ShownLine shown = WrapRow(start, lineEnd, width);
+    rows.push_back(shown);
+    if (shown.wrapped) {
+      start = shown.end;
+    } else if (lineEnd < text.size()) {
+      start = lineEnd + WmLineBreakAt(text, lineEnd);
+      lineEnd = std::string::npos;
+    } else {
+      break;
+    }
+  }
+  m_shown.swap(rows);
   m_shownText = text;
   m_shownWidth = width;
-  auto fits = [&](size_t from, size_t to) { return WmTextWidth(text.substr(from, to - from)) <= width; };
-  for (size_t lineStart = 0;;) {
-    const size_t nl = text.find('\n', lineStart);
-    const size_t lineEnd = nl == std::string::npos ? text.size() : nl;
-    size_t start = lineStart;
-    while (width > 0 && !fits(start, lineEnd)) {
-      // The last blank after which the line still fits; else as many
-      // characters as fit (at least one).
-      size_t cut = std::string::npos;
-      for (size_t blank = text.find(' ', start); blank < lineEnd; blank = text.find(' ', blank + 1)) {
-        if (!fits(start, blank)) break;
-        cut = blank + 1;
-      }
-      if (cut == std::string::npos) {
-        cut = WmNextBoundary(text, start);
-        for (size_t next = WmNextBoundary(text, cut); next < lineEnd && fits(start, next);
-             next = WmNextBoundary(text, next))
-          cut = next;
-      }
-      m_shown.push_back(ShownLine{start, cut, true});
-      start = cut;
-    }
-    m_shown.push_back(ShownLine{start, lineEnd, false});
-    if (nl == std::string::npos) break;
-    lineStart = nl + 1;
-  }
   return m_shown;
+}
+
+WmTextView::ShownLine WmTextView::WrapRow(size_t start, size_t lineEnd, double width) const {
+  if (width <= 0) return ShownLine{start, lineEnd, false};
+  // As many characters as fit (at least one), cut after the last blank
+  // among them when there is one.
+  double x = 0;
+  size_t afterBlank = std::string::npos, i = start;
+  while (i < lineEnd) {
+    if (text[i] == ' ') afterBlank = i + 1;
+    const size_t next = WmNextBoundary(text, i);
+    x += WmCharacterWidth(text, i);
+    if (x > width && i > start) break;
+    i = next;
+  }
+  if (i >= lineEnd) return ShownLine{start, lineEnd, false};
+  return ShownLine{start, afterBlank != std::string::npos ? afterBlank : i, true};
+}
+
+double WmTextView::WidthOf(size_t from, size_t to) const {
+  double width = 0;
+  for (size_t i = from; i < to && i < text.size(); i = WmNextBoundary(text, i))
+    width += WmCharacterWidth(text, i);
+  return width;
 }
 
 size_t WmTextView::ShownLineOf(size_t i) const {
   const std::vector<ShownLine>& lines = ShownLines();
-  size_t n = 0;
-  while (n + 1 < lines.size() && lines[n + 1].start <= i) ++n;
-  return n;
+  const auto after = std::upper_bound(lines.begin() + 1, lines.end(), i,
+                                      [](size_t at, const ShownLine& line) { return at < line.start; });
+  return static_cast<size_t>(after - lines.begin()) - 1;
 }
 
 size_t WmTextView::ShownLineEnd(const ShownLine& line) const {
@@ -84,19 +159,16 @@ size_t WmTextView::ShownLineEnd(const ShownLine& line) const {
   return line.wrapped && line.end > line.start ? WmPreviousBoundary(text, line.end) : line.end;
 }
 
-double WmTextView::XOf(size_t i) const {
-  const size_t start = ShownLines()[ShownLineOf(i)].start;
-  return kInset + WmTextWidth(text.substr(start, i - start));
-}
+double WmTextView::XOf(size_t i) const { return kInset + WidthOf(ShownLines()[ShownLineOf(i)].start, i); }
 
 size_t WmTextView::NearestOn(const ShownLine& line, double x) const {
   const size_t end = ShownLineEnd(line);
   size_t best = line.start;
-  double bestDistance = std::fabs(kInset - x);
-  for (size_t i = WmNextBoundary(text, line.start); i <= end && i > line.start; i = WmNextBoundary(text, i)) {
-    const double d = std::fabs(kInset + WmTextWidth(text.substr(line.start, i - line.start)) - x);
-    if (d < bestDistance) best = i, bestDistance = d;
-    if (i == end) break;
+  double bestDistance = std::fabs(kInset - x), width = 0;
+  for (size_t i = line.start; i < end; i = WmNextBoundary(text, i)) {
+    width += WmCharacterWidth(text, i);
+    const double d = std::fabs(kInset + width - x);
+    if (d < bestDistance) best = WmNextBoundary(text, i), bestDistance = d;
   }
   return best;
 }
@@ -266,9 +338,7 @@ void WmTextView::Draw(const PaintTarget& t, const WmRect&) {
     const size_t from = selectionStart, to = selectionStart + selectionLength;
     for (size_t n = ShownLineOf(from); n < lines.size() && lines[n].start <= to; ++n) {
       const size_t a = std::max(from, lines[n].start), b = std::min(to, lines[n].end);
-      auto x = [&](size_t i) {
-        return kInset + WmTextWidth(text.substr(lines[n].start, i - lines[n].start));
-      };
+      auto x = [&](size_t i) { return kInset + WidthOf(lines[n].start, i); };
       const double x0 = x(a), x1 = b < to ? f.width : x(b);
       const double y = kInset + static_cast<double>(n) * line;
       if (x1 > x0) WmFillRect(t, WmRect{x0, y, x1 - x0, line}, WmColor{0.65f, 0.8f, 1.0f, 1});
@@ -278,7 +348,9 @@ void WmTextView::Draw(const PaintTarget& t, const WmRect&) {
   if (context.hdc) {
     SetTextColor(context.hdc, 0);
     SetBkMode(context.hdc, 0);
-    for (size_t n = 0; n < lines.size(); ++n) {
+    // From the first row the area to draw reaches.
+    const double above = (t.clipT - t.originY - kInset) / line;
+    for (size_t n = above > 1 ? static_cast<size_t>(above) - 1 : 0; n < lines.size(); ++n) {
       const int top = t.originY + static_cast<int32_t>(kInset + static_cast<double>(n) * line);
       if (top > t.clipB) break;
       if (lines[n].end > lines[n].start && top + line >= t.clipT) {

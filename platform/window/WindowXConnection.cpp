@@ -11,6 +11,7 @@ namespace {
 
 Display* g_display = nullptr;
 int g_users = 0;
+unsigned long g_generation = 0;
 bool g_pinned = false;
 std::map<unsigned long, std::function<void(XEvent*)>>* g_watchers = nullptr;
 
@@ -23,6 +24,7 @@ _XDisplay* Acquire() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     g_display = display;
+    ++g_generation;
     // Its errors are noted by the view layer's one handler of this code.
     XlibBackend::WatchErrors(display);
     if (!g_watchers) g_watchers = new std::map<unsigned long, std::function<void(XEvent*)>>;
@@ -46,6 +48,8 @@ void Pin() {
 }
 
 _XDisplay* Current() { return g_display; }
+
+unsigned long Generation() { return g_generation; }
 
 unsigned long Mark() { return g_display ? NextRequest(g_display) : 0; }
 

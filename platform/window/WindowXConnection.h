@@ -30,6 +30,10 @@ void Release();
 void Pin();
 // The open connection, or null; takes no reference.
 _XDisplay* Current();
+// Which opening of the connection is open now: each one after a close
+// counts on, whatever address it got (the server may have reset between
+// them, forgetting what the last one interned).
+unsigned long Generation();
 
 // The serial number of the next request, and whether a request from that
 // one on failed (waits for the server to answer everything first).

@@ -193,6 +193,9 @@ class XlibPresenter : public WmPresenter {
     m_backend->TakeFocus(0);
   }
   bool RunDrag(const WmDragSource& source) override { return m_created && WmXdndRunDrag(source); }
+  void SetPressCursor(unsigned long cursor) override {
+    if (m_created) m_backend->SetPressCursor(cursor);
+  }
 
   bool PopupMenu(WmMenu* menu, WmPoint screen, WmMenu** chosenMenu, int* chosenIndex) override {
     if (!m_created || !menu || m_inMenu) return false;

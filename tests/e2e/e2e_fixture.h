@@ -182,13 +182,17 @@ class Host {
   // Runs the host on bundle with the actions; they end in editor-commands.
   // Headless, or with onDisplay in a window on the display the environment
   // names; environment adds "NAME=value" entries (a private JACK server).
+  // It keeps no session unless keepSession, and then one in the folder
+  // ($XDG_STATE_HOME is its "state").
   Host(const std::string& folder, const std::string& bundle, const std::vector<std::string>& actions,
-       bool onDisplay = false, const std::vector<std::string>& environment = {})
+       bool onDisplay = false, const std::vector<std::string>& environment = {}, bool keepSession = false)
       : m_errorFile(folder + "/host-err.txt") {
     std::vector<std::string> arguments = {bundle};
+    if (!keepSession) arguments.insert(arguments.begin(), "--no-session");
     arguments.insert(arguments.end(), actions.begin(), actions.end());
     std::vector<std::string> variables = {onDisplay ? "VIVIVI_VIEW=x11" : "VIVIVI_VIEW=headless",
-                                          "VIVIVI_MIDI_API=jack", "VIVIVI_DATA_DIR=" + folder + "/data"};
+                                          "VIVIVI_MIDI_API=jack", "VIVIVI_DATA_DIR=" + folder + "/data",
+                                          "XDG_STATE_HOME=" + folder + "/state"};
     variables.insert(variables.end(), environment.begin(), environment.end());
     m_process.reset(new ChildProcess(HOST_PROGRAM, arguments, variables, Pipes(m_errorFile)));
     // The editor is open once the host says so.
@@ -211,6 +215,21 @@ class Host {
   unsigned long EditorWindow() const {
     const size_t at = m_openLine.find("editor window ");
     return at == std::string::npos ? 0 : strtoul(m_openLine.c_str() + at + 14, nullptr, 16);
+  }
+  // The host's own top-level window that holds the editor's (0 when
+  // headless), from "host window 0x...".
+  unsigned long HostWindow() const {
+    const size_t at = m_openLine.find("host window ");
+    return at == std::string::npos ? 0 : strtoul(m_openLine.c_str() + at + 12, nullptr, 16);
+  }
+  // The host's process (to end it as a signal would).
+  pid_t Pid() const { return m_process->Pid(); }
+  // Waits for the host to end by itself; its exit code and what it printed
+  // meanwhile.
+  int Wait(std::string* said = nullptr) {
+    for (std::string line; m_process->ReadLine(line, kDeadline);)
+      if (said) *said += line + "\n";
+    return m_process->Wait();
   }
 
   // Sends one editor command; its answer (lines the host prints of its own,

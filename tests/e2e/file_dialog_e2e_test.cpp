@@ -405,8 +405,8 @@ TEST_F(FileDialogEndToEnd, ASlotsRenameFieldTakesTheKeysOfTheFocusedWindow) {
 TEST_F(FileDialogEndToEnd, SaveAsWritesTheBankWhereTheDialogSays) {
   const std::string bank = Bank(99);
   std::ofstream(m_patches + "/Edited.syx", std::ios::binary) << bank;
-  mkdir((m_dir + "/saved").c_str(), 0755);
-  const std::string target = m_dir + "/saved/Kept.vrn";
+  mkdir((m_patches + "/Saved").c_str(), 0755);
+  const std::string target = m_patches + "/Saved/Kept.vrn";
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
@@ -441,7 +441,7 @@ TEST_F(FileDialogEndToEnd, SaveAsWritesTheBankWhereTheDialogSays) {
 // as long as the dialog is open (the editor paints nothing meanwhile).
 TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialogIsOpen) {
   std::ofstream(m_patches + "/Edited.syx", std::ios::binary) << Bank(99);
-  mkdir((m_dir + "/saved").c_str(), 0755);
+  mkdir((m_patches + "/Saved").c_str(), 0755);
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
@@ -488,7 +488,7 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
   EXPECT_GT(looked, 1000) << "the dialog covers where the menu was";
   EXPECT_EQ(left, 0) << "of " << looked << " pixels where the menu stood, " << left << " still show it";
 
-  Answer(dialog, m_dir + "/saved/Kept.vrn", 40);
+  Answer(dialog, m_patches + "/Saved/Kept.vrn", 40);
   EXPECT_EQ(host.Answer(), "chose " + item);
   EXPECT_EQ(host.Quit(), 0);
 }
@@ -501,8 +501,8 @@ TEST_F(FileDialogEndToEnd, TheLibrarianMenuIsNotLeftOnTheWindowWhileTheSaveDialo
 // name and the next path typed is saved to.
 TEST_F(FileDialogEndToEnd, TheSaveDialogTakesTheKeysAgainAfterTheReplaceQuestionAndLeavesNoGhost) {
   std::ofstream(m_patches + "/Edited.syx", std::ios::binary) << Bank(99);
-  mkdir((m_dir + "/saved").c_str(), 0755);
-  const std::string taken = m_dir + "/saved/Taken.vrn", target = m_dir + "/saved/Kept.vrn";
+  mkdir((m_patches + "/Saved").c_str(), 0755);
+  const std::string taken = m_patches + "/Saved/Taken.vrn", target = m_patches + "/Saved/Kept.vrn";
   const std::string users = "a bank of the user's";
   std::ofstream(taken, std::ios::binary) << users;
 

@@ -58,8 +58,8 @@ TEST_F(LibrarianImportsEndToEnd, AFileOfAFewSoundsBecomesABankThatStaysListed) {
       std::string file, status, value;
       const char* added;  // the file the library gained, or null
     } kImports[] = {
-        {"three sounds", m_threeSounds, "Imported 3 sounds as a bank", "three-sounds.vrn",
-         "three-sounds.vrn"},
+        {"three sounds", m_threeSounds, "Imported 3 sounds as a bank", "three-sounds.syx",
+         "three-sounds.syx"},
         {"no sound", notes, "Nothing imported: no Varno sound", "notes.syx", nullptr},
     };
     for (const auto& c : kImports) {
@@ -87,16 +87,16 @@ TEST_F(LibrarianImportsEndToEnd, AFileOfAFewSoundsBecomesABankThatStaysListed) {
     // After Refresh Folders the source menu still offers the bank.
     ASSERT_TRUE(MainMenu(host, "Refresh Folders"));
     ChooseSourceBank(host, "Factory>Factory 2.vrn");
-    ChooseSourceBank(host, "three-sounds.vrn");
-    EXPECT_EQ(host.ParamText(kPatchSelectionListLower), "three-sounds.vrn");
+    ChooseSourceBank(host, "three-sounds.syx");
+    EXPECT_EQ(host.ParamText(kPatchSelectionListLower), "three-sounds.syx");
     EXPECT_EQ(host.Quit(), 0);
   }
   // And after a restart.
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
   ShowLibrarian(host);
-  ChooseSourceBank(host, "three-sounds.vrn");
-  EXPECT_EQ(host.ParamText(kPatchSelectionListLower), "three-sounds.vrn");
+  ChooseSourceBank(host, "three-sounds.syx");
+  EXPECT_EQ(host.ParamText(kPatchSelectionListLower), "three-sounds.syx");
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/x_alert.h"
 #include "tests/e2e/x_file_dialog.h"
 #include "tests/e2e/x_librarian.h"
 
@@ -50,37 +51,19 @@ class LibrarianKeepsWorkEndToEnd : public XLibrarianEndToEnd {
     return edited;
   }
 
-  // Shows an alert of the window with ask (which sends the host a command
-  // the host answers once the alert is gone), presses keys in the alert,
-  // and returns the command's answer. Return presses the default button,
-  // Tab moves to the next one, Escape cancels. The windows shown before ask
-  // are taken first: the host may show the alert before ask returns.
   std::string AnswerAlert(Host& host, const std::function<void()>& ask, const std::vector<KeySym>& keys) {
-    const std::set<Window> before = ShownWindows(m_x.display());
-    ask();
-    Window alert = 0;
-    XServer::WaitFor([&] {
-      for (Window w : ShownWindows(m_x.display()))
-        if (!before.count(w)) alert = w;
-      return alert != 0;
-    });
-    EXPECT_NE(alert, 0u) << "no alert showed";
-    if (!alert) return host.Answer();
-    m_x.Capture(alert, m_dir + "/alert.png");
-    for (KeySym key : keys) SendKey(m_x.display(), alert, key);
-    EXPECT_TRUE(XServer::WaitFor([&] { return !ShownWindows(m_x.display()).count(alert); }))
-        << "the alert stayed open";
-    return host.Answer();
+    return e2e::AnswerAlert(host, m_x, ask, keys, m_dir + "/alert.png");
   }
 
   // A real click on the edited bank's field while its changes are unsaved,
-  // its alert answered with keys.
+  // its alert answered with keys. The host answers once the click is
+  // handled, or as the bank menu it opened opens.
   void ClickEditedBankAndAnswer(Host& host, const std::vector<KeySym>& keys) {
     const auto click = [&] {
       m_x.Click(m_window, librarian::kUpperBankMenuX, librarian::kUpperBankMenuY);
       host.Send("sync");
     };
-    EXPECT_EQ(AnswerAlert(host, click, keys), "synced");
+    EXPECT_EQ(AnswerAlert(host, click, keys).rfind("synced", 0), 0u);
   }
 
   // Chooses a main-menu entry that shows an alert and answers it.
@@ -151,9 +134,7 @@ TEST_F(LibrarianKeepsWorkEndToEnd, ABulkRequestAsksAndASaveAfterItLeavesTheBanks
   const std::string saved = WriteMyBank();
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
-  ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
-  ShowLibrarianByClick(host);
-  EXPECT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ChooseEditedBank(host, kMyBank);
   const Picture chosen = Screen(host, "chosen");
 
@@ -241,8 +222,12 @@ TEST_F(LibrarianKeepsWorkEndToEnd, RefreshImportAndTheEditedBanksFieldKeepUnsave
     EXPECT_EQ(ReadWholeFile(MyBankPath()), saved) << "the file was written";
   }
 
-  // The field's question answered Yes: the edits go into the bank's file.
+  // The field's question answered Yes: the edits go into the bank's file,
+  // and the bank menu the click was for opens; it is closed unchosen.
   ClickEditedBankAndAnswer(host, {XK_Return});
+  ASSERT_TRUE(XServer::WaitFor([&] { return !m_x.ShownPopups().empty(); })) << "no bank menu opened";
+  m_x.Key(XK_Escape);
+  EXPECT_TRUE(XServer::WaitFor([&] { return m_x.ShownPopups().empty(); })) << "the bank menu stayed open";
   const std::vector<std::vector<int>> written = RawBankMessages(MyBankPath());
   ASSERT_EQ(written.size(), static_cast<size_t>(kSlots));
   EXPECT_EQ(NameOf(written[kToRow]), NameOf(copied));

@@ -129,31 +129,9 @@ class LibrarianWindowEndToEnd : public LibrarianPageEndToEnd {
     EXPECT_EQ(Differences(chosen, shown, menu.field), 0) << named;
   }
 
-  // Opens the menu at (x, y) with a real click of button and walks path by
-  // hand: the pointer rests on each submenu's entry and clicks the last.
-  // The menu's entries and their places on the screen come from the host.
-  // Whether the last entry was clicked.
+  // Opens the menu at (x, y) with a real click and walks path by hand.
   bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path, unsigned button = 1) {
-    const size_t before = m_x.ShownPopups().size();
-    m_x.Click(m_window, x, y, button);
-    if (!XServer::WaitFor([&] { return m_x.ShownPopups().size() > before; })) {
-      ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
-      return false;
-    }
-    for (size_t level = 0; level < path.size(); ++level) {
-      ShownEntry entry;
-      if (!XServer::WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
-        ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
-        m_x.Key(XK_Escape);  // the menu closes without a choice
-        return false;
-      }
-      if (level + 1 < path.size())
-        m_x.MoveToScreen(entry.X(), entry.Y());
-      else
-        m_x.ClickOnScreen(entry.X(), entry.Y());
-    }
-    // The menu is gone once its choice is carried out.
-    return XServer::WaitFor([&] { return m_x.ShownPopups().size() == before; });
+    return e2e::ChooseByHand(m_x, host, m_window, x, y, path, button);
   }
 
   // A real click on a switch, and the wait for its parameter's new value.

@@ -2,8 +2,9 @@
 // window size: each bank list's heading stands above its own list (nearer
 // its first row than anything above it), and at the smallest size the
 // program numbers down the first sub-column of the edited bank stand 8
-// pixels high; on the sound page a long menu value keeps clear of its
-// field's edges and the octave lights are named.
+// pixels high, and a long bank name stays inside its field; on the sound
+// page a long menu value keeps clear of its field's edges, the octave
+// lights are named and the panels' labels stand 8 pixels high.
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -190,6 +191,89 @@ TEST_F(ReadableEndToEnd, EachBankListsHeadingStandsAboveItsListAndItsNumbersRead
     EXPECT_EQ(heights.size(), 16u) << "one run per row of the sub-column";
     for (size_t i = 0; i < heights.size(); ++i) EXPECT_GE(heights[i], 8) << "row " << i + 1;
     EXPECT_EQ(host.Quit(), 0);
+  }
+}
+
+// A bank name too long for its field is shortened to it at every size: on
+// the screen the names in EDITED BANK and SOURCE stay inside their fields,
+// clear of the labels beside them.
+TEST_F(ReadableEndToEnd, ALongBankNameStaysInsideItsFieldAtEachSize) {
+  const std::string name = "Strings and pads from the old studio computer backup.vrn";
+  WriteLibraryBank(DataFolder() + "/Patches/" + name, 4);
+  for (const auto& s : kWindowSizes) {
+    SCOPED_TRACE(s.size);
+    const std::unique_ptr<Host> host = OpenLibrarianAt(s.size);
+    ASSERT_TRUE(host);
+    const auto at = [scale = s.scale](double v) { return static_cast<int>(v * scale); };
+    // The fields at (1016, 132) and (1016, 172), 288 x 22 at 1.0, with
+    // their menus over them.
+    const struct {
+      const char* what;
+      int y, list;
+    } kFields[] = {{"EDITED BANK", 132, kPatchSelectionListUpper}, {"SOURCE", 172, kPatchSelectionListLower}};
+    for (const auto& f : kFields) {
+      SCOPED_TRACE(f.what);
+      ASSERT_TRUE(host->ChooseFromMenuAt(at(1160), at(f.y + 11), name));
+      EXPECT_NE(host->ParamText(f.list), "");
+      // The name's amber ink in the field's rows, from the labels at the
+      // page's middle to the window's edge.
+      const Box rows{at(900), at(f.y) + 2, at(1500) - 1, at(f.y + 22) - 2};
+      Box ink;
+      for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+        EXPECT_EQ(host->Command("sync"), "synced");
+        ink = WindowPixels(m_display, host->EditorWindow()).Find(rows, Value);
+        if (!ink.Empty() && ink.r - ink.l > at(150)) break;
+        host->Command("wait 100");
+      }
+      ASSERT_FALSE(ink.Empty()) << "no name in the field";
+      EXPECT_GT(ink.r - ink.l, at(150)) << "the name is not shown";
+      EXPECT_GE(ink.l, at(1016)) << "the name runs over the field's label";
+      EXPECT_LE(ink.r, at(1016 + 288)) << "the name runs past the field";
+    }
+    EXPECT_EQ(host->Quit(), 0);
+  }
+}
+
+// The panels' labels, a choice beside its lights, a panel's title and a
+// header label: their capitals stand 8 pixels high or more at every size,
+// read as the rows of the label's box that hold light ink.
+TEST_F(ReadableEndToEnd, PanelLabelsStandEightPixelsHighAtEachSize) {
+  // Boxes around one label each, at 1.0: clear of the knobs, lights and
+  // fields around them.
+  const struct {
+    const char* label;
+    Box box;
+  } kLabels[] = {
+      {"SEMITONE", {16, 181, 90, 203}},
+      {"SAW", {96, 237, 130, 254}},
+      {"OSCILLATOR 1", {16, 98, 130, 119}},
+      {"BANK", {178, 36, 218, 52}},
+  };
+  const auto lightInk = [](WindowPixels::Rgb p) { return std::min({p.r, p.g, p.b}) > 100; };
+  for (const auto& s : kWindowSizes) {
+    SCOPED_TRACE(s.size);
+    const std::unique_ptr<Host> host = OpenAt(s.size);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(
+        host->ChooseFromMenuAt(static_cast<int>(160 * s.scale), static_cast<int>(66 * s.scale), "EDIT"));
+    const auto at = [scale = s.scale](double v) { return static_cast<int>(v * scale); };
+    // Until the X server shows every label.
+    std::vector<Box> inks;
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      EXPECT_EQ(host->Command("sync"), "synced");
+      const WindowPixels shown(m_display, host->EditorWindow());
+      inks.clear();
+      for (const auto& l : kLabels)
+        inks.push_back(shown.Find({at(l.box.l), at(l.box.t), at(l.box.r), at(l.box.b)}, lightInk));
+      if (std::none_of(inks.begin(), inks.end(), [](const Box& b) { return b.Empty(); })) break;
+      host->Command("wait 100");
+    }
+    for (size_t i = 0; i < inks.size(); ++i) {
+      SCOPED_TRACE(kLabels[i].label);
+      ASSERT_FALSE(inks[i].Empty()) << "not on the screen";
+      EXPECT_GE(inks[i].H(), 8) << "capitals lower than 8 pixels";
+    }
+    EXPECT_EQ(host->Quit(), 0);
   }
 }
 

@@ -139,7 +139,7 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, menu, kImportBank, m_dir + "/incoming/three-sounds.syx"));
     ExpectLines(host, s.scale, size + "-bank-import",
                 {{kStatusLine, kStatusBox, "Imported 3 sounds as a bank"},
-                 {kValueLine, kValueBox, "three-sounds.vrn"}});
+                 {kValueLine, kValueBox, "three-sounds.syx"}});
 
     const SlotRow slot = ListRow(0, 10);
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, clickAt("right-click", slot.X(), slot.Y()), kImportSlot,
@@ -154,10 +154,10 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, menu, kImportBank, m_dir + "/incoming/" + kLongName + ".syx"));
     ExpectLines(host, s.scale, size + "-long-import",
                 {{kStatusLine, kStatusBox, "Imported 3 sounds as a bank"},
-                 {kValueLine, kValueBox, kLongName + ".vrn", s.longNameWhole}});
+                 {kValueLine, kValueBox, kLongName + ".syx", s.longNameWhole}});
     EXPECT_EQ(host.Quit(), 0);
     // The next size imports into a library without this size's banks.
-    for (const std::string& bank : {std::string("three-sounds.vrn"), kLongName + ".vrn"})
+    for (const std::string& bank : {std::string("three-sounds.syx"), kLongName + ".syx"})
       std::remove((DataFolder() + "/Patches/" + bank).c_str());
   }
 }

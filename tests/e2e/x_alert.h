@@ -6,9 +6,13 @@
 // Include after the other headers, like tests/e2e/x_server.h.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/x_file_dialog.h"
+#include "tests/e2e/x_server.h"
 
 namespace e2e {
 
@@ -54,6 +58,32 @@ inline bool ChooseAndAnswer(Host& host, Display* display, int x, int y, const st
   if (!alert.Open(host, "menu " + path)) return false;
   const bool answered = alert.Press(key);
   return host.Answer() == "chose " + path && answered;
+}
+
+// Shows an alert of the window with ask (which sends the host a command the
+// host answers once the alert is gone and whatever the answer started is
+// done), presses keys in the alert and returns the command's answer. Return
+// presses the default button, Tab moves to the next one, Escape cancels.
+// The windows shown before ask are taken first: the host may show the alert
+// before ask returns. The alert is pictured in picture.
+inline std::string AnswerAlert(Host& host, XServer& server, const std::function<void()>& ask,
+                               const std::vector<KeySym>& keys, const std::string& picture) {
+  Display* display = server.display();
+  const std::set<Window> before = ShownWindows(display);
+  ask();
+  Window alert = 0;
+  XServer::WaitFor([&] {
+    for (Window w : ShownWindows(display))
+      if (!before.count(w)) alert = w;
+    return alert != 0;
+  });
+  EXPECT_NE(alert, 0u) << "no alert showed";
+  if (!alert) return host.Answer();
+  server.Capture(alert, picture);
+  for (KeySym key : keys) SendKey(display, alert, key);
+  EXPECT_TRUE(XServer::WaitFor([&] { return !ShownWindows(display).count(alert); }))
+      << "the alert stayed open";
+  return host.Answer();
 }
 
 }  // namespace e2e

@@ -123,13 +123,19 @@ class XFileDialog {
   }
 
   // Erases erase characters of the name field, types text into it and
-  // confirms; whether the dialog then went away.
-  bool Answer(const std::string& text, int erase) {
-    if (!m_dialog) return false;
+  // clicks the confirm button, without waiting for what follows.
+  void Enter(const std::string& text, int erase) {
+    if (!m_dialog) return;
     Click(m_display, m_dialog, kFileDialogNameField.x, kFileDialogNameField.y);
     for (int i = 0; i < erase; ++i) SendKey(m_display, m_dialog, XK_BackSpace);
     for (char c : text) SendKey(m_display, m_dialog, KeyFor(c));
     Click(m_display, m_dialog, kFileDialogConfirm.x, kFileDialogConfirm.y);
+  }
+
+  // Enter, then whether the dialog went away.
+  bool Answer(const std::string& text, int erase) {
+    if (!m_dialog) return false;
+    Enter(text, erase);
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
       if (!ShownWindows(m_display).count(m_dialog)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

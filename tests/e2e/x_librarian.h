@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/librarian_fixture.h"
 #include "tests/e2e/x_file_dialog.h"
@@ -62,6 +63,15 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     if (!sim) return;
     ASSERT_TRUE(sim->Ready());
     OpenPorts(host, *sim);
+  }
+
+  // The editor opened as OpenWindow opens it on the simulator's ports, and
+  // the librarian page shown by hand once the connection is made. Use it
+  // inside ASSERT_NO_FATAL_FAILURE.
+  void OpenLibrarianOnPorts(Host& host, Simulator& sim) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
+    ShowLibrarianByClick(host);
+    ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
   }
 
   // What the server shows over the window once it stays as it is (the host
@@ -150,6 +160,12 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
   void ShowLibrarianByClick(Host& host) {
     EXPECT_TRUE(ClickUntilParam(host, kLibrarianKeyByHand.x, kLibrarianKeyByHand.y, kMainTab, 1))
         << "LIBRARIAN did not open the librarian page";
+  }
+
+  // Opens the menu at (x, y) with a real click and walks path by hand
+  // (e2e::ChooseByHand).
+  bool ChooseByHand(Host& host, int x, int y, const std::vector<std::string>& path, unsigned button = 1) {
+    return e2e::ChooseByHand(m_x, host, m_window, x, y, path, button);
   }
 
   // Chooses a menu entry that opens a file dialog (the menu opened by the

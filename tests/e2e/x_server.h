@@ -195,9 +195,57 @@ class XServer {
   // Letters, digits and blanks, key by key (capitals with shift).
   void Type(const std::string& text) { XTestInput(m_display).Type(text); }
 
+  // Asks the top-level window to close, as a window manager does when its
+  // user closes it (WM_DELETE_WINDOW).
+  void CloseWindow(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+  }
+
  private:
   Display* m_display = nullptr;
   bool m_canType = false;
 };
+
+// Walks path by hand in the popup menu that shows (popups more than were
+// shown before it opened): the pointer rests on each submenu's entry and
+// clicks the last. The menu's entries and their places on the screen come
+// from the host. Whether the last entry was clicked and the menu went away.
+inline bool WalkMenuByHand(XServer& server, Host& host, const std::vector<std::string>& path, size_t before) {
+  for (size_t level = 0; level < path.size(); ++level) {
+    ShownEntry entry;
+    if (!XServer::WaitFor([&] { return FindEntry(host, static_cast<int>(level), path[level], &entry); })) {
+      ADD_FAILURE() << "the menu shows no \"" << path[level] << "\": " << host.Command("menu-entries");
+      server.Key(XK_Escape);  // the menu closes without a choice
+      return false;
+    }
+    if (level + 1 < path.size())
+      server.MoveToScreen(entry.X(), entry.Y());
+    else
+      server.ClickOnScreen(entry.X(), entry.Y());
+  }
+  // The menu is gone once its choice is carried out.
+  return XServer::WaitFor([&] { return server.ShownPopups().size() == before; });
+}
+
+// Opens the menu at the window's (x, y) with a real click of button and
+// walks path by hand (WalkMenuByHand).
+inline bool ChooseByHand(XServer& server, Host& host, unsigned long window, int x, int y,
+                         const std::vector<std::string>& path, unsigned button = 1) {
+  const size_t before = server.ShownPopups().size();
+  server.Click(window, x, y, button);
+  if (!XServer::WaitFor([&] { return server.ShownPopups().size() > before; })) {
+    ADD_FAILURE() << "no menu showed for a click at " << x << "," << y;
+    return false;
+  }
+  return WalkMenuByHand(server, host, path, before);
+}
 
 }  // namespace e2e

@@ -10,3 +10,9 @@ vivivi_test(editor_host_display_tests SOURCES host_editor_display_test.cpp LIBS 
 add_dependencies(editor_host_display_tests vivivi-host vivivi_plugin)
 target_include_directories(editor_host_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_include_directories(editor_host_display_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# The session the host keeps, written on a thread of its own beside the
+# editor's: under ThreadSanitizer too.
+vivivi_test(editor_host_session_tests SOURCES host_session_test.cpp LIBS pix DEFINITIONS ${editor_host_definitions}
+  THREADED)
+add_dependencies(editor_host_session_tests vivivi-host vivivi_plugin)
+target_include_directories(editor_host_session_tests PRIVATE ${PROJECT_SOURCE_DIR})

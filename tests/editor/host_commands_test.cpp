@@ -26,7 +26,8 @@ class HostCommandsTest : public HostTest {
     ChildProcess::Streams streams;
     streams.pipeInput = streams.pipeOutput = true;
     streams.errorFile = m_dir + "/err.txt";
-    ChildProcess host(HOST_PROGRAM, {"--fast", m_bundle, "open-editor", "window", "editor-commands"},
+    ChildProcess host(HOST_PROGRAM,
+                      {"--fast", "--no-session", m_bundle, "open-editor", "window", "editor-commands"},
                       {"VIVIVI_VIEW=headless", "VIVIVI_DATA_DIR=" + m_dir + "/data"}, streams);
     for (const std::string& line : lines) host.Send(line);
     host.CloseInput();

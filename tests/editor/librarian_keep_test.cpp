@@ -4,6 +4,7 @@
 // back that bank as its file holds it, both columns staying on their banks.
 // A project written before edits were kept in it still opens, and a kept
 // block cut short keeps the rest of the project.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -149,7 +150,8 @@ TEST_F(LibrarianKeepTest, EditsOfABankWhoseFileWentAwayStayABankThatSaveWritesBa
 // A project written before edits were kept (nothing behind the parameters),
 // and projects whose kept block was cut anywhere: each opens, with the bank
 // as its file holds it and DISCARD EDIT off, and reads up to the parameters'
-// end, where an older reader stops as well.
+// end, where an older reader stops as well. (The view behind the kept
+// block, a block of its own, is left out of the cut projects.)
 TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved) {
   VivivI* plug = OpenWithAnEdit();
   const std::vector<uint8_t> withEdits = Save(plug);
@@ -157,10 +159,18 @@ TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved)
   plug->OnParamChange(kDiscardBankData);
   const std::vector<uint8_t> without = Save(plug);
   ASSERT_LT(without.size(), withEdits.size()) << "the edits are not in the project";
-  const size_t paramsEnd = without.size();
+  // Where a block's tag (a 4-byte length, then its text) starts; the end
+  // when there is none.
+  const auto blockAt = [](const std::vector<uint8_t>& bytes, const std::string& tag) {
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    return at == bytes.end() ? bytes.size() : static_cast<size_t>(at - bytes.begin()) - 4;
+  };
+  const size_t paramsEnd = blockAt(without, "VivivI view 1");
+  const size_t keptEnd = blockAt(withEdits, "VivivI view 1");
+  ASSERT_LT(paramsEnd, keptEnd);
   Close();
 
-  for (size_t size : {paramsEnd, paramsEnd + 2, paramsEnd + 30, withEdits.size() - 1}) {
+  for (size_t size : {paramsEnd, paramsEnd + 2, paramsEnd + 30, keptEnd - 1}) {
     SCOPED_TRACE(size);
     VivivI* fresh = Open();
     EXPECT_EQ(Load(fresh, withEdits, size), static_cast<int>(paramsEnd));

@@ -224,18 +224,21 @@ TEST_F(LibrarianViewTest, ALeftClickSelectsTheRowOfItsColumn) {
   const struct {
     const char* why;
     int column, row;
-    int upper, lower, active, current, kCurrent;
+    int upper, lower, active, current;
     bool saveGreyed;
   } kCases[] = {
-      {"upper row", 0, 3, 3, -1, 0, 3, 3, false},
-      {"upper row of the last sub-column", 0, 98, 98, -1, 0, 98, 98, false},
-      {"lower row", 1, 7, -1, 7, 1, -1, 0, true},
+      {"upper row", 0, 3, 3, -1, 0, 3, false},
+      {"upper row of the last sub-column", 0, 98, 98, -1, 0, 98, false},
+      {"lower row", 1, 7, -1, 7, 1, -1, true},
   };
+  // The program the Varno plays: a click sends nothing, so it stays.
+  constexpr int kPlayed = 5;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     Plug()->renameClosed = false;
     inside(Plug()).flags.librarianRenaming = true;
     Plug()->patchRenameLayer->Hide(false);
+    Plug()->GetParam(kCurrentPatch)->Set(kPlayed);
     click(c.column, c.row, leftButton());
     EXPECT_EQ(view->selectedUpperRow.load(), c.upper);
     EXPECT_EQ(view->selectedLowerRow.load(), c.lower);
@@ -243,7 +246,7 @@ TEST_F(LibrarianViewTest, ALeftClickSelectsTheRowOfItsColumn) {
     EXPECT_EQ(view->currentRow.load(), c.current);
     EXPECT_EQ(library->selectedUpperSlot.load(), c.upper);
     EXPECT_EQ(library->selectedLowerSlot.load(), c.lower);
-    EXPECT_EQ(value(kCurrentPatch), c.kCurrent);
+    EXPECT_EQ(value(kCurrentPatch), kPlayed);
     EXPECT_EQ(Plug()->saveChangesLayer->controls.Get(0)->IsGrayed(), c.saveGreyed);
     // The click shows the patch's category and ends a rename.
     const PatchFile& shown = bank(c.column == 0 ? "edited.syx" : "source.syx");

@@ -1,14 +1,19 @@
 // The project state of the real editor: the chunk written and read back byte
 // for byte, the names of the patch manager, and chunks cut or damaged at
-// every field, which keep the previous state and never crash.
+// every field, which keep the previous state and never crash; the view (the
+// page and the librarian's banks, by name) and stored ports that are gone.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "src/MIDIMessageSysEx.h"
+#include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
+#include "src/VivivIChangeSteps.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -147,6 +152,110 @@ TEST_F(RecallTest, AChunkCutInsideTheParametersKeepsThoseReadBeforeTheCut) {
   EXPECT_EQ(fresh->UnserializeState2(&chunk, 0, true), -1);
   EXPECT_EQ(fresh->GetParam(kOscillator1Semitone)->Value(), 60);
   EXPECT_NE(fresh->GetParam(kVolume)->Value(), 90);
+}
+
+// The index of the bank named file in banks; -1 when none.
+int bankIndex(const std::vector<PatchFile*>& banks, const std::string& file) {
+  for (size_t i = 0; i < banks.size(); ++i)
+    if (banks[i] && banks[i]->fileName == file) return static_cast<int>(i);
+  return -1;
+}
+
+std::string shownBankName(VivivI* plug, bool upper) {
+  const PatchFile* bank = ParamChangeSteps::shownBank(*plug, upper);
+  return bank ? bank->fileName : "(none)";
+}
+
+bool holds(const std::vector<uint8_t>& bytes, const std::string& text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// The view comes back by the banks' names, also when the library holds
+// more banks before them by then; the source list in file banks or in
+// categories. A fresh editor's view is not written at all, so that its
+// state is the one written before the view was kept.
+TEST_F(RecallTest, ThePageAndTheLibrariansBanksComeBackByName) {
+  struct Case {
+    const char* what;
+    bool categories;
+  };
+  for (const Case& c : {Case{"source in the file banks", false}, Case{"source in the categories", true}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PatchesFolder());
+    WriteBank("Mine.vrn", 99, 3);
+    WriteBank("Theirs.vrn", 99, 4);
+    VivivI* plug = Open();
+    EXPECT_FALSE(holds(save(plug), "VivivI view 1")) << "a fresh editor's view was written";
+    PatchLibrarian& library = *inside(plug).patchLibrarian;
+    ParamChangeSteps::selectBank(*plug, true, bankIndex(library.fileBanks, "Mine.vrn"));
+    if (c.categories) {
+      plug->setParameterNoHandler(kCategorySelection, 1);
+      plug->OnParamChange(kCategorySelection);
+    }
+    const std::vector<PatchFile*>& sources = ParamChangeSteps::columnBanks(*plug, false);
+    ASSERT_GT(sources.size(), 1u);
+    const int source = c.categories ? static_cast<int>(sources.size()) - 1 : bankIndex(sources, "Theirs.vrn");
+    ParamChangeSteps::selectBank(*plug, false, source);
+    const std::string sourceName = sources[static_cast<size_t>(source)]->fileName;
+    plug->setParameterNoHandler(kMainTab, 1);
+    plug->OnParamChange(kMainTab);
+    const std::vector<uint8_t> saved = save(plug);
+    Close();
+
+    // Banks that sort first come into the library meanwhile.
+    WriteBank("A First.vrn", 99, 5);
+    WriteBank("B Second.vrn", 99, 6);
+    VivivI* fresh = Open();
+    ByteChunk chunk = chunkOf(saved);
+    EXPECT_EQ(fresh->UnserializeState(&chunk, 0), chunk.Size());
+    EXPECT_EQ(Value(kMainTab), 1);
+    EXPECT_EQ(shownBankName(fresh, true), "Mine.vrn");
+    EXPECT_EQ(inside(fresh).flags.lowerShowsCategories.load(), c.categories);
+    EXPECT_EQ(Value(kCategorySelection), c.categories ? 1 : 0);
+    EXPECT_EQ(shownBankName(fresh, false), sourceName);
+    // Written again, the view is the same (the bank numbers among the
+    // parameters are the new library's).
+    const auto viewOf = [](const std::vector<uint8_t>& bytes) {
+      const std::string tag = "VivivI view 1";
+      return std::vector<uint8_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()),
+                                  bytes.end());
+    };
+    EXPECT_FALSE(viewOf(saved).empty());
+    EXPECT_EQ(viewOf(save(fresh)), viewOf(saved));
+    Close();
+  }
+}
+
+// Stored ports that no port carries now stay OFF, and the status lines name
+// them; a project of ports set to OFF says nothing of them.
+TEST_F(RecallTest, StoredPortsThatAreGoneStayOffAndTheLinesNameThem) {
+  VivivI* plug = Open();
+  const std::vector<uint8_t> off = save(plug);
+  // The same chunk with port names in the block's slots 3 and 4.
+  ByteChunk read = chunkOf(off);
+  PatchManager block;
+  const int blockEnd = block.loadAllFromChunk(&read, kBlockStart);
+  ASSERT_GT(blockEnd, 0);
+  block.names[3] = "gone:Varno Out";
+  block.names[4] = "gone:Varno In";
+  ByteChunk named;
+  named.PutBytes(off.data(), kBlockStart);
+  block.saveAllToChunk(&named);
+  named.PutBytes(off.data() + blockEnd, static_cast<int>(off.size()) - blockEnd);
+
+  plug->setDisplayText(kControlDisplayName, "before");
+  ByteChunk quiet = chunkOf(off);
+  EXPECT_EQ(plug->UnserializeState(&quiet, 0), quiet.Size());
+  Tick();
+  EXPECT_NE(DisplayText(kControlDisplayName), "MIDI ports not found");
+
+  EXPECT_EQ(plug->UnserializeState(&named, 0), named.Size());
+  Tick();
+  EXPECT_EQ(Value(kDeviceInSelection), 0);
+  EXPECT_EQ(Value(kDeviceOutSelection), 0);
+  EXPECT_FALSE(inside(plug).flags.midiOutputOpen);
+  EXPECT_EQ(DisplayText(kControlDisplayName), "MIDI ports not found");
+  EXPECT_EQ(DisplayText(kControlDisplayValue), "In: gone:Varno Out | Out: gone:Varno In");
 }
 
 }  // namespace

@@ -42,13 +42,20 @@ class HostTest : public ::testing::Test {
   }
 
   // Starts the host, its output and errors going to files of the test's
-  // folder; Started() tells whether it did.
+  // folder; Started() tells whether it did. It keeps no session unless the
+  // test keeps them (m_keepSessions), and one it keeps lies in the test's
+  // folder ($XDG_STATE_HOME is the folder's "state").
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments,
                                       const std::vector<std::string>& environment = {}) {
     ChildProcess::Streams streams;
     streams.outputFile = m_dir + "/out.txt";
     streams.errorFile = m_dir + "/err.txt";
-    return std::make_unique<ChildProcess>(HOST_PROGRAM, arguments, environment, streams);
+    std::vector<std::string> options = arguments;
+    if (!m_keepSessions) options.insert(options.begin(), "--no-session");
+    // The test's own entries first: the first of a name counts.
+    std::vector<std::string> variables = environment;
+    variables.push_back("XDG_STATE_HOME=" + m_dir + "/state");
+    return std::make_unique<ChildProcess>(HOST_PROGRAM, options, variables, streams);
   }
 
   // Waits for the host to end; its exit code (also when a poll of Running()
@@ -88,6 +95,7 @@ class HostTest : public ::testing::Test {
 
   TempFolder m_temp{"vivivi-host-test-"};
   std::string m_dir;
+  bool m_keepSessions = false;
   const std::string m_bundle = TEST_BUNDLE;
 };
 

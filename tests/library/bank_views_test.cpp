@@ -253,6 +253,50 @@ TEST_F(BankViews, CategoryBanksOfALoadAreThoseBuiltFromItsFileBanks) {
       << "the second load's category banks show every file bank, the first load's too";
 }
 
+// Every patch of a category or search bank names the file bank and slot it
+// comes from (the patch there holds the same first message), whether the
+// banks were built from records or from made patches.
+TEST_F(BankViews, EveryFoundPatchNamesTheFileBankAndSlotItComesFrom) {
+  std::unique_ptr<PatchLibrarian> library = loaded();
+  const auto traced = [&](const std::vector<PatchFile*>& banks) {
+    size_t found = 0;
+    for (const PatchFile* bank : banks) {
+      EXPECT_EQ(bank->origins.size(), bank->patches.size()) << bank->fileName;
+      for (size_t i = 0; i < bank->origins.size() && i < bank->patches.size(); ++i) {
+        const PatchOrigin& origin = bank->origins[i];
+        const PatchFile* source = nullptr;
+        for (const PatchFile* file : library->fileBanks)
+          if (origin.bank && file->folderPath == origin.bank->folderPath &&
+              file->fileName == origin.bank->fileName)
+            source = file;
+        if (!source || origin.slot < 0 || static_cast<size_t>(origin.slot) >= source->patches.size()) {
+          ADD_FAILURE() << bank->fileName << " slot " << i + 1 << " names no patch of a file bank";
+          continue;
+        }
+        EXPECT_EQ(source->patches[static_cast<size_t>(origin.slot)].messages.front(),
+                  bank->patches[i].messages.front())
+            << bank->fileName << " slot " << i + 1;
+        ++found;
+      }
+    }
+    return found;
+  };
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made patches" : "records");
+    if (made) {
+      for (PatchFile* bank : library->fileBanks) bank->patches = std::vector<LibrarianPatch>(bank->patches);
+      library->categoryBanks.clear();
+      library->clearDataStructures(2);
+      library->createNewCategoryPatchFiles();
+    }
+    EXPECT_GT(traced(library->categoryBanks), 0u);
+    for (const char* term : {"LEAD", "SOUND"}) {
+      library->createNewSearchPatchFiles(term);
+      EXPECT_GT(traced(library->searchBanks), 0u) << term;
+    }
+  }
+}
+
 TEST(BankRecords, PatchesAskedForOnTwoThreadsAtOnceAreMadeOnce) {
   const Bytes image = mixedBank(5);
   PatchLibrarian reader;

@@ -138,6 +138,22 @@ TEST(PatchRecords, RemoveCharsFromString) {
   EXPECT_EQ(same, "/Banks");
 }
 
+// A name as the lines give it: the padding and the runs of blanks inside go.
+TEST(PatchRecords, NameInWords) {
+  const struct {
+    const char* name;
+    const char* words;
+  } kCases[] = {
+      {"SOUND       50", "SOUND 50"},
+      {"NIGHT DRIVE   ", "NIGHT DRIVE"},
+      {"  LEAD", "LEAD"},
+      {"              ", ""},
+      {"", ""},
+      {"A B", "A B"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(nameInWords(c.name), c.words) << '"' << c.name << '"';
+}
+
 // ---- Snapshot block ----
 
 TEST(SnapshotBlock, NewManagerWritesTheSeventyTwoByteBlock) {

@@ -268,8 +268,9 @@ TEST_F(ReceiveSysEx, NamedDumpWithCategory) {
   dump[90] = 3;
   dump[91] = 0xF7;
   receive(dump);
-  EXPECT_EQ(editor.GetParam(kPatchName)->GetDisplayText(0), std::string("Choir"));
-  EXPECT_EQ(inside(editor).patchManager->names[0], "Choir");
+  // In capitals, as the librarian lists names.
+  EXPECT_EQ(editor.GetParam(kPatchName)->GetDisplayText(0), std::string("CHOIR"));
+  EXPECT_EQ(inside(editor).patchManager->names[0], "CHOIR");
   EXPECT_EQ(inside(editor).patchManager->names[1], "BASS");
   EXPECT_EQ(editor.value(kCategoryName), 3);
   EXPECT_EQ(editor.categoriesShown(), std::vector<std::string>{"BASS"});

@@ -528,6 +528,19 @@ TEST_F(ChangeRules, WithoutAnOutputThePortChoicesAndChannelStaySilent) {
   }
 }
 
+// The editor's own switches map to no message: without an output nothing
+// was to be sent, and the words they wrote stay.
+TEST_F(ChangeRules, WithoutAnOutputASwitchThatSendsNothingStaysSilent) {
+  ControlAction own(kActionNone);
+  ControlChange change = Change(1.0);
+  change.paramIndex = kCategorySelection;
+  change.midiOutputOpen = false;
+  const ControlActionOutcome outcome = processControlActionChange(&own, change);
+  EXPECT_EQ(outcome.result, ControlActionResult::kNoOutput);
+  EXPECT_EQ(outcome.statusText, nullptr);
+  EXPECT_TRUE(outcome.messages.empty());
+}
+
 TEST_F(ChangeRules, BeforeStartUpEndsNothingHappens) {
   ControlChange change = Change(20.0);
   change.pluginReady = false;

@@ -24,12 +24,18 @@
 
 namespace {
 
-// The host program running with pipes on its standard input and output.
+// The host program running with pipes on its standard input and output,
+// without a kept session.
 class HostProcess {
  public:
   HostProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
-      : m_process(HOST_PROGRAM, arguments, environment, Pipes()) {}
+      : m_process(HOST_PROGRAM, WithoutSession(arguments), environment, Pipes()) {}
   bool Started() const { return m_process.Started(); }
+
+  static std::vector<std::string> WithoutSession(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--no-session");
+    return arguments;
+  }
 
   void Send(const std::string& line) {
     ASSERT_TRUE(m_process.Send(line)) << "the host takes no more commands";

@@ -90,6 +90,24 @@ TEST(TextEntryTest, FiltersAndLimitsDecideWhatIsTyped) {
   }
 }
 
+// A field that takes letters as capitals: a to z go in as A to Z, before
+// its filter decides; other characters as typed.
+TEST(TextEntryTest, ACapitalsFieldTakesSmallLettersAsCapitals) {
+  const struct {
+    const char* why;
+    const char* allowed;
+    const char* want;
+  } kCases[] = {
+      {"no filter", nullptr, "DUSK 2!\xC3\xA9"},
+      {"a filter of capitals takes the small letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ 2", "DUSK 2"},
+  };
+  for (const auto& c : kCases) {
+    ViewTextEntryRequest request = Request("", c.allowed, 0);
+    request.capitals = true;
+    EXPECT_EQ(TypeInto(request, "Dusk 2!\xC3\xA9"), c.want) << c.why;
+  }
+}
+
 TEST(TextEntryTest, RefusedKeysAreSwallowedEndingKeysCommitAndEscapeCancels) {
   std::vector<ViewTextEntry::KeyResult> results;
   TypeInto(Request("", kDigits, 2), "1a23", &results);

@@ -17,8 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -36,6 +38,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xtest_input.h"
+
+// After the layer's headers: Xlib's macros clash with names used there.
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -182,6 +188,22 @@ class DisplayDndTest : public XDisplayTest {
     while (peer.ReadLine(*line, std::chrono::seconds(20)))
       if (*line != "entered" && *line != "left") return true;
     return false;
+  }
+  // Reads the other program's lines into heard until what; false when it
+  // does not come within a generous guard.
+  static bool Hear(ChildProcess& peer, const char* what, std::vector<std::string>* heard) {
+    std::string line;
+    while (peer.ReadLine(line, std::chrono::seconds(20))) {
+      heard->push_back(line);
+      if (line == what) return true;
+    }
+    return false;
+  }
+  // Waits until the drag of the row has ended; false when it does not
+  // within 10 s.
+  static bool DragEnds() {
+    for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+    return g_dragEnded;
   }
   // Starts the other program taking drops in a window at (700, 100) of
   // 200 x 150; false when it did not come up.
@@ -338,6 +360,45 @@ class DisplayDndTest : public XDisplayTest {
     return contents.str();
   }
 
+  // The cursor the server shows now (size, hot spot, pixels).
+  static std::vector<unsigned long> ShownCursor(Display* d) {
+    std::vector<unsigned long> looks;
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    if (!image) return looks;
+    looks = {image->width, image->height, image->xhot, image->yhot};
+    looks.insert(looks.end(), image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return looks;
+  }
+  // Waits (on a connection of the caller's) until the server shows a cursor
+  // that looks as wanted; false after a generous guard.
+  static bool Shows(Display* d, const std::vector<unsigned long>& wanted) {
+    for (int i = 0; i < 1000; ++i) {
+      if (ShownCursor(d) == wanted) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  // How the server shows a cursor of the standard font: shown on a window
+  // of the test's own under the pointer.
+  std::vector<unsigned long> CursorLooks(unsigned shape) {
+    const Window root = DefaultRootWindow(m_display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(m_display, root, 1800, 950, 40, 40, 0, CopyFromParent, InputOnly,
+                                        CopyFromParent, CWOverrideRedirect, &attributes);
+    const Cursor cursor = XCreateFontCursor(m_display, shape);
+    XDefineCursor(m_display, window, cursor);
+    XMapRaised(m_display, window);
+    XWarpPointer(m_display, None, root, 0, 0, 0, 0, 1820, 970);
+    XSync(m_display, False);
+    const std::vector<unsigned long> looks = ShownCursor(m_display);
+    XDestroyWindow(m_display, window);
+    XFreeCursor(m_display, cursor);
+    XSync(m_display, False);
+    return looks;
+  }
+
   TempFolder m_temp{"winl-dnd-"};
   std::string m_dir;
   HWND m_dialog = nullptr;
@@ -398,6 +459,47 @@ TEST_F(DisplayDndTest, AFilePromisedByAnotherProgramIsWrittenWhereTheViewSays) {
   EXPECT_EQ(contents.str(), "promised bytes");
 }
 
+// A promised file arrives only as a plain file written into the view's
+// folder: a source that says it wrote the folder itself, the one above it,
+// a folder or a link inside it, or a file elsewhere, drops nothing; nor
+// does one that gives the drag up when asked for the file (the view does
+// not wait for it).
+TEST_F(DisplayDndTest, APromiseTheSourceDoesNotKeepDropsNothing) {
+  static std::string folder;
+  folder = m_dir;
+  WINL_DDrop_getDroppedFileTargetPath = [](const char*) { return folder.c_str(); };
+  ASSERT_EQ(mkdir((m_dir + "/Sub").c_str(), 0700), 0);
+  std::ofstream(m_dir + "/Sub/Real.syx") << "elsewhere";
+  ASSERT_EQ(symlink((m_dir + "/Sub/Real.syx").c_str(), (m_dir + "/Link.syx").c_str()), 0);
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{10, 10}, &x, &y);
+  const std::string kept = m_dir + "/Lead 2.syx";
+  const struct {
+    std::string environment;
+    bool dropped;
+  } cases[] = {
+      {"PEER_REPORTS=" + kept, true},  // as promised
+      {"PEER_REPORTS=" + m_dir + "/..", false},
+      {"PEER_REPORTS=" + m_dir + "/.", false},
+      {"PEER_REPORTS=" + m_dir + "/Sub", false},
+      {"PEER_REPORTS=" + m_dir + "/Link.syx", false},
+      {"PEER_REPORTS=" + m_dir + "/Sub/Real.syx", false},
+      {"PEER_GIVES_UP=1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    g_dropped.clear();
+    remove(kept.c_str());  // no question whether to write over it
+    ChildProcess peer(XDND_PEER,
+                      {"promise", std::to_string(m_xwindow), std::to_string(x), std::to_string(y),
+                       "Lead 2.syx", "promised bytes"},
+                      {c.environment}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    EXPECT_EQ(RunPeer(peer), c.dropped ? 0 : 3) << "the other program hears whether the drop was taken";
+    EXPECT_EQ(g_dropped, c.dropped ? std::vector<std::string>{kept} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
   std::unique_ptr<ChildProcess> peer;
   ASSERT_TRUE(StartReceiver(&peer));
@@ -418,12 +520,16 @@ TEST_F(DisplayDndTest, ARowDraggedOutGivesTheOtherProgramThePromisedFile) {
 
 // Files dragged out of the dialog: the other program hears which actions
 // are offered and which is proposed (Shift moves, Shift and Control link)
-// and gets the names, also a list too large for one request of the server
-// (it goes in pieces).
+// and gets the names, also a list larger than the largest request this
+// server takes (it goes in pieces, and the other program says so).
 TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
+  const long words =
+      XExtendedMaxRequestSize(m_display) ? XExtendedMaxRequestSize(m_display) : XMaxRequestSize(m_display);
   std::vector<std::string> many;
-  for (int i = 0; i < 45000; ++i)
-    many.push_back(m_dir + "/" + std::string(200, 'p') + std::to_string(i) + ".syx");
+  for (size_t bytes = 0; bytes <= static_cast<size_t>(words) * 4;) {
+    many.push_back(m_dir + "/" + std::string(200, 'p') + std::to_string(many.size()) + ".syx");
+    bytes += many.back().size() + 9;  // "file://" and CR LF
+  }
   const std::vector<std::string> two = {m_dir + "/a b.syx", m_dir + "/c.mid"};
   const struct {
     const std::vector<std::string>& files;
@@ -453,6 +559,10 @@ TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
     ASSERT_TRUE(ReadResult(*peer, &line));
     EXPECT_EQ(line,
               std::string("offers XdndActionCopy XdndActionMove XdndActionLink, proposed ") + c.proposed);
+    if (c.files.size() > 2) {
+      ASSERT_TRUE(ReadResult(*peer, &line));
+      EXPECT_EQ(line, "in pieces");
+    }
     std::vector<std::string> uris;
     while (uris.size() < c.files.size() && ReadResult(*peer, &line)) uris.push_back(line);
     ASSERT_EQ(uris.size(), c.files.size());
@@ -518,14 +628,7 @@ TEST_F(DisplayDndTest, AHeldDragHoversLeavesComesBackAndTheCopyAlertIsAnswered) 
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
     std::vector<std::string> heard;
-    auto hear = [&](const char* what) {
-      std::string line;
-      while (peer->ReadLine(line, std::chrono::seconds(20))) {
-        heard.push_back(line);
-        if (line == what) return true;
-      }
-      return false;
-    };
+    auto hear = [&](const char* what) { return Hear(*peer, what, &heard); };
     std::string result;
     const std::string alertText = HeldDrag(
         800, 175,
@@ -715,8 +818,7 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
           }
         },
         [&] {
-          for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
-          endedSoon = g_dragEnded;
+          endedSoon = DragEnds();
           return endedSoon;
         });
     peer->Stop();
@@ -730,7 +832,7 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
 
 // While the row is dragged its picture goes beside the pointer (not under
 // it, where the target is looked for); let go where nothing takes it, the
-// picture goes back and away.
+// picture slides back, step by step, to where it came from and goes.
 TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingTakesIt) {
   if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
   Window picture = 0;
@@ -757,6 +859,11 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
     if (image) XDestroyImage(image);
     return out;
   };
+  // Where each window of the screen was made and moved to, in order.
+  Display* watcher = XOpenDisplay(nullptr);
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
   bool gone = false;
   HeldDrag(
       1500, 900,
@@ -776,18 +883,179 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
       },
       0, [] {},
       [&] {
-        for (int i = 0; i < 1000 && !g_dragEnded; ++i) usleep(10000);
+        const bool ended = DragEnds();
         Display* own = XOpenDisplay(nullptr);
         if (!own) return false;
         gone = windowAt(own, 1512, 912) == 0;
         XCloseDisplay(own);
-        return g_dragEnded.load();
+        return ended;
       });
+  std::vector<std::pair<int, int>> places;  // the picture's
+  bool destroyed = false;
+  XSync(watcher, False);
+  while (XPending(watcher) > 0) {
+    XEvent e;
+    XNextEvent(watcher, &e);
+    if (e.type == CreateNotify && e.xcreatewindow.window == picture)
+      places.emplace_back(e.xcreatewindow.x, e.xcreatewindow.y);
+    else if (e.type == ConfigureNotify && e.xconfigure.window == picture)
+      places.emplace_back(e.xconfigure.x, e.xconfigure.y);
+    else if (e.type == DestroyNotify && e.xdestroywindow.window == picture)
+      destroyed = true;
+  }
+  XCloseDisplay(watcher);
   ASSERT_NE(picture, 0u) << "a picture beside the pointer";
   EXPECT_EQ(shown.size(), 100u * 16u);
   EXPECT_EQ(shown, dragged) << "it shows the dragged area";
   EXPECT_TRUE(g_dragEnded);
   EXPECT_TRUE(gone) << "nothing took the drop: the picture went";
+  EXPECT_TRUE(destroyed);
+  // Made over the dragged area; beside the pointer where the button came
+  // up; then back, each step nearer, to the dragged area.
+  ASSERT_FALSE(places.empty());
+  const std::pair<int, int> home = places.front(), released{1512, 912};
+  const auto at = std::find(places.rbegin(), places.rend(), released);
+  ASSERT_NE(at, places.rend()) << "beside the pointer where the button came up";
+  const std::vector<std::pair<int, int>> back(at.base() - 1, places.end());
+  auto distance = [&](const std::pair<int, int>& p) {
+    return std::abs(p.first - home.first) + std::abs(p.second - home.second);
+  };
+  EXPECT_GE(back.size(), 4u) << "at least two steps between the pointer and home";
+  for (size_t i = 1; i < back.size(); ++i) EXPECT_LT(distance(back[i]), distance(back[i - 1])) << i;
+  EXPECT_EQ(back.back(), home) << "it ends where it came from";
+}
+
+// The cursor of a row dragged with the button really held tells whether
+// the window under it takes the drop: refused over nothing, taken over the
+// other program's window (which takes every drop), refused again away
+// from it.
+TEST_F(DisplayDndTest, TheCursorOfAHeldDragTellsWhetherTheWindowUnderItTakesTheDrop) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(m_display, &event, &error)) GTEST_SKIP() << "the X server has no XFixes";
+  const std::vector<unsigned long> refused = CursorLooks(XC_X_cursor), taken = CursorLooks(XC_plus);
+  ASSERT_NE(refused, taken);
+  std::unique_ptr<ChildProcess> peer;
+  ASSERT_TRUE(StartReceiver(&peer));
+  bool overNothing = false, overTarget = false, awayAgain = false;
+  HeldDrag(
+      1500, 900,
+      [&](XTestInput& input) {
+        Display* own = XOpenDisplay(nullptr);
+        if (!own) return false;
+        overNothing = Shows(own, refused);
+        input.MoveTo(800, 175);
+        overTarget = Shows(own, taken);
+        input.MoveTo(1500, 900);
+        awayAgain = Shows(own, refused);
+        XCloseDisplay(own);
+        return true;
+      },
+      0, [] {}, [] { return DragEnds(); });
+  peer->Stop("", std::chrono::milliseconds(0));
+  EXPECT_TRUE(overNothing) << "refused over nothing";
+  EXPECT_TRUE(overTarget) << "taken over the other program's window";
+  EXPECT_TRUE(awayAgain) << "refused away from it again";
+  EXPECT_TRUE(g_dragEnded);
+}
+
+// Escape pressed while a row is dragged over the other program's window
+// ends the drag there: the other program sees it leave, and letting the
+// button go over its window afterwards drops nothing.
+TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
+  if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  std::unique_ptr<ChildProcess> peer;
+  ASSERT_TRUE(StartReceiver(&peer));
+  std::vector<std::string> heard;
+  auto hear = [&](const char* what) { return Hear(*peer, what, &heard); };
+  HeldDrag(
+      800, 175,
+      [&](XTestInput& input) {
+        if (!hear("entered")) return false;
+        input.Key(XK_Escape);
+        return hear("left");
+      },
+      0, [] {}, [] { return DragEnds(); });
+  // The other program would have printed what it got by now.
+  peer->Stop("", std::chrono::milliseconds(0));
+  std::string line;
+  while (peer->ReadLine(line, std::chrono::milliseconds(100))) heard.push_back(line);
+  EXPECT_EQ(heard, (std::vector<std::string>{"entered", "left"})) << "it left at Escape and never dropped";
+  EXPECT_TRUE(g_dragEnded);
+  EXPECT_TRUE(g_folderWritten.empty());
+  EXPECT_TRUE(FolderContents().empty()) << "no file written";
+}
+
+// A program of the layer takes drops again after the X server it speaks to
+// reset (as a server does when its last client leaves): the server forgot
+// the names the program's first connection interned, and its next
+// connection interns them anew, also when it got the same address in memory
+// as the last one (which a build without the address checker gives it here:
+// the program opens that connection first).
+TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
+  const char* xvfb = "/usr/bin/Xvfb";
+  if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
+  int number = 400 + getpid() % 400;
+  while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
+  const std::string name = ":" + std::to_string(number);
+  ChildProcess server(xvfb, {name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                      ChildStreams{false, false, "", "/dev/null"});
+  ASSERT_TRUE(server.Started());
+  // The server is up once it takes a connection.
+  Display* probe = nullptr;
+  for (int i = 0; i < 200 && !probe && server.Running(); ++i)
+    if (!(probe = XOpenDisplay(name.c_str()))) usleep(50000);
+  ASSERT_NE(probe, nullptr) << "the server came up";
+  XCloseDisplay(probe);
+
+  TempFolder temp("winl-dnd-reset-");
+  ASSERT_TRUE(temp.Made());
+  const std::string file = temp.Name("Bass 1.syx");
+  std::ofstream(file) << "x";
+  const std::vector<std::string> environment = {"DISPLAY=" + name};
+  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"}, environment,
+                     ChildStreams{true, true, "", ""});
+  // Another program drops the file on the dialog the layer program showed
+  // (its "ready" line); what the layer program said.
+  auto dropOn = [&](const std::string& ready) {
+    if (ready.rfind("ready ", 0) != 0) return "not shown: " + ready;
+    ChildProcess peer(XDND_PEER, {"drop", ready.substr(6), "150", "150", file}, environment,
+                      ChildStreams{false, true, "", ""});
+    const int code = peer.Wait();
+    std::string line;
+    if (code != 0) return "the other program ended with " + std::to_string(code);
+    return layer.ReadLine(line, std::chrono::seconds(20)) ? line : std::string("nothing");
+  };
+  std::string line;
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(dropOn(line), "dropped " + file) << "before the reset";
+
+  // The layer program closes its connections: the server resets; a
+  // connection of the test's own then interns names first, so that the
+  // protocol's names get other numbers than before.
+  ASSERT_TRUE(layer.Send("again"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  ASSERT_EQ(line, "closed");
+  Display* keeper = nullptr;
+  for (int i = 0; i < 200; ++i) {
+    keeper = XOpenDisplay(name.c_str());
+    // The server reset once it forgot the protocol's names.
+    if (keeper && XInternAtom(keeper, "XdndAware", True) == None) break;
+    if (keeper) XCloseDisplay(keeper);
+    keeper = nullptr;
+    usleep(50000);
+  }
+  ASSERT_NE(keeper, nullptr) << "the server reset";
+  for (int i = 0; i < 64; ++i) XInternAtom(keeper, ("WINL_TEST_NAME_" + std::to_string(i)).c_str(), False);
+  XSync(keeper, False);
+
+  ASSERT_TRUE(layer.Send("show"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(dropOn(line), "dropped " + file) << "after the reset";
+  layer.Stop();
+  XCloseDisplay(keeper);
+  kill(server.Pid(), SIGTERM);  // the server this test started, by its id
+  server.Wait();
 }
 
 }  // namespace

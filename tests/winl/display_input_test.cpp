@@ -313,6 +313,14 @@ TEST_F(DisplayRealInputTest, TypingIntoNotesEditsItsLinesAndTellsTheDialogOnceDo
   m_input.Type("x");
   ASSERT_TRUE(StepUntil([] { return HeardCommand(kField, 0x300) == 1; })) << "the other field is typed into";
   EXPECT_EQ(HeardCommand(kNotes, 0x300), 1) << "the end of the notes' editing";
+
+  // Back into the notes and away again without typing: no edit ended.
+  RealClick(notes, WmPoint{20, 10});
+  ASSERT_TRUE(StepUntil([&] { return notes->window()->firstResponder() == notes; }));
+  RealClick(Item(kField), WmPoint{5, 5});
+  m_input.Type("y");
+  ASSERT_TRUE(StepUntil([] { return HeardCommand(kField, 0x300) == 2; })) << "the other field is typed into";
+  EXPECT_EQ(HeardCommand(kNotes, 0x300), 1) << "nothing changed the second time";
 }
 
 // Notes the program filled: the wheel over them scrolls, with no click first.
@@ -347,6 +355,99 @@ TEST_F(DisplayRealInputTest, TheWheelScrollsNotesTheProgramFilled) {
   wheel(4, 20);
   EXPECT_TRUE(StepUntil([&] { return WmDocumentVisibleRect(scroll).y == 0; })) << "and back up";
   EXPECT_EQ(notes->text, lines) << "scrolling changes nothing";
+}
+
+// Notes the program filled with more lines than they show: a scroll bar at
+// their right edge, its knob at the top and as long as the part shown is
+// of the whole; scrolled to the end, the knob is at the bottom. With lines
+// that all show there is no bar.
+TEST_F(DisplayRealInputTest, ScrollBarShowsWhereTheShownLinesLieInTheNotes) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  ASSERT_NE(scroll, nullptr);
+  // The rows of the notes' right edge the X server shows in the knob's grey
+  // (neither the white of the notes, the black of text nor the track's
+  // light grey), and how many show the track.
+  auto knobRows = [&](int* first, int* last, int* track) {
+    StepUntil([&] { return !notes->window()->ViewsNeedDisplay(); });
+    XSync(m_display, False);
+    int x, y;
+    WindowPoint(scroll, WmPoint{scroll->frame().width - 5, 0}, &x, &y);
+    const int h = static_cast<int>(scroll->frame().height);
+    XImage* image = XGetImage(m_display, m_xwindow, x, y, 1, static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    *first = *last = -1;
+    *track = 0;
+    for (int row = 0; row < h; ++row) {
+      const unsigned long g = (XGetPixel(image, 0, row) & image->green_mask) >> 8;
+      if (g >= 100 && g <= 180) {
+        if (*first < 0) *first = row;
+        *last = row;
+      } else if (g > 200 && g < 250) {
+        ++*track;
+      }
+    }
+    XDestroyImage(image);
+  };
+  int first, last, track;
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, "one\ntwo"));
+  knobRows(&first, &last, &track);
+  EXPECT_EQ(first, -1) << "no bar while every line shows";
+  EXPECT_EQ(track, 0);
+
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, lines.c_str()));
+  const int h = static_cast<int>(scroll->frame().height);
+  knobRows(&first, &last, &track);
+  EXPECT_GE(first, 0) << "a knob shows";
+  EXPECT_LE(first, 2) << "at the top";
+  EXPECT_LT(last - first + 1, h / 2) << "a few of thirty lines show";
+  EXPECT_GT(track, h / 2) << "the rest of the bar below it";
+
+  int x, y;
+  WindowPoint(scroll, WmPoint{20, 20}, &x, &y);
+  m_input.MoveTo(m_input.RootX(m_xwindow, x, y), m_input.RootY(m_xwindow, x, y));
+  for (int i = 0; i < 20; ++i) {
+    m_input.Button(true, 5);
+    m_input.Button(false, 5);
+  }
+  ASSERT_TRUE(StepUntil([&] {
+    const WmRect v = WmDocumentVisibleRect(scroll);
+    return v.y + v.height == notes->frame().height;
+  })) << "scrolled to the end";
+  knobRows(&first, &last, &track);
+  EXPECT_GE(last, h - 3) << "the knob at the bottom";
+  EXPECT_GT(first, h / 2);
+}
+
+// Text the program set with CR LF line ends: the pair is one line break.
+// The caret goes before it at a line's end and after it at the next
+// line's start, the arrows step over it whole, and Delete erases it whole.
+TEST_F(DisplayRealInputTest, ACarriageReturnAndLineFeedAreOneLineBreak) {
+  auto* notes = dynamic_cast<WmTextView*>(Item(kNotes));
+  ASSERT_NE(notes, nullptr);
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, "one\r\ntwo"));
+  const double h = WmTextView::LineHeight();
+  // Right of the first line's end.
+  RealClick(notes, WmPoint{2 + WmTextWidth("one") + 30, 2 + h * 0.5});
+  m_input.Type("X");
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "oneX\r\ntwo"; })) << "got: " << notes->text;
+  m_input.Key(XK_Right);
+  m_input.Type("Y");
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "oneX\r\nYtwo"; })) << "got: " << notes->text;
+  m_input.Key(XK_Left);
+  m_input.Key(XK_Left);
+  m_input.Type("Z");
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "oneXZ\r\nYtwo"; })) << "got: " << notes->text;
+  m_input.Key(XK_Delete);
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "oneXZYtwo"; })) << "got: " << notes->text;
+  // Backspace at the start of a line erases the whole break before it.
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, "one\r\ntwo"));
+  RealClick(notes, WmPoint{1, 2 + h * 1.5});
+  m_input.Key(XK_BackSpace);
+  ASSERT_TRUE(StepUntil([&] { return notes->text == "onetwo"; })) << "got: " << notes->text;
 }
 
 // A line wider than the notes goes on below, broken at a blank; a press

@@ -8,7 +8,9 @@
 //       FOLDER (the view's folder hook names it). Each drop prints
 //       "dropped PATH" for each file the view got, or "no drop" when it got
 //       none; PATIENCE_MS shortens how long it waits for a promised file.
-//       It runs until its input closes.
+//       It runs until its input closes. The line "again" on its input shuts
+//       the layer down, closing its connections to the display ("closed"),
+//       and the line "show" then shows the dialog anew ("ready XWINDOW").
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "KIT/winl/winl-wnd-view.h"
 #include "platform/window/WindowDragX.h"
 #include "platform/window/WindowPresenter.h"
+#include "platform/window/WindowXConnection.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -57,12 +60,44 @@ void BuildDialog(HWND hwnd, int) {
 char kDialog[] = "drop dialog";
 WINL_DialogResourceIndex g_record{kDialog, "Drop Here", 0x4 | 0x10, BuildDialog, 200, 150, nullptr};
 
-// Whether standard input has ended (read and passed over otherwise).
-bool InputEnded() {
+// The next whole line of standard input, when one has come (without
+// waiting); *ended once the input has ended.
+bool NextLine(std::string* line, bool* ended) {
+  static std::string pending;
   pollfd fd{0, POLLIN, 0};
-  if (poll(&fd, 1, 0) <= 0) return false;
-  char buffer[256];
-  return read(0, buffer, sizeof buffer) <= 0;
+  if (pending.find('\n') == std::string::npos && poll(&fd, 1, 0) > 0) {
+    char buffer[256];
+    const ssize_t got = read(0, buffer, sizeof buffer);
+    if (got <= 0) *ended = true;
+    if (got > 0) pending.append(buffer, static_cast<size_t>(got));
+  }
+  const size_t end = pending.find('\n');
+  if (end == std::string::npos) return false;
+  *line = pending.substr(0, end);
+  pending.erase(0, end + 1);
+  return true;
+}
+
+// Shows the dialog at the screen point (x, y) and says so; false when it
+// did not come up.
+bool ShowDialog(int x, int y) {
+  HWND dialog =
+      WINL_CreateDialog(&g_record, g_record.resid, nullptr, reinterpret_cast<DLGPROC>(DialogProc), 0);
+  if (!dialog) return false;
+  ShowWindow(dialog, 2);
+  WmWindow* window = WINL_AsView(dialog)->window();
+  const unsigned long xwindow = window->presenter() ? window->presenter()->NativeWindow() : 0;
+  if (!xwindow) return false;
+  // Out of the way of the test's own dialog: the window is put where the
+  // test looks for it.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XMoveWindow(display, xwindow, x, y);
+  XCloseDisplay(display);
+  for (int i = 0; i < 20; ++i) WmApplication::Shared().Step(10);
+  printf("ready %lu\n", xwindow);
+  fflush(stdout);
+  return true;
 }
 
 }  // namespace
@@ -81,23 +116,24 @@ int main(int argc, char** argv) {
     g_asked = true;
     return g_folder.c_str();
   };
-  HWND dialog =
-      WINL_CreateDialog(&g_record, g_record.resid, nullptr, reinterpret_cast<DLGPROC>(DialogProc), 0);
-  if (!dialog) return 1;
-  ShowWindow(dialog, 2);
-  WmWindow* window = WINL_AsView(dialog)->window();
-  const unsigned long xwindow = window->presenter() ? window->presenter()->NativeWindow() : 0;
-  if (!xwindow) return 1;
-  // Out of the way of the test's own dialog: the window is put where the
-  // test looks for it.
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return 1;
-  XMoveWindow(display, xwindow, atoi(argv[2]), atoi(argv[3]));
-  XCloseDisplay(display);
-  for (int i = 0; i < 20; ++i) app.Step(10);
-  printf("ready %lu\n", xwindow);
-  fflush(stdout);
-  while (!InputEnded()) {
+  const int x = atoi(argv[2]), y = atoi(argv[3]);
+  if (!ShowDialog(x, y)) return 1;
+  bool ended = false;
+  std::string line;
+  while (!ended) {
+    if (NextLine(&line, &ended)) {
+      if (line == "again") {
+        WINL_ShutdownLayer();
+        printf("closed\n");
+        fflush(stdout);
+      } else if (line == "show") {
+        // The model's own connection opens first: freed memory reused at
+        // once, it gets the address the last one had.
+        _XDisplay* early = WmXConnection::Acquire();
+        if (!ShowDialog(x, y)) return 1;
+        if (early) WmXConnection::Release();
+      }
+    }
     app.Step(20);
     // A drop ran within the step: a promised file was asked for (or files
     // came) and the view got them, or not.

@@ -399,4 +399,76 @@ TEST_F(MiscDlgTest, AnAccessoryDialogForOneChooser) {
   EXPECT_EQ(BrowseForFiles("", m_dir.c_str(), nullptr, false, nullptr), nullptr);
 }
 
+// A chooser kept to a folder: it opens there when asked for another, lists
+// no parent above it, goes to and takes nothing outside it or deeper than
+// its levels (saying so), and names folders from the root's own name on;
+// the limit is for one chooser only.
+TEST_F(MiscDlgTest, AChooserKeptToAFolder) {
+  ASSERT_EQ(mkdir((m_dir + "/sub/deep").c_str(), 0755), 0);
+  const std::string rootName = m_dir.substr(m_dir.rfind('/') + 1);
+  const std::string note = "Banks stay in the library.";
+  char buffer[4096];
+  BrowseFile_SetRoot(m_dir.c_str(), 1, note.c_str());
+  Script<WmFilePanel>([&](WmFilePanel* panel) {
+    EXPECT_EQ(panel->directory(), m_dir) << "opened outside its folder";
+    EXPECT_EQ(panel->Place(), rootName);
+    for (const WmFileEntry& folder : panel->folders()) EXPECT_NE(folder.name, "..");
+    panel->GoUp();
+    EXPECT_EQ(panel->directory(), m_dir);
+    EXPECT_EQ(panel->status(), note);
+    // Outside, and two levels in: refused with the note, the panel open.
+    for (const char* refused : {"/x.vrn", "../x.vrn", "sub/deep/x.vrn"}) {
+      SCOPED_TRACE(refused);
+      panel->nameText = refused;
+      EXPECT_FALSE(panel->Confirm());
+      EXPECT_EQ(panel->status(), note);
+      EXPECT_FALSE(panel->IsDone());
+    }
+    EXPECT_FALSE(panel->GoTo(m_dir + "/sub/deep"));
+    ASSERT_TRUE(panel->GoTo(m_dir + "/sub"));
+    EXPECT_EQ(panel->Place(), rootName + "/sub");
+    panel->nameText = "Kept";
+    EXPECT_TRUE(panel->Confirm());
+  });
+  ASSERT_TRUE(BrowseForSaveFile("", "/", "Bank", "V\0*.vrn\0\0", buffer, sizeof buffer));
+  EXPECT_EQ(std::string(buffer), m_dir + "/sub/Kept.vrn");
+
+  m_calls = 0;
+  Script<WmFilePanel>([&](WmFilePanel* panel) {
+    EXPECT_EQ(panel->Place(), m_dir) << "the limit is for one chooser only";
+    panel->GoUp();
+    EXPECT_NE(panel->directory(), m_dir);
+    panel->Cancel();
+  });
+  EXPECT_FALSE(BrowseForSaveFile("", m_dir.c_str(), nullptr, "V\0*.vrn\0\0", buffer, sizeof buffer));
+}
+
+// The header names the folder from the root's own name on; a place too
+// long for the header loses its title, then its leading folders, never the
+// folder's own name.
+TEST_F(MiscDlgTest, TheHeaderKeepsTheFoldersOwnNameWhole) {
+  const std::string longName = "Strings and pads from the old studio computer";
+  ASSERT_EQ(mkdir((m_dir + "/sub/" + longName).c_str(), 0755), 0);
+  const std::string rootName = m_dir.substr(m_dir.rfind('/') + 1);
+  BrowseFile_SetRoot(m_dir.c_str(), -1, nullptr);
+  Script<WmFilePanel>([&](WmFilePanel* panel) {
+    EXPECT_EQ(panel->HeaderText(580), "Save  \xE2\x80\x94  Save in: " + rootName);
+    ASSERT_TRUE(panel->GoTo(m_dir + "/sub/" + longName));
+    const std::string whole = "Save in: " + rootName + "/sub/" + longName;
+    EXPECT_EQ(panel->HeaderText(2000), "Save  \xE2\x80\x94  " + whole);
+    // Narrower and narrower: the title goes, then the leading folders, one
+    // by one; the folder's own name stays.
+    std::vector<std::string> shown;
+    for (int width = 2000; width > 0; width -= 5)
+      if (shown.empty() || shown.back() != panel->HeaderText(width))
+        shown.push_back(panel->HeaderText(width));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Save  \xE2\x80\x94  " + whole, whole,
+                                               "Save in: \xE2\x80\xA6/sub/" + longName,
+                                               "Save in: \xE2\x80\xA6/" + longName}));
+    panel->Cancel();
+  });
+  char buffer[4096];
+  EXPECT_FALSE(BrowseForSaveFile("", m_dir.c_str(), nullptr, "V\0*.vrn\0\0", buffer, sizeof buffer));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "KIT/winl/winl-dlg.h"
 #include "controls_fixture.h"
 #include "platform/window/WindowPresenter.h"
+#include "platform/window/WindowText.h"
 
 namespace {
 
@@ -151,6 +152,63 @@ TEST_F(TypingTest, KeysEditTheLinesOfNotes) {
     ASSERT_EQ(m_window->firstResponder(), notes) << c.why;
     for (const KeyStep& step : c.steps) Key(step.code, step.characters, step.modifiers);
     EXPECT_EQ(notes->text, c.text) << c.why;
+  }
+}
+
+// A key costs the same whatever the length of the line it goes into: in a
+// single word of 10 KB or 100 KB, at its end or in its middle, it measures
+// no text (the characters' widths are known). The lines after each key are
+// those of the same text laid out afresh.
+TEST_F(TypingTest, AKeyInAVeryLongLineOfNotesCostsTheSameWhateverItsLength) {
+  WINL_MakeEditField(75, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 75)));
+  ASSERT_NE(notes, nullptr);
+  // Where the caret shows at a few places of the text, in notes and in a
+  // view that lays the text out for the first time.
+  auto layout = [](WmTextView* view) {
+    std::vector<double> places;
+    const size_t caret = view->selectionStart;
+    for (size_t at : {size_t{0}, view->text.size() / 3, view->text.size() / 2, view->text.size()}) {
+      view->selectionStart = at;
+      places.push_back(view->CaretRect().x);
+      places.push_back(view->CaretRect().y);
+    }
+    view->selectionStart = caret;
+    return places;
+  };
+  auto afresh = [&] {
+    WmTextView fresh(notes->frame());
+    fresh.text = notes->text;
+    return layout(&fresh);
+  };
+  auto measuredByAKey = [&](size_t length, size_t caret, std::u32string key) {
+    const std::string word(length, 'w');
+    SetDlgItemText(m_content, 75, (std::string("A few words, then ") + word + " and more").c_str());
+    Click(notes, WmPoint{5, 5});
+    notes->selectionStart = 18 + caret;
+    notes->selectionLength = 0;
+    Type(U"b");  // every character known
+    m_window->DisplayAll();
+    const size_t before = WmTextMeasurements();
+    Type(key);
+    m_window->DisplayAll();
+    const size_t measured = WmTextMeasurements() - before;
+    EXPECT_EQ(layout(notes), afresh()) << "after a key at " << caret << " of " << length;
+    return measured;
+  };
+  for (const std::u32string key : {U"b", U" "}) {
+    EXPECT_EQ(measuredByAKey(10000, 10000, key), 0u) << "at the end of a 10 KB word";
+    EXPECT_EQ(measuredByAKey(100000, 100000, key), 0u) << "at the end of a 100 KB word";
+    EXPECT_EQ(measuredByAKey(100000, 50000, key), 0u) << "in the middle of a 100 KB word";
+  }
+  // Lines broken, joined and broken again: each as laid out afresh.
+  SetDlgItemText(m_content, 75, "Strings swell slowly over a warm pad while the filter opens wide");
+  Click(notes, WmPoint{5, 5});
+  notes->selectionStart = 20;
+  for (int key :
+       {int{kReturn}, int{kBackspace}, int{kBackspace}, 0, int{kDelete}, int{kReturn}, int{kReturn}}) {
+    Key(key, key == 0 ? U"x" : key == kReturn ? U"\r" : U"");
+    EXPECT_EQ(layout(notes), afresh()) << notes->text;
   }
 }
 

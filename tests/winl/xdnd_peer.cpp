@@ -14,6 +14,9 @@
 //   xdnd_peer promise WINDOW X Y NAME TEXT
 //       drags a promised file NAME there instead (XdndDirectSave0), writing
 //       TEXT into it where the target asks; prints "wrote PATH" first.
+//       With PEER_REPORTS set it says it wrote the file there instead; with
+//       PEER_GIVES_UP set it gives the selection up when asked, answering
+//       nothing.
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
@@ -22,8 +25,8 @@
 //       ACTION"); a promised file is saved into FOLDER
 //       ("saved PATH" once the source answered success, where the source
 //       says it wrote the file; exit 0); file names, read whole also when
-//       they come in pieces (INCR), are printed ("uri URI" each, then exit
-//       0). Exits 1 after 30 s.
+//       they come in pieces (INCR: "in pieces" first), are printed ("uri
+//       URI" each, then exit 0). Exits 1 after 30 s.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -218,6 +221,10 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
         XChangeProperty(g_display, reply.requestor, e.xselectionrequest.property, uriList, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
         reply.property = e.xselectionrequest.property;
+      } else if (e.xselectionrequest.target == directSave && promise && getenv("PEER_GIVES_UP")) {
+        XSetSelectionOwner(g_display, selection, None, CurrentTime);
+        XFlush(g_display);
+        continue;
       } else if (e.xselectionrequest.target == directSave && promise) {
         // The target wrote where the file goes into our window's property.
         const std::string path = PathOfURI(ReadText(g_window, directSave));
@@ -226,6 +233,11 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
           fputs(text.c_str(), file);
           fclose(file);
           printf("wrote %s\n", path.c_str());
+        }
+        if (const char* reported = getenv("PEER_REPORTS")) {
+          const std::string uri = "file://localhost" + Escaped(reported);
+          XChangeProperty(g_display, g_window, directSave, A("text/plain"), 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
         }
         const char* code = file ? "S" : "E";
         XChangeProperty(g_display, reply.requestor, e.xselectionrequest.property, XA_STRING, 8,
@@ -367,7 +379,10 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
           if (e.type != SelectionNotify) continue;
           Atom type = None;
           if (e.xselection.property != None) answer = ReadText(g_window, data, &type);
-          if (type == A("INCR")) answer = ReadPieces(data);
+          if (type == A("INCR")) {
+            printf("in pieces\n");
+            answer = ReadPieces(data);
+          }
           break;
         }
       }

@@ -1,8 +1,11 @@
 // Shapes, compositing and text of the generator's drawing surface.
 #include "tools/imggen/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "KIT/pix/pix-blit.h"
 #include "KIT/pix/pix-font.h"
@@ -190,7 +193,10 @@ int runWidth(PIX_CachedFont& font, const std::string& s) {
 
 }  // namespace
 
-int Canvas::textWidth(const std::string& s, const FontStyle& style, int tracking) {
+namespace {
+
+// The width of the text as the face draws it, before the style's width.
+int drawnWidth(const std::string& s, const FontStyle& style, int tracking) {
   PIX_CachedFont& font = fontFor(style);
   if (tracking == 0) return runWidth(font, s);
   int w = 0;
@@ -199,10 +205,18 @@ int Canvas::textWidth(const std::string& s, const FontStyle& style, int tracking
   return w;
 }
 
+}  // namespace
+
+int Canvas::textWidth(const std::string& s, const FontStyle& style, int tracking) {
+  const int drawn = drawnWidth(s, style, tracking);
+  return style.width == 1.0f ? drawn : int(std::ceil(drawn * style.width));
+}
+
 int Canvas::text(const std::string& s, float x, float y, float w, float h, const FontStyle& style, Rgba c,
                  Align align, int tracking) {
   PIX_CachedFont& font = fontFor(style);
   const int total = textWidth(s, style, tracking);
+  const int drawn = drawnWidth(s, style, tracking);
   const int lineHeight = font.GetLineHeight();
   int left = int(x);
   if (align == Align::Centre) left = int(std::lround(x + (w - total) * 0.5f));
@@ -212,7 +226,7 @@ int Canvas::text(const std::string& s, float x, float y, float w, float h, const
   // The glyphs are drawn white on black into a scratch bitmap whose red
   // channel is then the coverage of the colour.
   const int pad = 4;
-  PIX_MemBitmap scratch(total + 2 * pad, lineHeight + 2 * pad, 0);
+  PIX_MemBitmap scratch(drawn + 2 * pad, lineHeight + 2 * pad, 0);
   PIX_Clear(&scratch, PIX_MakePixel(0, 0, 0, 255));
   int pen = pad;
   auto drawRun = [&](const std::string& run) {
@@ -224,11 +238,32 @@ int Canvas::text(const std::string& s, float x, float y, float w, float h, const
     drawRun(s);
   else
     for (size_t i = 0; i < s.size(); ++i) drawRun(s.substr(i, 1));
-  for (int sy = 0; sy < scratch.getHeight(); ++sy)
+  if (style.width == 1.0f) {
+    for (int sy = 0; sy < scratch.getHeight(); ++sy)
+      for (int sx = 0; sx < scratch.getWidth(); ++sx) {
+        const int cover = PIX_Red(PIX_GetPixel(&scratch, sx, sy));
+        if (cover) blend(left - pad + sx, top - pad + sy, c, cover / 255.0f);
+      }
+    return total;
+  }
+  // Narrower letters: each scratch column lands on width of a pixel, its
+  // coverage shared by the pixels it overlaps.
+  const float k = style.width;
+  const int columns = int(std::ceil(scratch.getWidth() * k)) + 1;
+  std::vector<float> row(size_t(columns), 0.0f);
+  for (int sy = 0; sy < scratch.getHeight(); ++sy) {
+    std::fill(row.begin(), row.end(), 0.0f);
     for (int sx = 0; sx < scratch.getWidth(); ++sx) {
-      const int cover = PIX_Red(PIX_GetPixel(&scratch, sx, sy));
-      if (cover) blend(left - pad + sx, top - pad + sy, c, cover / 255.0f);
+      const float cover = PIX_Red(PIX_GetPixel(&scratch, sx, sy)) / 255.0f;
+      if (cover == 0.0f) continue;
+      const float x0 = sx * k, x1 = x0 + k;
+      for (int tx = int(std::floor(x0)); tx < columns && float(tx) < x1; ++tx)
+        row[size_t(tx)] += cover * (std::min(x1, float(tx + 1)) - std::max(x0, float(tx)));
     }
+    for (int tx = 0; tx < columns; ++tx)
+      if (row[size_t(tx)] > 0.0f)
+        blend(left - int(std::lround(pad * k)) + tx, top - pad + sy, c, std::min(1.0f, row[size_t(tx)]));
+  }
   return total;
 }
 

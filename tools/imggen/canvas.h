@@ -26,11 +26,14 @@ Rgba mix(Rgba a, Rgba b, float t);
 // Text placement inside a box.
 enum class Align { Left, Centre, Right };
 
-// A font of the system's faces: family name, pixel size, bold.
+// A font of the system's faces: family name, pixel size, bold, and the
+// width its letters keep (1: as the face draws them; 0.8: four fifths,
+// taller than wide for their width).
 struct FontStyle {
   const char* face;
   int size;
   bool bold;
+  float width = 1.0f;
 };
 
 class Canvas {

@@ -28,10 +28,13 @@ const Rgba kPink = rgb(255, 92, 170);
 const Rgba kWhite = rgb(236, 238, 241);
 }  // namespace palette
 
+// The labels, titles and key texts of the panels: capitals 11 pixels high,
+// so that they stand 8 pixels high or more in the smallest window (scale
+// 0.75), their letters narrowed to keep them in the width they had.
 namespace fonts {
-const FontStyle kLabel = {"DejaVu Sans Condensed", 11, false};
-const FontStyle kTitle = {"DejaVu Sans Condensed", 11, true};
-const FontStyle kButton = {"DejaVu Sans Condensed", 11, true};
+const FontStyle kLabel = {"DejaVu Sans Condensed", 15, false, 0.75f};
+const FontStyle kTitle = {"DejaVu Sans Condensed", 15, true, 0.7f};
+const FontStyle kButton = {"DejaVu Sans Condensed", 15, true, 0.75f};
 const FontStyle kHeading = {"DejaVu Sans Condensed", 16, true};
 const FontStyle kBody = {"DejaVu Sans Condensed", 13, false};
 const FontStyle kMono = {"DejaVu Sans Mono", 12, false};

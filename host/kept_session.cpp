@@ -1,0 +1,205 @@
+#include "host/kept_session.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_unit.h"
+
+namespace {
+
+// The signals that end a run, and the pipe on which their handler tells the
+// watching thread (a handler may do little more than write).
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int g_signalPipe[2] = {-1, -1};
+
+void HearEndSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  if (write(g_signalPipe[1], &number, 1) < 0) {
+    // The pipe is full: a signal is waiting there already.
+  }
+  errno = saved;
+}
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+KeptSession::KeptSession(const std::string& path, FILE* out, FILE* err)
+    : m_path(path), m_out(out), m_err(err) {}
+
+KeptSession::~KeptSession() { Finish(); }
+
+void KeptSession::Tell(const std::string& log, const std::string& status, const std::string& detail) {
+  fprintf(m_err, "vivivi-host: %s\n", log.c_str());
+  fflush(m_err);
+  m_unit->Notify(status, detail);
+}
+
+void KeptSession::Begin(HostUnit* unit, const std::function<bool()>& reopen) {
+  m_unit = unit;
+  std::string why;
+  const SessionLock::Outcome claimed = m_lock.Take(m_path, &why);
+  if (claimed == SessionLock::kHeldElsewhere) {
+    Tell("the session " + m_path + " is held by another host (" + why +
+             "): this run restores none and keeps none",
+         "Session in use by another host", "This run keeps no session");
+    return;
+  }
+  if (claimed == SessionLock::kFailed) {
+    Tell(why + ": this run keeps no session", "Session not kept", "See the host's log");
+    return;
+  }
+  if (Restore(reopen) == Restored::kNotKept) return;
+
+  m_writer = std::thread([this] { WriterLoop(); });
+  if (pipe2(g_signalPipe, O_CLOEXEC) != 0) {
+    fprintf(m_err, "vivivi-host: the session is not written on a signal: %s\n", strerror(errno));
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = HearEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : kEndSignals) {
+    struct sigaction before {};
+    sigaction(signal, &action, &before);
+    // A signal the host was started to ignore stays ignored.
+    if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
+  }
+  m_watcher = std::thread([this] { WatchSignals(); });
+}
+
+KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen) {
+  struct stat file {};
+  if (stat(m_path.c_str(), &file) != 0 && errno == ENOENT) {
+    fprintf(m_out, "session: none kept yet in %s: the editor starts fresh\n", m_path.c_str());
+    return Restored::kNothing;
+  }
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadStateFile(m_path, &bytes, &why)) {
+    Tell(why + ": this run keeps no session", "Session file unreadable", "This run keeps no session");
+    return Restored::kNotKept;
+  }
+  const HostUnit::StateFault fault = m_unit->GiveState(bytes, &why);
+  if (fault == HostUnit::StateFault::kNone) {
+    m_written = bytes;
+    fprintf(m_out, "session restored from %s\n", m_path.c_str());
+    return Restored::kRestored;
+  }
+  // The unit took what it read before the fault: it starts again, fresh.
+  if (fault == HostUnit::StateFault::kRefused && !reopen())
+    fprintf(m_err, "vivivi-host: the unit did not open again after the damaged session\n");
+  const bool foreign = fault == HostUnit::StateFault::kNotThisUnits;
+  std::string error;
+  const std::string aside = SetSessionAside(m_path, foreign ? "foreign" : "damaged", &error);
+  const std::string what =
+      "the session file " + m_path + (foreign ? " is foreign" : " is damaged") + " (" + why + ")";
+  if (aside.empty()) {
+    Tell(what + ", and " + error + ": this run keeps no session", "Session file damaged",
+         "This run keeps no session");
+    return Restored::kNotKept;
+  }
+  Tell(what + ": set aside as " + aside + "; the editor starts fresh",
+       foreign ? "Foreign session set aside" : "Damaged session set aside", FileName(aside));
+  return Restored::kSetAside;
+}
+
+bool KeptSession::WriteIfChanged(std::string* error) {
+  std::vector<uint8_t> state;
+  if (!m_unit->TakeState(&state, error)) return false;
+  if (state == m_written) return true;
+  if (!WriteSessionFile(m_path, state, error)) return false;
+  m_written.swap(state);
+  return true;
+}
+
+void KeptSession::WriterLoop() {
+  std::string reported;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait_for(lock, std::chrono::seconds(kWriteEverySeconds), [this] { return m_endAsked; });
+    const bool last = m_endAsked;
+    lock.unlock();
+    std::string error;
+    // The same fault is said once, not every round.
+    if (!WriteIfChanged(&error) && error != reported)
+      fprintf(m_err, "vivivi-host: the session was not written: %s\n", error.c_str());
+    reported = error;
+    lock.lock();
+    if (last) {
+      m_ended = true;
+      m_lastWritten = error.empty();
+      m_changed.notify_all();
+      return;
+    }
+  }
+}
+
+bool KeptSession::EndWriting(std::chrono::seconds limit) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_endAsked = true;
+  m_changed.notify_all();
+  return m_changed.wait_for(lock, limit, [this] { return m_ended; }) && m_lastWritten;
+}
+
+void KeptSession::WatchSignals() {
+  for (;;) {
+    unsigned char number = 0;
+    const ssize_t got = read(g_signalPipe[0], &number, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || number == 0) return;  // the run ends without a signal
+    // The unit's lock may be held long (a dialog of the editor's open): the
+    // signal does not wait for it for ever.
+    if (EndWriting(std::chrono::seconds(10)))
+      fprintf(m_out, "session saved to %s on %s\n", m_path.c_str(), strsignal(number));
+    else
+      fprintf(m_err, "vivivi-host: on %s the session could not be written; %s holds it as last written\n",
+              strsignal(number), m_path.c_str());
+    fflush(m_out);
+    fflush(m_err);
+    // The signal ends the host as it would have without a session.
+    signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
+    return;
+  }
+}
+
+void KeptSession::Finish() {
+  if (!m_writer.joinable()) return;
+  // The end was asked for with no limit: the main thread holds no lock of
+  // the unit's now.
+  const bool written = EndWriting(std::chrono::hours(24));
+  m_writer.join();
+  if (m_watcher.joinable()) {
+    // From now on a signal ends the host at once, as without a session.
+    for (int signal : kEndSignals) {
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      if (now.sa_handler == HearEndSignal) ::signal(signal, SIG_DFL);
+    }
+    const unsigned char stop = 0;
+    if (write(g_signalPipe[1], &stop, 1) < 0) {
+      // Cannot happen while the watcher reads; it would end with the process.
+    }
+    m_watcher.join();
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+  }
+  if (written) fprintf(m_out, "session saved to %s\n", m_path.c_str());
+}
