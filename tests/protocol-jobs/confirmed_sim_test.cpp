@@ -377,33 +377,64 @@ TEST_F(Confirmed, ARunStopsWhenItsBankIsNoLongerEdited) {
 
 // ---- Requests that ended ------------------------------------------------------------
 
-// A librarian request that ended without its answer is over: a sound the
-// Varno sends afterwards lands in no slot.
+// A librarian request is over however it ended: timed out, cancelled while
+// it waited, or answered. A sound the Varno sends afterwards lands in no
+// slot.
 TEST_F(Confirmed, ASoundSentAfterARequestEndedLandsNowhere) {
+  enum End { kTimedOut, kCancelled, kAnswered };
   const struct {
     const char* what;
+    End end;
     std::function<void(MIDIMessageManager&)> ask;
   } kCases[] = {
-      {"a slot request timed out",
+      {"a slot request timed out", kTimedOut,
        [](MIDIMessageManager& m) { m.sendSinglePatchRequestSysexFromLibrarian(false); }},
-      {"a run of two timed out", [](MIDIMessageManager& m) { m.sendAllPatchRequestSysexFromLibrarian(2); }},
+      {"a run of two timed out", kTimedOut,
+       [](MIDIMessageManager& m) { m.sendAllPatchRequestSysexFromLibrarian(2); }},
+      {"a slot request cancelled", kCancelled,
+       [](MIDIMessageManager& m) { m.sendSinglePatchRequestSysexFromLibrarian(false); }},
+      {"a run of two cancelled", kCancelled,
+       [](MIDIMessageManager& m) { m.sendAllPatchRequestSysexFromLibrarian(2); }},
+      {"a slot request answered", kAnswered,
+       [](MIDIMessageManager& m) { m.sendSinglePatchRequestSysexFromLibrarian(false); }},
   };
-  sim->command("answer never");
+  // A bank on disk: a cancel discards the edited bank's changes by reading
+  // the library anew, and this bank is then still the edited one.
+  const LibraryFile file("Forty.syx", simDump("20"));
+  editor->OnParamChange(kRefreshFolders);
+  const auto editedNow = [this] {
+    KIT_MutexLock lock(editor->GetMutex());
+    const PatchFile* bank = manager().patchLibrarian->editedBank();
+    return bank ? bank->patches : PatchList();
+  };
   const Bytes late = simDump("40");
   int marker = 0;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
+    sim->command(c.end == kAnswered ? "answer now" : "answer never");
+    // A cancel given as the request goes out: the job is waiting for its
+    // answer when it sees it.
+    editor->onRequest = [this, cancel = c.end == kCancelled](const Bytes&) {
+      if (cancel) editor->sender().cancelRequested = true;
+    };
     c.ask(manager());
     editor->joinAll();
-    EXPECT_TRUE(editor->sender().timedOut);
-    const std::vector<LibrarianPatch> before = bankNow(kBankA);
+    editor->onRequest = nullptr;
+    EXPECT_EQ(editor->sender().timedOut, c.end != kAnswered);
+    EXPECT_EQ(shown("Data request CANCELLED!"), c.end == kCancelled);
+    const PatchList before = editedNow();
+    ASSERT_EQ(before.size(), 99u);
     // The Varno sends a sound, then a controller the editor shows: the
     // sound was handled by the time the controller's value arrived.
     sim->command("send-raw " + hexOf(late));
     marker = marker == 33 ? 34 : 33;
     sim->command("send-cc 74 " + std::to_string(marker));
     ASSERT_TRUE(editorShows(kFilterCutoff, marker));
-    EXPECT_EQ(changedSlots(kBankA, before), std::vector<int>{}) << "the sound landed in the edited bank";
+    const PatchList after = editedNow();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t slot = 0; slot < after.size(); ++slot)
+      EXPECT_EQ(after[slot].messages, before[slot].messages) << "the sound landed in slot " << slot + 1;
+    editor->clearStatus();
   }
 }
 
