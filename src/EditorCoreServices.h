@@ -91,7 +91,9 @@ class EditorCoreServices : public virtual EditorServices {
   // The librarian list's active column: 0 upper, 1 lower.
   virtual int getLibrarianViewColumn() = 0;
   // The patches of the bank the column of the librarian list shows; null
-  // when its bank index lies outside its list.
+  // when its bank index lies outside its list. The library changes on the
+  // host's threads and received sounds are written into it on the MIDI
+  // input's: read it there or under the plug-in's lock.
   virtual const PatchList* librarianBankOfColumn(int column) = 0;
   // Asks the user for a file to save a bank into (a dialog of the window,
   // which keeps to the library's folders that the bank menus list):

@@ -31,6 +31,11 @@ struct EditorFlags {
   std::atomic<int> hostTempo{0};                  // the host's tempo in whole BPM
   std::atomic<bool> lowerShowsCategories{false};  // category mode: the lower list shows the category banks
   std::atomic<bool> lowerShowsSearch{false};      // search mode: ... else the search-result banks
+  // What the window shows, for the jobs' overlay, which may not wait for the
+  // plug-in's lock: the page the last page switch showed (kMainTab's value,
+  // -1 before the first), and whether the search field is open.
+  std::atomic<int> shownPage{-1};
+  std::atomic<bool> searchFieldOpen{false};
   std::array<std::atomic<bool>, kNumMidiFilterKinds> hostFilter{};    // drop host MIDI of a kind
   std::array<std::atomic<bool>, kNumMidiFilterKinds> deviceFilter{};  // drop device MIDI of a kind
   // Written by the change handlers and by the MIDI handling thread when the

@@ -14,10 +14,12 @@ constexpr int kSoundPartSize = VarnoSysEx::kRecordPadByte;
 
 }  // namespace
 
-void LibraryPatchRequest::arm() {
+void LibraryPatchRequest::arm(const BankAddress& into) {
   patch.name.clear();
   patch.category.clear();
   patch.messages.clear();
+  bank = into;
+  bankLost = false;
   requestActive = true;
 }
 

@@ -9,8 +9,24 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "src/LibrarianPatch.h"
+
+// A bank of the library by where its file lies: its folder's path and its
+// file's name, which find it again after the library was read anew. Empty
+// names no bank.
+struct BankAddress {
+  std::string folderPath;
+  std::string fileName;
+
+  static BankAddress of(const PatchFile& bank) { return {bank.folderPath, bank.fileName}; }
+  bool empty() const { return folderPath.empty() && fileName.empty(); }
+  bool operator==(const BankAddress& other) const {
+    return folderPath == other.folderPath && fileName == other.fileName;
+  }
+  bool operator!=(const BankAddress& other) const { return !(*this == other); }
+};
 
 class LibraryPatchRequest {
  public:
@@ -19,9 +35,11 @@ class LibraryPatchRequest {
   // without end. A patch normally has one or two messages.
   static constexpr int kMaxMessages = 16;
 
-  // Empties the collected patch (name, category, messages) and sets
-  // requestActive.
-  void arm();
+  // Empties the collected patch (name, category, messages), names the bank
+  // a completed patch may go into (empty: the edited bank, whichever it is
+  // then), clears bankLost and sets requestActive. Armed and ended under the
+  // plug-in's lock, which the receive side holds.
+  void arm(const BankAddress& into = BankAddress());
 
   // Takes one accepted message (bytes, size in bytes) and returns true when
   // it completed a patch.
@@ -44,4 +62,9 @@ class LibraryPatchRequest {
   std::atomic<bool> requestActive{false};
   // The patch being collected.
   LibrarianPatch patch;
+  // The bank the request was armed for: a completed patch goes into the
+  // edited bank only while it is this one.
+  BankAddress bank;
+  // A completed patch found that bank no longer edited and went nowhere.
+  std::atomic<bool> bankLost{false};
 };

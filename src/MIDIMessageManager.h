@@ -180,7 +180,8 @@ class MIDIMessageManager {
   // Librarian requests: empty and arm the library request and clear the
   // slot-stored flag, then post job 6 (one sound: the edit buffer when
   // editBuffer, else the program of the selected upper slot) or job 7 (count
-  // programs from program 0). They are the user's clicks: for a busy data
+  // programs from program 0), each for the bank edited now: the answers go
+  // into that bank alone. They are the user's clicks: for a busy data
   // thread the job waits (postOrWait) and the request is not armed until
   // the job arms it.
   void sendSinglePatchRequestSysexFromLibrarian(bool editBuffer);
@@ -239,8 +240,9 @@ class MIDIMessageManager {
   // Starts the worker on job after joining its last run. False when the
   // thread cannot start.
   bool startJob(Worker& worker, const SenderJob& job);
-  // Arms the library request when the data thread is idle, then postOrWait.
-  void postLibrarianRequest(const SenderJob& job);
+  // Gives job the edited bank to receive into, arms the library request for
+  // it when the data thread is idle, then postOrWait.
+  void postLibrarianRequest(SenderJob job);
   // Sets the manager's flags of a job as it starts.
   void setFlagsOfJob(const SenderJob& job);
   // On the worker's own thread when its job ended: the waiting job into job
@@ -248,6 +250,10 @@ class MIDIMessageManager {
   bool takeWaitingJob(Worker& worker, SenderJob* job);
   // Ends running jobs and joins the threads (teardown).
   void stopWorkers();
+  // Stores the library request's completed patch into the selected slot of
+  // the edited bank while that is the bank the request was armed for;
+  // otherwise notes that the bank was lost (the plug-in's lock is held).
+  void storeRequestedPatch();
   // The fourteen section locks, read once: entry i is on for lock
   // kSectionLockOsc1 + i.
   std::array<bool, VarnoSysEx::kNumSectionLocks> readSectionLocks() const;

@@ -7,10 +7,12 @@
 
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "KIT/mutex.h"
 #include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/PatchLibrarian.h"
 #include "src/debugger.h"
 
 namespace {
@@ -18,9 +20,24 @@ namespace {
 // Clicks that wait at most: a user clicks a few keys ahead, not dozens.
 constexpr size_t kMostWaitingJobs = 4;
 
+bool samePatches(const PatchList& a, const PatchList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].category != b[i].category || a[i].messages != b[i].messages)
+      return false;
+  return true;
+}
+
+// Two stores of banks of the same name and slots are the one store.
+bool sameStoredBank(const std::shared_ptr<const StoredBank>& a, const std::shared_ptr<const StoredBank>& b) {
+  if (a == b) return true;
+  return a && b && a->name == b->name && samePatches(a->patches, b->patches);
+}
+
 bool sameJob(const SenderJob& a, const SenderJob& b) {
   return a.jobCode == b.jobCode && a.librarianPatch == b.librarianPatch && a.partProgram == b.partProgram &&
-         a.storeColumn == b.storeColumn && a.requestCount == b.requestCount &&
+         sameStoredBank(a.storeBank, b.storeBank) && a.storeColumn == b.storeColumn &&
+         a.requestBank == b.requestBank && a.requestCount == b.requestCount &&
          a.requestEnabled == b.requestEnabled && a.editBufferRequest == b.editBufferRequest &&
          a.storeToLibrarian == b.storeToLibrarian && a.initOnRequest == b.initOnRequest;
 }
@@ -159,13 +176,20 @@ bool MIDIMessageManager::postPartRequest(int program, bool clicked) {
 
 // The request is armed only for a job that starts now: armed while another
 // job runs, it would take that job's answer into the librarian. A job that
-// waits arms it itself when it starts.
-void MIDIMessageManager::postLibrarianRequest(const SenderJob& job) {
+// waits arms it itself when it starts. Either way it carries the bank edited
+// now, the one the musician was asked about.
+void MIDIMessageManager::postLibrarianRequest(SenderJob job) {
+  {
+    KIT_MutexLock lock(params.GetMutex());
+    const PatchFile* edited = patchLibrarian ? patchLibrarian->editedBank() : nullptr;
+    if (edited) job.requestBank = BankAddress::of(*edited);
+  }
   std::unique_lock<std::mutex> lock(postMutex);
   const bool idle = !dataWorker.busy && !stopping && (dataWorker.joinable || !dataThread.isRunning());
   lock.unlock();
   if (idle) {
-    libraryPatchRequest.arm();
+    KIT_MutexLock plugLock(params.GetMutex());
+    libraryPatchRequest.arm(job.requestBank);
     slotStored = false;
   }
   postOrWait(job);
@@ -175,14 +199,14 @@ void MIDIMessageManager::sendSinglePatchRequestSysexFromLibrarian(bool editBuffe
   SenderJob job;
   job.jobCode = kJobSinglePatchRequest;
   job.editBufferRequest = editBuffer;
-  postLibrarianRequest(job);
+  postLibrarianRequest(std::move(job));
 }
 
 void MIDIMessageManager::sendAllPatchRequestSysexFromLibrarian(int count) {
   SenderJob job;
   job.jobCode = kJobAllPatchRequest;
   job.requestCount = count;
-  postLibrarianRequest(job);
+  postLibrarianRequest(std::move(job));
 }
 
 void MIDIMessageManager::sendSysexMessage(std::vector<int> message) {

@@ -86,6 +86,20 @@ void MIDIMessageManager::setDisplayTextZero(int index, const std::string& text) 
 
 // ==== Dispatcher =============================================================
 
+// A completed patch goes into the selected slot of the edited bank, but only
+// while that is the bank the request was armed for: the musician confirmed
+// it, and another bank must not take its answers.
+void MIDIMessageManager::storeRequestedPatch() {
+  if (!patchLibrarian) return;
+  const BankAddress& into = libraryPatchRequest.bank;
+  const PatchFile* edited = patchLibrarian->editedBank();
+  if (!into.empty() && (!edited || BankAddress::of(*edited) != into)) {
+    libraryPatchRequest.bankLost = true;
+    return;
+  }
+  patchLibrarian->setSysexDatatoSelectedSlot(&libraryPatchRequest.patch);
+}
+
 void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
   if (!fromDevice || !sysex || !sysex->mData) return;
   const int size = sysex->mSize;
@@ -99,7 +113,7 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
   if (libraryPatchRequest.requestActive) {
     receiveBusy = true;
     if (libraryPatchRequest.addMessageData(bytes, size)) {
-      if (patchLibrarian) patchLibrarian->setSysexDatatoSelectedSlot(&libraryPatchRequest.patch);
+      storeRequestedPatch();
       plug->updatePatchLibrarianView(0);
       plug->setLibrarianViewDirty();
       receiveBusy = false;

@@ -68,7 +68,7 @@ void MIDIMessageSender::runJob(const SenderJob& record) {
       sendPatchToDeviceFromLibrarian(record.librarianPatch);
       break;
     case kJobStoreAllPatches:
-      storeAllPatchesToDeviceFromLibrarian(record.storeColumn);
+      storeAllPatchesToDeviceFromLibrarian(record.storeBank.get(), record.storeColumn);
       break;
     case kJobActiveArrangementRequest:
       sendActiveArrangementRequestSysex(record.requestEnabled);
@@ -77,10 +77,10 @@ void MIDIMessageSender::runJob(const SenderJob& record) {
       sendPartRequestSysex(record.requestEnabled, record.partProgram);
       break;
     case kJobSinglePatchRequest:
-      sendSinglePatchRequestSysex(record.editBufferRequest);
+      sendSinglePatchRequestSysex(record.editBufferRequest, record.requestBank);
       break;
     case kJobAllPatchRequest:
-      sendAllPatchRequestSysex(record.requestCount);
+      sendAllPatchRequestSysex(record.requestCount, record.requestBank);
       break;
     case kJobInitClassicPatch:
       initClassicPatch(record.initOnRequest);

@@ -34,8 +34,9 @@
 #include <string>
 #include <vector>
 
-class LibrarianPatch;
-class PatchList;
+#include "src/LibrarianPatch.h"
+#include "src/LibraryPatchRequest.h"
+
 class MIDIMessageManager;
 class PatchManager;
 class EditorCoreServices;
@@ -63,19 +64,32 @@ enum SenderJobCode {
   kJobGlobalSettingsRequest = 14,    // data: read the Varno's global settings
 };
 
+// The bank a bank store writes, as the user confirmed it: the name its
+// question showed and a copy of its slots, taken under the plug-in's lock
+// when the store was asked for. The library may change, or be read anew,
+// while the store waits; the copy stays as it was confirmed.
+struct StoredBank {
+  std::string name;
+  PatchList patches;
+};
+
 // One job with its arguments. Only the fields of the job's code are read.
 struct SenderJob {
   int jobCode = kJobNothing;
   const LibrarianPatch* librarianPatch = nullptr;  // job 2; not owned, must outlive the job
   int partProgram = 0;                             // job 5
-  int storeColumn = 0;                             // job 3: 0 upper list, otherwise lower list
-  int requestCount = 0;                            // job 7
-  bool requestEnabled = false;                     // jobs 4 and 5; every poster sets it
-  int globalDeviceId = 0;                          // job 1 (not used by the job)
-  bool editBufferRequest = false;                  // job 6: edit buffer (true) or selected program
-  bool storeToLibrarian = false;                   // job 0: into the librarian (true) or to the synthesizer
-  bool initOnRequest = false;                      // job 8
-  int clockArgument = 0;                           // job 12 (not used by the job)
+  std::shared_ptr<const StoredBank> storeBank;     // job 3: the bank confirmed (null stores nothing)
+  int storeColumn = 0;                             // job 3: the list whose rows follow the store
+  // Jobs 6 and 7: the bank the answers go into, as the user confirmed it;
+  // empty, the bank edited when the job starts.
+  BankAddress requestBank;
+  int requestCount = 0;            // job 7
+  bool requestEnabled = false;     // jobs 4 and 5; every poster sets it
+  int globalDeviceId = 0;          // job 1 (not used by the job)
+  bool editBufferRequest = false;  // job 6: edit buffer (true) or selected program
+  bool storeToLibrarian = false;   // job 0: into the librarian (true) or to the synthesizer
+  bool initOnRequest = false;      // job 8
+  int clockArgument = 0;           // job 12 (not used by the job)
 };
 
 // What a job does, in the words of the status display ("Sound send",
@@ -114,9 +128,13 @@ class MIDIMessageSender : public Poco::Runnable {
   // ---- Requests and the answer handshake ----------------------------------
   void sendActiveArrangementRequestSysex(bool requestEnabled);  // job 4
   void sendPartRequestSysex(bool requestEnabled, int program);  // job 5
-  void sendSinglePatchRequestSysex(bool editBuffer);            // job 6
-  void sendAllPatchRequestSysex(int count);                     // job 7
-  void sendDeviceIdEnquiry();                                   // job 9
+  // Jobs 6 and 7: one sound into the selected slot, or count programs from
+  // program 0 into slots 0 on, of bank. Each answer goes into that bank
+  // only while it is the edited one; when it is not (or no longer), the job
+  // stops and says so. An empty bank is the bank edited as the job starts.
+  void sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& bank = BankAddress());  // job 6
+  void sendAllPatchRequestSysex(int count, const BankAddress& bank = BankAddress());           // job 7
+  void sendDeviceIdEnquiry();                                                                  // job 9
   // Job 14: asks the Varno for its global settings (the enquiry, answered by
   // its global dump) and says in the header whether they were read.
   void sendGlobalSettingsRequest();
@@ -144,10 +162,12 @@ class MIDIMessageSender : public Poco::Runnable {
   // sent ("Set MIDI I/O First!") but the editor still takes the patch. A
   // null patch does nothing.
   void sendPatchToDeviceFromLibrarian(const LibrarianPatch* patch);
-  // Job 3: the first 40 patches of the column's bank into programs 0 to 39;
-  // ends at the first slot without a patch or message; a patch without a
-  // whole first message is skipped; no MIDI output sends nothing.
-  void storeAllPatchesToDeviceFromLibrarian(int column);
+  // Job 3: the first 40 patches of the bank confirmed into programs 0 to
+  // 39, the rows of the column's list following; ends at the first slot
+  // without a patch or message; a patch without a whole first message is
+  // skipped; no MIDI output, or no bank, sends nothing. The library itself
+  // is not read.
+  void storeAllPatchesToDeviceFromLibrarian(const StoredBank* bank, int column);
   static constexpr int kBankStoreSlots = 40;  // a bank store fills programs 0 to 39
   // The programs a bank store of the bank writes: 1 to the result (0: none).
   static int programsStoredFrom(const PatchList* bank);
@@ -204,10 +224,25 @@ class MIDIMessageSender : public Poco::Runnable {
   // patches having arrived. A time-out that let some arrive marks the bank
   // unsaved, as a whole answer does.
   void endLibrarianRequest(int received, int requested);
-  // Jobs 6 and 7 without an edited bank (the library is empty) would
-  // request patches that have nowhere to go: they say so, disarm the
-  // library request and end (true).
-  bool refuseWithoutEditedBank();
+  // The bank jobs 6 and 7 receive into: the one named, or the edited one
+  // when none is; empty without an edited bank.
+  BankAddress bankToReceiveInto(const BankAddress& named);
+  // Whether bank is the edited bank now. The library changes on the host's
+  // threads: it is read under the plug-in's lock.
+  bool stillEdited(const BankAddress& bank);
+  // Jobs 6 and 7 without a bank to receive into (the library is empty, or
+  // the bank confirmed is no longer the edited one) would request patches
+  // that have nowhere to go: they say so, disarm the library request and
+  // end (true).
+  bool refuseWithoutEditedBank(const BankAddress& bank);
+  // The ending of jobs 6 and 7 when their bank stopped being the edited one:
+  // what arrived stays there; nothing more is asked for.
+  void stopLibrarianRequest(const BankAddress& bank, int received, int requested);
+  // Arms the library request for the bank's answers; ends it, whatever
+  // became of it, so that a patch that comes later lands nowhere. Both under
+  // the plug-in's lock, which the receive side holds.
+  void armLibraryRequest(const BankAddress& bank);
+  void disarmLibraryRequest();
   // The value line of a request that starts; the CC line cleared.
   void showRequestLines(const std::string& value);
   // Adopts an ID found by a scan for the rest of a run and, when it fits the

@@ -8,6 +8,7 @@
 
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "KIT/mutex.h"
 #include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/MIDIMessageManager.h"
@@ -30,6 +31,13 @@ constexpr unsigned char kProgramRequest = VarnoSysEx::kCommandProgramRequest;
 std::vector<unsigned char> soundRequest(int id, unsigned char command, int program) {
   return command == kCurrentSoundRequest ? VarnoSysEx::buildCurrentSoundRequest(id, program)
                                          : VarnoSysEx::buildProgramRequest(id, program);
+}
+
+// The value line of a librarian request's end: how many of the patches
+// asked for arrived.
+std::string receivedText(int received, int requested) {
+  return requested == 1 ? std::string(received == 1 ? "Patch received" : "No patch received")
+                        : std::to_string(received) + " of " + std::to_string(requested) + " patches received";
 }
 
 }  // namespace
@@ -112,6 +120,9 @@ void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char comm
     auto request = [&](int id) { sendRequest(soundRequest(id, command, program)); };
     request(deviceIdForRequest());
     answered = waitForAnswer(wait, shortWait, request, nullptr) == WaitEnd::Answered;
+    // Unanswered, the request is over: a sound that comes later is not
+    // taken as its answer.
+    if (!answered) manager->soundDumpExpected = false;
   }
   // With the answer in, the window takes clicks again during the closing
   // pause: a click then waits for this job (postOrWait) instead of landing
@@ -134,24 +145,55 @@ void MIDIMessageSender::showRequestLines(const std::string& value) {
   plug->setDisplayText(kControlDisplayCC, "");
 }
 
-bool MIDIMessageSender::refuseWithoutEditedBank() {
-  const PatchLibrarian* librarian = manager->patchLibrarian;
-  const int bank = librarian ? librarian->upperBankIndex : -1;
-  if (librarian && bank >= 0 && static_cast<size_t>(bank) < librarian->fileBanks.size() &&
-      librarian->fileBanks[static_cast<size_t>(bank)])
-    return false;
-  plug->setStatusText("No bank to receive into!");
-  plug->setDisplayText(kControlDisplayValue, "Choose an edited bank first");
-  plug->setDisplayText(kControlDisplayCC, "");
+BankAddress MIDIMessageSender::bankToReceiveInto(const BankAddress& named) {
+  if (!named.empty()) return named;
+  KIT_MutexLock lock(params.GetMutex());
+  const PatchFile* edited = manager->patchLibrarian ? manager->patchLibrarian->editedBank() : nullptr;
+  return edited ? BankAddress::of(*edited) : BankAddress();
+}
+
+bool MIDIMessageSender::stillEdited(const BankAddress& bank) {
+  KIT_MutexLock lock(params.GetMutex());
+  const PatchFile* edited = manager->patchLibrarian ? manager->patchLibrarian->editedBank() : nullptr;
+  return edited && !bank.empty() && BankAddress::of(*edited) == bank;
+}
+
+void MIDIMessageSender::armLibraryRequest(const BankAddress& bank) {
+  KIT_MutexLock lock(params.GetMutex());
+  plug->SetLibrarianRequestActive(true);
+  manager->libraryPatchRequest.arm(bank);
+}
+
+void MIDIMessageSender::disarmLibraryRequest() {
+  KIT_MutexLock lock(params.GetMutex());
+  manager->libraryPatchRequest.requestActive = false;
+}
+
+bool MIDIMessageSender::refuseWithoutEditedBank(const BankAddress& bank) {
+  if (stillEdited(bank)) return false;
   plug->SetLibrarianRequestActive(false);
-  plug->DisplayProcessingIndicator(false);
+  if (bank.empty()) {
+    plug->setStatusText("No bank to receive into!");
+    plug->setDisplayText(kControlDisplayValue, "Choose an edited bank first");
+    plug->setDisplayText(kControlDisplayCC, "");
+    plug->DisplayProcessingIndicator(false);
+  } else {
+    stopLibrarianRequest(bank, 0, 0);
+  }
   return true;
 }
 
+void MIDIMessageSender::stopLibrarianRequest(const BankAddress& bank, int received, int requested) {
+  disarmLibraryRequest();
+  plug->DisplayProcessingIndicator(false);
+  plug->setStatusText("Data request STOPPED!");
+  plug->setDisplayText(kControlDisplayValue,
+                       requested > 0 ? receivedText(received, requested) : "Nothing asked of the Varno");
+  plug->setDisplayText(kControlDisplayCC, bank.fileName + " is no longer edited");
+}
+
 void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
-  const std::string count =
-      requested == 1 ? std::string(received == 1 ? "Patch received" : "No patch received")
-                     : std::to_string(received) + " of " + std::to_string(requested) + " patches received";
+  const std::string count = receivedText(received, requested);
   if (cancelRequested) {
     // The edited bank goes back to its file (the value line names it);
     // the status line says why.
@@ -172,9 +214,10 @@ void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
   plug->DisplayProcessingIndicator(false);
 }
 
-void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer) {
+void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& named) {
   PatchLibrarian* librarian = manager->patchLibrarian;
-  if (refuseWithoutEditedBank()) return;
+  const BankAddress bank = bankToReceiveInto(named);
+  if (refuseWithoutEditedBank(bank)) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
@@ -182,20 +225,27 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer) {
   timedOut = false;
   const int wait = plug->getTimerValue();
   manager->refreshMainTab = true;
-  plug->SetLibrarianRequestActive(true);
+  armLibraryRequest(bank);
   const unsigned char command = editBuffer ? kCurrentSoundRequest : kProgramRequest;
   showRequestLines("Asking for slot " + std::to_string(program + 1) + "'s patch...");
   auto request = [&](int id) { sendRequest(soundRequest(id, command, program)); };
   request(deviceIdForRequest());
   const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
+  disarmLibraryRequest();
+  const bool lost = manager->libraryPatchRequest.bankLost;
+  if (lost || !stillEdited(bank)) {
+    stopLibrarianRequest(bank, answered && !lost ? 1 : 0, 1);
+    return;
+  }
   if (answered) plug->DisplayProcessingIndicator(false);  // the closing pause takes clicks
   sleep(wait);
   endLibrarianRequest(answered ? 1 : 0, 1);
 }
 
-void MIDIMessageSender::sendAllPatchRequestSysex(int count) {
+void MIDIMessageSender::sendAllPatchRequestSysex(int count, const BankAddress& named) {
   PatchLibrarian* librarian = manager->patchLibrarian;
-  if (refuseWithoutEditedBank()) return;
+  const BankAddress bank = bankToReceiveInto(named);
+  if (refuseWithoutEditedBank(bank)) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
@@ -206,13 +256,25 @@ void MIDIMessageSender::sendAllPatchRequestSysex(int count) {
   showRequestLines("");
   int received = 0;
   for (int program = 0; program < count && !cancelRequested; ++program) {
-    plug->SetLibrarianRequestActive(true);
+    armLibraryRequest(bank);
     plug->setStatusText("Receiving patch " + std::to_string(program + 1) + " of " + std::to_string(count) +
                         "...");
     auto request = [&](int id) { sendRequest(soundRequest(id, kProgramRequest, program)); };
     request(deviceIdForRequest());
     // A time-out moves on to the next program; the slot advances either way.
-    if (waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered) ++received;
+    const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
+    disarmLibraryRequest();
+    const bool lost = manager->libraryPatchRequest.bankLost;
+    if (lost || !stillEdited(bank)) {
+      if (librarian) librarian->selectedUpperSlot = 0;
+      stopLibrarianRequest(bank, received + (answered && !lost ? 1 : 0), count);
+      return;
+    }
+    if (answered && ++received == 1) {
+      // The bank holds what the musician has not saved from the first
+      // answer on: it stays the edited bank until it is saved or discarded.
+      plug->SetLibrarianStatusUnsaved(true);
+    }
     if (librarian) ++librarian->selectedUpperSlot;
   }
   plug->DisplayProcessingIndicator(false);  // the last answer is in: the closing pause takes clicks

@@ -11,6 +11,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "KIT/mutex.h"
 #include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/InitSound.h"
@@ -99,8 +100,13 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   VarnoSysEx::SoundDump dump = VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
 
   const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
-  const char* shown = nameParam ? nameParam->GetDisplayText(0) : nullptr;
-  const std::string name = shown ? shown : "";
+  std::string name;
+  if (nameParam) {
+    // A recall writes the name on the host's thread.
+    KIT_MutexLock lock(params.GetMutex());
+    const char* shown = nameParam->GetDisplayText(0);
+    name = shown ? shown : "";
+  }
   const int category = static_cast<int>(parameter(kCategoryName));
   const char* categoryName = VarnoSysEx::categoryText(category);
   // The names kept with the project: the patch name in its own slot, the
@@ -220,15 +226,9 @@ int MIDIMessageSender::programsStoredFrom(const PatchList* bank) {
   return last;
 }
 
-void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(int column) {
-  if (!beginLibrarianSend()) return;
-  const PatchList* shown = plug->librarianBankOfColumn(column);
-  if (!shown) {
-    plug->DisplayProcessingIndicator(false);
-    return;
-  }
-  // A copy: the library may change on the main thread while the store runs.
-  const std::vector<LibrarianPatch> bank(*shown);
+void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(const StoredBank* confirmed, int column) {
+  if (!confirmed || !beginLibrarianSend()) return;
+  const PatchList& bank = confirmed->patches;
   PatchLibrarian* librarian = manager->patchLibrarian;
   const int viewColumn = column == 0 ? 0 : 1;
   const int deviceId = VarnoSysEx::deviceIdByte(parameter(kGlobalDeviceID));

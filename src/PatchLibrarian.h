@@ -187,6 +187,9 @@ class PatchLibrarian {
   void createNewSearchPatchFiles(std::string term);
 
   // ==== RECEIVED PATCH, RELOAD ==================================================
+  // The bank being edited (the upper list's), or null: none is chosen, or
+  // the edited-bank lock is set.
+  PatchFile* editedBank() const;
   // Stores the received patch (read only, owned by the caller) into the
   // selected slot of the upper list's bank, the bank being edited, bringing
   // that bank to 99 patches. Without such a bank, while the edited-bank lock

@@ -2,10 +2,14 @@
 // receive path by the editor) into the selected slot of the edited bank.
 #include "src/PatchLibrarian.h"
 
+PatchFile* PatchLibrarian::editedBank() const {
+  if (editBlocked != 0 || upperBankIndex < 0 || static_cast<size_t>(upperBankIndex) >= fileBanks.size())
+    return nullptr;
+  return fileBanks[static_cast<size_t>(upperBankIndex)];
+}
+
 void PatchLibrarian::setSysexDatatoSelectedSlot(LibrarianPatch* received) {
-  if (!received || editBlocked != 0) return;
-  if (upperBankIndex < 0 || static_cast<size_t>(upperBankIndex) >= fileBanks.size()) return;
-  PatchFile* bank = fileBanks[static_cast<size_t>(upperBankIndex)];
+  PatchFile* bank = received ? editedBank() : nullptr;
   if (!bank) return;
   // No row selected (-1) or a slot outside the bank: the patch has no place.
   const int32_t slot = selectedUpperSlot.load();

@@ -5,7 +5,7 @@
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
-#include "KIT/IModule/Truncate.h"
+#include "KIT/mutex.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
@@ -24,18 +24,15 @@ namespace {
 constexpr int kLibrarianTab = 1;  // kMainTab's value of the librarian page
 constexpr const char* kCategoryUnset = "category unset!";
 
-int parameterValue(const VivivI* plug, int index) {
-  const IParam* param = plug->GetParam(index);
-  return param ? TruncateToInt(param->Value()) : 0;
-}
-
 // Writes value, held within the parameter's range, straight into it: no
-// control follows and no handler runs.
+// control follows and no handler runs. The jobs call the glue on their own
+// thread: the write takes the plug-in's lock, as every other thread's does.
 void writeParameter(VivivI* plug, int index, double value) {
   IParam* param = plug->GetParam(index);
   if (!param) return;
   if (value < param->GetMin()) value = param->GetMin();
   if (value > param->GetMax()) value = param->GetMax();
+  KIT_MutexLock lock(plug->GetMutex());
   param->Set(value);
 }
 
@@ -187,7 +184,10 @@ int VivivI::getLibrarianViewColumn() {
 void VivivI::DisplayProcessingIndicator(bool show) {
   flags.transferHold = false;
   ControlLayer* overlay = progressIndicator ? progressIndicator->GetLayer() : progressLayer;
-  const bool onLibrarianPage = parameterValue(this, kMainTab) == kLibrarianTab;
+  // The jobs call it on their own thread, where a recall may be writing the
+  // page's parameters and a flood of incoming controllers holds the lock
+  // again and again: it reads what the window shows from the flags.
+  const bool onLibrarianPage = flags.shownPage == kLibrarianTab;
   if (show) {
     hideControl(progressIndicator, false);
     hideLayer(overlay, false);
@@ -208,7 +208,7 @@ void VivivI::DisplayProcessingIndicator(bool show) {
   for (IControl* button : cancelButtons) hideControl(button, true);
   if (midiManager) midiManager->soundDumpExpected = false;
   if (onLibrarianPage) {
-    if (parameterValue(this, kPatchSearch) == 1)
+    if (flags.searchFieldOpen)
       hideLayer(searchFieldLayer, false);
     else
       hideLayer(categoryLimitLayer, false);
@@ -217,6 +217,9 @@ void VivivI::DisplayProcessingIndicator(bool show) {
 }
 
 void VivivI::SetLibrarianRequestActive(bool active) {
+  // The receive side reads the request under the lock (the MIDI input's
+  // thread): it is armed and ended under it.
+  KIT_MutexLock lock(GetMutex());
   if (midiManager) {
     if (active) {
       midiManager->soundDumpExpected = false;

@@ -10,6 +10,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/kitstring.h"
+#include "KIT/mutex.h"
 #include "KIT/regularfile.h"
 #include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-time.h"
@@ -96,6 +97,28 @@ PatchFile soundsOfFile(PatchLibrarian* library, const std::vector<uint8_t>& byte
   return sounds;
 }
 
+// The bank a store of the column writes, copied with its name as they stand
+// now, under the plug-in's lock: received sounds and a reload change the
+// library on other threads. Null when the column shows no bank.
+std::shared_ptr<const StoredBank> storedBankOf(VivivI& plug, int column, const std::string& name) {
+  KIT_MutexLock lock(plug.GetMutex());
+  const PatchList* shown = plug.librarianBankOfColumn(column);
+  if (!shown) return nullptr;
+  auto bank = std::make_shared<StoredBank>();
+  bank->name = name;
+  bank->patches = *shown;
+  return bank;
+}
+
+// Posts the store of the bank confirmed, after a job the data thread runs.
+void postBankStore(MIDIMessageManager& manager, int column, std::shared_ptr<const StoredBank> bank) {
+  SenderJob job;
+  job.jobCode = kJobStoreAllPatches;
+  job.storeBank = std::move(bank);
+  job.storeColumn = column;
+  manager.postOrWait(job);
+}
+
 }  // namespace
 
 // ==== Stores to the synthesizer ==============================================
@@ -105,9 +128,13 @@ void VivivI::SendSingleProgramFromLibrarian(bool) {
   if (!patchLibrarian) return;
   const int slot = patchLibrarian->selectedUpperSlot;
   const int column = slot < 0 ? 1 : 0;
-  const PatchList* bank = librarianBankOfColumn(column);
-  const bool filled = bank && slot >= 0 && static_cast<size_t>(slot) < bank->size() &&
-                      !(*bank)[static_cast<size_t>(slot)].messages.empty();
+  bool filled = false;
+  {
+    KIT_MutexLock lock(GetMutex());  // a received sound may be written into the bank
+    const PatchList* bank = librarianBankOfColumn(column);
+    filled = bank && slot >= 0 && static_cast<size_t>(slot) < bank->size() &&
+             !(*bank)[static_cast<size_t>(slot)].messages.empty();
+  }
   if (!filled) {
     showActionLines("Nothing sent: the slot is empty");
     return;
@@ -120,7 +147,9 @@ void VivivI::SendSingleProgramFromLibrarian(bool) {
   showActionLines("Slot " + std::to_string(slot + 1) + " sent to the edit buffer", "No program stored");
 }
 
-// A bank store overwrites programs of the Varno's memory: it asks first.
+// A bank store overwrites programs of the Varno's memory: it asks first,
+// and stores the bank as the question showed it, whatever the library holds
+// by the time the store runs.
 void VivivI::SendAllProgramsFromLibrarian() {
   if (!patchLibrarian) return;
   const int column = patchLibrarian->selectedUpperSlot < 0 ? 1 : 0;
@@ -128,29 +157,29 @@ void VivivI::SendAllProgramsFromLibrarian() {
     showActionLines("Set MIDI I/O First!", "No program stored");
     return;
   }
-  const int programs = MIDIMessageSender::programsStoredFrom(librarianBankOfColumn(column));
+  const std::shared_ptr<const StoredBank> bank =
+      storedBankOf(*this, column, column == 0 ? upperFirstName : lowerFirstName);
+  const int programs = MIDIMessageSender::programsStoredFrom(bank ? &bank->patches : nullptr);
   if (programs == 0) {
     showActionLines("Nothing to store", "No whole sound in slots 1 to 40");
     return;
   }
-  const std::string bankName = column == 0 ? upperFirstName : lowerFirstName;
   const std::string range = programs == 1 ? "program 1" : "programs 1 to " + std::to_string(programs);
-  const std::string question = "Store slots 1 to " + std::to_string(programs) + " of \"" + bankName +
+  const std::string question = "Store slots 1 to " + std::to_string(programs) + " of \"" + bank->name +
                                "\" into the Varno? This overwrites " + range + " in the Varno's memory.";
   if (!graphics || graphics->ShowMessageBox(question.c_str(), "Store Patch Data", MB_OKCANCEL) != IDOK) {
     showActionLines("Store cancelled", "No program of the Varno changed");
     return;
   }
   patchLibrarian->selectedUpperSlot = 0;
-  storeAllPatchesToDeviceFromLibrarian(column, 0);
+  if (midiManager) postBankStore(*midiManager, column, bank);
 }
 
 void VivivI::storeAllPatchesToDeviceFromLibrarian(int column, int) {
   if (!flags.midiOutputOpen || !midiManager) return;
-  SenderJob job;
-  job.jobCode = kJobStoreAllPatches;
-  job.storeColumn = column;
-  midiManager->postOrWait(job);  // follows a job the data thread is running
+  const std::shared_ptr<const StoredBank> bank =
+      storedBankOf(*this, column, column == 0 ? upperFirstName : lowerFirstName);
+  if (bank) postBankStore(*midiManager, column, bank);
 }
 
 // ==== Files into the library ==================================================

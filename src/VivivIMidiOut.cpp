@@ -214,22 +214,27 @@ void VivivI::sendPatchAndPatternToDevice(int, bool, bool b, bool, bool) {
 }
 
 void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
-  const PatchList* bank = librarianBankOfColumn(column);
-  if (!bank) return;
-  // Slots past a short bank count as empty.
-  if (slot < 0 || slot >= PatchFile::kSlots || slot >= static_cast<int>(bank->size())) return;
-  const LibrarianPatch& patch = (*bank)[static_cast<size_t>(slot)];
-  if (patch.messages.empty()) return;
+  // The patch as it is now, taken under the lock: a received sound may be
+  // written into the bank meanwhile. The send may wait behind earlier steps
+  // while the library changes.
+  std::shared_ptr<LibrarianPatch> sent;
+  {
+    KIT_MutexLock lock(GetMutex());
+    const PatchList* bank = librarianBankOfColumn(column);
+    // Slots past a short bank count as empty.
+    if (!bank || slot < 0 || slot >= PatchFile::kSlots || slot >= static_cast<int>(bank->size())) return;
+    const LibrarianPatch& patch = (*bank)[static_cast<size_t>(slot)];
+    if (patch.messages.empty()) return;
+    sent = std::make_shared<LibrarianPatch>(patch);
+  }
 
   setLibrarianViewCurrentRow(slot);
   if (IParam* current = GetParam(kCurrentPatch))
     current->Set(std::clamp(static_cast<double>(slot), current->GetMin(), current->GetMax()));
   if (!flags.midiOutputOpen) return;
 
-  // The patch as it is now: the send may wait behind earlier steps while
-  // the library changes. The editor takes its sound as the program it is
-  // sent as (PROG), not as the program number its record kept in a file.
-  auto sent = std::make_shared<LibrarianPatch>(patch);
+  // The editor takes its sound as the program it is sent as (PROG), not as
+  // the program number its record kept in a file.
   for (PatchSysexMessage& message : sent->messages)
     if (message.size() > VarnoSysEx::kProgramByte + 1 && message[1] == VarnoSysEx::kManufacturer)
       message[VarnoSysEx::kProgramByte] = VarnoSysEx::dataByte(slot);
@@ -256,7 +261,13 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
 
 int VivivI::getTimerValue() {
   const IParam* timer = GetParam(kLibSyncTimer);
-  switch (timer ? static_cast<int>(timer->Value()) : -1) {
+  int choice = -1;
+  if (timer) {
+    // The jobs read it on their own thread while a recall may write it.
+    KIT_MutexLock lock(GetMutex());
+    choice = static_cast<int>(timer->Value());
+  }
+  switch (choice) {
     case 0:
       return 200;
     case 1:

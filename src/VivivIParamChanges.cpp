@@ -408,6 +408,7 @@ void ParamChangeSteps::searchFor(VivivI& plug) {
 
 void ParamChangeSteps::searchButton(VivivI& plug, int v) {
   plug.shownSearchText.clear();
+  plug.flags.searchFieldOpen = v == 1;
   if (v == 1) {
     plug.switchLayer(plug.categoryLimitLayer, true);
     plug.switchLayer(plug.searchFieldLayer, false);

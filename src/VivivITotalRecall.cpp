@@ -124,6 +124,7 @@ void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int con
   }
 
   // Every page and overlay back to a known state.
+  plug->flags.shownPage = tab;
   selectChild(plug->rootLayer, tab);
   VivivI::hideLayer(plug->miniMixerLayer, tab == 0);
   for (ELibrarianMenu menu :

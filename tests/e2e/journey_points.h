@@ -58,6 +58,10 @@ constexpr Point kCutoffKnob{988, 152};      // kFilterCutoff, controller 74
 constexpr Point kResonanceKnob{1098, 152};  // kFilterResonance, controller 71
 constexpr Point kPortamentoKnob{892, 404};  // kPortamento
 
+// The processing overlay's CANCEL ("Cancel Data Request"), at one place on
+// every page.
+constexpr Point kCancelKey{992, 352};
+
 // The MIDI filter settings.
 constexpr Point kHostProgramChangesSwitch{801, 226};  // kMIDIFilterDAWPCPassThrough
 constexpr Point kMidiFiltersClose{954, 110};

@@ -141,11 +141,17 @@ class ProgressOverlayTest : public LibrarianGlueTest {
            inside(editor).progressIndicator->GetLayer()->visible;
   }
   bool shown(IControl* control) { return !control->IsHidden(); }
+  // The musician's choice of a page or of the search key: the overlay
+  // follows what the window then shows.
+  void choose(int index, double value) {
+    setParam(index, value);
+    editor->OnParamChange(index);
+  }
 };
 
 TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchComeBack) {
-  setParam(kMainTab, 1);
-  setParam(kPatchSearch, 1);
+  choose(kMainTab, 1);
+  choose(kPatchSearch, 1);
   inside(editor).flags.transferHold = true;
   editor->DisplayProcessingIndicator(true);
   EXPECT_FALSE(inside(editor).flags.transferHold);
@@ -166,14 +172,14 @@ TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchCo
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
   EXPECT_FALSE(inside(editor).patchSearchControl->IsGrayed());
 
-  setParam(kPatchSearch, 0);
+  choose(kPatchSearch, 0);
   editor->DisplayProcessingIndicator(true);
   editor->DisplayProcessingIndicator(false);
   EXPECT_TRUE(inside(editor).categoryLimitLayer->visible) << "search off: the category limit";
 }
 
 TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLayersStay) {
-  setParam(kMainTab, 2);
+  choose(kMainTab, 2);
   VivivI::hideLayer(inside(editor).searchFieldLayer, false);
   VivivI::hideLayer(inside(editor).categoryLimitLayer, true);
   editor->DisplayProcessingIndicator(true);

@@ -5,6 +5,9 @@
 
 #include <Poco/Thread.h>
 
+#include <memory>
+#include <vector>
+
 #include "tests/protocol/protocol_editor.h"
 
 class JobEditor : public ProtocolEditor {
@@ -14,3 +17,13 @@ class JobEditor : public ProtocolEditor {
   }
   ~JobEditor() override { endCallbacks(); }
 };
+
+// A bank store of the patches, as a confirmed store carries its bank.
+inline SenderJob bankStoreOf(const std::vector<LibrarianPatch>& patches) {
+  auto bank = std::make_shared<StoredBank>();
+  bank->patches = patches;
+  SenderJob job;
+  job.jobCode = kJobStoreAllPatches;
+  job.storeBank = std::move(bank);
+  return job;
+}

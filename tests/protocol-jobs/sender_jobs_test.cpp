@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "KIT/IModule/IModuleStructs.h"
+#include "KIT/mutex.h"
 #include "job_editor.h"
 #include "src/InitSound.h"
 #include "src/MIDIMessageManager.h"
@@ -265,6 +268,44 @@ TEST_F(SenderJobs, CancelGivenBeforeTheJobHasNoEffect) {
   EXPECT_TRUE(shown(callsOf(editor), "Data request completed!"));
 }
 
+// A job started while the host recalls a project waits for the recall (the
+// plug-in's lock guards the parameters it reads): its answer waits take the
+// wait time the project holds, 500 ms, not the 100 ms set before.
+TEST_F(SenderJobs, AJobStartedDuringARecallTakesTheRecalledWaitTime) {
+  const struct {
+    const char* what;
+    int jobCode;
+    int firstPause;  // in waits
+  } kJobs[] = {
+      {"sound request", kJobActiveArrangementRequest, 1}, {"program request", kJobPartRequest, 1},
+      {"slot request", kJobSinglePatchRequest, 1},        {"run of programs", kJobAllPatchRequest, 1},
+      {"device ID enquiry", kJobDeviceIdEnquiry, 2},
+  };
+  editor.set(kLibSyncTimer, 3);  // W = 500 ms
+  ByteChunk project;
+  ASSERT_TRUE(editor.SerializeState(&project));
+  std::atomic<int> firstPause{-1};
+  editor.sender().setSleepFunction([&firstPause](int ms) {
+    int none = -1;
+    firstPause.compare_exchange_strong(none, ms);
+  });
+  for (const auto& c : kJobs) {
+    SCOPED_TRACE(c.what);
+    editor.set(kLibSyncTimer, 4);  // W = 100 ms
+    firstPause = -1;
+    SenderJob job = jobOf(c.jobCode);
+    job.requestEnabled = true;
+    job.requestCount = 1;
+    {
+      KIT_MutexLock lock(editor.GetMutex());  // as the host holds it over a recall
+      ASSERT_TRUE(manager().postJob(job));
+      ASSERT_GT(editor.UnserializeState(&project, 0), 0);
+    }
+    editor.joinAll();
+    EXPECT_EQ(firstPause, c.firstPause * 500);
+  }
+}
+
 // The device ID enquiry goes to ID 0 first; a silent synthesizer is
 // looked for at every other ID and the lines say that none answered, an
 // answering one leaves the editor ready.
@@ -514,9 +555,7 @@ TEST_F(SenderJobs, SendsWithoutAnOutputOnlySaySo) {
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
   editor.clearStatus();
   const long long afterPatch = editor.virtualTime;
-  editor.bank(0) = {patch};
-  SenderJob store = jobOf(kJobStoreAllPatches);
-  run(store);
+  run(bankStoreOf({patch}));
   EXPECT_TRUE(editor.rawSends().empty());
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
   EXPECT_EQ(editor.virtualTime, afterPatch) << "the store does not wait";
@@ -528,8 +567,7 @@ TEST_F(SenderJobs, BankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySl
   for (int i = 0; i < 14; ++i) bank.push_back(patchWithDump(static_cast<unsigned char>(i)));
   bank[5].messages.front().resize(40);  // not a whole sound dump: skipped
   bank[12].messages.clear();            // the store ends here
-  editor.bank(0) = bank;
-  run(jobOf(kJobStoreAllPatches));
+  run(bankStoreOf(bank));
   std::vector<Bytes> stores = editor.rawSends();
   stores.erase(stores.begin());  // all notes off
   ASSERT_EQ(stores.size(), 11u);

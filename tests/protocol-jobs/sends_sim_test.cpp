@@ -24,14 +24,8 @@ unsigned char dumpChecksum(const Bytes& dump) {
 #define SendsOverPorts SendsOverJack
 #endif
 
-class SendsOverPorts : public JobsOverPorts {
+class SendsOverPorts : public StrictJobsOverPorts {
  protected:
-  std::vector<std::string> simOptions() const override { return {"--strict-checksum"}; }
-  void SetUp() override {
-    JobsOverPorts::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    editor->set(kGlobalDeviceID, kSimDeviceId);
-  }
   // The jobs' pauses shortened to a millisecond: the bytes still go out one
   // message after another.
   void shortPauses() {
@@ -91,14 +85,6 @@ TEST_F(SendsOverPorts, CurrentSoundGoesOutAfterTheGlobalsWithItsChecksum) {
 
 // The other sends run on the in-process ports alone.
 #ifndef SIM_OVER_JACK
-Bytes soundBytes(const Bytes& dump) { return Bytes(dump.begin() + 6, dump.begin() + 74); }
-
-LibrarianPatch patchOf(Bytes dump) {
-  LibrarianPatch patch;
-  patch.messages.push_back(std::move(dump));
-  return patch;
-}
-
 TEST_F(SendsOverPorts, GlobalSettingsArriveAsTheEditorHoldsThem) {
   sim->command("records clear");
   editor->sender().setSleepFunction([](int) {});
@@ -213,10 +199,7 @@ TEST_F(SendsOverPorts, BankOfFortyIsStoredIntoTheProgramsSkippingAPartialPatch) 
   }
   bank[12].messages.front().resize(40);
   const Bytes program12 = simDump("12");
-  SenderJob job;
-  job.jobCode = kJobStoreAllPatches;
-  job.storeColumn = 0;
-  ASSERT_TRUE(manager().postJob(job));
+  ASSERT_TRUE(manager().postJob(bankStoreOf(bank)));
   editor->joinAll();
 
   const std::vector<SimRecord> stores = received("sound-store", 39);
@@ -243,9 +226,7 @@ TEST_F(SendsOverPorts, PostsToTheBusyDataThreadAreDropped) {
   bank.clear();
   for (int slot = 0; slot < 3; ++slot) bank.push_back(patchOf(simDump(std::to_string(slot + 20))));
   sim->command("records clear");
-  SenderJob store;
-  store.jobCode = kJobStoreAllPatches;
-  ASSERT_TRUE(manager().postJob(store));  // three stores with 500 ms pauses
+  ASSERT_TRUE(manager().postJob(bankStoreOf(bank)));  // three stores with 500 ms pauses
 
   EXPECT_FALSE(manager().postPartRequest(5));
   SenderJob enquiry;

@@ -30,6 +30,16 @@ struct SimRecord {
   Bytes bytes;
 };
 
+// The sound bytes of a dump: after the program number, up to the checksum.
+inline Bytes soundBytes(const Bytes& dump) { return Bytes(dump.begin() + 6, dump.begin() + 74); }
+
+// A librarian patch of one message.
+inline LibrarianPatch patchOf(Bytes dump) {
+  LibrarianPatch patch;
+  patch.messages.push_back(std::move(dump));
+  return patch;
+}
+
 // The test runner knows tests by name: the JACK build's carry names of
 // their own, so that the loop-back build's are free of the JACK lock.
 #ifdef SIM_OVER_JACK
@@ -140,4 +150,16 @@ class JobsOverPorts : public ::testing::Test {
   std::unique_ptr<simtest::Sim> sim;
   // Made once the simulator runs: the editor lists the ports at start-up.
   std::unique_ptr<JobEditor> editor;
+};
+
+// The simulator checking every dump's checksum (it refuses a wrong one),
+// addressed by its own device ID.
+class StrictJobsOverPorts : public JobsOverPorts {
+ protected:
+  std::vector<std::string> simOptions() const override { return {"--strict-checksum"}; }
+  void SetUp() override {
+    JobsOverPorts::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    editor->set(kGlobalDeviceID, kSimDeviceId);
+  }
 };

@@ -273,9 +273,11 @@ std::vector<std::string> ProtocolEditor::categoriesShown() {
   return mCategories;
 }
 
-std::string ProtocolEditor::categoryShownNow() {
+std::string ProtocolEditor::categoryShownNow() { return lineShownNow(kControlDisplayCategory); }
+
+std::string ProtocolEditor::lineShownNow(int index) {
   watch();
-  return textOf(firstControlOf(kControlDisplayCategory));
+  return textOf(firstControlOf(index));
 }
 
 // ---- Jobs ------------------------------------------------------------------------

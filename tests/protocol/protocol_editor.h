@@ -104,6 +104,9 @@ class ProtocolEditor : public HostlessEditor<> {
   std::vector<std::string> categoriesShown();
   // What the category display shows now, blank included.
   std::string categoryShownNow();
+  // What a display line (kControlDisplayValue, kControlDisplayCC, ...) shows
+  // now.
+  std::string lineShownNow(int index);
   // Takes waiting values and texts to the controls and notes what the window
   // shows. On the editor's GUI thread (the test's).
   void watch();
