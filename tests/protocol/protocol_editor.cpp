@@ -1,5 +1,8 @@
 #include "tests/protocol/protocol_editor.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
@@ -283,6 +286,13 @@ void ProtocolEditor::pauseForWatcher() {
   const unsigned long long ticket = ++mAsked;
   mWatchChanged.notify_all();
   mWatchChanged.wait(lock, [&] { return mAnswered >= ticket || !mServing; });
+}
+
+void ProtocolEditor::watchEveryPause() {
+  sender().setSleepFunction([this](int ms) {
+    pauseForWatcher();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+  });
 }
 
 bool ProtocolEditor::postAndJoin(const SenderJob& job) {

@@ -119,6 +119,11 @@ class ProtocolEditor : public HostlessEditor<> {
   // refused.
   bool postAndJoin(const SenderJob& job);
   std::atomic<long long> virtualTime{0};  // milliseconds slept on the virtual clock
+  // On the real clock: each pause of a job lets the watcher note what the
+  // window shows first, as on the virtual clock, and then sleeps. Every text
+  // that stands through a pause is noted however slowly the test's thread
+  // runs. Call before jobs run.
+  void watchEveryPause();
 
  private:
   IControl* controlFor(int parameter);
