@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/session_file.h"
 #include "platform/corefoundation/CoreFoundation.h"
 
 // Files larger than this are not taken for a saved state.
@@ -261,17 +262,9 @@ bool HostUnit::Notify(const std::string& status, const std::string& detail) {
 bool HostUnit::SaveState(const std::string& path, std::string* error) {
   std::vector<uint8_t> xml;
   if (!TakeState(&xml, error)) return false;
-  // Written beside the file and moved over it, so a failed save loses nothing.
-  const std::string temporary = path + ".part";
-  FILE* f = fopen(temporary.c_str(), "wb");
-  bool ok = f && fwrite(xml.data(), 1, xml.size(), f) == xml.size();
-  if (f) ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-    remove(temporary.c_str());
-    *error = "cannot write \"" + path + "\": " + strerror(errno);
-    return false;
-  }
-  return true;
+  // Written beside the file, synced and moved over it, so a failed save
+  // loses nothing.
+  return WriteFileWhole(path, xml, error);
 }
 
 bool HostUnit::RestoreState(const std::string& path, std::string* error) {

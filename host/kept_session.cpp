@@ -119,7 +119,7 @@ bool KeptSession::WriteIfChanged(std::string* error) {
   std::vector<uint8_t> state;
   if (!m_unit->TakeState(&state, error)) return false;
   if (state == m_written) return true;
-  if (!WriteSessionFile(m_path, state, error)) return false;
+  if (!WriteFileWhole(m_path, state, error)) return false;
   m_written.swap(state);
   return true;
 }

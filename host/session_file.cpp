@@ -104,7 +104,7 @@ SessionLock::Outcome SessionLock::Take(const std::string& path, std::string* why
   return kTaken;
 }
 
-bool WriteSessionFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   const std::string folder = FolderOf(path);
   std::string temporary = path + ".XXXXXX";
   const int fd = mkostemp(&temporary[0], O_CLOEXEC);

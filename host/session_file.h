@@ -1,7 +1,7 @@
 // The file in which the host keeps a plug-in's session from one run to the
 // next: where it lies, the lock that gives it to one host at a time, writing
-// it whole or not at all, and setting a bad one aside under a name that
-// says why.
+// it (and a saved state) whole or not at all, and setting a bad one aside
+// under a name that says why.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ class SessionLock {
 
 // Writes bytes to path through a temporary file of its folder, synced and
 // renamed over it: a failed or killed write leaves the file as it was.
-bool WriteSessionFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 // Moves the file at path beside itself, to "<path>.<why>-<date>-<time>"
 // ("-2", "-3" ... behind it when that name is taken): never over another

@@ -34,7 +34,8 @@
 //   MakeLibrarianMenu       the eight permanent menus made at start-up
 //                           (IPopupMenuControlFactory.cpp)
 //   DrawNothing (IPopupMenuControl.cpp), AskInAlert,
-//   SaveEditedBankOverItsFile (IPopupMenuControlFolders.cpp)
+//   SaveEditedBankOverItsFile, SettleUnsavedBankEdits
+//                           (IPopupMenuControlFolders.cpp)
 //                           helpers of the menus
 // The program selector's menus (bank name, program and bank number) are in
 // IPopupMenuProgSelector.h.
@@ -371,3 +372,9 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
 // Writes the edited bank over its own file; whether it did (the status
 // lines say where it went, or why not).
 bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor);
+
+// Before another bank becomes the edited one: while the edited bank has
+// unsaved changes, asks whether to save them over its file or discard them
+// (Cancel keeps them and the status line says why). Whether another bank
+// may be chosen now.
+bool SettleUnsavedBankEdits(const LibrarianParts* parts);

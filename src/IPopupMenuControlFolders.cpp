@@ -186,16 +186,18 @@ EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect, IControl
 
 bool EditedBankLock::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
-void EditedBankLock::OnMouseDown(int x, int y, IMouseMod* mod) {
+bool SettleUnsavedBankEdits(const LibrarianParts* parts) {
   EditorUIServices* editor = parts ? parts->editor : nullptr;
   PatchLibrarian* library = parts ? parts->library : nullptr;
-  const IParam* unsaved = mPlug ? mPlug->GetParam(kBankEditUnsaved) : nullptr;
-  if (!editor || !library || !unsaved || unsaved->Int() != 1) return;
+  IModuleBase* plug = parts ? parts->plug : nullptr;
+  const IParam* unsaved = plug ? plug->GetParam(kBankEditUnsaved) : nullptr;
+  if (!editor || !library || !unsaved) return false;
+  if (unsaved->Int() != 1) return true;
   const int index = library->upperBankIndex;
   const std::string name = index >= 0 && static_cast<size_t>(index) < library->fileBanks.size()
                                ? library->fileBanks[static_cast<size_t>(index)]->fileName
                                : std::string("The edited bank");
-  const int answer = AskInAlert(mPlug,
+  const int answer = AskInAlert(plug,
                                 "\"" + name +
                                     "\" has unsaved changes. Save them over its file before choosing "
                                     "another bank? Yes saves them, No discards them, Cancel keeps editing.",
@@ -208,7 +210,15 @@ void EditedBankLock::OnMouseDown(int x, int y, IMouseMod* mod) {
   } else {
     editor->showActionLines("Save bank or Discard changes!", name + " has unsaved changes");
   }
+  // A save that failed keeps the changes: no other bank is chosen then.
+  return answer != IDCANCEL && unsaved->Int() == 0;
+}
+
+void EditedBankLock::OnMouseDown(int x, int y, IMouseMod* mod) {
+  const IParam* unsaved = mPlug ? mPlug->GetParam(kBankEditUnsaved) : nullptr;
+  if (!unsaved || unsaved->Int() != 1) return;
+  const bool settled = SettleUnsavedBankEdits(parts);
   SetDirty(false);
   // Saved or discarded: the click opens the menu it was made for.
-  if (answer != IDCANCEL && unsaved->Int() == 0 && mBankMenu) mBankMenu->OnMouseDown(x, y, mod);
+  if (settled && mBankMenu) mBankMenu->OnMouseDown(x, y, mod);
 }

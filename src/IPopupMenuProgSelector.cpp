@@ -43,8 +43,11 @@ bool ProgBankNamePopupMenu::refreshPatchNames(PatchLibrarian* lib, EditorUIServi
   return refreshFolderStructure(lib, ed, position, bankName, folderName);
 }
 
+// In library mode BANK chooses the edited bank: unsaved changes are asked
+// about first, as EDITED BANK's field asks.
 bool ProgBankNamePopupMenu::Popup(int, int) {
   if (!library || !editor) return false;
+  if (!SettleUnsavedBankEdits(parts)) return true;
   selection = library->upperBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);

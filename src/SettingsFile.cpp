@@ -28,16 +28,40 @@ std::string TrimEnd(std::string line) {
   return line;
 }
 
+// Text as a user writes it in any language: UTF-8 in its shortest form, of
+// characters only (no surrogate halves, nothing past U+10FFFF), and no
+// control character but the tab (C0, DEL and C1 are none).
+bool PlainText(const std::string& line) {
+  for (size_t i = 0; i < line.size();) {
+    const unsigned char lead = static_cast<unsigned char>(line[i]);
+    if (lead < 0x80) {
+      if ((lead < 0x20 && lead != '\t') || lead == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    // The sequence's length, and the least code point it may carry.
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > line.size()) return false;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(line[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code <= 0x9F) return false;  // C1
+    i += length;
+  }
+  return true;
+}
+
 bool ValidLine(size_t index, const std::string& line) {
   static const std::vector<std::string> kValues[3] = {
       {"normal", "black"}, {"small", "normal", "large"}, {"no", "yes"}};
   if (line.empty()) return true;  // no setting given: the one in effect stays
   if (index < 3) return std::find(kValues[index].begin(), kValues[index].end(), line) != kValues[index].end();
-  if (line.size() > kSettingsSpareLineLimit) return false;
-  return std::none_of(line.begin(), line.end(), [](char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u < 0x20 && c != '\t') || u == 0x7F;
-  });
+  return line.size() <= kSettingsSpareLineLimit && PlainText(line);
 }
 
 // The start of a line for the log: printable bytes as they are, the others

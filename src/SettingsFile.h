@@ -20,7 +20,8 @@ struct SettingsFileLines {
   std::string error;
 };
 
-// What a spare line may hold: plain text of at most this many bytes.
+// What a spare line may hold: plain text (UTF-8 without control characters
+// but the tab) of at most this many bytes.
 constexpr size_t kSettingsSpareLineLimit = 256;
 
 // Reads the file open on fd to its end.

@@ -5,6 +5,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/kitstring.h"
+#include "src/ChunkText.h"
 #include "src/LibrarianPatch.h"
 #include "src/PatchLibrarian.h"
 #include "src/VivivI.h"
@@ -31,16 +32,6 @@ constexpr int32_t kMostLevels = 64;
 bool unsavedMark(VivivI& plug) {
   const IParam* param = plug.GetParam(kBankEditUnsaved);
   return param && param->Int() == 1;
-}
-
-// Reads a string at pos; false (pos unchanged) when it runs past the end.
-bool readText(const ByteChunk& chunk, int& pos, std::string* text) {
-  KIT_String read;
-  const int end = chunk.GetStr(&read, pos);
-  if (end < 0 || end > chunk.Size()) return false;
-  *text = read.Get() ? read.Get() : "";
-  pos = end;
-  return true;
 }
 
 }  // namespace
@@ -96,18 +87,18 @@ int VivivI::takeUnsavedBank(ByteChunk* chunk, int pos) {
   };
   std::string tag;
   int at = pos;
-  if (!chunk || pos < 0 || !readText(*chunk, at, &tag) || tag != kUnsavedBankTag) {
+  if (!chunk || pos < 0 || !ReadChunkText(*chunk, at, &tag) || tag != kUnsavedBankTag) {
     none();
     return pos;
   }
   auto bank = std::make_unique<PatchFile>();
   int32_t levels = 0, size = 0;
-  bool whole = readText(*chunk, at, &bank->fileName) && readText(*chunk, at, &bank->folderName) &&
-               readText(*chunk, at, &bank->folderPath);
+  bool whole = ReadChunkText(*chunk, at, &bank->fileName) && ReadChunkText(*chunk, at, &bank->folderName) &&
+               ReadChunkText(*chunk, at, &bank->folderPath);
   whole = whole && (at = chunk->GetInt32(&levels, at)) >= 0 && levels >= 0 && levels <= kMostLevels;
   for (int32_t i = 0; whole && i < levels; ++i) {
     std::string level;
-    whole = readText(*chunk, at, &level);
+    whole = ReadChunkText(*chunk, at, &level);
     bank->folderLevels.push_back(level);
   }
   whole = whole && (at = chunk->GetInt32(&size, at)) >= 0 && size > 0 && size <= kLargestImage &&

@@ -8,6 +8,7 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/mutex.h"
 #include "KIT/winl/winl-time.h"
+#include "src/ChunkText.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
@@ -241,16 +242,6 @@ bool namesAPort(const std::string& name) { return !name.empty() && name != "OFF"
 constexpr const char* kViewTag = "VivivI view 1";
 constexpr int kSoundPage = 2;
 
-// The string at pos; pos moves past it. False when it runs past the end.
-bool takeText(const ByteChunk& chunk, int& pos, std::string* text) {
-  KIT_String read;
-  const int end = chunk.GetStr(&read, pos);
-  if (end < 0 || end > chunk.Size()) return false;
-  *text = read.Get() ? read.Get() : "";
-  pos = end;
-  return true;
-}
-
 // The index of the bank of these names in banks; -1 when none.
 int bankNamed(const std::vector<PatchFile*>& banks, const std::string& folder, const std::string& file) {
   for (size_t i = 0; i < banks.size(); ++i)
@@ -282,11 +273,11 @@ int VivivI::recallView(ByteChunk* chunk, int pos) {
   std::string tag, editedFolder, editedFile, sourceFolder, sourceFile;
   int32_t page = kSoundPage, categories = 0;
   int at = pos;
-  const bool tagged = chunk && pos >= 0 && takeText(*chunk, at, &tag) && tag == kViewTag;
+  const bool tagged = chunk && pos >= 0 && ReadChunkText(*chunk, at, &tag) && tag == kViewTag;
   const bool whole = tagged && (at = chunk->GetInt32(&page, at)) >= 0 &&
-                     takeText(*chunk, at, &editedFolder) && takeText(*chunk, at, &editedFile) &&
-                     (at = chunk->GetInt32(&categories, at)) >= 0 && takeText(*chunk, at, &sourceFolder) &&
-                     takeText(*chunk, at, &sourceFile);
+                     ReadChunkText(*chunk, at, &editedFolder) && ReadChunkText(*chunk, at, &editedFile) &&
+                     (at = chunk->GetInt32(&categories, at)) >= 0 &&
+                     ReadChunkText(*chunk, at, &sourceFolder) && ReadChunkText(*chunk, at, &sourceFile);
   if (!whole) {
     if (tagged) log("PROJECT RECALL: the view is damaged; the sound page shows");
     TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);

@@ -53,20 +53,29 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Every test runs once. A failed test may run a second time only when it
 # needs the shared JACK server, failed while the dummy server stalled its
 # clients under the full sanitizer load ("engine may now behave abnormally")
-# and shows no crash; tools/second-run.py decides and names each. Each
-# test's output is kept whole, so that a sanitizer's report at its end is
-# read.
-server_log_start=0
-if [ -n "$server_log" ]; then server_log_start=$(stat -c %s "$server_log" 2>/dev/null || echo 0); fi
+# and shows no crash and no hang; tools/second-run.py decides and names
+# each. ctest's lines and the server's are stamped with the time they were
+# written, so that a stall counts only for the tests that ran while it
+# happened. Each test's output is kept whole, so that a sanitizer's report
+# at its end is read.
+server_run_log="$build/jackd-first-run.log"
+: >"$server_run_log"
+follower=""
+if [ -n "$server_log" ] && [ -f "$server_log" ]; then
+  python3 -u "$root/tools/stamp-lines.py" --follow "$server_log" >"$server_run_log" &
+  follower=$!
+  pids+=("$follower")
+  # The tests start once it follows.
+  for _ in $(seq 300); do [ -s "$server_run_log" ] && break; sleep 0.1; done
+fi
 first_output="$build/first-run.log"
 status=0
 (cd "$build" && ctest --output-on-failure --test-output-size-failed 100000000 \
-  --test-output-truncation middle -j"$(nproc)" "$@") 2>&1 | tee "$first_output" || status=$?
+  --test-output-truncation middle -j"$(nproc)" "$@") 2>&1 | python3 -u "$root/tools/stamp-lines.py" |
+  tee "$first_output" | sed -u 's/^[^ ]* //' || status=$?
+if [ -n "$follower" ]; then kill "$follower" 2>/dev/null || true; fi
 if [ "$status" -ne 0 ]; then
-  server_run_log="$build/jackd-first-run.log"
-  : >"$server_run_log"
-  if [ -n "$server_log" ]; then tail -c +"$((server_log_start + 1))" "$server_log" >"$server_run_log" || true; fi
-  python3 "$root/tools/second-run.py" "$build" "$first_output" "${server_log:+$server_run_log}" "$(nproc)"
+  python3 "$root/tools/second-run.py" "$build" "$first_output" "${follower:+$server_run_log}" "$(nproc)"
 fi
 # ThreadSanitizer: no second run for any test. Suppressions name only
 # third-party frames; a report of ours fails the run.

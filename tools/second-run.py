@@ -2,23 +2,30 @@
 tests may run a second time, says why, and runs them again when they may.
 
 A failed test runs again only when all three hold:
-- it ended by itself and its output shows no crash: ctest names no signal
-  for it (its status in the first run's list of failures is "Failed" or
-  "Timeout", not "SEGFAULT", "Subprocess aborted" and so on), and its output
-  holds none of CRASH_SIGNS (a sanitizer's report, an uncaught exception);
+- it failed by itself and its output shows no crash and no hang: ctest
+  names no signal and no timeout for it (its status in the first run's list
+  of failures is "Failed", not "Timeout", "SEGFAULT", "Subprocess aborted"
+  and so on), and its output holds none of CRASH_SIGNS (a sanitizer's
+  report, an uncaught exception);
 - it needs the shared JACK server (it holds the MIDI port lock);
-- the JACK server stalled during the first run: the server's log of that
-  run, or the test's output, holds one of STALL_SIGNS, the words the dummy
-  server writes when a cycle of its clients did not finish in time.
-A crash is never run again, whatever else failed.
+- the JACK server stalled while the test ran: a line of the server's log
+  stamped between the test's start and its end, or the test's own output,
+  holds one of STALL_SIGNS, the words the dummy server writes when a cycle
+  of its clients did not finish in time. A stall while other tests ran
+  excuses nothing.
+A crash or a hang (a deadlock shows as one) is never run again, whatever
+else failed.
 
 Usage: second-run.py BUILD FIRST_OUTPUT SERVER_LOG [JOBS]
   BUILD         the build folder the tests ran in (ctest's Testing/Temporary
                 there holds the failures and each test's output)
-  FIRST_OUTPUT  what ctest printed in the first run
-  SERVER_LOG    what the JACK server wrote during the first run; empty when
-                the server is not ours to read (then no stall can be shown)
+  FIRST_OUTPUT  what ctest printed in the first run, each line stamped
+  SERVER_LOG    what the JACK server wrote during the first run, each line
+                stamped; empty when the server is not ours to read (then no
+                stall can be shown)
   JOBS          ctest's -j for the second run
+A stamped line is the time it was written, in seconds since the epoch, a
+blank and the line (tools/stamp-lines.py writes them).
 Exit status: the second run's, or 1 when there is none.
 """
 import json
@@ -38,9 +45,10 @@ STALL_SIGNS = (
     "engine may now behave abnormally",
     "was not finished",
 )
-# ctest's statuses of a test that ended by itself; any other names a signal
-# or a test that could not run.
-ENDED_BY_ITSELF = ("Failed", "Timeout")
+# ctest's status of a test that failed by itself; any other names a signal,
+# a timeout or a test that could not run.
+FAILED_BY_ITSELF = "Failed"
+TIMEOUT = "Timeout"
 JACK_LOCK = "jack_midi_ports"
 
 
@@ -52,10 +60,21 @@ def read(path):
         return ""
 
 
+def stamped(text):
+    """The (time, line) pairs of stamped lines; lines without a stamp are
+    left out."""
+    pairs = []
+    for line in text.splitlines():
+        m = re.match(r"^(\d+(?:\.\d+)?) (.*)$", line)
+        if m:
+            pairs.append((float(m.group(1)), m.group(2)))
+    return pairs
+
+
 def failed_tests(build):
-    """The names of the failed tests, in ctest's order."""
+    """The failed tests as (ctest's number, name), in ctest's order."""
     text = read(os.path.join(build, "Testing", "Temporary", "LastTestsFailed.log"))
-    return [line.split(":", 1)[1] for line in text.splitlines() if ":" in line]
+    return [tuple(line.split(":", 1)) for line in text.splitlines() if ":" in line]
 
 
 def outputs(build):
@@ -68,14 +87,29 @@ def outputs(build):
     return found
 
 
-def statuses(first_output):
+def statuses(first_lines):
     """Each failed test's status as ctest listed it ("Failed", "SEGFAULT")."""
     found = {}
-    listing = first_output.split("The following tests FAILED:", 1)
+    listing = "\n".join(line for _, line in first_lines).split("The following tests FAILED:", 1)
     if len(listing) == 2:
         for m in re.finditer(r"^\s*\d+ - (.*) \(([^()]*)\)\s*$", listing[1], re.MULTILINE):
             found[m.group(1)] = m.group(2)
     return found
+
+
+def run_times(first_lines):
+    """When each test ran, by ctest's number: (start, end) from the times
+    ctest printed its start and its result."""
+    starts, times = {}, {}
+    for time, line in first_lines:
+        m = re.match(r"^\s*Start\s+(\d+): ", line)
+        if m:
+            starts[m.group(1)] = time
+            continue
+        m = re.match(r"^\s*\d+/\d+ Test\s+#(\d+): ", line)
+        if m and m.group(1) in starts:
+            times[m.group(1)] = (starts[m.group(1)], time)
+    return times
 
 
 def tests_needing_jack(build):
@@ -90,12 +124,20 @@ def tests_needing_jack(build):
 
 def crash_sign(status, output):
     """What shows the test crashed, or None."""
-    if status is not None and status not in ENDED_BY_ITSELF:
+    if status is not None and status not in (FAILED_BY_ITSELF, TIMEOUT):
         return "ended by " + status
     for sign in CRASH_SIGNS:
         if sign in output:
             return '"' + sign + '" in its output'
     return None
+
+
+def stalled_while(window, server_lines):
+    """Whether a stall of the server is stamped inside window (start, end)."""
+    if window is None:
+        return False
+    start, end = window
+    return any(start <= time <= end and any(s in line for s in STALL_SIGNS) for time, line in server_lines)
 
 
 def main(argv):
@@ -106,25 +148,30 @@ def main(argv):
         print("failed, and ctest names no failed test: no second run", file=sys.stderr)
         return 1
     output = outputs(build)
-    status = statuses(read(first_output_path))
-    server_log = read(server_log_path) if server_log_path else ""
+    first_lines = stamped(read(first_output_path))
+    status = statuses(first_lines)
+    times = run_times(first_lines)
+    server_lines = stamped(read(server_log_path)) if server_log_path else []
     jack = tests_needing_jack(build)
 
-    crashed, no_jack, no_stall = [], [], []
-    for name in failed:
+    crashed, hung, no_jack, no_stall = [], [], [], []
+    for number, name in failed:
         own = output.get(name, "")
         sign = crash_sign(status.get(name), own)
         if sign:
             crashed.append("%s (%s)" % (name, sign))
+        elif status.get(name) == TIMEOUT:
+            hung.append(name)
         elif name not in jack:
             no_jack.append(name)
-        elif not any(s in server_log or s in own for s in STALL_SIGNS):
+        elif not (any(s in own for s in STALL_SIGNS) or stalled_while(times.get(number), server_lines)):
             no_stall.append(name)
 
     refusals = (
         ("failed with a crash (never run again):", crashed),
+        ("ended by a timeout (never run again: a deadlock shows as a hang):", hung),
         ("failed (no second run: they do not need the JACK server):", no_jack),
-        ("failed (no second run: the JACK server showed no stall):", no_stall),
+        ("failed (no second run: the JACK server showed no stall while they ran):", no_stall),
     )
     if any(names for _, names in refusals):
         for title, names in refusals:
@@ -134,8 +181,8 @@ def main(argv):
                     print("  " + name, file=sys.stderr)
         return 1
 
-    print("run a second time (they need the shared JACK server, failed once while it stalled, and show no crash):")
-    for name in failed:
+    print("run a second time (they need the shared JACK server, failed while it stalled, and show no crash):")
+    for _, name in failed:
         print("  " + name)
     sys.stdout.flush()
     return subprocess.run(["ctest", "--output-on-failure", "-j" + jobs, "--rerun-failed"], cwd=build).returncode

@@ -39,12 +39,13 @@ IMidiPortWatch::~IMidiPortWatch() {
   sem_destroy(&mWake);
 }
 
-void IMidiPortWatch::Stop() {
+bool IMidiPortWatch::Stop() {
   mStop = true;
   sem_post(&mWake);
   if (mThread.joinable()) mThread.join();
   std::lock_guard<std::mutex> lock(mClientMutex);
   Disconnect();
+  return !mLeftClosing;
 }
 
 bool IMidiPortWatch::Connect() {
@@ -61,7 +62,7 @@ bool IMidiPortWatch::Connect() {
   jack_on_info_shutdown(client, &IMidiPortWatch::Shutdown, mConnections.back().get());
   jack_set_port_registration_callback(client, &IMidiPortWatch::PortRegistered, mConnections.back().get());
   if (jack_activate(client) != 0) {
-    CloseJackClient(client);
+    if (!CloseJackClient(client)) mLeftClosing = true;
     return false;
   }
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
@@ -82,7 +83,7 @@ void IMidiPortWatch::Disconnect() {
   // After a shutdown the client only needs its resources freed; the server
   // is not asked anything, once that is safe.
   if (mShutdownSeen) mEnd.AwaitEnd();
-  CloseJackClient(mClient);
+  if (!CloseJackClient(mClient)) mLeftClosing = true;
   mClient = nullptr;
 }
 

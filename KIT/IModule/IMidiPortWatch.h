@@ -41,8 +41,11 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   ~IMidiPortWatch() override;  // Stop
 
   // Ends the thread (a running notice ends first) and closes the client;
-  // the watch then tells nothing more. Stopping again does nothing.
-  void Stop();
+  // the watch then tells nothing more. Stopping again does nothing. False
+  // when the close of a client of the watch was left to finish on its own
+  // (JackClients.h): its callbacks may still reach the watch, which must
+  // then be kept for the rest of the process.
+  bool Stop();
 
   // Opens a client on the server (the one JACK_DEFAULT_SERVER names) unless
   // one is open; true when the watch is connected. A server that went away
@@ -97,6 +100,7 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   // a client long closed still finds its own.
   std::vector<std::unique_ptr<Connection>> mConnections;
   jack_client_t* mClient = nullptr;
+  bool mLeftClosing = false;  // guarded by mClientMutex
   std::atomic<bool> mConnected{false};
   std::atomic<bool> mServerGone{false};
   std::atomic<bool> mShutdownSeen{false};  // the client must be closed by the thread

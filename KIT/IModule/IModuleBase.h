@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -517,6 +518,11 @@ class IModuleBase : public IParamStore {
   uint64_t mMidiOutRetired = 0;  // the last id given; guarded by mMidiOutMutex
   // Closes the clients let go, off the thread that let them go.
   IMidiClientCloser mMidiCloser;
+  // Once the ports close for good: clients let go are closed, not kept, and
+  // asked nothing of the server but their close; all the closes together
+  // are waited for until mMidiEndBy at most (JackWaitDeadline).
+  std::atomic<bool> mMidiEnding{false};
+  std::chrono::steady_clock::time_point mMidiEndBy{};
   // Clients let go whose port closed, for the next port chosen.
   IMidiSpareClients<MIDIInClient> mSpareMidiIns;
   IMidiSpareClients<MIDIOutClient> mSpareMidiOuts;
@@ -564,6 +570,8 @@ class IModuleBase : public IParamStore {
   bool ReadBank(ByteChunk* file);
   void CloseExternalMIDIIn();
   void CloseExternalMIDIOut();
+  // The time by which the ports' closing ends, set when it begins.
+  std::chrono::steady_clock::time_point MidiEndBy();
   // The input and output clients: made (or made anew) with the callback,
   // the ignored types and the pacer; false when the library refused.
   // Given the watch's generation, a kept client of it is taken first.
@@ -581,7 +589,8 @@ class IModuleBase : public IParamStore {
   void RetireMidiOut(uint64_t id);
   // The closer's thread: the client's port closes; a client made under a
   // generation of the watch that may open another port is kept for the
-  // next one chosen (mSpareMidiIns, mSpareMidiOuts), else deleted.
+  // next one chosen (mSpareMidiIns, mSpareMidiOuts), else deleted (with
+  // its port, at once, once the ports close for good).
   void CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation);
   void CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation);
   // The watch, made on JACK when there is none yet (null elsewhere). Before

@@ -14,6 +14,7 @@
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/IModuleBase.h"
+#include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/MidiApi.h"
 #include "KIT/IModule/MidiClients.h"
 
@@ -71,12 +72,11 @@ void ClosePortOf(Client* client) {
   }
 }
 
-// Closes a client's port while its partner is still there, then deletes it:
-// its thread ends with the client, so no callback comes after this. A
-// client of a server that went away is deleted once that is safe.
+// Deletes a client, which closes its port: its thread ends with the
+// client, so no callback comes after this. A client of a server that went
+// away is deleted once that is safe.
 template <class Client>
 void CloseAndDelete(Client* client, bool alive) {
-  if (alive) ClosePortOf(client);
   if (!alive) client->AwaitServerEnd();
   delete client;
 }
@@ -169,15 +169,17 @@ void IModuleBase::RetireMidiOut(uint64_t id) {
 }
 
 void IModuleBase::CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation) {
-  ClosePortOf(client);
   std::unique_ptr<MIDIOutClient> owned(client);
+  if (mMidiEnding.load()) return;  // deleted: the port goes with the client
+  ClosePortOf(client);
   if (generation >= 0 && owned->Reusable()) owned = mSpareMidiOuts.Keep(std::move(owned), generation);
   // Deleted here when not kept: its client closes.
 }
 
 void IModuleBase::CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation) {
-  ClosePortOf(client);
   std::unique_ptr<MIDIInClient> owned(client);
+  if (mMidiEnding.load()) return;
+  ClosePortOf(client);
   if (generation < 0 || !owned->Reusable()) return;  // a cycle may still read its source: deleted
   owned->setCallback(nullptr, nullptr);              // its source goes; the next owner gives its own
   owned = mSpareMidiIns.Keep(std::move(owned), generation);
@@ -608,21 +610,32 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
 
 // ---- Closing -------------------------------------------------------------------------------------
 
+// The server and the JACK library may keep a close waiting for ever
+// (JackClients.h): all the closes of the end (of the input, then of the
+// output) together are waited for until the time MidiEndBy sets at the
+// first, no longer. A client whose close was left to finish on its own
+// keeps what its callbacks read.
+
+std::chrono::steady_clock::time_point IModuleBase::MidiEndBy() {
+  if (!mMidiEnding.exchange(true)) mMidiEndBy = std::chrono::steady_clock::now() + kJackCallLimit;
+  return mMidiEndBy;
+}
+
 void IModuleBase::CloseExternalMIDIIn() {
   // It waits for the watch's, the closer's and the input's threads, which
   // take the plug-in's lock.
   LockRankNoneHeld("closing the MIDI input for good");
+  const JackWaitDeadline endBy(MidiEndBy());
   // The watch first: its notices reach into the plug-in and both ports.
-  if (mMidiWatch) mMidiWatch->Stop();
+  if (mMidiWatch && !mMidiWatch->Stop()) KeepForJackClientsLeftClosing(mMidiWatch);
   if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
   mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
-  if (mMidiIn) {
-    ClosePortOf(mMidiIn);
-    delete mMidiIn;  // stops the library's thread: no callback comes after this
-    mMidiIn = nullptr;
-    mMidiInCallbackSet = false;
-  }
+  // Deleted with its port: the library's thread stops, and no callback
+  // comes after this.
+  delete mMidiIn;
+  mMidiIn = nullptr;
+  mMidiInCallbackSet = false;
   delete mMidiInSource;
   mMidiInSource = nullptr;
   mMidiCloser.Finish();     // the clients let go before are closed too
@@ -636,6 +649,7 @@ void IModuleBase::CloseExternalMIDIIn() {
 
 void IModuleBase::CloseExternalMIDIOut() {
   LockRankNoneHeld("closing the MIDI output for good");
+  const JackWaitDeadline endBy(MidiEndBy());
   RememberMidiPort(false, "");
   // The pacer sends what waits, then stops, and the clients let go reach
   // the closer; what is posted after this is dropped.
@@ -647,15 +661,13 @@ void IModuleBase::CloseExternalMIDIOut() {
       mMidiCloser.Close([old] { CloseAndDelete(old, true); });
     }
     mMidiOutRetiring.clear();
-    if (mMidiOut) {
-      ClosePortOf(mMidiOut);
-      delete mMidiOut;  // its client is closed before what its cycles read is freed
-      mMidiOut = nullptr;
-      mMidiOutPortOpen = false;
-    }
+    delete mMidiOut;  // its client is closed before what its cycles read is freed
+    mMidiOut = nullptr;
+    mMidiOutPortOpen = false;
   }
   mMidiCloser.Finish();
   mSpareMidiOuts.TakeAll();  // the clients kept close as they go
+  mMidiEnding = false;       // ports opened again close in an end of their own
 }
 
 void IModuleBase::CloseExternalMIDIPorts() {

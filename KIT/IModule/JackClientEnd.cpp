@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include "KIT/IModule/JackClients.h"
+
 namespace {
 
 long ThisThread() { return static_cast<long>(syscall(SYS_gettid)); }
@@ -25,6 +27,7 @@ void JackClientEnd::Watch(jack_client_t* client) {
 void JackClientEnd::Heard() {
   mThread.store(ThisThread(), std::memory_order_relaxed);
   mSeen.store(true, std::memory_order_release);
+  JackServerEndHeard();
 }
 
 void JackClientEnd::Callback(jack_status_t, const char*, void* self) {
@@ -32,7 +35,7 @@ void JackClientEnd::Callback(jack_status_t, const char*, void* self) {
 }
 
 void JackClientEnd::AwaitEnd() const {
-  const auto until = std::chrono::steady_clock::now() + kLimit;
+  const auto until = JackWaitEnd(kLimit);
   while (std::chrono::steady_clock::now() < until) {
     if (Seen() && Ended(mThread.load(std::memory_order_relaxed))) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

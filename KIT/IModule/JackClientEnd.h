@@ -14,10 +14,10 @@
 //
 // The same cancellation can leave that lock held while the server runs on,
 // when the thread is cancelled while taking in notices of other programs'
-// clients coming and going; nothing on our side bounds that wait. So clients
-// are closed as seldom as can be: the port lists are read on the port
-// watch's client, and a port's client let go is kept for the next port
-// (IMidiSpareClients.h).
+// clients coming and going. So clients are closed as seldom as can be (the
+// port lists are read on the port watch's client, and a port's client let
+// go is kept for the next port: IMidiSpareClients.h), and no close is
+// waited for without end (JackClients.h).
 //
 // Threads: Heard (and Callback) on libjack's thread; the rest from any.
 #pragma once
@@ -29,15 +29,16 @@
 
 class JackClientEnd {
  public:
-  // How long a close waits for the thread at most: a server that stops
-  // without closing its connections leaves the thread running, and the close
-  // goes on after this.
+  // How long a close waits for the thread at most (or until the deadline of
+  // a JackWaitDeadline that lives): a server that stops without closing its
+  // connections leaves the thread running, and the close goes on after this.
   static constexpr std::chrono::milliseconds kLimit{5000};
 
   // Registers the info shutdown callback of client (before it is activated).
   void Watch(jack_client_t* client);
   // The server's end was told on the calling thread (for an owner that
-  // registered a callback of its own).
+  // registered a callback of its own); the process's clients are told
+  // (JackServerEndHeard).
   void Heard();
   static void Callback(jack_status_t code, const char* reason, void* self);
 

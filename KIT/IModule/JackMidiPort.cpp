@@ -52,12 +52,15 @@ void JackMidiPort::Start(JackProcessCallback process, void* arg) {
   }
 }
 
-void JackMidiPort::Close() {
-  if (!mClient) return;
-  closePort();
+bool JackMidiPort::Close() {
+  if (!mClient) return true;
+  // The port goes with the client: the server is asked nothing but the
+  // close.
+  TakePortFromCycles();
   mEnd.BeforeClose();
-  CloseJackClient(mClient);
+  const bool closed = CloseJackClient(mClient);
   mClient = nullptr;
+  return closed;
 }
 
 void JackMidiPort::Fail(const std::string& text, RtMidiError::Type type) { throw RtMidiError(text, type); }
@@ -102,10 +105,10 @@ void JackMidiPort::openPort(unsigned int portNumber, const std::string& portName
 
 void JackMidiPort::openVirtualPort(const std::string& portName) { RegisterPort(portName); }
 
-void JackMidiPort::closePort() {
+jack_port_t* JackMidiPort::TakePortFromCycles() {
   jack_port_t* port = mPort.exchange(nullptr);
   mConnected = false;
-  if (!port) return;
+  if (!port) return nullptr;
   // A cycle that read the port before it was cleared ends within its own
   // few steps; it never waits on anything. One that does not end (its
   // thread stopped inside it) is waited for no longer than the bound: the
@@ -115,10 +118,16 @@ void JackMidiPort::closePort() {
     if (std::chrono::steady_clock::now() >= until) {
       fprintf(stderr, "%s: a cycle did not end; the port goes with its client\n", mName.c_str());
       mStuck = true;
-      return;
+      return nullptr;
     }
     std::this_thread::yield();
   }
+  return port;
+}
+
+void JackMidiPort::closePort() {
+  jack_port_t* port = TakePortFromCycles();
+  if (!port) return;
   // Disconnected, not unregistered: libjack's notification thread walks the
   // client's ports while it takes in a latency notice (others' connections
   // coming and going), and an unregistration takes the port out of that

@@ -5,7 +5,8 @@
 //   (Start) once what its process thread reads exists; it is closed by
 //   Close (the subclass's destructor calls it before freeing anything a
 //   cycle reads), and a client whose server went away only once that is
-//   safe (JackClientEnd).
+//   safe (JackClientEnd). A close left to finish on its own (JackClients.h)
+//   leaves the cycles running: the object is then kept, not deleted.
 // - The port is registered once, connected by number to a port of the
 //   other direction, and taken away from the process thread (EnterCycle and
 //   LeaveCycle around each cycle's use) before it is disconnected. It is
@@ -57,6 +58,11 @@ class JackMidiPort : public RtMidi {
 
   // The server went away: waits until the client may be closed.
   void AwaitServerEnd() const { mEnd.AwaitEnd(); }
+  // Closes the client, and with it its port: no cycle runs after this. True
+  // when it is closed (again: nothing); false when the close was left to
+  // finish on its own, and cycles may still run: the object must then be
+  // kept for the rest of the process.
+  bool Close();
   // Whether the client may open a port again after its port closed: its
   // server did not go away, and no cycle was left inside the port.
   bool Reusable() const { return mClient && !mStuck && !mEnd.Seen(); }
@@ -68,8 +74,6 @@ class JackMidiPort : public RtMidi {
   // Starts the client's cycles with process (given arg); throws RtMidiError
   // (the client closed) when it cannot start.
   void Start(JackProcessCallback process, void* arg);
-  // Closes the port and the client: no cycle runs after this. Again, nothing.
-  void Close();
   // A new port was registered (before any cycle uses it).
   virtual void PortRegistered() {}
   bool HasPort() const { return mPort.load() != nullptr; }
@@ -83,6 +87,10 @@ class JackMidiPort : public RtMidi {
 
  private:
   void RegisterPort(const std::string& portName);
+  // Clears the port the cycles use and waits until none is inside it (up to
+  // kCycleEndWaitMs); the port, or null when there was none or a cycle did
+  // not end.
+  jack_port_t* TakePortFromCycles();
 
   const bool mInput;
   const std::string mName;

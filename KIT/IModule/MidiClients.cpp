@@ -1,6 +1,17 @@
 #include "KIT/IModule/MidiClients.h"
 
+#include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/MidiApi.h"
+
+namespace {
+
+// Closes a JACK port's client; one whose close was left running is kept.
+template <class Port>
+void CloseOrKeep(std::unique_ptr<Port>& port) {
+  if (port && !port->Close()) KeepForJackClientsLeftClosing(std::shared_ptr<Port>(port.release()));
+}
+
+}  // namespace
 
 MIDIInClient::MIDIInClient(RtMidi::Api api, const std::string& clientName, unsigned int queueSizeLimit) {
   if (api == kLoopbackMIDIApi) {
@@ -14,6 +25,8 @@ MIDIInClient::MIDIInClient(RtMidi::Api api, const std::string& clientName, unsig
     mPorts = mLibrary.get();
   }
 }
+
+MIDIInClient::~MIDIInClient() { CloseOrKeep(mJack); }
 
 void MIDIInClient::setCallback(RtMidiIn::RtMidiCallback callback, void* userData) {
   if (mLoopback)
@@ -49,6 +62,8 @@ MIDIOutClient::MIDIOutClient(RtMidi::Api api, const std::string& clientName) {
     mPorts = mLibrary.get();
   }
 }
+
+MIDIOutClient::~MIDIOutClient() { CloseOrKeep(mJack); }
 
 void MIDIOutClient::sendMessage(const unsigned char* message, size_t size) {
   if (mLoopback)

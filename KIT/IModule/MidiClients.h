@@ -20,6 +20,10 @@ class MIDIInClient {
  public:
   // Throws RtMidiError when the MIDI library's client cannot be made.
   MIDIInClient(RtMidi::Api api, const std::string& clientName, unsigned int queueSizeLimit = 100);
+  // Closes the client with its port. A JACK client whose close was left to
+  // finish on its own is kept for the rest of the process (its cycles may
+  // still run); no callback comes after this either way.
+  ~MIDIInClient();
 
   RtMidi* Ports() { return mPorts; }
   void openVirtualPort(const std::string& portName) { mPorts->openVirtualPort(portName); }
@@ -45,6 +49,8 @@ class MIDIOutClient {
  public:
   // Throws RtMidiError when the MIDI library's client cannot be made.
   MIDIOutClient(RtMidi::Api api, const std::string& clientName);
+  // As ~MIDIInClient.
+  ~MIDIOutClient();
 
   RtMidi* Ports() { return mPorts; }
   void openVirtualPort(const std::string& portName) { mPorts->openVirtualPort(portName); }

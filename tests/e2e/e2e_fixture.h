@@ -304,13 +304,14 @@ class Host {
   }
 
   // Ends the commands and the host; its exit code and everything it printed
-  // after the commands.
+  // after the commands. A host that has not ended by the deadline hangs: it
+  // is killed, and its code says so (128 + SIGKILL).
   int Quit(std::string* rest = nullptr) {
     m_process->Send("quit");
     m_process->CloseInput();
     std::string said;
     for (std::string line; m_process->ReadLine(line, kDeadline);) said += line + "\n";
-    const int code = m_process->Wait();
+    const int code = m_process->Stop("", kDeadline);
     // A host that ended badly shows in the test's log what it said last and
     // what it wrote on its error stream (a sanitizer's report among it): the
     // test's folder goes away with the test.
@@ -370,6 +371,16 @@ using Sound = std::vector<std::pair<int, int>>;
 // A sound of the Varno's unlike the editor's start values.
 inline const Sound kSoundUnlikeTheStart = {
     {kFilterCutoff, 17}, {kFilterResonance, 99}, {kVolume, 33}, {kEnvelope1Release, 121}};
+
+// Chooses the simulator's ports by name as the editor's input and output;
+// true when the host took both choices.
+inline bool ChooseThePorts(Host& host, const Simulator& sim) {
+  const auto choose = [&host](int param, const std::string& port) {
+    return host.Command("set-param-text " + std::to_string(param) + " " + port)
+               .rfind("parameter " + std::to_string(param) + " set to", 0) == 0;
+  };
+  return choose(kDeviceInSelection, sim.outPort) && choose(kDeviceOutSelection, sim.inPort);
+}
 
 // The host's actions for an editor in its window, driven by editor commands.
 inline const std::vector<std::string> kWindowCommands = {"open-editor", "window", "editor-commands"};
@@ -435,12 +446,7 @@ class EditorEndToEnd : public ::testing::Test {
   // answer to the enquiry that opening the output sends finds the input
   // open), and waits until the enquiry was answered.
   void OpenPorts(Host& host, Simulator& sim) {
-    const std::string in = std::to_string(kDeviceInSelection), out = std::to_string(kDeviceOutSelection);
-    EXPECT_EQ(
-        host.Command("set-param-text " + in + " " + sim.outPort).rfind("parameter " + in + " set to", 0), 0u);
-    EXPECT_EQ(
-        host.Command("set-param-text " + out + " " + sim.inPort).rfind("parameter " + out + " set to", 0),
-        0u);
+    EXPECT_TRUE(ChooseThePorts(host, sim)) << "the host did not take the Varno's ports";
     const auto records = sim.WaitFor([](const std::vector<Record>& r) {
       for (const Record& x : r)
         if (x.kind == "enquiry" && x.outcome == "answered") return true;

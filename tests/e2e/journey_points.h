@@ -78,6 +78,9 @@ constexpr Point kCategoriesSwitch{1378, 183};  // kCategorySelection
 constexpr Point kSearchSwitch{1270, 464};      // kPatchSearch
 constexpr Point kSearchField{1140, 464};
 constexpr Point kDiscardEditKey{1066, 250};
+constexpr Point kLibraryModeSwitch{1340, 143};  // kControlLibrary
+// The header's BANK field: in library mode its menu chooses the edited bank.
+constexpr Point kProgramBankField{198, 23};
 
 // The editor's open and save dialogs (X windows of their own), at their
 // window's coordinates: the name field and the confirm key.

@@ -23,7 +23,6 @@ constexpr Box kFindCategoryBox{1012, 414, 1226, 434};
 constexpr Box kBankBox{180, 12, 216, 34}, kProgBox{228, 12, 264, 34};
 constexpr Box kPatchBox{1122, 12, 1310, 34}, kCategoryBox{1122, 52, 1310, 74};
 constexpr Box kRenameFieldBox{598, 331, 902, 353};
-constexpr Point kLibraryModeSwitch{1340, 143};  // kControlLibrary
 
 constexpr size_t kPanningByte = 70, kCategoryByte = 90;
 

@@ -3,8 +3,8 @@
 // input through the X server and read from the server's pixels: a click on
 // EDITED BANK while its bank has unsaved changes asks what to do with them,
 // and once they are saved or discarded the bank menu the click was for opens
-// at once; a drag shows, inside the outline of the slot it would fill, the
-// sound it is about to replace.
+// at once (in library mode the header's BANK asks too); a drag shows, inside the outline of the slot it would
+// fill, the sound it is about to replace.
 #include <string>
 #include <vector>
 
@@ -52,6 +52,43 @@ TEST_F(LibrarianGesturesEndToEnd, TheEditedBanksQuestionAnsweredOpensItsMenuAtOn
     EXPECT_EQ(lines.status, "Edited bank chosen");
     EXPECT_EQ(lines.value, c.chosen);
   }
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+// In library mode the header's BANK chooses the edited bank: clicked by hand
+// while the bank has unsaved changes, it asks first, as EDITED BANK's field
+// does. Cancel (Escape) keeps the changes and opens no menu; No (discard)
+// opens the menu, and the bank chosen in it becomes the edited bank.
+TEST_F(LibrarianGesturesEndToEnd, LibraryModesBankAsksAboutUnsavedChangesFirst) {
+  Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(host));
+  ShowLibrarianByClick(host);
+  ASSERT_TRUE(ClickUntilParam(host, kLibraryModeSwitch.x, kLibraryModeSwitch.y, kControlLibrary, 1));
+  const std::string edited = host.ParamText(kPatchSelectionListUpper);
+  m_x.Drag(m_window, ListRow(1, 2).X(), ListRow(1, 2).Y(), ListRow(0, 4).X(), ListRow(0, 4).Y());
+  ASSERT_TRUE(host.WaitForParam(kBankEditUnsaved, 1)) << "the drag copied nothing";
+  const Picture copied = Screen(host, "copied");
+  const auto click = [&] {
+    m_x.Click(m_window, kProgramBankField.x, kProgramBankField.y);
+    host.Send("sync");
+  };
+
+  EXPECT_EQ(AnswerAlert(host, m_x, click, {XK_Escape}, m_dir + "/alert-kept.png").rfind("synced", 0), 0u);
+  EXPECT_TRUE(m_x.ShownPopups().empty()) << "a bank menu opened";
+  EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), edited);
+  EXPECT_EQ(host.Param(kBankEditUnsaved), 1) << "the changes were not kept";
+  EXPECT_EQ(NameArea(Screen(host, "kept"), ListRow(0, 4)), NameArea(copied, ListRow(0, 4)))
+      << "the copied sound is gone from the list";
+  EXPECT_EQ(ReadLines(host).status, "Save bank or Discard changes!");
+
+  const size_t popups = m_x.ShownPopups().size();
+  EXPECT_EQ(AnswerAlert(host, m_x, click, {XK_Tab, XK_Tab, XK_Return}, m_dir + "/alert-discarded.png")
+                .rfind("synced", 0),
+            0u);
+  ASSERT_TRUE(XServer::WaitFor([&] { return m_x.ShownPopups().size() > popups; })) << "no menu showed";
+  ASSERT_TRUE(WalkMenuByHand(m_x, host, {"Factory", "Factory 2.vrn"}, popups));
+  EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), "Factory 2.vrn");
+  EXPECT_EQ(host.Param(kBankEditUnsaved), 0);
   EXPECT_EQ(host.Quit(), 0);
 }
 

@@ -6,37 +6,20 @@
 #include <unistd.h>
 
 #include "tests/e2e/midi_ports_e2e.h"
-#include "tests/support/private_jack_server.h"
+#include "tests/e2e/own_jack_server.h"
 
 namespace e2e {
 namespace {
 
-class MidiRestartEndToEnd : public MidiPortsEndToEnd {
+class MidiRestartEndToEnd : public OnAJackServerOfItsOwn<MidiPortsEndToEnd> {
  protected:
   void SetUp() override {
-    // No shared server is needed: the test brings its own.
-    ASSERT_TRUE(m_temp.Made());
-    m_dir = m_temp.Name();
-    ASSERT_EQ(InstallDataFolder(), 0) << "the install step failed: " << m_dir << "/install.txt";
-    std::ofstream file(LogPath());
-    m_server.reset(new PrivateJackServer(UniqueName("server")));
-    const std::string log = m_dir + "/jackd.log";
-    if (!m_server->Start(log)) {
-      // JACK takes a handful of servers per user; a machine shared by many
-      // runs of the tests may have them all.
-      const std::string said = m_server->Said();
-      if (said.find("Too many servers") != std::string::npos)
-        GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
-      FAIL() << "no private JACK server came up: " << said;
-    }
+    OnAJackServerOfItsOwn::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::ofstream file(LogPath());  // the editor writes its log when the file exists
     m_setup = {"restart-varno", "varno-in", "varno-out", {m_server->Environment()}};
   }
-  void TearDown() override {
-    m_server.reset();
-    MidiPortsEndToEnd::TearDown();
-  }
 
-  std::unique_ptr<PrivateJackServer> m_server;
   SimulatorSetup m_setup;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/clients_coming_and_going.h"
 #include "tests/e2e/e2e_fixture.h"
 
 // After the test framework: Xlib defines names (None, Bool) it uses.
@@ -47,36 +48,8 @@ class BusyMachine {
   std::vector<std::unique_ptr<ChildProcess>> m_busy;
 };
 
-// A program that opens and closes a client of the JACK server over and over
-// while the object lives.
-class ClientsComingAndGoing {
- public:
-  ClientsComingAndGoing()
-      : m_loop("/bin/sh", {"-c", "while :; do jack_lsp >/dev/null 2>&1; done"}, {}, Quiet()) {}
-  ~ClientsComingAndGoing() { m_loop.Stop("", std::chrono::milliseconds(0)); }
-  bool Started() const { return m_loop.Started(); }
-
- private:
-  static ChildProcess::Streams Quiet() {
-    ChildProcess::Streams quiet;
-    quiet.outputFile = quiet.errorFile = "/dev/null";
-    return quiet;
-  }
-  ChildProcess m_loop;
-};
-
 // 200 rounds ran clean by hand; the test keeps fewer, for its time.
 constexpr int kRecallRounds = 15;
-
-// Chooses the simulator's ports by name as the editor's input and output;
-// true when the host took both choices.
-bool ChooseThePorts(Host& host, const Simulator& sim) {
-  const auto choose = [&host](int param, const std::string& port) {
-    return host.Command("set-param-text " + std::to_string(param) + " " + port)
-               .rfind("parameter " + std::to_string(param) + " set to", 0) == 0;
-  };
-  return choose(kDeviceInSelection, sim.outPort) && choose(kDeviceOutSelection, sim.inPort);
-}
 
 TEST_F(EditorEndToEnd, QuittingAfterAProjectWasSavedReopenedAndRestoredEndsCleanlyWhileClientsComeAndGo) {
   Simulator sim(m_dir, {"--device-id", "5"});

@@ -46,9 +46,14 @@ TEST_F(JobsOverPorts, EnquiryAtTheRightIdIsAnswered) {
   EXPECT_FALSE(editor->sender().timedOut);
 }
 
+// The scan's text for the ID that answers stands through its pause: seen
+// with the window watched at each pause (as in SilentSynthesizer below).
 TEST_F(JobsOverPorts, RunOfFortyFindsTheSynthesizerByScanAndFillsTheSlots) {
-  manager().sendAllPatchRequestSysexFromLibrarian(40);
-  editor->joinAll();
+  editor->watchEachPause();
+  ASSERT_TRUE(editor->startAndJoin([this] {
+    manager().sendAllPatchRequestSysexFromLibrarian(40);
+    return true;
+  }));
   const std::map<int, int> programs = storedPrograms(*editor);
   for (int slot = 0; slot < 40; ++slot) {
     ASSERT_TRUE(programs.count(slot)) << "slot " << slot;
@@ -62,13 +67,17 @@ TEST_F(JobsOverPorts, RunOfFortyFindsTheSynthesizerByScanAndFillsTheSlots) {
 // A run of 99 where one program never answers (its requests never reach the
 // synthesizer): that program waits, scans and times out, the run goes on,
 // every other program lands in its own slot and the run does not claim to
-// be complete.
+// be complete. The scan's last text and the timeout's stand through pauses:
+// the window is watched at each.
 TEST_F(JobsOverPorts, RunOfNinetyNineSkipsTheSilentProgram) {
   constexpr int kSilent = 50;
   editor->set(kGlobalDeviceID, kSimDeviceId);
   editor->withheldProgram = kSilent;
-  manager().sendAllPatchRequestSysexFromLibrarian(99);
-  editor->joinAll();
+  editor->watchEachPause();
+  ASSERT_TRUE(editor->startAndJoin([this] {
+    manager().sendAllPatchRequestSysexFromLibrarian(99);
+    return true;
+  }));
   const std::map<int, int> programs = storedPrograms(*editor);
   for (int slot = 0; slot < 99; ++slot) {
     if (slot == kSilent) {
@@ -93,7 +102,7 @@ TEST_F(JobsOverPorts, RunOfNinetyNineSkipsTheSilentProgram) {
 TEST_F(JobsOverPorts, CancelInTheMiddleOfARunStopsRequesting) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
   manager().sendAllPatchRequestSysexFromLibrarian(99);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;  // only stops a broken run
   while (manager().patchLibrarian->selectedUpperSlot < 10 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
   editor->sender().cancelRequested = true;
@@ -133,15 +142,19 @@ void PrintTo(const SilentCase& silent, std::ostream* out) { *out << silent.name;
 
 class SilentSynthesizer : public JobsOverPorts, public ::testing::WithParamInterface<SilentCase> {};
 
+// The window shows what the status line holds when it paints: texts set in
+// quick succession may show once. What the wait promises is the text that
+// stands through each of its pauses, so the window is watched at each
+// pause: every ID's scan text must be seen, in order.
 TEST_P(SilentSynthesizer, WaitsScansEveryIdOnceAndTimesOut) {
   const SilentCase& silent = GetParam();
   sim->command("answer never");
   editor->set(kGlobalDeviceID, kSimDeviceId);
+  editor->watchEachPause();
   SenderJob job;
   job.jobCode = silent.jobCode;
   job.requestEnabled = true;
-  ASSERT_TRUE(manager().postJob(job));
-  editor->joinAll();
+  ASSERT_TRUE(editor->postAndJoin(job));
 
   EXPECT_TRUE(editor->sender().timedOut);
   EXPECT_TRUE(shown(silent.timeoutText));
@@ -154,8 +167,7 @@ TEST_P(SilentSynthesizer, WaitsScansEveryIdOnceAndTimesOut) {
   for (int id = 0; id <= 126; ++id) EXPECT_EQ(requests[id + 1].bytes[3], id);
   const std::vector<std::string> texts = statusTexts();
   if (silent.scanTexts) {
-    // Each ID's text stands through its wait, where the window is watched:
-    // all of them show, in order, none twice.
+    // Exactly these, in order: none missed, none twice.
     std::vector<std::string> scan, expected;
     for (const std::string& text : texts)
       if (text.rfind("Please wait, checking DeviceID ", 0) == 0) scan.push_back(text);

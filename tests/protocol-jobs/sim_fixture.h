@@ -2,8 +2,7 @@
 // device ID 5 (../protocol/sim_process.h: its core on loop-back ports of the
 // test process, or its own program over JACK in a SIM_OVER_JACK build), the
 // real editor joined to its ports on the real clock with the shortest
-// handshake wait (100 ms) and its window watched at each pause of a job, and
-// the simulator's record of what it received.
+// handshake wait (100 ms), and the simulator's record of what it received.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,7 +48,6 @@ class JobsOverPorts : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(simtest::startSim(client, kSimDeviceId, simOptions(), sim));
     if (IsSkipped()) return;
     editor = std::make_unique<JobEditor>(false);
-    editor->watchEveryPause();
     int out = simtest::entryOf(editor->getExternalMIDIOutNames(), client, "Varno In");
     int in = simtest::entryOf(editor->getExternalMIDIInNames(), client, "Varno Out");
     ASSERT_GT(out, 0);

@@ -236,6 +236,13 @@ void ProtocolEditor::watch() {
   if (mIndicator.empty() ? shown : mIndicator.back() != shown) mIndicator.push_back(shown);
 }
 
+void ProtocolEditor::watchEachPause() {
+  sender().setSleepFunction([this](int ms) {
+    pauseForWatcher();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+  });
+}
+
 std::vector<std::string> ProtocolEditor::statusTexts() {
   watch();
   return mStatusTexts;
@@ -288,19 +295,16 @@ void ProtocolEditor::pauseForWatcher() {
   mWatchChanged.wait(lock, [&] { return mAnswered >= ticket || !mServing; });
 }
 
-void ProtocolEditor::watchEveryPause() {
-  sender().setSleepFunction([this](int ms) {
-    pauseForWatcher();
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
-  });
+bool ProtocolEditor::postAndJoin(const SenderJob& job) {
+  return startAndJoin([this, &job] { return inside(this).midiManager->postJob(job); });
 }
 
-bool ProtocolEditor::postAndJoin(const SenderJob& job) {
+bool ProtocolEditor::startAndJoin(const std::function<bool()>& start) {
   {
     std::lock_guard<std::mutex> lock(mWatchMutex);
     mServing = true;
   }
-  if (!inside(this).midiManager->postJob(job)) {
+  if (!start()) {
     {
       std::lock_guard<std::mutex> lock(mWatchMutex);
       mServing = false;

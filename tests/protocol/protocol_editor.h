@@ -107,6 +107,10 @@ class ProtocolEditor : public HostlessEditor<> {
   // Takes waiting values and texts to the controls and notes what the window
   // shows. On the editor's GUI thread (the test's).
   void watch();
+  // On the real clock: the window is watched at each pause of a job too (as
+  // on the virtual clock), before the pause runs its time, so that each text
+  // that stands through a pause is seen whatever the machine's speed.
+  void watchEachPause();
 
   // ---- Jobs ----
   MIDIMessageSender& sender() { return *inside(this).midiManager->sender; }
@@ -118,12 +122,9 @@ class ProtocolEditor : public HostlessEditor<> {
   // first pause is missed. False, waiting for nothing, when the post is
   // refused.
   bool postAndJoin(const SenderJob& job);
+  // The same for whatever start posts (false: it posted nothing).
+  bool startAndJoin(const std::function<bool()>& start);
   std::atomic<long long> virtualTime{0};  // milliseconds slept on the virtual clock
-  // On the real clock: each pause of a job lets the watcher note what the
-  // window shows first, as on the virtual clock, and then sleeps. Every text
-  // that stands through a pause is noted however slowly the test's thread
-  // runs. Call before jobs run.
-  void watchEveryPause();
 
  private:
   IControl* controlFor(int parameter);
