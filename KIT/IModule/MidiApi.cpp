@@ -89,8 +89,12 @@ int OpenMIDIPortByName(RtMidi* midi, const std::string& name, const std::string&
       if (GetMIDIPortNames(midi) == before) return 1;
       midi->closePort();
     } catch (RtMidiError& error) {
-      error.printMessage();
-      return -1;
+      // Another program's port went away after the reading: the number
+      // names no port now. The list is read again, as for any change.
+      if (error.getType() != RtMidiError::INVALID_PARAMETER) {
+        error.printMessage();
+        return -1;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
   }

@@ -43,8 +43,8 @@ MIDIPortLists GetMIDIPortLists(RtMidi::Api api, IMidiPortWatch* watch);
 // library's message is printed). The library opens a port by number and
 // looks the number up again inside; an opening counts only when the ports
 // read the same before and after it, else it is undone and tried again a
-// few times. (A port that comes and goes within the opening itself can
-// still take the number: the library offers no opening by name.)
+// few times, as when the number names no port by then. (A port that comes and goes within the opening itself
+// can still take the number: the library offers no opening by name.)
 int OpenMIDIPortByName(RtMidi* midi, const std::string& name, const std::string& portName);
 
 // Whether an input told to ignore these types (as the MIDI library's

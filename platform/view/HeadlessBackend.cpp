@@ -166,10 +166,16 @@ void HeadlessBackend::PutMain(const uint32_t* pixels, int rowSpan, int width, in
 
 bool HeadlessBackend::ReadMain(uint32_t* pixels, int rowSpan, int width, int height) {
   if (!m_created) return false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      pixels[static_cast<size_t>(y) * rowSpan + x] =
-          x < m_width && y < m_height ? (FramePixel(x, y) | 0xffu) : 0xffu;
+  // Row by row through pointers: tests read whole windows often.
+  const int shownW = std::min(width, m_width);
+  for (int y = 0; y < height; ++y) {
+    uint32_t* to = pixels + static_cast<size_t>(y) * rowSpan;
+    int x = 0;
+    if (y < m_height)
+      for (const uint32_t* from = m_frame.data() + static_cast<size_t>(y) * m_width; x < shownW; ++x)
+        to[x] = from[x] | 0xffu;
+    for (; x < width; ++x) to[x] = 0xffu;
+  }
   // An open text field is a window inside the main one: it shows over it.
   const int fieldW = m_fieldRect.W();
   if (m_fieldShown && fieldW > 0 && m_fieldPixels.size() == static_cast<size_t>(fieldW) * m_fieldRect.H())

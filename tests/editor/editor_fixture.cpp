@@ -187,10 +187,17 @@ void EditorFixture::Redraw() {
 }
 
 std::vector<uint32_t> EditorFixture::WindowPixels() {
-  if (!m_pane) return {};
-  std::vector<uint32_t> pixels(static_cast<size_t>(m_pane->Width()) * m_pane->Height());
-  if (!m_pane->ReadWindow(pixels.data(), m_pane->Width())) return {};
+  std::vector<uint32_t> pixels;
+  WindowPixels(&pixels);
   return pixels;
+}
+
+void EditorFixture::WindowPixels(std::vector<uint32_t>* pixels) {
+  if (m_pane) {
+    pixels->resize(static_cast<size_t>(m_pane->Width()) * m_pane->Height());
+    if (m_pane->ReadWindow(pixels->data(), m_pane->Width())) return;
+  }
+  pixels->clear();
 }
 
 // ---- MIDI output ----------------------------------------------------------------

@@ -91,6 +91,8 @@ class EditorFixture : public ::testing::Test {
   void Redraw();
   // The window's pixels as the view shows them (Width() x Height() words).
   std::vector<uint32_t> WindowPixels();
+  // The same into pixels, which keeps its memory from one reading to the next.
+  void WindowPixels(std::vector<uint32_t>* pixels);
 
   // ---- MIDI output -------------------------------------------------------------
   // Opens the external output whose port name contains portName (a JACK port

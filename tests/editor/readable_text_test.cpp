@@ -234,8 +234,10 @@ TEST_F(ReadableTextTest, NumbersNamesAndValuesStandEightPixelsHighAtTheSmallestS
 // Every field that shows a value of a list, on every page and overlay, and
 // what shows it: each value of its list keeps clear of its box (the well's
 // edge, or the menu arrow drawn in it) by at least kLeastClear pixels on
-// either side at each size, and shows whole.
-TEST_F(ReadableTextTest, ListValuesKeepClearOfTheirBoxesEdgesAtEachSize) {
+// either side at each size, and shows whole. One case for each size.
+class ListValuesAtEachSize : public ReadableTextTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ListValuesAtEachSize, KeepClearOfTheirBoxesEdges) {
   const struct {
     const char* what;
     std::vector<std::pair<int, double>> show;  // parameters set first
@@ -254,36 +256,37 @@ TEST_F(ReadableTextTest, ListValuesKeepClearOfTheirBoxesEdgesAtEachSize) {
        {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel, kGlobalDeviceID}},
       {"about card", {{kDisplayAboutWindow, 1}}, {kUserInterfaceSize}},
   };
-  for (const char* size : {"small", "normal", "large"}) {
-    SCOPED_TRACE(size);
-    ASSERT_TRUE(OpenAt(size));
-    for (const auto& page : kPages) {
-      SCOPED_TRACE(page.what);
-      for (const auto& [param, value] : page.show) SetValue(param, value);
-      for (const int param : page.fields) {
-        IParam* shown = Plug()->GetParam(param);
-        ASSERT_NE(shown, nullptr);
-        const IRECT caption = FieldOf(param);
-        for (int value = 0; value < shown->GetNDisplayTexts(); ++value) {
-          const std::string text = shown->GetDisplayText(value);
-          SCOPED_TRACE(std::string(shown->GetNameForHost()) + " " + text);
-          SetValue(param, value);
-          const std::vector<uint32_t> pixels = WindowPixels();
-          const Box ink = TextIn(pixels, FromRect(caption));
-          ASSERT_FALSE(ink.Empty());
-          // Cut by its own field: the text reaches the field's edge.
-          EXPECT_GT(ink.l, caption.L) << "cut at the left";
-          EXPECT_LT(ink.r, caption.R) << "cut at the right";
-          const int left = ClearBeside(pixels, ink, -1), right = ClearBeside(pixels, ink, 1);
-          EXPECT_GE(left, kLeastClear) << "left edge";
-          EXPECT_GE(right, kLeastClear) << "right edge";
-        }
+  ASSERT_TRUE(OpenAt(GetParam()));
+  std::vector<uint32_t> pixels;  // read again for each value, into the same memory
+  for (const auto& page : kPages) {
+    SCOPED_TRACE(page.what);
+    for (const auto& [param, value] : page.show) SetValue(param, value);
+    for (const int param : page.fields) {
+      IParam* shown = Plug()->GetParam(param);
+      ASSERT_NE(shown, nullptr);
+      const IRECT caption = FieldOf(param);
+      for (int value = 0; value < shown->GetNDisplayTexts(); ++value) {
+        const std::string text = shown->GetDisplayText(value);
+        SCOPED_TRACE(std::string(shown->GetNameForHost()) + " " + text);
+        SetValue(param, value);
+        WindowPixels(&pixels);
+        const Box ink = TextIn(pixels, FromRect(caption));
+        ASSERT_FALSE(ink.Empty());
+        // Cut by its own field: the text reaches the field's edge.
+        EXPECT_GT(ink.l, caption.L) << "cut at the left";
+        EXPECT_LT(ink.r, caption.R) << "cut at the right";
+        const int left = ClearBeside(pixels, ink, -1), right = ClearBeside(pixels, ink, 1);
+        EXPECT_GE(left, kLeastClear) << "left edge";
+        EXPECT_GE(right, kLeastClear) << "right edge";
       }
     }
-    CloseEditor();
-    Close();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListValuesAtEachSize, ::testing::Values("small", "normal", "large"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // Every light of every page has its name beside it: at its right (the
 // octave lights, the MIDI activity lights, each light of a column of

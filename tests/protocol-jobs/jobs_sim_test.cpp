@@ -5,7 +5,9 @@
 #include <chrono>
 #include <map>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -165,10 +167,13 @@ TEST_P(SilentSynthesizer, WaitsScansEveryIdOnceAndTimesOut) {
   for (int id = 0; id <= 126; ++id) EXPECT_EQ(requests[id + 1].bytes[3], id);
   const std::vector<std::string> texts = statusTexts();
   if (silent.scanTexts) {
-    int next = 1;
+    // Exactly these, in order: none missed, none twice.
+    std::vector<std::string> scan, expected;
     for (const std::string& text : texts)
-      if (text == "Please wait, checking DeviceID " + std::to_string(next)) ++next;
-    EXPECT_EQ(next, 128) << "the scan texts run from 1 to 127";
+      if (text.rfind("Please wait, checking DeviceID ", 0) == 0) scan.push_back(text);
+    for (int id = 1; id <= 127; ++id)
+      expected.push_back("Please wait, checking DeviceID " + std::to_string(id));
+    EXPECT_EQ(scan, expected) << "the scan texts run from 1 to 127";
   } else {
     // The status line shows the same text through every wait of the enquiry
     // (the window shows it once, however often it is set).
