@@ -163,7 +163,7 @@ jack_client_t* OpenOnce(const std::string& name, jack_status_t* status, std::uni
         }
       },
       lock);
-  if (!call->Wait(lock, kJackCallLimit)) {
+  if (!call->Wait(lock, kJackOpenLimit)) {
     *status = JackFailure;
     return nullptr;
   }
@@ -185,7 +185,7 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
   std::unique_lock<std::mutex> lock(all.mutex);
   // One open at a time, so that each sees what the one before it did. After
   // a server's end its clients' owners close them: the open waits for that.
-  all.changed.wait_until(lock, EndOfWait(all, Clock::now() + kJackCallLimit), [&all] {
+  all.changed.wait_until(lock, EndOfWait(all, Clock::now() + kJackOpenLimit), [&all] {
     return all.callsLeft > 0 ||
            (!all.opening && (!NextOpenFreesThem(all) || all.stranded != Stranded::kServerEnded));
   });

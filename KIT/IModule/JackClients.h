@@ -11,9 +11,9 @@
 //   the thread leaves a lock of libjack's held for good, and every later
 //   open or close in the process waits for ever (so can one on a server that
 //   stopped answering). So each open and close runs on a thread of its own
-//   and is waited for kJackCallLimit at most, or until the deadline of a
-//   JackWaitDeadline that lives; one not back by then is left to finish on
-//   its thread. Until it has, no open is made (it would wait behind it) and
+//   and is waited for kJackOpenLimit (an open) or kJackCallLimit (a close)
+//   at most, or until the deadline of a JackWaitDeadline that lives; one not
+//   back by then is left to finish on its thread. Until it has, no open is made (it would wait behind it) and
 //   no further close is waited for.
 // - After an open the server refused, libjack may take the server for gone
 //   although it runs (the clients still open then hear "Server is not
@@ -40,8 +40,12 @@
 // the process is open, with a pause growing by 50 ms before each further
 // try (0.75 s in all at most).
 constexpr int kJackOpenAttempts = 6;
-// How long one open or close is waited for at most.
+// How long one close is waited for at most.
 constexpr std::chrono::seconds kJackCallLimit{10};
+// How long one open is waited for at most. Longer: after another client of
+// the server died without closing, the server answers an open only once it
+// has given that client up, which takes it about 10 s.
+constexpr std::chrono::seconds kJackOpenLimit{60};
 
 // jack_client_open with JackNoStartServer: a client is never started a
 // server for. An open the server refused is tried again when no other
