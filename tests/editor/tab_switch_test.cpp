@@ -187,6 +187,7 @@ TEST_F(TabSwitchTest, TheLibrarianPageFollowsTheLowerListsMode) {
     SCOPED_TRACE("categories " + std::to_string(c.categories) + ", search " + std::to_string(c.search));
     inside(plug).flags.lowerShowsCategories = c.categories;
     inside(plug).flags.lowerShowsSearch = c.search;
+    inside(plug).flags.searchFieldOpen = c.search;  // as the search key leaves them
     SwitchTo(1);
     EXPECT_EQ(Shown("categoryLimit"), c.categoryLimit);
     EXPECT_EQ(Shown("searchField"), c.searchField);
