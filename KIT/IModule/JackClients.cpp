@@ -78,6 +78,19 @@ Clock::time_point EndOfWait(const Clients& all, Clock::time_point own) {
   return own;
 }
 
+// Waits on all.changed until ready() or the wait's end, which a deadline
+// made while it waits (a quit's) brings forward; true when ready() holds.
+template <typename Ready>
+bool WaitUntilReadyOrEnd(std::unique_lock<std::mutex>& lock, Clients& all, Clock::time_point own,
+                         Ready ready) {
+  while (!ready()) {
+    const Clock::time_point end = EndOfWait(all, own);
+    if (Clock::now() >= end) return false;
+    all.changed.wait_until(lock, end);
+  }
+  return true;
+}
+
 // One open or close on a thread of its own. The caller waits for it until
 // the wait's end and is then told whether it came back; the thread finishes
 // it either way and then does what is left to do, with the lock held (told
@@ -114,9 +127,7 @@ class Call {
   // holds the mutex. False when it was left running.
   bool Wait(std::unique_lock<std::mutex>& lock, Clock::duration limit) {
     Clients& all = All();
-    const Clock::time_point own = Clock::now() + limit;
-    while (!mBack && all.callsLeft == 0 && Clock::now() < EndOfWait(all, own))
-      all.changed.wait_until(lock, EndOfWait(all, own));
+    WaitUntilReadyOrEnd(lock, all, Clock::now() + limit, [this, &all] { return mBack || all.callsLeft > 0; });
     if (mBack) return true;
     mLeft = true;
     ++all.callsLeft;
@@ -185,7 +196,7 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
   std::unique_lock<std::mutex> lock(all.mutex);
   // One open at a time, so that each sees what the one before it did. After
   // a server's end its clients' owners close them: the open waits for that.
-  all.changed.wait_until(lock, EndOfWait(all, Clock::now() + kJackOpenLimit), [&all] {
+  WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackOpenLimit, [&all] {
     return all.callsLeft > 0 ||
            (!all.opening && (!NextOpenFreesThem(all) || all.stranded != Stranded::kServerEnded));
   });
