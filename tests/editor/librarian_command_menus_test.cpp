@@ -1,15 +1,20 @@
-// The librarian's command menus on the real editor: the main menu's items
-// and what each does (items chosen by their texts), the slot and copy menus of a right click, and the
-// program and bank number menus. Popups are answered by a script through the
-// window's headless popup.
+// The librarian's command menus on the real editor: the main menu's entries
+// in order, each with what choosing it does (one row per entry, the menu's
+// shape read from the rows), the slot and copy menus of a right click, and
+// the program and bank number menus. Popups are answered by a script through
+// the window's headless popup; alerts and file panels by a modal hook.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
+#include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
+#include "platform/window/WindowModel.h"
+#include "platform/window/WindowPanels.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "tests/editor/librarian_menus_fixture.h"
@@ -18,11 +23,154 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// A path one level below menu.
+Strings In(const Strings& menu, const char* text) {
+  Strings path = menu;
+  path.emplace_back(text);
+  return path;
+}
+
+// The main menu's entries, each text written once: the rows below and the
+// scenario tests name them by these.
+const Strings kRequestMenu = {"Request Patch Data"};
+const Strings kRequestToGui = In(kRequestMenu, "from Active Slot to Plug-in GUI");
+const Strings kRequestToLibrarian = In(kRequestMenu, "from Active Slot to Librarian");
+const Strings kRequestProgram = In(kRequestMenu, "from Selected Program Slot");
+const Strings kStoreMenu = {"Store Patch Data"};
+const Strings kStoreSlot = In(kStoreMenu, "To Currently Selected Slot");
+const Strings kStoreAll = In(kStoreMenu, "All Current Patches to Hardware");
+const Strings kSync = {"Sync Current Data from HW"};
+const Strings kPush = {"Push Current Multi to HW"};
+const Strings kSave = {"Save (Overwrite current bank)"};
+const Strings kSaveAsMenu = {"Save As..."};
+const Strings kImportMenu = {"Import..."};
+const Strings kImportSysEx = In(kImportMenu, "SysEx (*.syx / *.vrn)");
+const Strings kRefresh = {"Refresh Folders"};
+const Strings kHelpMenu = {"Other Helpful things..."};
+const Strings kManual = In(kHelpMenu, "Open User Manual");
+const Strings kAbout = {"About this Plug-in..."};
+
+// What choosing an entry does, as the editor shows it.
+enum class Does {
+  kSeparator,
+  kOpener,        // opens its submenu: the rows that follow with its text first
+  kPostsJob,      // posts the row's job on the data thread
+  kSaysLines,     // the status lines say the row's two texts
+  kSavesOver,     // the edited bank goes back into its own file
+  kSavesAs,       // a save panel; the edited bank in a new file of extension text
+  kImports,       // an open panel; the file chosen is copied into the library
+  kRescans,       // a bank put into the library folder is found
+  kShowsAbout,    // the about card shows
+  kOpensOutside,  // starts the desktop's opener (never chosen here)
+  kDisabled,      // shown greyed; choosing it does nothing
+};
+
+SenderJob Job(int code, bool editBuffer = false, int count = 0) {
+  SenderJob job;
+  job.jobCode = code;
+  job.editBufferRequest = editBuffer;
+  job.requestCount = count;
+  return job;
+}
+
+struct Entry {
+  Strings path;  // "" last for a separator
+  Does does;
+  bool output = false;  // chosen with the MIDI output open
+  SenderJob job = Job(kJobNothing);
+  // The two status lines, or the extension of the file written or read.
+  const char* text = nullptr;
+  const char* value = nullptr;
+  // A question is asked first (answered OK): it holds these words.
+  const char* asks = nullptr;
+};
+
+// Every entry of the main menu in the order the musician sees it.
+const Entry kMainMenu[] = {
+    {kRequestMenu, Does::kOpener},
+    {kRequestToGui, Does::kPostsJob, true, Job(kJobActiveArrangementRequest)},
+    {kRequestToLibrarian, Does::kPostsJob, false, Job(kJobSinglePatchRequest, true)},
+    {kRequestProgram, Does::kPostsJob, false, Job(kJobSinglePatchRequest, false)},
+    {In(kRequestMenu, ""), Does::kSeparator},
+    {In(kRequestMenu, "First 40 from Memory"), Does::kPostsJob, false, Job(kJobAllPatchRequest, false, 40),
+     nullptr, nullptr, "Programs 1 to 40 of the Varno will replace slots 1 to 40 of \"A.vrn\""},
+    {In(kRequestMenu, "All Patches from Memory"), Does::kPostsJob, false, Job(kJobAllPatchRequest, false, 99),
+     nullptr, nullptr, "Programs 1 to 99 of the Varno will replace slots 1 to 99 of \"A.vrn\""},
+    {{""}, Does::kSeparator},
+    {kStoreMenu, Does::kOpener},
+    {kStoreSlot, Does::kSaysLines, false, Job(kJobNothing), "Set MIDI I/O First!",
+     "Nothing sent to the Varno"},
+    {In(kStoreMenu, ""), Does::kSeparator},
+    {kStoreAll, Does::kSaysLines, false, Job(kJobNothing), "Set MIDI I/O First!", "No program stored"},
+    {{""}, Does::kSeparator},
+    {kSync, Does::kPostsJob, true, Job(kJobActiveArrangementRequest)},
+    {kPush, Does::kPostsJob, true, Job(kJobSendArrangement)},
+    {{""}, Does::kSeparator},
+    {kSave, Does::kSavesOver},
+    {kSaveAsMenu, Does::kOpener},
+    {In(kSaveAsMenu, "Standard MIDI (*.mid)"), Does::kSavesAs, false, Job(kJobNothing), "mid"},
+    {In(kSaveAsMenu, "VivivI Format (*.vrn)"), Does::kSavesAs, false, Job(kJobNothing), "vrn"},
+    {{""}, Does::kSeparator},
+    {kImportMenu, Does::kOpener},
+    {In(kImportMenu, "Standard MIDI (*.mid)"), Does::kImports, false, Job(kJobNothing), "mid"},
+    {kImportSysEx, Does::kImports, false, Job(kJobNothing), "syx"},
+    {kRefresh, Does::kRescans},
+    {kHelpMenu, Does::kOpener},
+    {In(kHelpMenu, "Open Data Folder"), Does::kOpensOutside},
+    {kManual, Does::kDisabled},
+    {In(kHelpMenu, "Open Support Ticket"), Does::kOpensOutside},
+    {In(kHelpMenu, "Check for Updates"), Does::kOpensOutside},
+    {In(kHelpMenu, "DAW Setup Guides"), Does::kOpensOutside},
+    {{""}, Does::kSeparator},
+    {kAbout, Does::kShowsAbout},
+};
+
+// The rows of one menu ({} for the root), in order.
+std::vector<const Entry*> RowsOf(const Strings& menu) {
+  std::vector<const Entry*> rows;
+  for (const Entry& e : kMainMenu)
+    if (e.path.size() == menu.size() + 1 && std::equal(menu.begin(), menu.end(), e.path.begin()))
+      rows.push_back(&e);
+  return rows;
+}
+
+// The texts one menu shows, in order.
+Strings TextsOf(const Strings& menu) {
+  Strings texts;
+  for (const Entry* row : RowsOf(menu)) texts.push_back(row->path.back());
+  return texts;
+}
+
+std::string Named(const Strings& path) {
+  std::string name;
+  for (const std::string& text : path)
+    name += (name.empty() ? "" : " > ") + (text.empty() ? "(separator)" : text);
+  return name;
+}
+
 class CommandMenusTest : public LibrarianMenusTest {
  protected:
   BankEditPopupMenu* Main() { return Menu<BankEditPopupMenu>(kMenuBankEdit); }
   ProgramNumberPopupMenu* Programs() { return Menu<ProgramNumberPopupMenu>(kMenuProgramNumber); }
   PatchFile& Edited() { return *Library().fileBanks.at(static_cast<size_t>(Library().upperBankIndex)); }
+  // The entry at path chosen in the main menu's popup, as the user does.
+  void ChooseInMain(const Strings& path) {
+    Choose(path);
+    Main()->OnMouseDown(0, 0, nullptr);
+  }
+  // Runs the action of the main menu's entry at path (one or two levels) as
+  // a choice of it would; false when it runs nothing.
+  bool RunInMain(const Strings& path) {
+    if (path.size() == 1) return Main()->RunItem({path[0].c_str()});
+    if (path.size() == 2) return Main()->RunItem({path[0].c_str(), path[1].c_str()});
+    ADD_FAILURE() << "the main menu has two levels: " << Named(path);
+    return false;
+  }
+  // The job last posted on the data thread, once the jobs have ended.
+  SenderJob Posted() {
+    inside(m_plug).midiManager->waitForJobs();
+    return inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread);
+  }
   // Keeps the data thread busy for a while with a sound send (no port is
   // open: the send itself goes nowhere).
   void BusyDataThread() {
@@ -37,107 +185,203 @@ class CommandMenusTest : public LibrarianMenusTest {
     inside(m_plug).midiManager->waitForJobs();
     inside(m_plug).midiManager->sender->setSleepFunction([](int) {});
   }
+  // Alerts are answered with their first button (OK) and noted; a save
+  // panel takes saveName in the folder it opens in, an open panel the path
+  // openPath.
+  void AnswerDialogs() {
+    WmApplication::Shared().modalHook = [this](WmWindow* window) {
+      if (auto* alert = dynamic_cast<WmAlert*>(window)) {
+        alerts.push_back(alert->message());
+        alert->Press(0);
+      } else if (auto* panel = dynamic_cast<WmFilePanel*>(window)) {
+        panel->nameText = panel->mode() == WmFilePanel::kSave ? saveName : openPath;
+        if (!panel->Confirm()) {
+          ADD_FAILURE() << "the panel took no \"" << panel->nameText << "\": " << panel->status();
+          panel->Cancel();
+        }
+      } else {
+        ADD_FAILURE() << "an unexpected window: " << window->ClassName();
+        WmApplication::Shared().AbortModal();
+      }
+    };
+  }
   void TearDown() override {
+    WmApplication::Shared().modalHook = nullptr;
     if (m_plug && inside(m_plug).midiManager) inside(m_plug).midiManager->waitForJobs();
     LibrarianMenusTest::TearDown();
   }
+
+  std::vector<std::string> alerts;
+  std::string saveName, openPath;
 };
 
 // ---- The main menu -----------------------------------------------------------------
 
-TEST_F(CommandMenusTest, TheMainMenuHasItsItemsInOrderWithTheirSeparatorsAndSubmenus) {
+TEST_F(CommandMenusTest, TheMainMenuShowsItsEntriesInOrder) {
   OpenWithWindow();
-  BankEditPopupMenu* menu = Main();
-  IPopupMenu& root = menu->Root();
-  const struct {
-    const char* opener;  // the root item that opens the menu; null for the root
-    Strings texts;       // "" for a separator
-  } kMenus[] = {
-      {nullptr,
-       {"Request Patch Data", "", "Store Patch Data", "", "Sync Current Data from HW",
-        "Push Current Multi to HW", "", "Save (Overwrite current bank)", "Save As...", "", "Import...",
-        "Refresh Folders", "Other Helpful things...", "", "About this Plug-in..."}},
-      {"Request Patch Data",
-       {"from Active Slot to Plug-in GUI", "from Active Slot to Librarian", "from Selected Program Slot", "",
-        "First 40 from Memory", "All Patches from Memory"}},
-      {"Store Patch Data", {"To Currently Selected Slot", "", "All Current Patches to Hardware"}},
-      {"Save As...", {"Standard MIDI (*.mid)", "VivivI Format (*.vrn)"}},
-      {"Import...", {"Standard MIDI (*.mid)", "SysEx (*.syx / *.vrn)"}},
-      {"Other Helpful things...",
-       {"Open Data Folder", "Open User Manual", "Open Support Ticket", "Check for Updates",
-        "DAW Setup Guides"}},
-  };
+  IPopupMenu& root = Main()->Root();
+  // The root, then each submenu in the order of their openers.
+  std::vector<Strings> menus = {{}};
+  for (const Entry* row : RowsOf({}))
+    if (row->does == Does::kOpener) menus.push_back(row->path);
   std::vector<const IPopupMenu*> submenus;
-  for (const auto& m : kMenus) {
-    const std::string name = m.opener ? m.opener : "the root";
-    IPopupMenu* popup = m.opener ? Submenu(root, m.opener) : &root;
+  for (const Strings& m : menus) {
+    const std::string name = m.empty() ? "the root" : m.back();
+    IPopupMenu* popup = m.empty() ? &root : Submenu(root, m.back());
     ASSERT_NE(popup, nullptr) << name;
     submenus.push_back(popup);
-    EXPECT_EQ(Texts(*popup), m.texts) << name;
-    for (int i = 0; i < popup->GetNItems(); ++i) {
+    const std::vector<const Entry*> rows = RowsOf(m);
+    EXPECT_EQ(Texts(*popup), TextsOf(m)) << name;
+    for (int i = 0; i < popup->GetNItems() && static_cast<size_t>(i) < rows.size(); ++i) {
       const IPopupMenuItem* item = popup->GetItem(i);
-      EXPECT_EQ(item->GetIsSeparator(), m.texts[static_cast<size_t>(i)].empty()) << name << " " << i;
+      const Does does = rows[static_cast<size_t>(i)]->does;
+      EXPECT_EQ(item->GetIsSeparator(), does == Does::kSeparator) << name << " " << i;
+      EXPECT_EQ(item->GetSubmenu() != nullptr, does == Does::kOpener) << name << " " << i;
       // Every item but a separator and a submenu's opener does something.
-      EXPECT_EQ(item->HasAction(), !item->GetIsSeparator() && !item->GetSubmenu()) << name << " " << i;
-      // Only the user manual is disabled; nothing is checked.
-      EXPECT_EQ(item->GetEnabled(), item->GetText() != std::string("Open User Manual")) << name << " " << i;
+      EXPECT_EQ(item->HasAction(), does != Does::kSeparator && does != Does::kOpener) << name << " " << i;
+      EXPECT_EQ(item->GetEnabled(), does != Does::kDisabled) << name << " " << i;
       EXPECT_FALSE(item->GetChecked()) << name << " " << i;
     }
   }
   // Each submenu is opened by its own item only.
   for (size_t i = 1; i < submenus.size(); ++i)
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(submenus[i], submenus[j]) << kMenus[i].opener;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(submenus[i], submenus[j]) << menus[i].back();
 
   // Filled again on the librarian tab: the same items, once, in the same
   // submenus.
   m_plug->GetParam(kMainTab)->Set(1.0);
   m_plug->OnParamChange(kMainTab);
-  EXPECT_EQ(Texts(root), kMenus[0].texts);
-  EXPECT_EQ(Submenu(root, "Request Patch Data"), submenus[1]);
-  EXPECT_EQ(Texts(*submenus[1]), kMenus[1].texts);
+  EXPECT_EQ(Texts(root), TextsOf({}));
+  EXPECT_EQ(Submenu(root, menus[1].back()), submenus[1]);
+  EXPECT_EQ(Texts(*submenus[1]), TextsOf(menus[1]));
 }
 
-TEST_F(CommandMenusTest, MainMenuChoicesActOnTheEditorAndLeaveNoMark) {
+// Each entry chosen through the popup on one editor, the edited bank
+// "A.vrn" with slot 4 selected, the jobs' pauses short, no MIDI output open
+// unless the row says so; questions answered OK, a save panel given a new
+// name in the library, an open panel a bank file outside it.
+TEST_F(CommandMenusTest, EachMainMenuItemDoesWhatItsRowSays) {
+  WriteBank("A.vrn", 99, 0);
+  OpenWithWindow();
+  FastJobs();
+  AnswerDialogs();
+  // A job no entry of the main menu posts: what is posted after it is the
+  // entry's.
+  const SenderJob marker = Job(kJobDeviceIdEnquiry);
+  for (const Entry& row : kMainMenu) {
+    // Separators and openers are the menu's shape; the openers of web
+    // pages and folders would start the desktop's opener.
+    if (row.does == Does::kSeparator || row.does == Does::kOpener || row.does == Does::kOpensOutside)
+      continue;
+    SCOPED_TRACE(Named(row.path));
+    Library().upperBankIndex = FileBankIndex("A.vrn");
+    ASSERT_GE(Library().upperBankIndex, 0);
+    Library().selectedUpperSlot = 4;
+    inside(m_plug).flags.midiOutputOpen = false;
+    ASSERT_TRUE(inside(m_plug).midiManager->postJob(marker));
+    ASSERT_EQ(Posted().jobCode, marker.jobCode);
+    inside(m_plug).flags.midiOutputOpen = row.output;
+    m_plug->setDisplayText(kControlDisplayName, "");
+    m_plug->setDisplayText(kControlDisplayValue, "");
+    alerts.clear();
+
+    const std::string extension = row.text ? row.text : "";
+    const std::filesystem::path saved = PatchesFolder() / ("Saved." + extension);
+    const std::filesystem::path outside = DataFolder() / ("Outside." + extension);
+    ByteChunk image;
+    const size_t banks = Library().fileBanks.size();
+    switch (row.does) {
+      case Does::kSavesOver:
+        Edited().patches[3].messages[0][76] = 'Z';
+        break;
+      case Does::kSavesAs:
+        saveName = saved.filename().string();
+        PatchLibrarian::buildBankImage(Edited(), extension == "mid", &image);
+        break;
+      case Does::kImports:
+        openPath = outside.string();
+        PatchLibrarian::buildBankImage(Edited(), extension == "mid", &image);
+        WriteFile(outside, std::string(image.GetData(), image.GetData() + image.Size()));
+        break;
+      case Does::kRescans:
+        WriteBank("Fresh.vrn", 99, 4);
+        ASSERT_LT(FileBankIndex("Fresh.vrn"), 0);
+        break;
+      case Does::kShowsAbout:
+        ASSERT_FALSE(m_plug->aboutWindowLayer->visible);
+        break;
+      default:
+        break;
+    }
+
+    ChooseInMain(row.path);
+    Tick();
+
+    const SenderJob posted = Posted();
+    const SenderJob& expected = row.does == Does::kPostsJob ? row.job : marker;
+    EXPECT_EQ(posted.jobCode, expected.jobCode);
+    EXPECT_EQ(posted.editBufferRequest, expected.editBufferRequest);
+    EXPECT_EQ(posted.requestCount, expected.requestCount);
+    EXPECT_FALSE(posted.storeToLibrarian);
+    if (row.asks) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_NE(alerts[0].find(row.asks), std::string::npos) << alerts[0];
+    } else {
+      EXPECT_EQ(alerts, Strings{});
+    }
+    switch (row.does) {
+      case Does::kSaysLines:
+        EXPECT_EQ(DisplayText(kControlDisplayName), row.text);
+        EXPECT_EQ(DisplayText(kControlDisplayValue), row.value);
+        break;
+      case Does::kSavesOver: {
+        const std::string bytes = ReadFile(PatchesFolder() / "A.vrn");
+        ASSERT_GE(bytes.size(), 4u * 92);
+        EXPECT_EQ(bytes[3 * 92 + 76], 'Z');
+        break;
+      }
+      case Does::kSavesAs:
+        // The bank in that format, and the bank edited from then on.
+        EXPECT_EQ(ReadFile(saved), std::string(image.GetData(), image.GetData() + image.Size()));
+        EXPECT_EQ(Library().upperBankIndex, FileBankIndex(saveName));
+        break;
+      case Does::kImports:
+        EXPECT_EQ(ReadFile(PatchesFolder() / outside.filename()), ReadFile(outside));
+        EXPECT_GE(FileBankIndex(outside.filename().string()), 0);
+        EXPECT_EQ(Library().fileBanks.size(), banks + 1);
+        break;
+      case Does::kRescans:
+        EXPECT_GE(FileBankIndex("Fresh.vrn"), 0);
+        EXPECT_EQ(Library().fileBanks.size(), banks + 1);
+        EXPECT_EQ(DisplayText(kControlDisplayName), "Folders refreshed");
+        break;
+      case Does::kShowsAbout:
+        EXPECT_TRUE(m_plug->aboutWindowLayer->visible);
+        break;
+      case Does::kDisabled:
+        EXPECT_FALSE(RunInMain(row.path));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// What chooses nothing does nothing: a separator, the disabled user manual,
+// a dismissal; an opener or an unknown text runs nothing. Import rescans the
+// library even when its file dialog is cancelled. No choice leaves a mark.
+TEST_F(CommandMenusTest, MainMenuChoicesOfNothingAndACancelledImportLeaveNoMark) {
   WriteBank("A.vrn", 99, 0);
   OpenWithWindow();
   BankEditPopupMenu* menu = Main();
-  const std::string file = (PatchesFolder() / "A.vrn").string();
 
-  // About: the about card shows.
-  Choose({"About this Plug-in..."});
-  menu->OnMouseDown(0, 0, nullptr);
-  EXPECT_TRUE(m_plug->aboutWindowLayer->visible);
-
-  // Refresh Folders: a bank put into the folder afterwards is found.
-  WriteBank("B.vrn", 99, 4);
-  Choose({"Refresh Folders"});
-  menu->OnMouseDown(0, 0, nullptr);
+  WriteBank("C.vrn", 99, 6);
+  ChooseInMain(kImportSysEx);  // headless, no one answers: the dialog is cancelled
   EXPECT_EQ(Library().fileBanks.size(), 2u);
 
-  // Import: the library is rescanned even when the file dialog is cancelled.
-  WriteBank("C.vrn", 99, 6);
-  Choose({"Import...", "SysEx (*.syx / *.vrn)"});
-  menu->OnMouseDown(0, 0, nullptr);
-  EXPECT_EQ(Library().fileBanks.size(), 3u);
-
-  // Save: the edited bank goes back into its own file.
-  Library().upperBankIndex = FileBankIndex("A.vrn");
-  Edited().patches[3].messages[0][76] = 'Z';
-  Choose({"Save (Overwrite current bank)"});
-  menu->OnMouseDown(0, 0, nullptr);
-  const std::string saved = ReadFile(file);
-  ASSERT_GE(saved.size(), 4u * 92);
-  EXPECT_EQ(saved[3 * 92 + 76], 'Z');
-
-  // A separator, the disabled user manual and a dismissal do nothing; the
-  // manual's item runs nothing even when asked directly.
-  for (const Strings& path :
-       {Strings{""}, Strings{"Other Helpful things...", "Open User Manual"}, Strings{}}) {
-    Choose(path);
-    menu->OnMouseDown(0, 0, nullptr);
-  }
-  EXPECT_FALSE(menu->RunItem({"Other Helpful things...", "Open User Manual"}));
-  EXPECT_FALSE(menu->RunItem({"Request Patch Data"}));  // an opener
+  for (const Strings& path : {Strings{""}, kManual, Strings{}}) ChooseInMain(path);
+  EXPECT_FALSE(RunInMain(kManual));
+  EXPECT_FALSE(RunInMain(kRequestMenu));  // an opener
   EXPECT_FALSE(menu->RunItem({"No Such Item"}));
   std::vector<IPopupMenu*> menus = {&menu->Root()};
   for (int i = 0; i < menu->Root().GetNItems(); ++i)
@@ -147,10 +391,9 @@ TEST_F(CommandMenusTest, MainMenuChoicesActOnTheEditorAndLeaveNoMark) {
 
 TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothing) {
   OpenWithWindow();
-  BankEditPopupMenu* menu = Main();
   // No output: nothing is set, nothing posted.
   inside(m_plug).flags.sendGlobalsWithSound = false;
-  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
+  ASSERT_TRUE(RunInMain(kPush));
   EXPECT_FALSE(inside(m_plug).flags.transferHold);
   EXPECT_FALSE(inside(m_plug).flags.sendGlobalsWithSound);
   EXPECT_FALSE(inside(m_plug).midiManager->dataThread.isRunning());
@@ -161,13 +404,13 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
   inside(m_plug).flags.sendGlobalsWithSound = false;
   inside(m_plug).flags.transferHold = false;
   ASSERT_TRUE(inside(m_plug).midiManager->dataThread.isRunning());
-  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
+  ASSERT_TRUE(RunInMain(kPush));
   EXPECT_FALSE(inside(m_plug).flags.transferHold);
   EXPECT_FALSE(inside(m_plug).flags.sendGlobalsWithSound);
   inside(m_plug).midiManager->waitForJobs();
 
   // Idle: posted, with the globals going out with the sound.
-  ASSERT_TRUE(menu->RunItem({"Push Current Multi to HW"}));
+  ASSERT_TRUE(RunInMain(kPush));
   EXPECT_TRUE(inside(m_plug).flags.sendGlobalsWithSound);
   inside(m_plug).midiManager->waitForJobs();
   EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
@@ -178,14 +421,13 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
 // A sync chosen while another job runs follows that job.
 TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
   OpenWithWindow();
-  BankEditPopupMenu* menu = Main();
   inside(m_plug).flags.midiOutputOpen = true;
   std::atomic<bool> held{true};  // the running job's pauses last until released
   inside(m_plug).midiManager->sender->setSleepFunction([&held](int) {
     while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   BusyDataThread();
-  ASSERT_TRUE(menu->RunItem({"Sync Current Data from HW"}));  // waits
+  ASSERT_TRUE(RunInMain(kSync));  // waits
   EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
             kJobSendArrangement);
   held = false;
@@ -193,8 +435,7 @@ TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
   EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
   FastJobs();
-  Choose({"Request Patch Data", "from Active Slot to Plug-in GUI"});  // idle
-  menu->OnMouseDown(0, 0, nullptr);
+  ChooseInMain(kRequestToGui);  // idle
   inside(m_plug).midiManager->waitForJobs();
   EXPECT_EQ(inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread).jobCode,
             kJobActiveArrangementRequest);
@@ -202,8 +443,8 @@ TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
 
 // Items that look alike each do their own thing: a request of the edited
 // slot asks for the edit buffer or the program, from the main menu and
-// from the slot menu; the two stores say what they did not send.
-TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
+// from the slot menu.
+TEST_F(CommandMenusTest, EachRequestItemAsksForTheEditBufferOrTheProgram) {
   WriteBank("A.vrn", 99, 0);
   OpenWithWindow();
   FastJobs();
@@ -214,8 +455,8 @@ TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
     bool slotMenu;
     bool editBuffer;
   } kRequests[] = {
-      {{"Request Patch Data", "from Active Slot to Librarian"}, false, true},
-      {{"Request Patch Data", "from Selected Program Slot"}, false, false},
+      {kRequestToLibrarian, false, true},
+      {kRequestProgram, false, false},
       {{"Get DATA from..", "Hardware Edit Buffer"}, true, true},
       {{"Get DATA from..", "Hardware by Prog No."}, true, false},
   };
@@ -230,21 +471,6 @@ TEST_F(CommandMenusTest, EachRequestAndStoreItemDoesItsOwnThing) {
     const SenderJob posted = inside(m_plug).midiManager->postedJob(inside(m_plug).midiManager->dataThread);
     EXPECT_EQ(posted.jobCode, kJobSinglePatchRequest);
     EXPECT_EQ(posted.editBufferRequest, c.editBuffer);
-  }
-
-  // No output is open: each store says so in its own words.
-  const struct {
-    const char* item;
-    const char* value;
-  } kStores[] = {{"To Currently Selected Slot", "Nothing sent to the Varno"},
-                 {"All Current Patches to Hardware", "No program stored"}};
-  for (const auto& c : kStores) {
-    m_plug->setDisplayText(kControlDisplayValue, "");
-    Choose({"Store Patch Data", c.item});
-    Main()->OnMouseDown(0, 0, nullptr);
-    Tick();
-    EXPECT_EQ(DisplayText(kControlDisplayName), "Set MIDI I/O First!") << c.item;
-    EXPECT_EQ(DisplayText(kControlDisplayValue), c.value) << c.item;
   }
 }
 
