@@ -3,6 +3,7 @@
 // shape read from the rows), the slot and copy menus of a right click, and
 // the program and bank number menus. Popups are answered by a script through
 // the window's headless popup; alerts and file panels by a modal hook.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
