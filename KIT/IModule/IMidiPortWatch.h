@@ -27,7 +27,7 @@
 
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/JackClientEnd.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 class IMidiPortWatch : public IMidiOutPacer::Cycles {
  public:

@@ -610,7 +610,7 @@ class IModuleBase : public IParamStore {
   // The watch, made on JACK when there is none yet (null elsewhere). Before
   // any port is chosen, or under the plug-in's lock.
   IMidiPortWatch* MidiWatch();
-  // Builds both name lists unless they are built (GetMIDIPortLists).
+  // Builds both name lists unless they are built (MidiBackEnd::PortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.
   void RunMidiInput();

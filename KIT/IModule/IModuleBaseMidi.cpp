@@ -15,8 +15,8 @@
 #include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/JackClients.h"
-#include "KIT/IModule/MidiApi.h"
-#include "KIT/IModule/MidiClients.h"
+#include "KIT/IModule/LoopbackMidi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 
 namespace {
 
@@ -188,8 +188,7 @@ bool IModuleBase::MakeMidiOutClient(int64_t generation) {
   std::unique_ptr<MIDIOutClient> kept = generation >= 0 ? mSpareMidiOuts.Take(generation, &dead) : nullptr;
   DeleteDeadClients(mMidiCloser, std::move(dead));
   try {
-    mMidiOut = kept ? std::move(kept)
-                    : std::make_unique<MIDIOutClient>(GetExternalMIDIApi(), "RtMidi Output Client");
+    mMidiOut = kept ? std::move(kept) : ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
   } catch (RtMidiError& error) {
     error.printMessage();
     mMidiOut.reset();
@@ -224,8 +223,7 @@ bool IModuleBase::MakeMidiInClient(int64_t generation) {
   try {
     if (++mMidiInTags == 0) ++mMidiInTags;  // 0 stands for none
     mMidiIn.source = std::make_unique<MidiInSource>(MidiInSource{this, mMidiInTags});
-    mMidiIn.client = kept ? std::move(kept)
-                          : std::make_unique<MIDIInClient>(GetExternalMIDIApi(), "RtMidi Input Client", 100);
+    mMidiIn.client = kept ? std::move(kept) : ChosenMidiBackEnd().MakeInput("RtMidi Input Client", 100);
     mMidiIn.client->setCallback(MIDICallback, mMidiIn.source.get());
     mMidiInCallbackSet = true;
     // SysEx is delivered; timing clock, time-code quarter frames and
@@ -268,13 +266,13 @@ void IModuleBase::ReadMidiPortsAhead() {
   if (!mMidiOutNames.empty() || mMidiPortsAhead) return;
   auto reading = std::make_shared<MidiPortReading>();
   std::promise<MIDIPortLists>* promise = &reading->promise;  // lives as long as the thread
-  const RtMidi::Api api = GetExternalMIDIApi();
+  const MidiBackEnd* backEnd = &ChosenMidiBackEnd();
   MidiWatch();
   std::shared_ptr<IMidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
   try {
-    reading->thread = std::thread([promise, api, watch] {
+    reading->thread = std::thread([promise, backEnd, watch] {
       try {
-        promise->set_value(GetMIDIPortLists(api, watch.get()));
+        promise->set_value(backEnd->PortLists(watch.get()));
       } catch (...) {
         promise->set_exception(std::current_exception());
       }
@@ -297,7 +295,7 @@ void IModuleBase::ListMidiPorts() {
       // Only "OFF" then, as when no client can be made.
     }
   } else {
-    ports = GetMIDIPortLists(GetExternalMIDIApi(), MidiWatch());
+    ports = ChosenMidiBackEnd().PortLists(MidiWatch());
   }
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutSelection = 0;
@@ -522,8 +520,7 @@ void IModuleBase::RememberMidiPort(bool input, const std::string& name) {
 }
 
 int64_t IModuleBase::ConnectMidiWatch() {
-  const RtMidi::Api api = GetExternalMIDIApi();
-  if (api == kLoopbackMIDIApi && mLoopbackWatch.load() == 0)
+  if (&ChosenMidiBackEnd() == &LoopbackMidiBackEnd() && mLoopbackWatch.load() == 0)
     mLoopbackWatch = WatchLoopbackMidiPorts([this] { TellLostMidiPorts(false, &LoopbackMidiPortExists); });
   IMidiPortWatch* watch = MidiWatch();
   if (!watch) return -1;
@@ -535,7 +532,7 @@ int64_t IModuleBase::ConnectMidiWatch() {
 }
 
 IMidiPortWatch* IModuleBase::MidiWatch() {
-  if (GetExternalMIDIApi() != RtMidi::UNIX_JACK) return nullptr;
+  if (&ChosenMidiBackEnd() != &JackMidiBackEnd()) return nullptr;
   // Its notices reach into the plug-in: heard only once a port was chosen,
   // when the object is whole (the lists are read while it is being made).
   if (!mMidiWatch)

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 namespace {
 
@@ -143,8 +143,6 @@ bool LoopbackMidiPort::isPortOpen() const {
 }
 
 void LoopbackMidiPort::setErrorCallback(RtMidiErrorCallback, void*) {}
-
-RtMidi::Api LoopbackMidiPort::getCurrentApi() throw() { return RtMidi::RTMIDI_DUMMY; }
 
 uint64_t LoopbackMidiPort::Forget() {
   const uint64_t gone = mVirtual;
