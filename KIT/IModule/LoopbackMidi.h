@@ -96,6 +96,7 @@ bool LoopbackMidiPortExists(const std::string& name);
 
 // Calls notice (on the thread that closed the port) after a loop-back port
 // went away; returns the watch's number for StopWatchingLoopbackMidiPorts,
-// which returns once no notice of that watch runs any more.
+// which returns once no notice of that watch runs any more. Starting a watch
+// never waits for a notice, so it may start under a lock a notice waits for.
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice);
 void StopWatchingLoopbackMidiPorts(uint64_t watch);
