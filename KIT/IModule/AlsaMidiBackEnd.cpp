@@ -29,7 +29,7 @@ class AlsaBackEnd final : public MidiBackEnd {
     return std::make_unique<MidiOutOver<RtMidiOut>>(
         std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName));
   }
-  MIDIPortLists PortLists(IMidiPortWatch*) const override {
+  MIDIPortLists PortLists(MidiPortWatch*) const override {
     MIDIPortLists lists;
     lists.inputs = ClientPortNames<RtMidiIn>("RtMidi Input Client");
     lists.outputs = ClientPortNames<RtMidiOut>("RtMidi Output Client");

@@ -44,7 +44,7 @@
 #include "KIT/ptrlist.h"
 
 class IGraphics;
-class IMidiPortWatch;
+class MidiPortWatch;
 class MIDIInClient;
 class MIDIOutClient;
 
@@ -378,7 +378,7 @@ class IModuleBase : public IParamStore {
   //
   // Incoming messages wait in a queue that the MIDI library's thread fills
   // and a thread of ours empties (IMidiInQueue); outgoing ones wait for the
-  // pacer's thread (IMidiOutPacer). On JACK a watch (IMidiPortWatch) tells
+  // pacer's thread (IMidiOutPacer). A watch of the back end's ports (MidiPortWatch), where it has one, tells
   // of a server or a port that went away (OnExternalMIDIPortEvent).
 
   const std::vector<std::string>& getExternalMIDIOutNames();
@@ -505,10 +505,8 @@ class IModuleBase : public IParamStore {
   // opened there; stopped when the input closes for good), and the names
   // of the ports the input and output are connected to now (empty when
   // none), for it to look for. Its notices are heard once a port was chosen.
-  std::shared_ptr<IMidiPortWatch> mMidiWatch;
+  std::shared_ptr<MidiPortWatch> mMidiWatch;
   std::atomic<bool> mMidiWatchHeard{false};
-  // On the loop-back ports, the registry's watch instead (0: none).
-  std::atomic<uint64_t> mLoopbackWatch{0};
   // The watch's generation each client was made under (-1: none known).
   int64_t mMidiInGeneration = -1;
   int64_t mMidiOutGeneration = -1;  // guarded by mMidiOutMutex
@@ -609,7 +607,7 @@ class IModuleBase : public IParamStore {
   void CloseMidiOutKeepingClient(std::unique_ptr<MIDIOutClient> client, int64_t generation);
   // The watch, made on JACK when there is none yet (null elsewhere). Before
   // any port is chosen, or under the plug-in's lock.
-  IMidiPortWatch* MidiWatch();
+  MidiPortWatch* MidiWatch();
   // Builds both name lists unless they are built (MidiBackEnd::PortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.
@@ -631,7 +629,7 @@ class IModuleBase : public IParamStore {
   // after that crashes the JACK library. The plug-in's lock held.
   void DropDeadMidiClients();
   // The watch's thread: reports the server or a connected port gone.
-  void OnMidiPortsChanged(IMidiPortWatch* watch);
+  void OnMidiPortsChanged(MidiPortWatch* watch);
   // Tells each connected port that no longer exists (all when the server
   // went away) once, then the server gone.
   void TellLostMidiPorts(bool serverGone, const std::function<bool(const std::string&)>& exists);

@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiOutPacer.h"
-#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/JackClients.h"
-#include "KIT/IModule/LoopbackMidi.h"
 #include "KIT/IModule/MidiBackEnds.h"
 
 namespace {
@@ -268,7 +266,7 @@ void IModuleBase::ReadMidiPortsAhead() {
   std::promise<MIDIPortLists>* promise = &reading->promise;  // lives as long as the thread
   const MidiBackEnd* backEnd = &ChosenMidiBackEnd();
   MidiWatch();
-  std::shared_ptr<IMidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
+  std::shared_ptr<MidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
   try {
     reading->thread = std::thread([promise, backEnd, watch] {
       try {
@@ -520,23 +518,20 @@ void IModuleBase::RememberMidiPort(bool input, const std::string& name) {
 }
 
 int64_t IModuleBase::ConnectMidiWatch() {
-  if (&ChosenMidiBackEnd() == &LoopbackMidiBackEnd() && mLoopbackWatch.load() == 0)
-    mLoopbackWatch = WatchLoopbackMidiPorts([this] { TellLostMidiPorts(false, &LoopbackMidiPortExists); });
-  IMidiPortWatch* watch = MidiWatch();
+  MidiPortWatch* watch = MidiWatch();
   if (!watch) return -1;
   // What it saw while no port was chosen is nobody's news.
   if (!mMidiWatchHeard.exchange(true)) watch->TakeServerGone();
   // The watch's thread may not have dropped them yet.
   if (watch->Lost()) DropDeadMidiClients();
-  return watch->Connect() ? static_cast<int64_t>(watch->Generation()) : -1;
+  return watch->Connect() ? watch->ClientGeneration() : -1;
 }
 
-IMidiPortWatch* IModuleBase::MidiWatch() {
-  if (&ChosenMidiBackEnd() != &JackMidiBackEnd()) return nullptr;
+MidiPortWatch* IModuleBase::MidiWatch() {
   // Its notices reach into the plug-in: heard only once a port was chosen,
   // when the object is whole (the lists are read while it is being made).
   if (!mMidiWatch)
-    mMidiWatch = std::make_shared<IMidiPortWatch>([this](IMidiPortWatch& watch) {
+    mMidiWatch = ChosenMidiBackEnd().MakeWatch([this](MidiPortWatch& watch) {
       if (mMidiWatchHeard.load()) OnMidiPortsChanged(&watch);
     });
   return mMidiWatch.get();
@@ -568,7 +563,7 @@ void IModuleBase::PaceMidiOut() {
   if (pacer && mMidiWatch && mMidiWatch->Connected()) pacer->SetCycles(mMidiWatch);
 }
 
-void IModuleBase::OnMidiPortsChanged(IMidiPortWatch* watch) {
+void IModuleBase::OnMidiPortsChanged(MidiPortWatch* watch) {
   if (!watch) return;
   const bool serverGone = watch->TakeServerGone();
   if (serverGone) {
@@ -619,7 +614,6 @@ void IModuleBase::CloseExternalMIDIIn() {
   const JackWaitDeadline endBy(MidiEndBy());
   // The watch first: its notices reach into the plug-in and both ports.
   if (mMidiWatch && !mMidiWatch->Stop()) KeepForJackClientsLeftClosing(mMidiWatch);
-  if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
   mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   // Deleted with its port: the library's thread stops, and no callback

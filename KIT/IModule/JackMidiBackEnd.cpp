@@ -1,10 +1,10 @@
 // JACK through ports of our own (JackMidiIn, JackMidiOut), which free
 // nothing a cycle can still read and close safely after their server went
 // away; the port watch's client reads the lists.
-#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/JackMidiIn.h"
 #include "KIT/IModule/JackMidiOut.h"
+#include "KIT/IModule/JackMidiPortWatch.h"
 #include "KIT/IModule/MidiBackEnds.h"
 
 namespace {
@@ -36,8 +36,11 @@ class JackBackEnd final : public MidiBackEnd {
   // Read by the watch's client (connected first, if need be), without a
   // client opened for the reading: closing clients is what must stay rare
   // (JackClientEnd.h). Nothing without a watch.
-  MIDIPortLists PortLists(IMidiPortWatch* watch) const override {
+  MIDIPortLists PortLists(MidiPortWatch* watch) const override {
     return watch ? watch->PortLists() : MIDIPortLists();
+  }
+  std::shared_ptr<MidiPortWatch> MakeWatch(MidiPortWatch::Notice notice) const override {
+    return std::make_shared<JackMidiPortWatch>(std::move(notice));
   }
 };
 

@@ -6,19 +6,21 @@
 //   MIDIInClient             the input
 //   MIDIOutClient            the output
 //   MidiInOver, MidiOutOver  the clients over a port class of the library's shape
-//   MidiBackEnd              one back end: its factories and lists
+//   MidiPortWatch            news of ports and servers that went away (optional)
+//   MidiBackEnd              one back end: its factories, lists and watch
 #pragma once
 
 #include <rtmidi/RtMidi.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/MidiPortNames.h"
-
-class IMidiPortWatch;
 
 // Both clients list, open and close ports through Ports(), so that the
 // look-ups by name of MidiPortNames.h serve every back end.
@@ -83,6 +85,33 @@ class MidiOutOver : public MIDIOutClient {
   std::unique_ptr<Port> mPort;
 };
 
+// A watch of a back end's ports: it tells its owner (the notice) when a
+// port or the server went away, on a thread of its own or on the thread
+// that closed the port. The cycles (IMidiOutPacer::Cycles) are those of a
+// server whose pace the output keeps; none where Connected is false.
+class MidiPortWatch : public IMidiOutPacer::Cycles {
+ public:
+  using Notice = std::function<void(MidiPortWatch& watch)>;
+  // Before a port is opened: follows the server that runs now (starts
+  // telling, for a back end without a server); false when it cannot.
+  virtual bool Connect() = 0;
+  // The generation clients must be made under to be used
+  // (IMidiSpareClients), or -1: the back end's clients never go stale.
+  virtual int64_t ClientGeneration() const = 0;
+  // Connected to a server whose cycles the output keeps pace with.
+  virtual bool Connected() const = 0;
+  // True once for each time the server went away.
+  virtual bool TakeServerGone() = 0;
+  // Whether a port of that full name ("client:port") exists now.
+  virtual bool PortExists(const std::string& name) = 0;
+  // The ports of both directions now (MidiBackEnd::PortLists).
+  virtual MIDIPortLists PortLists() = 0;
+  // Ends the notices (a running one ends first); nothing is told after.
+  // False: what the watch's callbacks reach must be kept for the rest of
+  // the process (KeepForJackClientsLeftClosing).
+  virtual bool Stop() = 0;
+};
+
 class MidiBackEnd {
  public:
   virtual ~MidiBackEnd() = default;
@@ -94,8 +123,10 @@ class MidiBackEnd {
                                                   unsigned queueSizeLimit) const = 0;
   virtual std::unique_ptr<MIDIOutClient> MakeOutput(const std::string& clientName) const = 0;
   // Both directions at one moment, read until two readings agree. Both
-  // empty when no client can be made (no server running). watch: the JACK
-  // port watch, whose client reads the ports without a client opened for
-  // the reading (null: none; the other back ends need none).
-  virtual MIDIPortLists PortLists(IMidiPortWatch* watch) const = 0;
+  // empty when no client can be made (no server running). watch: this back
+  // end's own (MakeWatch), or null.
+  virtual MIDIPortLists PortLists(MidiPortWatch* watch) const = 0;
+  // A watch of its ports, or null: it has none (ALSA), so nothing is told
+  // and no pace kept.
+  virtual std::shared_ptr<MidiPortWatch> MakeWatch(MidiPortWatch::Notice) const { return nullptr; }
 };

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/JackMidiPort.h"
+#include "KIT/IModule/JackMidiPortWatch.h"
 #include "KIT/IModule/MidiBackEnds.h"
 #include "TestPlug.h"
 #include "tests/support/child_process.h"
@@ -251,7 +251,7 @@ TEST_F(MidiPorts, OneReadingNamesThePortsAsTheLibrarysClientsDo) {
   PeerOut out;
   RtMidiIn libraryIn(RtMidi::UNIX_JACK, UniqueClientName("lib-in"));
   RtMidiOut libraryOut(RtMidi::UNIX_JACK, UniqueClientName("lib-out"));
-  IMidiPortWatch watch(nullptr);
+  JackMidiPortWatch watch(nullptr);
   MIDIPortLists ours;
   std::vector<std::string> inputs, outputs;
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -869,7 +869,7 @@ TEST_F(MidiPorts, ClientsLetGoAsTheirServerGoesAwayNeverHangTheProcess) {
     std::mutex mutex;
     std::condition_variable told;
     bool gone = false;
-    IMidiPortWatch watch([&](IMidiPortWatch& w) {
+    JackMidiPortWatch watch([&](MidiPortWatch& w) {
       if (!w.TakeServerGone()) return;
       std::lock_guard<std::mutex> hold(mutex);
       gone = true;
