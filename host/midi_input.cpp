@@ -2,7 +2,7 @@
 
 #include <rtmidi/RtMidi.h>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 
 HostMidiInput::HostMidiInput() = default;
 
@@ -16,14 +16,15 @@ HostMidiInput::~HostMidiInput() {
 
 bool HostMidiInput::Open(const std::string& portName, std::string* error) {
   try {
-    m_input.reset(new RtMidiIn(GetExternalMIDIApi(), "vivivi-host", 1024));
+    m_input = ChosenMidiBackEnd().MakeInput("vivivi-host", 1024);
+    RtMidi* ports = m_input->Ports();
     std::string names;
-    for (unsigned p = 0; p < m_input->getPortCount(); ++p) {
-      const std::string name = m_input->getPortName(p);
+    for (unsigned p = 0; p < ports->getPortCount(); ++p) {
+      const std::string name = ports->getPortName(p);
       if (name == portName) {
         m_input->setCallback(Received, this);
         m_input->ignoreTypes(false, true, true);
-        m_input->openPort(p, "host MIDI in");
+        ports->openPort(p, "host MIDI in");
         return true;
       }
       names += "\n  " + name;

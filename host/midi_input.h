@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class RtMidiIn;
+class MIDIInClient;
 
 class HostMidiInput {
  public:
@@ -30,5 +30,5 @@ class HostMidiInput {
   std::mutex m_lock;
   std::vector<std::vector<uint8_t>> m_queue;  // written by the MIDI thread under m_lock
   // Last, so that it also goes first: its thread writes the members above.
-  std::unique_ptr<RtMidiIn> m_input;
+  std::unique_ptr<MIDIInClient> m_input;
 };

@@ -2,8 +2,7 @@
 
 #include <system_error>
 
-void IMidiClientCloser::Close(std::function<void()> close) {
-  if (!close) return;
+void IMidiClientCloser::Hand(std::unique_ptr<Closing> closing) {
   {
     std::lock_guard<std::mutex> lock(mMutex);
     bool running = mThread.joinable();
@@ -16,12 +15,12 @@ void IMidiClientCloser::Close(std::function<void()> close) {
       }
     }
     if (!mFinished && running) {
-      mWaiting.push_back(std::move(close));
+      mWaiting.push_back(std::move(closing));
       mWake.notify_one();
       return;
     }
   }
-  close();
+  closing->Run();
 }
 
 void IMidiClientCloser::Finish() {
@@ -38,10 +37,13 @@ void IMidiClientCloser::Run() {
   for (;;) {
     mWake.wait(lock, [this] { return mFinished || !mWaiting.empty(); });
     if (mWaiting.empty()) return;  // finished, and all closed
-    std::function<void()> close = std::move(mWaiting.front());
+    std::unique_ptr<Closing> closing = std::move(mWaiting.front());
     mWaiting.pop_front();
     lock.unlock();
-    close();
+    closing->Run();
+    // What the task still holds goes before the lock is taken again: a client
+    // closed under it would keep every Close waiting.
+    closing.reset();
     lock.lock();
   }
 }

@@ -10,9 +10,10 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 class IMidiClientCloser {
  public:
@@ -21,19 +22,35 @@ class IMidiClientCloser {
   IMidiClientCloser& operator=(const IMidiClientCloser&) = delete;
   ~IMidiClientCloser() { Finish(); }
 
-  // Runs close (which closes and deletes one client) on the closer's
-  // thread, after those handed over before; at once, on the caller's
-  // thread, once Finish was called.
-  void Close(std::function<void()> close);
+  // Runs close (a callable that owns the client it closes and deletes) on
+  // the closer's thread, after those handed over before; at once, on the
+  // caller's thread, once Finish was called. close may be move-only; it is
+  // destroyed once it ran, never under the closer's lock.
+  template <class F>
+  void Close(F close) {
+    Hand(std::make_unique<Task<F>>(std::move(close)));
+  }
   // Waits until everything handed over is closed and ends the thread.
   void Finish();
 
  private:
+  struct Closing {
+    virtual ~Closing() = default;
+    virtual void Run() = 0;
+  };
+  template <class F>
+  struct Task final : Closing {
+    F f;
+    explicit Task(F g) : f(std::move(g)) {}
+    void Run() override { f(); }
+  };
+
+  void Hand(std::unique_ptr<Closing> closing);
   void Run();
 
   std::mutex mMutex;
   std::condition_variable mWake;
-  std::deque<std::function<void()>> mWaiting;  // guarded by mMutex
-  bool mFinished = false;                      // guarded by mMutex
-  std::thread mThread;                         // started with the first client
+  std::deque<std::unique_ptr<Closing>> mWaiting;  // guarded by mMutex
+  bool mFinished = false;                         // guarded by mMutex
+  std::thread mThread;                            // started with the first client
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -258,4 +259,12 @@ void IMidiOutPacer::Run() {
     while (sem_timedwait(&mWake, &until) != 0 && errno == EINTR) {
     }
   }
+}
+
+IMidiOutPacer* IMidiOutPacerSlot::MakeOnce(IMidiOutPacer::Sender sender, IMidiOutPacer::DropReport report) {
+  if (IMidiOutPacer* made = mPublished.load()) return made;
+  mOwned = std::make_unique<IMidiOutPacer>(std::move(sender));
+  mOwned->SetDropReport(std::move(report));
+  mPublished = mOwned.get();
+  return mOwned.get();
 }

@@ -14,6 +14,7 @@
 // Contents:
 //   IMidiOutPacer::Cycles         the clock the pacer keeps pace with
 //   IMidiOutPacer                 the queue and its thread
+//   IMidiOutPacerSlot             the pacer of one output, made once
 #pragma once
 
 #include <semaphore.h>
@@ -138,4 +139,20 @@ class IMidiOutPacer {
   sem_t mWake;  // posted for every message: posting never blocks
   std::atomic<bool> mStop{false};
   std::thread mThread;  // last: starts when everything above exists
+};
+
+// ---- IMidiOutPacerSlot -------------------------------------------------------------------
+
+// The pacer of one output, made once and kept until its owner goes. Posters
+// read it without a lock (a real-time poster must never wait) while it is
+// made under the owner's lock.
+class IMidiOutPacerSlot {
+ public:
+  IMidiOutPacer* Get() const { return mPublished.load(); }
+  // Makes the pacer unless it is made (the owner's lock held); the pacer.
+  IMidiOutPacer* MakeOnce(IMidiOutPacer::Sender sender, IMidiOutPacer::DropReport report);
+
+ private:
+  std::unique_ptr<IMidiOutPacer> mOwned;            // written once, under the owner's lock
+  std::atomic<IMidiOutPacer*> mPublished{nullptr};  // published once it is whole
 };

@@ -5,7 +5,7 @@
 // old.
 //
 // Each is kept with the watch's generation it was made under
-// (IMidiPortWatch::Generation): one of a server that went away is never
+// (MidiPortWatch::ClientGeneration): one of a server that went away is never
 // given out again.
 //
 // Threads: any; its lock is taken under every other and holds none.

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "KIT/IModule/IGraphics.h"
-#include "KIT/IModule/MidiClients.h"
+#include "KIT/IModule/MidiBackEnd.h"
 
 namespace {
 

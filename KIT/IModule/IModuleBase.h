@@ -44,7 +44,7 @@
 #include "KIT/ptrlist.h"
 
 class IGraphics;
-class IMidiPortWatch;
+class MidiPortWatch;
 class MIDIInClient;
 class MIDIOutClient;
 
@@ -378,7 +378,7 @@ class IModuleBase : public IParamStore {
   //
   // Incoming messages wait in a queue that the MIDI library's thread fills
   // and a thread of ours empties (IMidiInQueue); outgoing ones wait for the
-  // pacer's thread (IMidiOutPacer). On JACK a watch (IMidiPortWatch) tells
+  // pacer's thread (IMidiOutPacer). A watch of the back end's ports (MidiPortWatch), where it has one, tells
   // of a server or a port that went away (OnExternalMIDIPortEvent).
 
   const std::vector<std::string>& getExternalMIDIOutNames();
@@ -443,8 +443,28 @@ class IModuleBase : public IParamStore {
   int mNonAutomated = 0;
 
   // External MIDI (IModuleBaseMidi.cpp).
-  MIDIInClient* mMidiIn = nullptr;
-  MIDIOutClient* mMidiOut = nullptr;
+  // What the input client's callback is given: the plug-in and the
+  // client's own tag (never 0, never used twice). It lives as long as its
+  // client and goes after it.
+  struct MidiInSource {
+    IModuleBase* plug;
+    uint32_t tag;
+  };
+  // The input client with the source its callback is given. The source is
+  // declared first, so it goes after the client (whose thread reads it
+  // until then).
+  struct HeldMidiIn {
+    std::unique_ptr<MidiInSource> source;
+    std::unique_ptr<MIDIInClient> client;
+    HeldMidiIn() = default;
+    HeldMidiIn(HeldMidiIn&&) = default;
+    // Member-wise assignment would free the source before the client.
+    HeldMidiIn& operator=(HeldMidiIn&&) = delete;
+    // The client (its port, its thread), then the source.
+    void Reset();
+  };
+  HeldMidiIn mMidiIn;  // empty: none
+  std::unique_ptr<MIDIOutClient> mMidiOut;
   int mMidiInSelection = 0;
   int mMidiOutSelection = 0;
   std::vector<std::string> mMidiOutNames;
@@ -455,15 +475,7 @@ class IModuleBase : public IParamStore {
   struct MidiPortReading;
   std::shared_ptr<MidiPortReading> mMidiPortsAhead;
   bool mMidiInCallbackSet = false;
-  // What the input client's callback is given: the plug-in and the
-  // client's own tag (never 0, never used twice). It lives as long as its
-  // client and is deleted with it.
-  struct MidiInSource {
-    IModuleBase* plug;
-    uint32_t tag;
-  };
-  MidiInSource* mMidiInSource = nullptr;  // mMidiIn's
-  uint32_t mMidiInTags = 0;               // the last tag given
+  uint32_t mMidiInTags = 0;  // the last tag given
   // The tag of the client whose port is open now, 0 while none is: set
   // (release) once the port is open, cleared when it closes. The MIDI
   // library's threads read it before they queue a message, and the input's
@@ -489,20 +501,12 @@ class IModuleBase : public IParamStore {
   std::atomic<bool> mMidiInStop{false};
   // The thread that called MarkRealTimeThread last.
   std::atomic<std::thread::id> mRealTimeThread{};
-  // The outgoing messages' pacer: made with the first output client,
-  // stopped when the output closes for good and deleted with the object,
-  // so that a late poster never meets a deleted one. Posters read the
-  // pointer without a lock.
-  std::atomic<IMidiOutPacer*> mMidiOutPacer{nullptr};
-  std::unique_ptr<IMidiOutPacer> mMidiOutPacerOwned;
   // The watch of the JACK server (null until the lists were read or a port
   // opened there; stopped when the input closes for good), and the names
   // of the ports the input and output are connected to now (empty when
   // none), for it to look for. Its notices are heard once a port was chosen.
-  std::shared_ptr<IMidiPortWatch> mMidiWatch;
+  std::shared_ptr<MidiPortWatch> mMidiWatch;
   std::atomic<bool> mMidiWatchHeard{false};
-  // On the loop-back ports, the registry's watch instead (0: none).
-  std::atomic<uint64_t> mLoopbackWatch{0};
   // The watch's generation each client was made under (-1: none known).
   int64_t mMidiInGeneration = -1;
   int64_t mMidiOutGeneration = -1;  // guarded by mMidiOutMutex
@@ -511,13 +515,11 @@ class IModuleBase : public IParamStore {
   // pacer has handed them on (RetireMidiOut). Guarded by mMidiOutMutex.
   struct RetiringMidiOut {
     uint64_t id;
-    MIDIOutClient* client;
+    std::unique_ptr<MIDIOutClient> client;
     int64_t generation;  // the watch's, it was made under
   };
   std::deque<RetiringMidiOut> mMidiOutRetiring;
   uint64_t mMidiOutRetired = 0;  // the last id given; guarded by mMidiOutMutex
-  // Closes the clients let go, off the thread that let them go.
-  IMidiClientCloser mMidiCloser;
   // Once the ports close for good: clients let go are closed, not kept, and
   // asked nothing of the server but their close; all the closes together
   // are waited for until mMidiEndBy at most (JackWaitDeadline).
@@ -526,6 +528,16 @@ class IModuleBase : public IParamStore {
   // Clients let go whose port closed, for the next port chosen.
   IMidiSpareClients<MIDIInClient> mSpareMidiIns;
   IMidiSpareClients<MIDIOutClient> mSpareMidiOuts;
+  // Closes the clients let go, off the thread that let them go. Declared
+  // after what its closes reach (the spares, mMidiEnding), so that it
+  // finishes before they go.
+  IMidiClientCloser mMidiCloser;
+  // The outgoing messages' pacer: made with the first output client,
+  // stopped when the output closes for good and deleted with the object,
+  // so that a late poster never meets a deleted one. Declared after the
+  // clients its sender reads and the closer its retired clients go to, so
+  // that it stops before they go.
+  IMidiOutPacerSlot mMidiOutPacer;
   std::mutex mMidiPortNamesMutex;
   std::string mMidiInPortName;
   std::string mMidiOutPortName;
@@ -591,12 +603,12 @@ class IModuleBase : public IParamStore {
   // generation of the watch that may open another port is kept for the
   // next one chosen (mSpareMidiIns, mSpareMidiOuts), else deleted (with
   // its port, at once, once the ports close for good).
-  void CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation);
-  void CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation);
+  void CloseMidiInKeepingClient(std::unique_ptr<MIDIInClient> client, int64_t generation);
+  void CloseMidiOutKeepingClient(std::unique_ptr<MIDIOutClient> client, int64_t generation);
   // The watch, made on JACK when there is none yet (null elsewhere). Before
   // any port is chosen, or under the plug-in's lock.
-  IMidiPortWatch* MidiWatch();
-  // Builds both name lists unless they are built (GetMIDIPortLists).
+  MidiPortWatch* MidiWatch();
+  // Builds both name lists unless they are built (MidiBackEnd::PortLists).
   void ListMidiPorts();
   // The input's thread: takes the queued messages in turn.
   void RunMidiInput();
@@ -617,7 +629,7 @@ class IModuleBase : public IParamStore {
   // after that crashes the JACK library. The plug-in's lock held.
   void DropDeadMidiClients();
   // The watch's thread: reports the server or a connected port gone.
-  void OnMidiPortsChanged(IMidiPortWatch* watch);
+  void OnMidiPortsChanged(MidiPortWatch* watch);
   // Tells each connected port that no longer exists (all when the server
   // went away) once, then the server gone.
   void TellLostMidiPorts(bool serverGone, const std::function<bool(const std::string&)>& exists);

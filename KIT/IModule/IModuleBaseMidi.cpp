@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "KIT/IModule/IMidiOutPacer.h"
-#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/JackClients.h"
-#include "KIT/IModule/MidiApi.h"
-#include "KIT/IModule/MidiClients.h"
+#include "KIT/IModule/MidiBackEnds.h"
 
 namespace {
 
@@ -76,21 +74,23 @@ void ClosePortOf(Client* client) {
 // client, so no callback comes after this. A client of a server that went
 // away is deleted once that is safe.
 template <class Client>
-void CloseAndDelete(Client* client, bool alive) {
+void CloseAndDelete(std::unique_ptr<Client> client, bool alive) {
   if (!alive) client->AwaitServerEnd();
-  delete client;
 }
 
 // Clients of a server that went away go to the closer, to be deleted.
 template <class Client>
 void DeleteDeadClients(IMidiClientCloser& closer, std::vector<std::unique_ptr<Client>> clients) {
-  for (std::unique_ptr<Client>& client : clients) {
-    Client* old = client.release();
-    closer.Close([old] { CloseAndDelete(old, false); });
-  }
+  for (std::unique_ptr<Client>& client : clients)
+    closer.Close([old = std::move(client)]() mutable { CloseAndDelete(std::move(old), false); });
 }
 
 }  // namespace
+
+void IModuleBase::HeldMidiIn::Reset() {
+  client.reset();
+  source.reset();
+}
 
 // A client let go is closed and deleted on the closer's thread: closing asks
 // the server, and the thread letting it go may be the GUI's or hold the
@@ -98,28 +98,22 @@ void DeleteDeadClients(IMidiClientCloser& closer, std::vector<std::unique_ptr<Cl
 // accepting, the output taken from the pacer) meanwhile.
 void IModuleBase::LetMidiInGo(bool alive) {
   mMidiInOpenTag.store(0, std::memory_order_release);
-  MIDIInClient* client = mMidiIn;
-  MidiInSource* source = mMidiInSource;
+  HeldMidiIn held(std::move(mMidiIn));
   const int64_t generation = mMidiInGeneration;
-  mMidiIn = nullptr;
-  mMidiInSource = nullptr;
   mMidiInCallbackSet = false;
   mMidiInGeneration = -1;
-  if (!client) {
-    delete source;
-    return;
-  }
+  if (!held.client) return;  // its source, if any, goes here
   // The source goes after its client's port: the client's thread reads it
   // until then.
   if (alive)
-    mMidiCloser.Close([this, client, source, generation] {
-      CloseMidiInKeepingClient(client, generation);
-      delete source;
+    mMidiCloser.Close([this, held = std::move(held), generation]() mutable {
+      CloseMidiInKeepingClient(std::move(held.client), generation);
+      held.source.reset();
     });
   else
-    mMidiCloser.Close([client, source] {
-      CloseAndDelete(client, false);
-      delete source;
+    mMidiCloser.Close([held = std::move(held)]() mutable {
+      CloseAndDelete(std::move(held.client), false);
+      held.source.reset();
     });
 }
 
@@ -129,30 +123,31 @@ void IModuleBase::LetMidiInGo(bool alive) {
 // waits for that. A client of a server that went away goes at once, with
 // those still waiting: nothing can be sent to them any more.
 void IModuleBase::LetMidiOutGo(bool alive) {
-  MIDIOutClient* client = mMidiOut;
+  std::unique_ptr<MIDIOutClient> client = std::move(mMidiOut);
   const int64_t generation = mMidiOutGeneration;
-  mMidiOut = nullptr;
   mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
   if (!alive) {
-    for (const RetiringMidiOut& retiring : mMidiOutRetiring) {
-      MIDIOutClient* old = retiring.client;
-      mMidiCloser.Close([old] { CloseAndDelete(old, false); });
-    }
+    for (RetiringMidiOut& retiring : mMidiOutRetiring)
+      mMidiCloser.Close(
+          [old = std::move(retiring.client)]() mutable { CloseAndDelete(std::move(old), false); });
     mMidiOutRetiring.clear();
   }
   if (!client) return;
-  IMidiOutPacer* pacer = mMidiOutPacer.load();
+  IMidiOutPacer* pacer = mMidiOutPacer.Get();
   const uint64_t id = ++mMidiOutRetired;
   if (alive && pacer) {
-    mMidiOutRetiring.push_back({id, client, generation});
+    mMidiOutRetiring.push_back({id, std::move(client), generation});
     if (pacer->After([this, id] { RetireMidiOut(id); })) return;
-    mMidiOutRetiring.pop_back();  // the pacer stopped: nothing waits
+    client = std::move(mMidiOutRetiring.back().client);  // the pacer stopped: nothing waits
+    mMidiOutRetiring.pop_back();
   }
   if (alive)
-    mMidiCloser.Close([this, client, generation] { CloseMidiOutKeepingClient(client, generation); });
+    mMidiCloser.Close([this, client = std::move(client), generation]() mutable {
+      CloseMidiOutKeepingClient(std::move(client), generation);
+    });
   else
-    mMidiCloser.Close([client] { CloseAndDelete(client, false); });
+    mMidiCloser.Close([client = std::move(client)]() mutable { CloseAndDelete(std::move(client), false); });
 }
 
 void IModuleBase::RetireMidiOut(uint64_t id) {
@@ -161,25 +156,25 @@ void IModuleBase::RetireMidiOut(uint64_t id) {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     // Gone already when its server went away meanwhile.
     if (mMidiOutRetiring.empty() || mMidiOutRetiring.front().id != id) return;
-    retiring = mMidiOutRetiring.front();
+    retiring = std::move(mMidiOutRetiring.front());
     mMidiOutRetiring.pop_front();
   }
   // Closed here once the closer has finished (at teardown): under no lock.
-  mMidiCloser.Close([this, retiring] { CloseMidiOutKeepingClient(retiring.client, retiring.generation); });
+  mMidiCloser.Close([this, retiring = std::move(retiring)]() mutable {
+    CloseMidiOutKeepingClient(std::move(retiring.client), retiring.generation);
+  });
 }
 
-void IModuleBase::CloseMidiOutKeepingClient(MIDIOutClient* client, int64_t generation) {
-  std::unique_ptr<MIDIOutClient> owned(client);
+void IModuleBase::CloseMidiOutKeepingClient(std::unique_ptr<MIDIOutClient> owned, int64_t generation) {
   if (mMidiEnding.load()) return;  // deleted: the port goes with the client
-  ClosePortOf(client);
+  ClosePortOf(owned.get());
   if (generation >= 0 && owned->Reusable()) owned = mSpareMidiOuts.Keep(std::move(owned), generation);
   // Deleted here when not kept: its client closes.
 }
 
-void IModuleBase::CloseMidiInKeepingClient(MIDIInClient* client, int64_t generation) {
-  std::unique_ptr<MIDIInClient> owned(client);
+void IModuleBase::CloseMidiInKeepingClient(std::unique_ptr<MIDIInClient> owned, int64_t generation) {
   if (mMidiEnding.load()) return;
-  ClosePortOf(client);
+  ClosePortOf(owned.get());
   if (generation < 0 || !owned->Reusable()) return;  // a cycle may still read its source: deleted
   owned->setCallback(nullptr, nullptr);              // its source goes; the next owner gives its own
   owned = mSpareMidiIns.Keep(std::move(owned), generation);
@@ -191,34 +186,30 @@ bool IModuleBase::MakeMidiOutClient(int64_t generation) {
   std::unique_ptr<MIDIOutClient> kept = generation >= 0 ? mSpareMidiOuts.Take(generation, &dead) : nullptr;
   DeleteDeadClients(mMidiCloser, std::move(dead));
   try {
-    mMidiOut = kept ? kept.release() : new MIDIOutClient(GetExternalMIDIApi(), "RtMidi Output Client");
+    mMidiOut = kept ? std::move(kept) : ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
   } catch (RtMidiError& error) {
     error.printMessage();
-    mMidiOut = nullptr;
+    mMidiOut.reset();
     return false;
   }
-  if (!mMidiOutPacer.load()) {
-    IMidiOutPacer* pacer = new IMidiOutPacer([this](const uint8_t* bytes, size_t size) {
-      RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
-      // The first client let go still waiting had the port the message was
-      // posted for; with none, the client open now.
-      MIDIOutClient* client = !mMidiOutRetiring.empty() ? mMidiOutRetiring.front().client
-                              : mMidiOutPortOpen        ? mMidiOut
-                                                        : nullptr;
-      if (!client) return true;  // closed meanwhile: nowhere to send
-      try {
-        client->sendMessage(bytes, size);
-      } catch (RtMidiError& error) {
-        error.printMessage();
-        return false;
-      }
-      return true;
-    });
-    pacer->SetDropReport(
-        [this](uint64_t dropped) { OnExternalMIDIPortEvent(kMidiOutDropped, std::to_string(dropped)); });
-    mMidiOutPacerOwned.reset(pacer);
-    mMidiOutPacer = pacer;
-  }
+  mMidiOutPacer.MakeOnce(
+      [this](const uint8_t* bytes, size_t size) {
+        RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
+        // The first client let go still waiting had the port the message was
+        // posted for; with none, the client open now.
+        MIDIOutClient* client = !mMidiOutRetiring.empty() ? mMidiOutRetiring.front().client.get()
+                                : mMidiOutPortOpen        ? mMidiOut.get()
+                                                          : nullptr;
+        if (!client) return true;  // closed meanwhile: nowhere to send
+        try {
+          client->sendMessage(bytes, size);
+        } catch (RtMidiError& error) {
+          error.printMessage();
+          return false;
+        }
+        return true;
+      },
+      [this](uint64_t dropped) { OnExternalMIDIPortEvent(kMidiOutDropped, std::to_string(dropped)); });
   return true;
 }
 
@@ -229,19 +220,16 @@ bool IModuleBase::MakeMidiInClient(int64_t generation) {
   DeleteDeadClients(mMidiCloser, std::move(dead));
   try {
     if (++mMidiInTags == 0) ++mMidiInTags;  // 0 stands for none
-    mMidiInSource = new MidiInSource{this, mMidiInTags};
-    mMidiIn = kept ? kept.release() : new MIDIInClient(GetExternalMIDIApi(), "RtMidi Input Client", 100);
-    mMidiIn->setCallback(MIDICallback, mMidiInSource);
+    mMidiIn.source = std::make_unique<MidiInSource>(MidiInSource{this, mMidiInTags});
+    mMidiIn.client = kept ? std::move(kept) : ChosenMidiBackEnd().MakeInput("RtMidi Input Client", 100);
+    mMidiIn.client->setCallback(MIDICallback, mMidiIn.source.get());
     mMidiInCallbackSet = true;
     // SysEx is delivered; timing clock, time-code quarter frames and
     // active sensing are dropped.
-    mMidiIn->ignoreTypes(false, true, true);
+    mMidiIn.client->ignoreTypes(false, true, true);
   } catch (RtMidiError& error) {
     error.printMessage();
-    delete mMidiIn;
-    mMidiIn = nullptr;
-    delete mMidiInSource;
-    mMidiInSource = nullptr;
+    mMidiIn.Reset();
     mMidiInCallbackSet = false;
     return false;
   }
@@ -276,13 +264,13 @@ void IModuleBase::ReadMidiPortsAhead() {
   if (!mMidiOutNames.empty() || mMidiPortsAhead) return;
   auto reading = std::make_shared<MidiPortReading>();
   std::promise<MIDIPortLists>* promise = &reading->promise;  // lives as long as the thread
-  const RtMidi::Api api = GetExternalMIDIApi();
+  const MidiBackEnd* backEnd = &ChosenMidiBackEnd();
   MidiWatch();
-  std::shared_ptr<IMidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
+  std::shared_ptr<MidiPortWatch> watch = mMidiWatch;  // stopped, not deleted, with the input
   try {
-    reading->thread = std::thread([promise, api, watch] {
+    reading->thread = std::thread([promise, backEnd, watch] {
       try {
-        promise->set_value(GetMIDIPortLists(api, watch.get()));
+        promise->set_value(backEnd->PortLists(watch.get()));
       } catch (...) {
         promise->set_exception(std::current_exception());
       }
@@ -305,7 +293,7 @@ void IModuleBase::ListMidiPorts() {
       // Only "OFF" then, as when no client can be made.
     }
   } else {
-    ports = GetMIDIPortLists(GetExternalMIDIApi(), MidiWatch());
+    ports = ChosenMidiBackEnd().PortLists(MidiWatch());
   }
   RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
   mMidiOutSelection = 0;
@@ -351,14 +339,15 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   KIT_MutexLock hold(&mMutex);
   mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
-  if (mMidiIn && mMidiIn->isPortOpen()) LetMidiInGo();
+  if (mMidiIn.client && mMidiIn.client->isPortOpen()) LetMidiInGo();
   mMidiInSelection = index;
   if (index == 0) return 0;
 
   const int entry = EntryOf(mMidiInNames, name, mMidiInNames.size());
   if (entry > 0) FreshMidiIn(ConnectMidiWatch());
-  if (entry > 0 && !mMidiIn) MakeMidiInClient();
-  const int opened = entry > 0 && mMidiIn ? OpenMIDIPortByName(mMidiIn->Ports(), name, "RtMidi Input") : 0;
+  if (entry > 0 && !mMidiIn.client) MakeMidiInClient();
+  const int opened =
+      entry > 0 && mMidiIn.client ? OpenMIDIPortByName(mMidiIn.client->Ports(), name, "RtMidi Input") : 0;
   if (opened == 0) {
     index = 0;
     return 0;
@@ -367,16 +356,16 @@ int IModuleBase::setExternalMIDIIn(int& index, const std::string& name) {
   if (opened < 0) return 0;
   try {
     if (!mMidiInCallbackSet) {  // installed with the client, and it stays
-      mMidiIn->setCallback(MIDICallback, mMidiInSource);
+      mMidiIn.client->setCallback(MIDICallback, mMidiIn.source.get());
       mMidiInCallbackSet = true;
     }
-    mMidiIn->ignoreTypes(false, true, true);
+    mMidiIn.client->ignoreTypes(false, true, true);
   } catch (RtMidiError& error) {
     error.printMessage();
     return 0;
   }
   mMidiInSplitReset.store(true);  // nothing begun on the port before goes on
-  mMidiInOpenTag.store(mMidiInSource->tag, std::memory_order_release);
+  mMidiInOpenTag.store(mMidiIn.source->tag, std::memory_order_release);
   RememberMidiPort(true, name);
   return entry;
 }
@@ -408,8 +397,9 @@ int IModuleBase::getExternalMIDIOutDevice(const std::string& name) {
 }
 
 int IModuleBase::getExternalMIDIInDevice(const std::string& name) {
-  if (!mMidiIn) MakeMidiInClient();
-  return EntryOf(mMidiInNames, name, GetMIDIPortNames(mMidiIn ? mMidiIn->Ports() : nullptr).size() + 1);
+  if (!mMidiIn.client) MakeMidiInClient();
+  return EntryOf(mMidiInNames, name,
+                 GetMIDIPortNames(mMidiIn.client ? mMidiIn.client->Ports() : nullptr).size() + 1);
 }
 
 int IModuleBase::GetMIDIOutPortNumber(const std::string& name) {
@@ -424,8 +414,8 @@ int IModuleBase::GetMIDIOutPortNumber(const std::string& name) {
 int IModuleBase::GetMIDIInPortNumber(const std::string& name) {
   if (name == kOff) return 0;
   if (name == "virtual input") return 1;
-  if (!mMidiIn) MakeMidiInClient();
-  const int port = PortNow(mMidiIn ? mMidiIn->Ports() : nullptr, name);
+  if (!mMidiIn.client) MakeMidiInClient();
+  const int port = PortNow(mMidiIn.client ? mMidiIn.client->Ports() : nullptr, name);
   return port < 0 ? -1 : port + 1;
 }
 
@@ -513,7 +503,7 @@ bool IModuleBase::SendMidiMsgs(const KIT_TypedBuf<IMidiMsg>* messages) {
 
 bool IModuleBase::SendToExternalMIDIOut(const uint8_t* bytes, int size) {
   if (!bytes || size < 1 || !mMidiOutPortOpen.load()) return false;
-  IMidiOutPacer* pacer = mMidiOutPacer.load();
+  IMidiOutPacer* pacer = mMidiOutPacer.Get();
   const bool realTime = mRealTimeThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
   return pacer && pacer->Post(bytes, static_cast<size_t>(size), realTime);
 }
@@ -528,24 +518,20 @@ void IModuleBase::RememberMidiPort(bool input, const std::string& name) {
 }
 
 int64_t IModuleBase::ConnectMidiWatch() {
-  const RtMidi::Api api = GetExternalMIDIApi();
-  if (api == kLoopbackMIDIApi && mLoopbackWatch.load() == 0)
-    mLoopbackWatch = WatchLoopbackMidiPorts([this] { TellLostMidiPorts(false, &LoopbackMidiPortExists); });
-  IMidiPortWatch* watch = MidiWatch();
+  MidiPortWatch* watch = MidiWatch();
   if (!watch) return -1;
   // What it saw while no port was chosen is nobody's news.
   if (!mMidiWatchHeard.exchange(true)) watch->TakeServerGone();
   // The watch's thread may not have dropped them yet.
   if (watch->Lost()) DropDeadMidiClients();
-  return watch->Connect() ? static_cast<int64_t>(watch->Generation()) : -1;
+  return watch->Connect() ? watch->ClientGeneration() : -1;
 }
 
-IMidiPortWatch* IModuleBase::MidiWatch() {
-  if (GetExternalMIDIApi() != RtMidi::UNIX_JACK) return nullptr;
+MidiPortWatch* IModuleBase::MidiWatch() {
   // Its notices reach into the plug-in: heard only once a port was chosen,
   // when the object is whole (the lists are read while it is being made).
   if (!mMidiWatch)
-    mMidiWatch = std::make_shared<IMidiPortWatch>([this](IMidiPortWatch& watch) {
+    mMidiWatch = ChosenMidiBackEnd().MakeWatch([this](MidiPortWatch& watch) {
       if (mMidiWatchHeard.load()) OnMidiPortsChanged(&watch);
     });
   return mMidiWatch.get();
@@ -573,11 +559,11 @@ void IModuleBase::FreshMidiOut(int64_t generation) {
 }
 
 void IModuleBase::PaceMidiOut() {
-  IMidiOutPacer* pacer = mMidiOutPacer.load();
+  IMidiOutPacer* pacer = mMidiOutPacer.Get();
   if (pacer && mMidiWatch && mMidiWatch->Connected()) pacer->SetCycles(mMidiWatch);
 }
 
-void IModuleBase::OnMidiPortsChanged(IMidiPortWatch* watch) {
+void IModuleBase::OnMidiPortsChanged(MidiPortWatch* watch) {
   if (!watch) return;
   const bool serverGone = watch->TakeServerGone();
   if (serverGone) {
@@ -628,16 +614,12 @@ void IModuleBase::CloseExternalMIDIIn() {
   const JackWaitDeadline endBy(MidiEndBy());
   // The watch first: its notices reach into the plug-in and both ports.
   if (mMidiWatch && !mMidiWatch->Stop()) KeepForJackClientsLeftClosing(mMidiWatch);
-  if (const uint64_t watch = mLoopbackWatch.exchange(0)) StopWatchingLoopbackMidiPorts(watch);
   mMidiInOpenTag.store(0, std::memory_order_release);
   RememberMidiPort(true, "");
   // Deleted with its port: the library's thread stops, and no callback
   // comes after this.
-  delete mMidiIn;
-  mMidiIn = nullptr;
+  mMidiIn.Reset();
   mMidiInCallbackSet = false;
-  delete mMidiInSource;
-  mMidiInSource = nullptr;
   mMidiCloser.Finish();     // the clients let go before are closed too
   mSpareMidiIns.TakeAll();  // the clients kept close as they go
   // Then our own: no message reaches the plug-in after this.
@@ -653,16 +635,14 @@ void IModuleBase::CloseExternalMIDIOut() {
   RememberMidiPort(false, "");
   // The pacer sends what waits, then stops, and the clients let go reach
   // the closer; what is posted after this is dropped.
-  if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->Stop();
+  if (IMidiOutPacer* pacer = mMidiOutPacer.Get()) pacer->Stop();
   {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
-    for (const RetiringMidiOut& retiring : mMidiOutRetiring) {  // without a pacer to send for them
-      MIDIOutClient* old = retiring.client;
-      mMidiCloser.Close([old] { CloseAndDelete(old, true); });
-    }
+    for (RetiringMidiOut& retiring : mMidiOutRetiring)  // without a pacer to send for them
+      mMidiCloser.Close(
+          [old = std::move(retiring.client)]() mutable { CloseAndDelete(std::move(old), true); });
     mMidiOutRetiring.clear();
-    delete mMidiOut;  // its client is closed before what its cycles read is freed
-    mMidiOut = nullptr;
+    mMidiOut.reset();  // its client is closed before what its cycles read is freed
     mMidiOutPortOpen = false;
   }
   mMidiCloser.Finish();

@@ -2,7 +2,7 @@
 
 #include <jack/midiport.h>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 namespace {
 enum : unsigned { kIgnoreSysex = 1, kIgnoreTime = 2, kIgnoreSense = 4 };

@@ -13,7 +13,7 @@
 //   never unregistered while the client runs (libjack's notification thread
 //   walks the client's ports unlocked): it goes with the client.
 // - It offers the MIDI library's port interface (listing, opening by number,
-//   closing), so that the look-ups by name of MidiApi.h serve it as well.
+//   closing), so that the look-ups by name of MidiPortNames.h serve it as well.
 //
 // Threads: openPort, openVirtualPort and closePort from one thread at a
 // time (the caller's); the process thread never waits.
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "KIT/IModule/JackClientEnd.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 // The names of the MIDI ports with the flag (JackPortIsOutput: the ports an
 // input listens to), in the order JACK lists them.

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 namespace {
 
@@ -25,10 +25,15 @@ struct Registry {
   std::vector<Port> ports;                        // in the order they were made
   std::map<LoopbackMidiIn*, uint64_t> listening;  // input -> source it opened
   uint64_t nextId = 1;
-  // Watchers; their notices run under noticeMutex, never under mutex.
-  std::mutex noticeMutex;
+  // Watchers, guarded by watchMutex alone: a watch starts under its
+  // owner's lock (the plug-in's), which a notice may be waiting for, so a
+  // start never waits for a notice.
+  std::mutex watchMutex;
   std::map<uint64_t, std::function<void()>> watchers;
   uint64_t nextWatch = 1;
+  // Held while notices run (in turn, on the closing thread), never under
+  // mutex or watchMutex; a stop takes it to wait out a running notice.
+  std::mutex noticeMutex;
 };
 
 // Never destroyed: clients deleted during exit still find it.
@@ -78,10 +83,23 @@ uint64_t AddPort(const std::string& name, bool source, LoopbackMidiIn* taker, co
   return r.nextId++;
 }
 
+// Each watcher in the order of its start; one stopped meanwhile is skipped,
+// and its stop waits until a notice of it that began has ended.
 void TellWatchers() {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.noticeMutex);
-  for (auto& watcher : r.watchers) watcher.second();
+  uint64_t next = 0;
+  for (;;) {
+    std::function<void()> notice;
+    {
+      std::lock_guard<std::mutex> watching(r.watchMutex);
+      const auto watcher = r.watchers.upper_bound(next);
+      if (watcher == r.watchers.end()) return;
+      next = watcher->first;
+      notice = watcher->second;
+    }
+    notice();
+  }
 }
 
 // Removes the port (0: none); the watchers are told outside the lock.
@@ -143,8 +161,6 @@ bool LoopbackMidiPort::isPortOpen() const {
 }
 
 void LoopbackMidiPort::setErrorCallback(RtMidiErrorCallback, void*) {}
-
-RtMidi::Api LoopbackMidiPort::getCurrentApi() throw() { return RtMidi::RTMIDI_DUMMY; }
 
 uint64_t LoopbackMidiPort::Forget() {
   const uint64_t gone = mVirtual;
@@ -260,13 +276,17 @@ bool LoopbackMidiPortExists(const std::string& name) {
 
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.noticeMutex);
+  std::lock_guard<std::mutex> lock(r.watchMutex);
   r.watchers[r.nextWatch] = std::move(notice);
   return r.nextWatch++;
 }
 
 void StopWatchingLoopbackMidiPorts(uint64_t watch) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.noticeMutex);
-  r.watchers.erase(watch);
+  {
+    std::lock_guard<std::mutex> lock(r.watchMutex);
+    r.watchers.erase(watch);
+  }
+  // A notice of it that began ends first.
+  std::lock_guard<std::mutex> running(r.noticeMutex);
 }

@@ -1,6 +1,6 @@
 // In-process loop-back MIDI ports: a back end for the tests of the port
 // logic that needs no MIDI server. It is chosen only by tests, with
-// VIVIVI_MIDI_API=loopback (MidiApi.h); nothing else ever picks it.
+// VIVIVI_MIDI_API=loopback (MidiBackEnds.h); nothing else ever picks it.
 //
 // A client's virtual port is a named port ("client:port") of this process
 // that other clients list and open by number, as on a MIDI server: an
@@ -35,7 +35,6 @@ class LoopbackMidiPort : public RtMidi {
   // True while a port opened by number is open (not for a virtual port).
   bool isPortOpen() const override;
   void setErrorCallback(RtMidiErrorCallback errorCallback = nullptr, void* userData = nullptr) override;
-  RtMidi::Api getCurrentApi() throw();
 
  protected:
   LoopbackMidiPort(const std::string& clientName, bool input);
@@ -97,6 +96,7 @@ bool LoopbackMidiPortExists(const std::string& name);
 
 // Calls notice (on the thread that closed the port) after a loop-back port
 // went away; returns the watch's number for StopWatchingLoopbackMidiPorts,
-// which returns once no notice of that watch runs any more.
+// which returns once no notice of that watch runs any more. Starting a watch
+// never waits for a notice, so it may start under a lock a notice waits for.
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice);
 void StopWatchingLoopbackMidiPorts(uint64_t watch);

@@ -19,7 +19,7 @@
 
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IParam.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/MIDIMessageManager.h"
@@ -128,7 +128,7 @@ class ChangePathTest : public ActionsTest {
   void SetUp() override {
     setenv("VIVIVI_MIDI_API", "loopback", 1);
     peer = std::make_unique<MidiPeerIn>(PeerName(), "in", true,
-                                        kLoopbackMIDIApi);  // before the editor lists the ports
+                                        LoopbackMidiBackEnd());  // before the editor lists the ports
     ActionsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const int entry = OpenMidiOutput(peer->PortName());

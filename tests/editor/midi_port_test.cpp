@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "tests/editor/midi_test_env.h"
 #include "tests/support/midi_peer.h"
 
@@ -31,7 +31,7 @@ class MidiPort : public MidiEditorTest {
  protected:
   void SetUp() override {
     setenv("VIVIVI_MIDI_API", "loopback", 1);
-    listener = std::make_unique<MidiPeerIn>(ListenerName(), "in", true, kLoopbackMIDIApi);
+    listener = std::make_unique<MidiPeerIn>(ListenerName(), "in", true, LoopbackMidiBackEnd());
     // The editor lists the ports once: the listener's port exists before.
     MidiEditorTest::SetUp();
     editor->getExternalMIDIOutNames();

@@ -19,7 +19,7 @@
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "KIT/mutex.h"
 #include "src/ControlAction.h"
 #include "src/LibrarianPatch.h"
@@ -383,7 +383,7 @@ class AtThePortTest : public MidiEditorTest {
     setenv("VIVIVI_MIDI_API", "loopback", 1);
     // The editor lists the ports once: the synthesizer's exists before.
     synthesizer = std::make_unique<MidiPeerIn>("params-clock-" + std::to_string(getpid()), "in", true,
-                                               kLoopbackMIDIApi);
+                                               LoopbackMidiBackEnd());
     MidiEditorTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     editor->getExternalMIDIOutNames();
@@ -522,7 +522,7 @@ class MidiSwitchesAtThePortTest : public AtThePortTest {
     // The editor lists the ports once: the synthesizer's output exists before.
     synthesizerOut = std::make_unique<MidiPeerOut>(
         "params-switches-" + std::to_string(getpid()) + "-" + std::to_string(++clients), "out",
-        kLoopbackMIDIApi);
+        LoopbackMidiBackEnd());
     AtThePortTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     {

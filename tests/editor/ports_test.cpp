@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "KIT/IModule/IParam.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "KIT/mutex.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/midi_peer.h"
@@ -94,7 +94,7 @@ class EditorPortTest : public EditorFixture {
 
 TEST_F(EditorPortTest, AnOutputChosenByNameOpensShowsItsNameCarriesTheEditorsSendsAndIsSaved) {
   const std::string client = "vivivi-synth-" + std::to_string(getpid());
-  MidiPeerIn synthesizer(client, "in", true, kLoopbackMIDIApi);
+  MidiPeerIn synthesizer(client, "in", true, LoopbackMidiBackEnd());
   VivivI* plug = Open();
   EXPECT_EQ(OpenMidiOutput("no such port anywhere"), 0);
 
@@ -138,7 +138,7 @@ TEST_F(EditorPortTest, AnOutputChosenByNameOpensShowsItsNameCarriesTheEditorsSen
 
 TEST_F(EditorPortTest, ClosingWhileTheSynthesizerSendsStopsTheInputFirst) {
   const std::string client = "vivivi-teardown-" + std::to_string(getpid());
-  MidiPeerOut synthesizer(client, "out", kLoopbackMIDIApi);
+  MidiPeerOut synthesizer(client, "out", LoopbackMidiBackEnd());
 
   Open();
   ASSERT_GT(Choose(kDeviceInSelection, synthesizer.PortName()), 0) << "the input did not open";

@@ -133,5 +133,5 @@ std::shared_ptr<void> TestPlug::HoldClosing() {
 }
 
 void TestPlug::PaceOutputBy(std::shared_ptr<const IMidiOutPacer::Cycles> cycles) {
-  if (IMidiOutPacer* pacer = mMidiOutPacer.load()) pacer->SetCycles(std::move(cycles));
+  if (IMidiOutPacer* pacer = mMidiOutPacer.Get()) pacer->SetCycles(std::move(cycles));
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -121,6 +122,36 @@ TEST(LoopbackMidi, WatchersAreToldOfAPortGoneUntilTheyStop) {
     source.openVirtualPort("out");
   }
   EXPECT_EQ(told.load(), 1);
+}
+
+// A notice may wait for a lock its owner holds while it starts a watch (the
+// plug-in's lock: a notice tells the plug-in, a selection starts the watch
+// under that lock). Starting the watch must not wait for the notice.
+TEST(LoopbackMidi, AWatchStartsWhileANoticeWaitsForTheStartersLock) {
+  std::mutex pluginLock;
+  std::atomic<bool> armed{true};
+  std::promise<void> entered;
+  const uint64_t watch = WatchLoopbackMidiPorts([&] {
+    if (!armed.exchange(false)) return;
+    entered.set_value();
+    std::lock_guard<std::mutex> wait(pluginLock);
+  });
+  std::unique_lock<std::mutex> held(pluginLock);
+  std::thread closing([] {
+    LoopbackMidiOut source("synth");
+    source.openVirtualPort("out");
+  });  // the port goes: the notice runs and waits for pluginLock
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::future<uint64_t> started =
+      std::async(std::launch::async, [] { return WatchLoopbackMidiPorts([] {}); });
+  // Bounded only so that the case ends when the start waits for the notice.
+  const bool startedWhileNoticeWaits =
+      started.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  held.unlock();
+  closing.join();
+  EXPECT_TRUE(startedWhileNoticeWaits);
+  StopWatchingLoopbackMidiPorts(started.get());
+  StopWatchingLoopbackMidiPorts(watch);
 }
 
 TEST(LoopbackMidi, TheIgnoredTypesAreDroppedAtTheInput) {

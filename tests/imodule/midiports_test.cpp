@@ -22,11 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "KIT/IModule/IMidiPortWatch.h"
 #include "KIT/IModule/JackClients.h"
 #include "KIT/IModule/JackMidiPort.h"
-#include "KIT/IModule/MidiApi.h"
-#include "KIT/IModule/MidiClients.h"
+#include "KIT/IModule/JackMidiPortWatch.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "TestPlug.h"
 #include "tests/support/child_process.h"
 #include "tests/support/jack_midi_clients.h"
@@ -43,11 +42,11 @@ using Bytes = std::vector<uint8_t>;
 // their own, so that the JACK lock of the other build's is not theirs.
 #ifdef MIDI_PORTS_ON_LOOPBACK
 #define MidiPorts LoopbackMidiPorts
-constexpr RtMidi::Api kApi = kLoopbackMIDIApi;
+const MidiBackEnd& kApi = LoopbackMidiBackEnd();
 const char* const kApiName = "loopback";
 #define SKIP_WITHOUT_PORTS() (void)0
 #else
-constexpr RtMidi::Api kApi = RtMidi::UNIX_JACK;
+const MidiBackEnd& kApi = JackMidiBackEnd();
 const char* const kApiName = "jack";
 #define SKIP_WITHOUT_PORTS() SKIP_WITHOUT_JACK_SERVER()
 #endif
@@ -139,14 +138,26 @@ class MidiPorts : public ::testing::Test {
 // The choice of back end needs no server: checked where no server is used.
 #ifdef MIDI_PORTS_ON_LOOPBACK
 TEST_F(MidiPorts, BackEndFollowsTheEnvironment) {
-  EXPECT_EQ(GetExternalMIDIApi(), kApi);
+  EXPECT_EQ(&ChosenMidiBackEnd(), &kApi);
+  // The names users and scripts give, each a back end of the table.
+  const MidiBackEnd& fallback =
+      access("/dev/snd/seq", R_OK | W_OK) == 0 ? AlsaMidiBackEnd() : JackMidiBackEnd();
   const struct {
     const char* value;
-    RtMidi::Api api;
-  } kCases[] = {{"alsa", RtMidi::LINUX_ALSA}, {"jack", RtMidi::UNIX_JACK}, {"loopback", kLoopbackMIDIApi}};
+    const MidiBackEnd* backEnd;
+  } kCases[] = {{"alsa", &AlsaMidiBackEnd()},
+                {"jack", &JackMidiBackEnd()},
+                {"loopback", &LoopbackMidiBackEnd()},
+                {"", &fallback},
+                {"coremidi", &fallback}};
   for (const auto& c : kCases) {
     ScopedEnv chosen("VIVIVI_MIDI_API", c.value);
-    EXPECT_EQ(GetExternalMIDIApi(), c.api) << c.value;
+    EXPECT_EQ(&ChosenMidiBackEnd(), c.backEnd) << c.value;
+  }
+  // Every back end of the table is chosen by its name.
+  for (const MidiBackEnd* backEnd : MidiBackEndList()) {
+    ScopedEnv chosen("VIVIVI_MIDI_API", backEnd->Name());
+    EXPECT_EQ(&ChosenMidiBackEnd(), backEnd) << backEnd->Name();
   }
 }
 #endif
@@ -240,11 +251,11 @@ TEST_F(MidiPorts, OneReadingNamesThePortsAsTheLibrarysClientsDo) {
   PeerOut out;
   RtMidiIn libraryIn(RtMidi::UNIX_JACK, UniqueClientName("lib-in"));
   RtMidiOut libraryOut(RtMidi::UNIX_JACK, UniqueClientName("lib-out"));
-  IMidiPortWatch watch(nullptr);
+  JackMidiPortWatch watch(nullptr);
   MIDIPortLists ours;
   std::vector<std::string> inputs, outputs;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    ours = GetMIDIPortLists(RtMidi::UNIX_JACK, &watch);
+    ours = JackMidiBackEnd().PortLists(&watch);
     inputs = GetMIDIPortNames(&libraryIn);
     outputs = GetMIDIPortNames(&libraryOut);
     if (ours.inputs == inputs && ours.outputs == outputs) break;
@@ -573,14 +584,14 @@ TEST_F(MidiPorts, APortOpenedAndClosedAgainAndAgainWhileOthersConnectKeepsThePro
       }
       jack_client_close(client);
     });
-  MIDIInClient input(kApi, UniqueClientName("input"));
+  std::unique_ptr<MIDIInClient> input = kApi.MakeInput(UniqueClientName("input"), 100);
   for (int round = 0; round < 1000; ++round) {
-    ASSERT_EQ(OpenMIDIPortByName(input.Ports(), source.PortName(), "in"), 1) << "round " << round;
-    input.closePort();
+    ASSERT_EQ(OpenMIDIPortByName(input->Ports(), source.PortName(), "in"), 1) << "round " << round;
+    input->closePort();
   }
   stop = true;
   for (std::thread& other : others) other.join();
-  EXPECT_FALSE(input.isPortOpen());
+  EXPECT_FALSE(input->isPortOpen());
 }
 #endif
 
@@ -850,15 +861,15 @@ TEST_F(MidiPorts, ClientsLetGoAsTheirServerGoesAwayNeverHangTheProcess) {
     std::vector<std::unique_ptr<MIDIInClient>> ins;
     std::vector<std::unique_ptr<MIDIOutClient>> outs;
     for (int i = 0; i < kClients; ++i) {
-      ins.emplace_back(new MIDIInClient(RtMidi::UNIX_JACK, UniqueClientName("in")));
+      ins.push_back(JackMidiBackEnd().MakeInput(UniqueClientName("in"), 100));
       ins.back()->openVirtualPort("in");
-      outs.emplace_back(new MIDIOutClient(RtMidi::UNIX_JACK, UniqueClientName("out")));
+      outs.push_back(JackMidiBackEnd().MakeOutput(UniqueClientName("out")));
       outs.back()->openVirtualPort("out");
     }
     std::mutex mutex;
     std::condition_variable told;
     bool gone = false;
-    IMidiPortWatch watch([&](IMidiPortWatch& w) {
+    JackMidiPortWatch watch([&](MidiPortWatch& w) {
       if (!w.TakeServerGone()) return;
       std::lock_guard<std::mutex> hold(mutex);
       gone = true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 
 namespace {
 

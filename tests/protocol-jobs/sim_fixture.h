@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../protocol/sim_process.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 #include "job_editor.h"
 #include "src/MIDIMessageManager.h"
 

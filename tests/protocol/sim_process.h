@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "tests/support/child_process.h"
 #include "tests/support/jack_server.h"
 #include "tools/varno-sim/LoopbackSim.h"
@@ -135,7 +135,7 @@ inline void startSim(const std::string& client, int deviceId, const std::vector<
 #ifdef SIM_OVER_JACK
   SKIP_WITHOUT_JACK_SERVER();
   setenv("VIVIVI_MIDI_API", "jack", 0);
-  const std::string system = GetExternalMIDIApi() == RtMidi::UNIX_JACK ? "jack" : "alsa";
+  const std::string system = std::string(ChosenMidiBackEnd().Name()) == "jack" ? "jack" : "alsa";
   auto process = std::make_unique<SimProcess>(system, client, deviceId, extra);
   ASSERT_TRUE(process->started()) << VARNO_SIM_PATH;
   std::string ready;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiPortNames.h"
 #include "sim_process.h"
 #include "src/MIDIMessageSysEx.h"
 #include "tests/protocol/protocol_editor.h"

@@ -1,5 +1,5 @@
-// A test's own JACK clients made with the MIDI library (or, given
-// kLoopbackMIDIApi, loop-back clients of the test process): MidiPeerIn, one
+// A test's own JACK clients (or, given LoopbackMidiBackEnd(), loop-back
+// clients of the test process): MidiPeerIn, one
 // input port that keeps every message reaching it until the test takes it,
 // and MidiPeerOut, one output port the test sends on. Each client's name is the
 // caller's; name it after the process (and a counter) so that tests running
@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "KIT/IModule/MidiApi.h"
-#include "KIT/IModule/MidiClients.h"
+#include "KIT/IModule/MidiBackEnds.h"
 
 class MidiPeerIn {
  public:
@@ -24,7 +24,7 @@ class MidiPeerIn {
   // Opens the client with its port; with keepTimingAndSensing false, clock
   // and active sensing messages are dropped before they are kept.
   explicit MidiPeerIn(const std::string& client, const std::string& port = "in",
-                      bool keepTimingAndSensing = true, RtMidi::Api api = RtMidi::UNIX_JACK);
+                      bool keepTimingAndSensing = true, const MidiBackEnd& backEnd = JackMidiBackEnd());
   MidiPeerIn(const MidiPeerIn&) = delete;
   MidiPeerIn& operator=(const MidiPeerIn&) = delete;
 
@@ -47,7 +47,7 @@ class MidiPeerIn {
   Bytes Next(std::chrono::milliseconds timeout = kWait);
   void Clear();
   // The server went away: waits until the client may be closed.
-  void AwaitServerEnd() const { m_in.AwaitServerEnd(); }
+  void AwaitServerEnd() const { m_in->AwaitServerEnd(); }
 
  private:
   static void Callback(double, std::vector<unsigned char>* message, void* self);
@@ -60,42 +60,42 @@ class MidiPeerIn {
   std::mutex m_mutex;
   std::condition_variable m_signal;
   std::vector<Bytes> m_got;
-  MIDIInClient m_in;  // last, so it goes first: its thread calls Callback until then
+  std::unique_ptr<MIDIInClient> m_in;  // last, so it goes first: its thread calls Callback until then
 };
 
 class MidiPeerOut {
  public:
   explicit MidiPeerOut(const std::string& client, const std::string& port = "out",
-                       RtMidi::Api api = RtMidi::UNIX_JACK)
-      : m_client(client), m_port(port), m_out(api, client) {
-    m_out.openVirtualPort(port);
+                       const MidiBackEnd& backEnd = JackMidiBackEnd())
+      : m_client(client), m_port(port), m_out(backEnd.MakeOutput(client)) {
+    m_out->openVirtualPort(port);
   }
   std::string PortName() const { return m_client + ":" + m_port; }
-  void Send(const std::vector<unsigned char>& bytes) { m_out.sendMessage(bytes.data(), bytes.size()); }
+  void Send(const std::vector<unsigned char>& bytes) { m_out->sendMessage(bytes.data(), bytes.size()); }
   // The server went away: waits until the client may be closed.
-  void AwaitServerEnd() const { m_out.AwaitServerEnd(); }
+  void AwaitServerEnd() const { m_out->AwaitServerEnd(); }
 
  private:
   std::string m_client, m_port;
-  MIDIOutClient m_out;
+  std::unique_ptr<MIDIOutClient> m_out;
 };
 
 // ---------------------------------------------------------------------------
 
 inline MidiPeerIn::MidiPeerIn(const std::string& client, const std::string& port, bool keepTimingAndSensing,
-                              RtMidi::Api api)
-    : m_client(client), m_port(port), m_in(api, client) {
-  m_in.setCallback(&MidiPeerIn::Callback, this);
-  m_in.ignoreTypes(false, !keepTimingAndSensing, !keepTimingAndSensing);
-  m_in.openVirtualPort(port);
+                              const MidiBackEnd& backEnd)
+    : m_client(client), m_port(port), m_in(backEnd.MakeInput(client, 100)) {
+  m_in->setCallback(&MidiPeerIn::Callback, this);
+  m_in->ignoreTypes(false, !keepTimingAndSensing, !keepTimingAndSensing);
+  m_in->openVirtualPort(port);
 }
 
 inline bool MidiPeerIn::ConnectToOutputEndingWith(const std::string& suffix) {
-  for (const std::string& name : GetMIDIPortNames(m_in.Ports())) {
+  for (const std::string& name : GetMIDIPortNames(m_in->Ports())) {
     if (name.size() >= suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      m_in.closePort();
-      return OpenMIDIPortByName(m_in.Ports(), name, m_port) == 1;
+      m_in->closePort();
+      return OpenMIDIPortByName(m_in->Ports(), name, m_port) == 1;
     }
   }
   return false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KIT/IModule/LoopbackMidi.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "tests/support/midi_peer.h"
 #include "tools/varno-sim/LoopbackSim.h"
 
@@ -63,7 +63,7 @@ class LoopbackVarnoSim : public ::testing::Test {
   }
 
   std::string m_client = uniqueName("sim");
-  MidiPeerIn m_listener{uniqueName("peer"), "in", false, kLoopbackMIDIApi};
+  MidiPeerIn m_listener{uniqueName("peer"), "in", false, LoopbackMidiBackEnd()};
   LoopbackMidiOut m_output{uniqueName("peer")};
   std::unique_ptr<varno::LoopbackSim> m_sim;  // ends first: it sends to the listener
 };

@@ -1,23 +1,8 @@
-#include "KIT/IModule/MidiApi.h"
-
-#include <unistd.h>
+#include "KIT/IModule/MidiPortNames.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
-
-#include "KIT/IModule/IMidiPortWatch.h"
-#include "KIT/IModule/LoopbackMidi.h"
-
-RtMidi::Api GetExternalMIDIApi() {
-  const char* chosen = getenv("VIVIVI_MIDI_API");
-  if (chosen && strcmp(chosen, "alsa") == 0) return RtMidi::LINUX_ALSA;
-  if (chosen && strcmp(chosen, "jack") == 0) return RtMidi::UNIX_JACK;
-  if (chosen && strcmp(chosen, "loopback") == 0) return kLoopbackMIDIApi;
-  return access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
-}
 
 namespace {
 
@@ -39,31 +24,7 @@ std::string PortName(RtMidi* midi, unsigned p) {
   }
 }
 
-// ALSA's clients are local and cheap: each direction's own reads its ports.
-template <class Client>
-std::vector<std::string> ClientPortNames(RtMidi::Api api, const char* clientName) {
-  try {
-    Client client(api, clientName);
-    return GetMIDIPortNames(&client);
-  } catch (RtMidiError& error) {
-    error.printMessage();
-    return std::vector<std::string>();
-  }
-}
-
 }  // namespace
-
-MIDIPortLists GetMIDIPortLists(RtMidi::Api api, IMidiPortWatch* watch) {
-  MIDIPortLists lists;
-  if (api == RtMidi::UNIX_JACK) return watch ? watch->PortLists() : lists;
-  if (api == kLoopbackMIDIApi) {
-    ListLoopbackMidiPorts(&lists.inputs, &lists.outputs);
-    return lists;
-  }
-  lists.inputs = ClientPortNames<RtMidiIn>(api, "RtMidi Input Client");
-  lists.outputs = ClientPortNames<RtMidiOut>(api, "RtMidi Output Client");
-  return lists;
-}
 
 std::vector<std::string> GetMIDIPortNames(RtMidi* midi) {
   std::vector<std::string> previous;

@@ -1,20 +1,11 @@
-// The MIDI back end of the external ports, and port look-ups by name that
-// hold while other programs add and remove ports.
+// Port look-ups by name that hold while other programs add and remove
+// ports, shared by the MIDI back ends (MidiBackEnds.h).
 #pragma once
 
 #include <rtmidi/RtMidi.h>
 
 #include <string>
 #include <vector>
-
-// VIVIVI_MIDI_API = "alsa" or "jack" decides; otherwise ALSA when the ALSA
-// sequencer device can be opened for reading and writing, else JACK.
-// "loopback" (for tests only) chooses the in-process loop-back ports of
-// LoopbackMidi.h, which the MIDI library's unused placeholder API stands
-// for: the clients of MidiClients.h and the lists below then serve ports
-// of this process alone.
-RtMidi::Api GetExternalMIDIApi();
-constexpr RtMidi::Api kLoopbackMIDIApi = RtMidi::RTMIDI_DUMMY;
 
 // The names of the ports present, in the MIDI library's numbering ("" for a
 // name that cannot be read; empty for a null client). The library answers
@@ -24,19 +15,12 @@ std::vector<std::string> GetMIDIPortNames(RtMidi* midi);
 
 // The ports of both directions at one moment, in the MIDI library's
 // numbering ("" for a name that cannot be read): inputs are the ports a
-// MIDI input can listen to, outputs those an output can send to. On JACK
-// the port watch's client reads both (the watch is connected first, if need
-// be), without opening a client for the reading: closing clients is what
-// must stay rare (JackClientEnd.h). On ALSA the library's clients read their
-// direction each; the loop-back ports are read at once. Read until two
-// readings agree, as GetMIDIPortNames. Both empty when no client can be
-// made (no server running), and on JACK without a watch.
+// MIDI input can listen to, outputs those an output can send to. Each back
+// end reads them its own way (MidiBackEnd::PortLists).
 struct MIDIPortLists {
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
 };
-class IMidiPortWatch;
-MIDIPortLists GetMIDIPortLists(RtMidi::Api api, IMidiPortWatch* watch);
 
 // Opens the port that carries name now, under portName: 1 when opened, 0
 // when no port carries the name, -1 when it could not be opened (the MIDI

@@ -25,39 +25,38 @@
 #include <thread>
 #include <vector>
 
-#include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/JackClientEnd.h"
-#include "KIT/IModule/MidiApi.h"
+#include "KIT/IModule/MidiBackEnd.h"
 
-class IMidiPortWatch : public IMidiOutPacer::Cycles {
+class JackMidiPortWatch final : public MidiPortWatch {
  public:
-  // Called on the watch's thread after the server went away or ports came
-  // or went (possibly once for several changes).
-  using Notice = std::function<void(IMidiPortWatch& watch)>;
+  // The notice is called on the watch's thread after the server went away
+  // or ports came or went (possibly once for several changes).
 
-  explicit IMidiPortWatch(Notice notice);
-  IMidiPortWatch(const IMidiPortWatch&) = delete;
-  IMidiPortWatch& operator=(const IMidiPortWatch&) = delete;
-  ~IMidiPortWatch() override;  // Stop
+  explicit JackMidiPortWatch(Notice notice);
+  JackMidiPortWatch(const JackMidiPortWatch&) = delete;
+  JackMidiPortWatch& operator=(const JackMidiPortWatch&) = delete;
+  ~JackMidiPortWatch() override;  // Stop
 
   // Ends the thread (a running notice ends first) and closes the client;
   // the watch then tells nothing more. Stopping again does nothing. False
   // when the close of a client of the watch was left to finish on its own
   // (JackClients.h): its callbacks may still reach the watch, which must
   // then be kept for the rest of the process.
-  bool Stop();
+  bool Stop() override;
 
   // Opens a client on the server (the one JACK_DEFAULT_SERVER names) unless
   // one is open; true when the watch is connected. A server that went away
   // is followed to a new one by calling Connect again.
-  bool Connect();
-  bool Connected() const { return mConnected.load(); }
+  bool Connect() override;
+  bool Connected() const override { return mConnected.load(); }
   // Counts the servers the watch connected to: a MIDI library client made
   // under another count belongs to a server that went away (or to none the
   // watch saw) and must be made anew before it is used.
   uint64_t Generation() const { return mGeneration.load(); }
+  int64_t ClientGeneration() const override { return static_cast<int64_t>(Generation()); }
   // True once for each time the server went away.
-  bool TakeServerGone() { return mServerGone.exchange(false); }
+  bool TakeServerGone() override { return mServerGone.exchange(false); }
   // Whether a port of that full name ("client:port") exists on the server
   // now; false without a connection. A port the server said it is taking
   // away counts as gone at once: a program that died is taken away a client
@@ -65,11 +64,11 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   // same reason a port counts as gone with a port of its program: of a
   // client of the same name, or of one the server named apart from it by a
   // number ("varno" and "varno-01").
-  bool PortExists(const std::string& name);
+  bool PortExists(const std::string& name) override;
   // The MIDI ports of both directions now (JackMidiPortLists), read on the
   // watch's own client, which is connected first if need be: no client is
   // opened and closed for a reading. Both empty when none can be connected.
-  MIDIPortLists PortLists();
+  MIDIPortLists PortLists() override;
 
   // The cycle clock (IMidiOutPacer::Cycles): cycles run since the watch was
   // made, and bytes of events a MIDI port carries per cycle (0 while not
@@ -84,7 +83,7 @@ class IMidiPortWatch : public IMidiOutPacer::Cycles {
   // connections the client is (a client of a server that went away may be
   // told of it more than once, even after a new one was opened).
   struct Connection {
-    IMidiPortWatch* watch;
+    JackMidiPortWatch* watch;
     uint64_t generation;
     jack_client_t* client;  // set before the client is activated
   };

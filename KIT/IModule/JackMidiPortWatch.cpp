@@ -1,4 +1,4 @@
-#include "KIT/IModule/IMidiPortWatch.h"
+#include "KIT/IModule/JackMidiPortWatch.h"
 
 #include <errno.h>
 #include <time.h>
@@ -29,17 +29,17 @@ std::string ProgramOf(const std::string& port) {
 
 }  // namespace
 
-IMidiPortWatch::IMidiPortWatch(Notice notice) : mNotice(std::move(notice)) {
+JackMidiPortWatch::JackMidiPortWatch(Notice notice) : mNotice(std::move(notice)) {
   sem_init(&mWake, 0, 0);
   mThread = std::thread([this] { Run(); });
 }
 
-IMidiPortWatch::~IMidiPortWatch() {
+JackMidiPortWatch::~JackMidiPortWatch() {
   Stop();
   sem_destroy(&mWake);
 }
 
-bool IMidiPortWatch::Stop() {
+bool JackMidiPortWatch::Stop() {
   mStop = true;
   sem_post(&mWake);
   if (mThread.joinable()) mThread.join();
@@ -48,7 +48,7 @@ bool IMidiPortWatch::Stop() {
   return !mLeftClosing;
 }
 
-bool IMidiPortWatch::Connect() {
+bool JackMidiPortWatch::Connect() {
   std::lock_guard<std::mutex> lock(mClientMutex);
   if (mStop) return false;
   if (mClient && !mShutdownSeen) return true;
@@ -58,9 +58,9 @@ bool IMidiPortWatch::Connect() {
   jack_client_t* client = OpenJackClient(kClientName, &status);
   if (!client) return false;
   mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1, client}));
-  jack_set_process_callback(client, &IMidiPortWatch::Process, this);
-  jack_on_info_shutdown(client, &IMidiPortWatch::Shutdown, mConnections.back().get());
-  jack_set_port_registration_callback(client, &IMidiPortWatch::PortRegistered, mConnections.back().get());
+  jack_set_process_callback(client, &JackMidiPortWatch::Process, this);
+  jack_on_info_shutdown(client, &JackMidiPortWatch::Shutdown, mConnections.back().get());
+  jack_set_port_registration_callback(client, &JackMidiPortWatch::PortRegistered, mConnections.back().get());
   if (jack_activate(client) != 0) {
     if (!CloseJackClient(client)) mLeftClosing = true;
     return false;
@@ -77,7 +77,7 @@ bool IMidiPortWatch::Connect() {
   return true;
 }
 
-void IMidiPortWatch::Disconnect() {
+void JackMidiPortWatch::Disconnect() {
   if (!mClient) return;
   mConnected = false;
   // After a shutdown the client only needs its resources freed; the server
@@ -87,7 +87,7 @@ void IMidiPortWatch::Disconnect() {
   mClient = nullptr;
 }
 
-bool IMidiPortWatch::PortExists(const std::string& name) {
+bool JackMidiPortWatch::PortExists(const std::string& name) {
   std::lock_guard<std::mutex> lock(mClientMutex);
   if (!mClient || mShutdownSeen || name.empty()) return false;
   std::lock_guard<std::mutex> goneLock(mGoneMutex);
@@ -103,7 +103,7 @@ bool IMidiPortWatch::PortExists(const std::string& name) {
   return jack_port_by_name(mClient, name.c_str()) != nullptr;
 }
 
-MIDIPortLists IMidiPortWatch::PortLists() {
+MIDIPortLists JackMidiPortWatch::PortLists() {
   if (!Connect()) return MIDIPortLists();
   std::lock_guard<std::mutex> lock(mClientMutex);
   if (!mClient || mShutdownSeen) return MIDIPortLists();
@@ -112,14 +112,14 @@ MIDIPortLists IMidiPortWatch::PortLists() {
 
 // ---- JACK's threads: flags and a wake-up only --------------------------------------
 
-int IMidiPortWatch::Process(jack_nframes_t, void* self) {
-  static_cast<IMidiPortWatch*>(self)->mCycles.fetch_add(1, std::memory_order_acq_rel);
+int JackMidiPortWatch::Process(jack_nframes_t, void* self) {
+  static_cast<JackMidiPortWatch*>(self)->mCycles.fetch_add(1, std::memory_order_acq_rel);
   return 0;
 }
 
-void IMidiPortWatch::Shutdown(jack_status_t, const char*, void* connection) {
+void JackMidiPortWatch::Shutdown(jack_status_t, const char*, void* connection) {
   const Connection* told = static_cast<const Connection*>(connection);
-  IMidiPortWatch* watch = told->watch;
+  JackMidiPortWatch* watch = told->watch;
   if (told->generation != watch->mGeneration.load()) return;  // of a client closed before
   watch->mEnd.Heard();
   watch->mShutdownSeen = true;
@@ -129,9 +129,9 @@ void IMidiPortWatch::Shutdown(jack_status_t, const char*, void* connection) {
 
 // JACK's notification thread (not the process thread): the port is still
 // found by its number while it is taken away.
-void IMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* connection) {
+void JackMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* connection) {
   const Connection* told = static_cast<const Connection*>(connection);
-  IMidiPortWatch* watch = told->watch;
+  JackMidiPortWatch* watch = told->watch;
   const jack_port_t* port = jack_port_by_id(told->client, id);
   const char* name = port ? jack_port_name(port) : nullptr;
   if (name && told->generation == watch->mGeneration.load()) {
@@ -145,7 +145,7 @@ void IMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* con
 
 // ---- The watch's thread ----------------------------------------------------------------
 
-void IMidiPortWatch::Run() {
+void JackMidiPortWatch::Run() {
   while (!mStop) {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
