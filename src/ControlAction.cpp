@@ -7,8 +7,8 @@ ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind)
   if (!param) return nullptr;
   ControlAction* action = param->GetControlAction();
   if (!action) {
-    action = new ControlAction(kind);
-    param->SetControlAction(action);
+    param->SetControlAction(makeControlAction(kind));
+    action = param->GetControlAction();
   } else {
     action->kind = kind;
   }
@@ -16,11 +16,12 @@ ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind)
   return action;
 }
 
+ControlActionOwner makeControlAction(int32_t kind) {
+  return ControlActionOwner(new ControlAction(kind),
+                            ControlActionFree{[](ControlAction* action) { delete action; }});
+}
+
 void releaseControlActions(IParamStore* plug) {
   if (!plug) return;
-  for (int i = 0; i < plug->NParams(); ++i) {
-    IParam* param = plug->GetParam(i);
-    delete param->GetControlAction();
-    param->SetControlAction(nullptr);
-  }
+  for (int i = 0; i < plug->NParams(); ++i) plug->GetParam(i)->SetControlAction(nullptr);
 }

@@ -18,9 +18,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "KIT/IModule/IParam.h"
+
 class ControlLayer;
 class IControl;
-class IParam;
 class IParamStore;
 
 // ==== KINDS ==================================================================
@@ -113,6 +114,10 @@ class ControlAction {
 // changed) for a null param.
 ControlAction* bindControlAction(IParam* param, IControl* control, int32_t kind);
 
-// Deletes every parameter's record and clears the parameters' pointers; the
-// editor's teardown calls it once the GUI is gone.
+// A new record of the kind, owned through the owner it comes in: attached to
+// a parameter, it goes with the parameter.
+ControlActionOwner makeControlAction(int32_t kind);
+
+// Frees every parameter's record now and leaves the parameters without one
+// (a record a parameter only borrows is left to its owner).
 void releaseControlActions(IParamStore* plug);

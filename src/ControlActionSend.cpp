@@ -182,8 +182,7 @@ ControlActionOutcome processControlActionChange(ControlAction* action, const Con
   outcome.fault =
       buildControlActionMessages(*action, change.paramIndex, change.value, change.globalMidiChannel,
                                  change.deviceId, &outcome.messages, &outcome.ccLineText);
-  const bool heldBack = change.applyingReceivedValue && change.localControl && !change.messageFromHost;
-  outcome.send = !change.fromHardware && !heldBack && !outcome.messages.empty();
+  outcome.send = !change.origin.HoldsBack(change.localControl) && !outcome.messages.empty();
   return outcome;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "KIT/IModule/IModuleStructs.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 
 // ==== ControlChange ==========================================================
@@ -41,15 +42,12 @@ struct ControlChange {
   double normalizedValue = 0.0;  // its 0..1 position, handed to every bound control
   bool midiOutputOpen = false;
   bool pluginReady = false;
-  bool fromHardware = false;  // the value came from the synthesizer: nothing goes back
   int globalMidiChannel = 0;  // the value of kGlobalMidiChannel (0 and 1 both mean channel 1)
   int deviceId = -1;          // the synthesizer's device ID; negative while unknown
-  // The echo rule: while the protocol applies a value received from the
-  // synthesizer with local control on, a message that did not come from the
-  // host is held back.
-  bool applyingReceivedValue = false;
   bool localControl = false;
-  bool messageFromHost = false;
+  // Where the change comes from; ChangeOrigin::HoldsBack is the rule that
+  // keeps it from being sent.
+  ChangeOrigin origin;
 };
 
 // ==== ControlActionMessage ===================================================

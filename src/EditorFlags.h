@@ -59,8 +59,7 @@ struct EditorFlags {
   std::atomic<bool> suppressGlobalsDump{true};    // the globals went out since the last recall
 
   // Written by the MIDI handling thread as answers and messages arrive.
-  std::atomic<bool> responseReceived{false};    // an awaited answer arrived
-  std::atomic<bool> changeFromHardware{false};  // OnParamChange2 is running
+  std::atomic<bool> responseReceived{false};  // an awaited answer arrived
   // The global settings whose values came from the Varno (its global dump)
   // or from the user since the output port was chosen or a project was
   // recalled, as bits of VarnoSysEx::globalSettingBit. The global dump is

@@ -3,6 +3,7 @@
 // and destroying an entry never destroys a bank.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct SubFolderFiles {
   std::vector<PatchFile*> banks;
 };
 
-// A folder entry of the bank menus, kept by pointer in one of the library's
-// three folder trees.
+// A folder entry of the bank menus, kept on the heap by one of the library's
+// three folder trees (a FolderTree).
 struct FolderFiles {
   FolderFiles() = default;
   // Sets the name and appends a copy of the first subfolder entry.
@@ -32,3 +33,8 @@ struct FolderFiles {
   std::vector<SubFolderFiles> subfolders;
   std::vector<PatchFile*> banks;
 };
+
+// One of the library's three folder trees: it owns its entries, not the banks
+// they point at. Each entry stays where it is while the tree grows, so a
+// pointer into one stays good until the tree is cleared.
+using FolderTree = std::vector<std::unique_ptr<FolderFiles>>;

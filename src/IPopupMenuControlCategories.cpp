@@ -71,7 +71,7 @@ RightSearchPopupMenu::RightSearchPopupMenu(const LibrarianParts* parts, IRECT re
 void BankMenuControl::BuildCategoryTree() {
   IPopupMenu* root = mTree.Root();
   if (library) {
-    for (const FolderFiles* record : library->categoryTree) {
+    for (const std::unique_ptr<FolderFiles>& record : library->categoryTree) {
       if (!record) continue;
       for (const SubFolderFiles& sub : record->subfolders) {
         if (sub.banks.empty()) continue;
@@ -91,7 +91,7 @@ void BankMenuControl::BuildCategoryTree() {
 void BankMenuControl::BuildSearchTree() {
   IPopupMenu* root = mTree.Root();
   if (library) {
-    for (const FolderFiles* record : library->searchTree) {
+    for (const std::unique_ptr<FolderFiles>& record : library->searchTree) {
       if (!record) continue;
       for (const PatchFile* bank : record->banks)
         if (bank) mTree.AddBank(root, bank, kSearchFolderName);

@@ -140,7 +140,7 @@ void BankMenuControl::BuildFolderTree() {
     return;
   }
   IPopupMenu* root = mTree.Root();
-  for (const FolderFiles* record : library->fileTree) {
+  for (const std::unique_ptr<FolderFiles>& record : library->fileTree) {
     if (!record) continue;
     if (record->subfolders.empty()) {
       for (const PatchFile* bank : record->banks)

@@ -55,6 +55,8 @@ class MIDIMessageManager {
   // Ends running jobs and joins the three threads before the sender is
   // deleted.
   ~MIDIMessageManager();
+  // Ends running jobs and joins the threads; called again: nothing.
+  void stopWorkers();
 
   // ==== SYSEX RECEIVE ========================================================
 
@@ -248,8 +250,6 @@ class MIDIMessageManager {
   // On the worker's own thread when its job ended: the waiting job into job
   // (true), or false, marking the worker idle. None after teardown began.
   bool takeWaitingJob(Worker& worker, SenderJob* job);
-  // Ends running jobs and joins the threads (teardown).
-  void stopWorkers();
   // Stores the library request's completed patch into the selected slot of
   // the edited bank while that is the bank the request was armed for;
   // otherwise notes that the bank was lost (the plug-in's lock is held).

@@ -35,7 +35,7 @@ void PatchLibrarian::emptyLibrary() {
 }
 
 void PatchLibrarian::clearDataStructures(int tree) {
-  std::vector<FolderFiles*>* entries = nullptr;
+  FolderTree* entries = nullptr;
   if (tree == 0)
     entries = &fileTree;
   else if (tree == 2)
@@ -43,7 +43,6 @@ void PatchLibrarian::clearDataStructures(int tree) {
   else if (tree == 3)
     entries = &searchTree;
   if (!entries) return;
-  for (FolderFiles* entry : *entries) delete entry;
   entries->clear();
   // Empty category banks are reachable only through their tree.
   if (tree == 2) mEmptyCategoryBanks.clear();

@@ -232,9 +232,9 @@ class PatchLibrarian {
   BankList fileBanks;
   BankList searchBanks;
   BankList categoryBanks;
-  std::vector<FolderFiles*> fileTree;
-  std::vector<FolderFiles*> searchTree;
-  std::vector<FolderFiles*> categoryTree;
+  FolderTree fileTree;
+  FolderTree searchTree;
+  FolderTree categoryTree;
 
  private:
   // Writes a log line through the owner when its log is on.

@@ -195,7 +195,7 @@ void CategoryBankBuilder::take(const PatchFile& file) {
   }
 }
 
-void CategoryBankBuilder::place(BankList* shown, BankList* empty, std::vector<FolderFiles*>* tree) {
+void CategoryBankBuilder::place(BankList* shown, BankList* empty, FolderTree* tree) {
   for (int c = 0; c < kCategoryBankCodes; ++c) {
     Category& category = m_categories[c];
     if (category.count / PatchFile::kSlots == category.banks.size()) addBank(c);
@@ -204,18 +204,17 @@ void CategoryBankBuilder::place(BankList* shown, BankList* empty, std::vector<Fo
     // there, the first bank makes one. The entries are looked up once per
     // code: entering banks adds no entry of another code.
     std::vector<SubFolderFiles*> entries;
-    for (FolderFiles* entry : *tree)
+    for (const std::unique_ptr<FolderFiles>& entry : *tree)
       for (SubFolderFiles& sub : entry->subfolders)
         if (sub.name == code) entries.push_back(&sub);
     for (std::unique_ptr<PatchFile>& owned : category.banks) {
       PatchFile* bank = (owned->patches.empty() ? empty : shown)->push_back(std::move(owned));
       for (SubFolderFiles* sub : entries) sub->banks.push_back(bank);
       if (!entries.empty()) continue;
-      FolderFiles* entry = new FolderFiles();
-      entry->name = bank->fileName;
-      entry->subfolders.push_back(SubFolderFiles{code, {}, {bank}});
-      tree->push_back(entry);
-      entries.push_back(&entry->subfolders.back());
+      FolderFiles& entry = *tree->emplace_back(std::make_unique<FolderFiles>());
+      entry.name = bank->fileName;
+      entry.subfolders.push_back(SubFolderFiles{code, {}, {bank}});
+      entries.push_back(&entry.subfolders.back());
     }
     category = Category();  // placed: the lists own the banks now
   }
@@ -231,7 +230,7 @@ void PatchLibrarian::createNewCategoryPatchFiles() {
 void PatchLibrarian::createNewSearchPatchFiles(std::string term) {
   searchBanks.clear();
   // The old banks are gone: no tree entry may keep pointing at them.
-  for (FolderFiles* entry : searchTree) entry->banks.clear();
+  for (const std::unique_ptr<FolderFiles>& entry : searchTree) entry->banks.clear();
   std::vector<SourcePatch> collected;
   forEachFilePatch(fileBanks, [&](const SourcePatch& source, const std::string& name) {
     if (name.find(term) != std::string::npos) collected.push_back(source);
@@ -240,10 +239,9 @@ void PatchLibrarian::createNewSearchPatchFiles(std::string term) {
   makeBanks(collected, 2, "Search Results", "Patches", true, 0, [&](std::unique_ptr<PatchFile> made) {
     PatchFile* bank = searchBanks.push_back(std::move(made));
     if (searchTree.empty() || searchTree.front()->name != "Patches") {
-      FolderFiles* entry = new FolderFiles();
-      entry->name = "Patches";
-      entry->banks.push_back(bank);
-      searchTree.push_back(entry);
+      FolderFiles& entry = *searchTree.emplace_back(std::make_unique<FolderFiles>());
+      entry.name = "Patches";
+      entry.banks.push_back(bank);
     } else {
       searchTree.front()->banks.push_back(bank);
     }

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "src/BankList.h"
+#include "src/FolderFiles.h"
 #include "src/LibrarianPatch.h"
-
-struct FolderFiles;
 
 class CategoryBankBuilder {
  public:
@@ -28,7 +27,7 @@ class CategoryBankBuilder {
   // Places every bank built: non-empty ones into shown, empty ones into
   // empty (the lists own them from then on), each into the tree. The
   // builder is empty afterwards.
-  void place(BankList* shown, BankList* empty, std::vector<FolderFiles*>* tree);
+  void place(BankList* shown, BankList* empty, FolderTree* tree);
   // Deletes the banks built and forgets the banks taken.
   void clear();
 

@@ -591,7 +591,7 @@ void PatchLibrarian::createFolderFilesStructure(PatchFile* bank, std::string) {
   // entry holding nothing would only show as an empty menu.
   if (n < 1 || n > 3) return;
   bool found = false;
-  for (FolderFiles* entry : fileTree) {
+  for (const std::unique_ptr<FolderFiles>& entry : fileTree) {
     if (n == 1 && entry->name == levels[0]) {
       entry->banks.push_back(bank);
       found = true;
@@ -618,16 +618,15 @@ void PatchLibrarian::createFolderFilesStructure(PatchFile* bank, std::string) {
     }
   }
   if (found) return;
-  FolderFiles* entry = new FolderFiles();
+  FolderFiles& entry = *fileTree.emplace_back(std::make_unique<FolderFiles>());
   if (n == 1) {
-    entry->name = levels[0];
-    entry->banks.push_back(bank);
+    entry.name = levels[0];
+    entry.banks.push_back(bank);
   } else if (n == 2) {
-    entry->subfolders.push_back(SubFolderFiles{levels[1], {}, {bank}});
+    entry.subfolders.push_back(SubFolderFiles{levels[1], {}, {bank}});
   } else {
-    entry->subfolders.push_back(SubFolderFiles{levels[1], {SubFolderFiles2{levels[2], {bank}}}, {}});
+    entry.subfolders.push_back(SubFolderFiles{levels[1], {SubFolderFiles2{levels[2], {bank}}}, {}});
   }
-  fileTree.push_back(entry);
 }
 
 void PatchLibrarian::initBankFilesOnDiscard(std::string folder) {

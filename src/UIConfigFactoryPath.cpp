@@ -67,8 +67,8 @@ void applyLinkRule(IModuleBase* plug, ControlAction* action, int paramIdx, const
   action->link = link;
   ControlAction* partnerAction = partner->GetControlAction();
   if (!partnerAction) {
-    partnerAction = new ControlAction(kActionSysEx);
-    partner->SetControlAction(partnerAction);
+    partner->SetControlAction(makeControlAction(kActionSysEx));
+    partnerAction = partner->GetControlAction();
   }
   partnerAction->link = LinkInfo(paramIdx, link.secondParam, -1);
 }

@@ -830,18 +830,17 @@ VivivI::~VivivI() {
   // The input thread reaches the manager, the library and the GUI; the
   // workers reach all of them: both stop first.
   CloseExternalMIDIPorts();
-  // Ends running jobs and joins the worker threads. The member names the
-  // manager until it is gone: a job still running may reach it through
-  // this editor.
-  midiManager.get_deleter()(midiManager.get());
-  static_cast<void>(midiManager.release());
+  // Ends running jobs and joins the worker threads while the member still
+  // names the manager: a job still running may reach it through this
+  // editor. Nothing runs on it after.
+  if (midiManager) midiManager->stopWorkers();
+  midiManager.reset();
   patchManager.reset();
-  // The GUI goes before the library and the UI tables its controls use;
-  // then the mapping records no control points to any more.
+  // The GUI goes before the library and the UI tables its controls use.
+  // The mapping records go with the parameters.
   delete mGraphics;
   mGraphics = nullptr;
   graphics = nullptr;
-  releaseControlActions(this);
   uiConfig.reset();
   patchLibrarian.reset();
 }

@@ -317,7 +317,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Appends one line to the log when logging is on.
   void log(const std::string& text);
   // Carries out a mapped parameter's change: shows, moves the bound controls
-  // and sends (not while changeFromHardware is set)
+  // and sends (nothing on the hardware change path: ChangeOrigin::HoldsBack)
   // (VivivIProcessControlAction.cpp).
   void processControlAction(ControlAction* action, int index, double value);
   // The value as "%.0f" (VivivIControlDisplay.cpp).

@@ -285,9 +285,7 @@ void ParamChangeSteps::toggleArpSync(VivivI& plug) {
   plug.setDisplayText(kControlDisplayName, "Arp Tempo Sync");
   plug.setDisplayText(kControlDisplayValue, on == 1 ? "ON" : "OFF");
   plug.setDisplayText(kControlDisplayCC, "CC|" + std::to_string(controller));
-  if (plug.flags.changeFromHardware) return;
-  const ChangeOrigin& origin = ChangeOrigin::Current();
-  if (origin.valueFromHardware && plug.flags.localControl && !origin.messageFromHost) return;
+  if (ChangeOrigin::Current().HoldsBack(plug.flags.localControl)) return;
   plug.MIDIOutRoutingSwitch(&msg);
 }
 
@@ -783,7 +781,7 @@ void VivivI::OnTextEntryDropped(int index) {
 
 void VivivI::OnParamChange2(int index) {
   KIT_MutexLock lock(GetMutex());
-  flags.changeFromHardware = true;
+  const ChangeOriginScope origin(ChangeOriginScope::HardwareChange());
   if (IParam* param = GetParam(index)) {
     const double value = param->Value();
     const int v = static_cast<int>(value);
@@ -796,5 +794,4 @@ void VivivI::OnParamChange2(int index) {
     }
   }
   if (midiManager) midiManager->soundDumpExpected = false;
-  flags.changeFromHardware = false;
 }

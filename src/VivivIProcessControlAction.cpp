@@ -21,16 +21,13 @@ void VivivI::processControlAction(ControlAction* action, int index, double value
   change.normalizedValue = param->GetNormalized();
   change.midiOutputOpen = flags.midiOutputOpen;
   change.pluginReady = flags.pluginReady;
-  change.fromHardware = flags.changeFromHardware;
   if (IParam* channel = GetParam(kGlobalMidiChannel))
     change.globalMidiChannel = TruncateToInt(channel->Value());
   change.deviceId = flags.deviceId;
   change.localControl = flags.localControl;
   // This thread's own origin: another thread's change in flight never
   // holds this one back.
-  const ChangeOrigin& origin = ChangeOrigin::Current();
-  change.applyingReceivedValue = origin.valueFromHardware;
-  change.messageFromHost = origin.messageFromHost;
+  change.origin = ChangeOrigin::Current();
 
   const ControlActionOutcome outcome = processControlActionChange(action, change);
   if (outcome.statusText) setDisplayText(kControlDisplayName, outcome.statusText);

@@ -7,11 +7,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "KIT/heapbuf.h"
 
 // The product's MIDI mapping record of a parameter (src/ControlAction.h).
 class ControlAction;
+
+// How a parameter's record is freed, given by whoever attaches the record
+// (src/ControlAction.h: makeControlAction), so that the parameter needs
+// neither the record's type nor its destructor. A null free leaves the
+// record to whoever attached it: the parameter only borrows it.
+struct ControlActionFree {
+  void (*free)(ControlAction*) = nullptr;
+  void operator()(ControlAction* action) const {
+    if (free) free(action);
+  }
+};
+using ControlActionOwner = std::unique_ptr<ControlAction, ControlActionFree>;
 
 class IParam {
  public:
@@ -137,10 +150,13 @@ class IParam {
 
   // ---- Product field ---------------------------------------------------------
   // The MIDI mapping record that the editor's control factories attach to
-  // the parameter: null until one does. The parameter does not own it; the
-  // editor frees the records when it is torn down.
-  ControlAction* GetControlAction() const { return mControlAction; }
-  void SetControlAction(ControlAction* action) { mControlAction = action; }
+  // the parameter: null until one does. The parameter holds it through its
+  // owner and frees it by the owner's free when it goes or takes another.
+  ControlAction* GetControlAction() const { return mControlAction.get(); }
+  // Attaches action; the record attached before is freed.
+  void SetControlAction(ControlActionOwner action) { mControlAction = std::move(action); }
+  // Hands the record back (null: none); the parameter keeps none.
+  ControlActionOwner TakeControlAction() { return std::move(mControlAction); }
 
  private:
   void SetTexts(const char* name, const char* label, const char* group);
@@ -163,5 +179,5 @@ class IParam {
   bool mCanAutomate = true;
   bool mIsMeta = false;
   KIT_TypedBuf<DisplayText> mDisplayTexts{4096};
-  ControlAction* mControlAction = nullptr;
+  ControlActionOwner mControlAction;
 };

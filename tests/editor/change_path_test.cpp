@@ -410,9 +410,10 @@ TEST_F(ChangePathTest, SynthesizersOwnValueMovesAndShowsButIsNotSentBack) {
   const double before = control->GetValue();
   SetLine(kControlDisplayCC, kUntouched);
 
-  inside(editor).flags.changeFromHardware = true;
-  change(knob, kFilterCutoff, 27);
-  inside(editor).flags.changeFromHardware = false;
+  {
+    const ChangeOriginScope origin(ChangeOriginScope::HardwareChange());
+    change(knob, kFilterCutoff, 27);
+  }
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
   EXPECT_EQ(Line(kControlDisplayCC), "CC|74");
   EXPECT_DOUBLE_EQ(control->GetValue(), editor->GetParam(kFilterCutoff)->GetNormalized());
@@ -422,9 +423,10 @@ TEST_F(ChangePathTest, SynthesizersOwnValueMovesAndShowsButIsNotSentBack) {
   EXPECT_EQ(Sent(), std::vector<Bytes>{}) << "the synthesizer already holds the value";
 
   auto sysex = ThreeValues();
-  inside(editor).flags.changeFromHardware = true;
-  change(sysex.get(), kFilterCutoff, 2);
-  inside(editor).flags.changeFromHardware = false;
+  {
+    const ChangeOriginScope origin(ChangeOriginScope::HardwareChange());
+    change(sysex.get(), kFilterCutoff, 2);
+  }
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
   EXPECT_EQ(Line(kControlDisplayCC), "SysEx");
   EXPECT_EQ(sysex->lastValue.load(), 2.0);
@@ -450,6 +452,44 @@ TEST_F(ChangePathTest, ValueBeingAppliedFromTheSynthesizerIsNotEchoedUnderLocalC
     }
     EXPECT_EQ(Sent().size(), c.sent ? 1u : 0u);
     EXPECT_EQ(Line(kControlDisplayCC), "SysEx");
+  }
+}
+
+// The arpeggiator's sync switch has no mapping record of its own, yet what
+// it sends follows the rule of every mapped control: it always switches, and
+// its controller goes out unless the change's origin holds it back.
+TEST_F(ChangePathTest, TheArpSyncSwitchSendsItsControllerUnlessItsOriginHoldsItBack) {
+  if (!ChannelMessagesReachTheOutput())
+    GTEST_SKIP() << "channel messages do not reach the MIDI output in this build";
+  editor->GetParam(kArpTempo)->Set(40);
+  editor->GetParam(kArpClock)->Set(3);
+  ChangeOrigin hardwarePath;
+  hardwarePath.changeFromHardware = true;
+  const struct {
+    const char* why;
+    ChangeOrigin origin;
+    bool local, sent;
+  } kCases[] = {
+      {"the user's own change", ChangeOrigin{}, true, true},
+      {"the hardware change path", hardwarePath, false, false},
+      {"a received value under local control", ChangeOrigin{true, false}, true, false},
+      {"a received value whose message the host sent", ChangeOrigin{true, true}, true, true},
+      {"a received value without local control", ChangeOrigin{true, false}, false, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    inside(editor).flags.localControl = c.local;
+    const bool wasOn = editor->GetParam(kArpSyncIndicator)->Value() == 1;
+    {
+      const ChangeOriginScope origin(c.origin);
+      editor->GetParam(kArpSyncTrigger)->Set(1);
+      editor->OnParamChange(kArpSyncTrigger);
+    }
+    const bool on = editor->GetParam(kArpSyncIndicator)->Value() == 1;
+    EXPECT_NE(on, wasOn) << "the switch turns whatever its origin";
+    const std::vector<Bytes> expected =
+        c.sent ? std::vector<Bytes>{on ? Bytes{0xB0, 104, 40} : Bytes{0xB0, 105, 4}} : std::vector<Bytes>{};
+    EXPECT_EQ(Hex(Sent()), Hex(expected));
   }
 }
 

@@ -236,16 +236,17 @@ TEST_F(MidiOut, DirectRouteSendsAtOnceAndClosedOutputSendsNothing) {
 // object, and puts the one it had back afterwards.
 class ScopedAction {
  public:
-  ScopedAction(IParam* param, int ccNumber) : param(param), previous(param->GetControlAction()) {
+  ScopedAction(IParam* param, int ccNumber) : param(param), previous(param->TakeControlAction()) {
     action.ccNumber = ccNumber;
-    param->SetControlAction(ccNumber == kNoAction ? nullptr : &action);
+    // Borrowed (no free): the record is the object's own.
+    if (ccNumber != kNoAction) param->SetControlAction(ControlActionOwner(&action, ControlActionFree{}));
   }
-  ~ScopedAction() { param->SetControlAction(previous); }
+  ~ScopedAction() { param->SetControlAction(std::move(previous)); }
   static constexpr int kNoAction = -1000;
 
  private:
   IParam* param;
-  ControlAction* previous;
+  ControlActionOwner previous;
   ControlAction action{kActionCC};
 };
 

@@ -93,7 +93,7 @@ class TimedSequences : public MidiEditorTest, public ::testing::WithParamInterfa
   }
   void TearDown() override {
     inside(editor).timedSteps.Stop();
-    for (auto& [param, previous] : mapped) param->SetControlAction(previous);
+    for (auto& [param, previous] : mapped) param->SetControlAction(std::move(previous));
     MidiEditorTest::TearDown();
   }
   void mapController(int index, int cc) {
@@ -101,11 +101,12 @@ class TimedSequences : public MidiEditorTest, public ::testing::WithParamInterfa
     ASSERT_NE(param, nullptr);
     actions.emplace_back(new ControlAction(kActionCC));
     actions.back()->ccNumber = cc;
-    mapped.emplace_back(param, param->GetControlAction());
-    param->SetControlAction(actions.back().get());
+    mapped.emplace_back(param, param->TakeControlAction());
+    // Borrowed (no free): actions owns the record.
+    param->SetControlAction(ControlActionOwner(actions.back().get(), ControlActionFree{}));
   }
   std::vector<std::unique_ptr<ControlAction>> actions;
-  std::vector<std::pair<IParam*, ControlAction*>> mapped;
+  std::vector<std::pair<IParam*, ControlActionOwner>> mapped;
 };
 
 TEST_P(TimedSequences, TheCallerKeepsThePlugsLockAndTheWireKeepsItsOrderAndPauses) {

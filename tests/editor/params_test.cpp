@@ -21,6 +21,7 @@
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/MidiBackEnds.h"
 #include "KIT/mutex.h"
+#include "src/ChangeOrigin.h"
 #include "src/ControlAction.h"
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
@@ -1228,11 +1229,15 @@ TEST_F(ParamsTest, AValueFromTheSynthesizerSwitchesTheLayerGroupOnTheGUIThread) 
   ControlLayer* group = GiveLayerGroup(kOscillator1Shape, 3);
   Set(kOscillator1Shape, 2);
   inside(plug).midiManager->soundDumpExpected = true;
-  std::thread midiInput([&] { plug->OnParamChange2(kOscillator1Shape); });
+  bool hardwareChangeAfter = true;
+  std::thread midiInput([&] {
+    plug->OnParamChange2(kOscillator1Shape);
+    hardwareChangeAfter = ChangeOrigin::Current().changeFromHardware;
+  });
   midiInput.join();
   EXPECT_EQ(ShownZone(group), -1) << "layers change only on the GUI thread";
   EXPECT_FALSE(inside(plug).midiManager->soundDumpExpected);
-  EXPECT_FALSE(inside(plug).flags.changeFromHardware);
+  EXPECT_FALSE(hardwareChangeAfter);
   Tick();
   EXPECT_EQ(ShownZone(group), 2);
   EXPECT_EQ(group->zoneId.Load(), 2);

@@ -55,13 +55,13 @@ TEST(CategoryBanks, BanksPerCategoryAndTheirTree) {
   EXPECT_EQ(library.categoryBanks[3]->patches.size(), 1u) << "100 PAD patches: 99 and 1, not padded";
 
   ASSERT_EQ(library.categoryTree.size(), 20u) << "one entry per category, INIT excluded";
-  const FolderFiles* keys = library.categoryTree[6];
+  const FolderFiles* keys = library.categoryTree[6].get();
   EXPECT_EQ(keys->name, "KEYS 1");
   ASSERT_EQ(keys->subfolders.size(), 1u);
   EXPECT_EQ(keys->subfolders[0].name, "KEYS");
   ASSERT_EQ(keys->subfolders[0].banks.size(), 1u);
   EXPECT_TRUE(keys->subfolders[0].banks[0]->patches.empty()) << "an empty bank lives only in the tree";
-  const FolderFiles* lead = library.categoryTree[7];
+  const FolderFiles* lead = library.categoryTree[7].get();
   EXPECT_EQ(fileNames(lead->subfolders[0].banks), (std::vector<std::string>{"LEAD 1", "LEAD 2"}));
   EXPECT_EQ(library.categoryTree[5]->name, "FX   1");
 }

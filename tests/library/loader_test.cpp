@@ -55,7 +55,7 @@ TEST_F(LibraryFolderTest, FolderTreeOfNestedFolders) {
   load();
   EXPECT_EQ(bankNames(), (std::vector<std::string>{"a.syx", "x.syx", "deep.syx", "y.syx", "root.syx"}))
       << "folders in path order, the root last";
-  const std::vector<FolderFiles*>& tree = library().fileTree;
+  const FolderTree& tree = library().fileTree;
   ASSERT_EQ(tree.size(), 3u) << "deep.syx is loaded but has no place in the tree";
   // A's own bank and X share the first unnamed entry.
   EXPECT_EQ(tree[0]->name, "");

@@ -92,11 +92,8 @@ TEST(PatchRecords, DestroyingFolderEntriesLeavesTheBanks) {
   PatchLibrarian library;
   PatchFile* bank = library.fileBanks.push_back(std::make_unique<PatchFile>());
   bank->fileName = "kept.vrn";
-  for (std::vector<FolderFiles*>* tree : {&library.fileTree, &library.categoryTree, &library.searchTree}) {
-    FolderFiles* entry = new FolderFiles();
-    entry->banks.push_back(bank);
-    tree->push_back(entry);
-  }
+  for (FolderTree* tree : {&library.fileTree, &library.categoryTree, &library.searchTree})
+    tree->emplace_back(std::make_unique<FolderFiles>())->banks.push_back(bank);
   library.clearDataStructures(1);
   EXPECT_EQ(library.fileTree.size() + library.categoryTree.size() + library.searchTree.size(), 3u);
   for (int tree : {0, 2, 3}) library.clearDataStructures(tree);

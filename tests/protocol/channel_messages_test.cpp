@@ -143,8 +143,8 @@ TEST_F(ChannelMessages, EveryChangeOfTheUsersLeavesWhileTheUnitsControlChangesCo
   knob.ccNumber = kUserController;
   IParam* cutoff = editor.GetParam(kFilterCutoff);
   ASSERT_NE(cutoff, nullptr);
-  ControlAction* before = cutoff->GetControlAction();
-  cutoff->SetControlAction(&knob);
+  ControlActionOwner before = cutoff->TakeControlAction();
+  cutoff->SetControlAction(ControlActionOwner(&knob, ControlActionFree{}));  // borrowed: no free
 
   std::atomic<bool> userDone{false};
   std::atomic<int> unitSent{0};
@@ -159,7 +159,7 @@ TEST_F(ChannelMessages, EveryChangeOfTheUsersLeavesWhileTheUnitsControlChangesCo
   for (int turn = 0; turn < kTurns; ++turn) editor.SetParameterFromGUI(kFilterCutoff, turn % 2 ? 0.25 : 0.75);
   userDone = true;
   unit.join();
-  cutoff->SetControlAction(before);
+  cutoff->SetControlAction(std::move(before));
 
   size_t usersSent = 0;
   for (const auto& m : routed()) usersSent += m[1] == kUserController ? 1 : 0;

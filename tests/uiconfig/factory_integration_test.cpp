@@ -190,7 +190,7 @@ TEST_F(FactoryIntegration, GesturesSendTheMappedBytesAndTheBytesFindTheirControl
     EXPECT_EQ(control, found);
     // A value from the synthesizer goes to the control and is not echoed.
     record->resetLastValue();
-    change.fromHardware = true;
+    change.origin.changeFromHardware = true;
     EXPECT_FALSE(processControlActionChange(record, change).send);
   }
   releaseControlActions(editor.get());

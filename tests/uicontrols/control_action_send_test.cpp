@@ -550,7 +550,7 @@ TEST_F(ChangeRules, BeforeStartUpEndsNothingHappens) {
 
 TEST_F(ChangeRules, AValueFromTheSynthesizerIsShownButNotEchoed) {
   ControlChange change = Change(30.0);
-  change.fromHardware = true;
+  change.origin.changeFromHardware = true;
   const ControlActionOutcome outcome = processControlActionChange(&action, change);
   EXPECT_EQ(outcome.result, ControlActionResult::kProcessed);
   EXPECT_EQ(outcome.ccLineText, "CC|74");
@@ -571,9 +571,9 @@ TEST_F(ChangeRules, TheEchoRuleHoldsBackAReceivedValueUnlessItCameFromTheHost) {
   for (const auto& c : kCases) {
     ControlChange change = Change(value);
     value += 1.0;
-    change.applyingReceivedValue = c.applying;
+    change.origin.valueFromHardware = c.applying;
     change.localControl = c.local;
-    change.messageFromHost = c.fromHost;
+    change.origin.messageFromHost = c.fromHost;
     const ControlActionOutcome outcome = processControlActionChange(&action, change);
     EXPECT_EQ(outcome.send, c.sent) << c.applying << c.local << c.fromHost;
     EXPECT_EQ(outcome.messages.size(), 1u);
