@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,72 @@ TEST_F(SenderJobs, PostToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
 TEST_F(SenderJobs, CodesThatAreNeverPostedAreRefused) {
   for (int code : {static_cast<int>(kJobSendGlobal), static_cast<int>(kJobNothing), -1, 15})
     EXPECT_FALSE(manager().postJob(jobOf(code))) << code;
+}
+
+// Every job that is posted: the thread it goes to, the flags set as it
+// starts and the words the status line gives it. The sender is shut down,
+// so no body runs and only the start moves the flags.
+TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
+  enum Thread { kData, kTransport, kClock };
+  enum Start { kNothing, kExpectsDump, kClearsSlotStored };
+  struct Case {
+    SenderJob job;
+    Thread thread;
+    Start start;
+    std::string words;  // empty: the job has none
+  };
+  auto with = [](int code, const std::function<void(SenderJob&)>& fill) {
+    SenderJob job = jobOf(code);
+    fill(job);
+    return job;
+  };
+  const Case cases[] = {
+      {jobOf(kJobSendArrangement), kData, kNothing, "Sound send"},
+      {with(kJobSendArrangement, [](SenderJob& j) { j.storeToLibrarian = true; }), kData, kNothing,
+       "Store to the librarian"},
+      {jobOf(kJobSendLibrarianPatch), kData, kNothing, "Patch send"},
+      {jobOf(kJobStoreAllPatches), kData, kNothing, "Bank store"},
+      {jobOf(kJobActiveArrangementRequest), kData, kExpectsDump, "Sound request"},
+      {with(kJobPartRequest, [](SenderJob& j) { j.partProgram = 4; }), kData, kExpectsDump,
+       "Request of program 5"},
+      {jobOf(kJobSinglePatchRequest), kData, kClearsSlotStored, "Patch request"},
+      {with(kJobAllPatchRequest, [](SenderJob& j) { j.requestCount = 12; }), kData, kClearsSlotStored,
+       "Request of 12 patches"},
+      {jobOf(kJobInitClassicPatch), kData, kExpectsDump, "Slot init"},
+      {jobOf(kJobDeviceIdEnquiry), kData, kClearsSlotStored, "Connection check"},
+      {jobOf(kJobStartClock), kTransport, kNothing, ""},
+      {jobOf(kJobContinuousClock), kClock, kNothing, ""},
+      {jobOf(kJobStopClock), kTransport, kNothing, ""},
+      {jobOf(kJobGlobalSettingsRequest), kData, kNothing, "Global settings read"},
+  };
+  editor.sender().shutdown();
+  const Poco::Thread* threads[] = {&manager().dataThread, &manager().transportThread, &manager().clockThread};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job.jobCode);
+    SCOPED_TRACE(c.words);
+    manager().soundDumpExpected = false;
+    manager().slotStored = true;
+    int before[3];
+    for (int t = 0; t < 3; ++t) before[t] = manager().postedJob(*threads[t]).jobCode;
+    ASSERT_TRUE(manager().postJob(c.job));
+    manager().waitForJobs();
+    for (int t = 0; t < 3; ++t) {
+      const SenderJob posted = manager().postedJob(*threads[t]);
+      if (t == c.thread) {
+        EXPECT_EQ(posted.jobCode, c.job.jobCode) << "the thread's record is the job";
+        EXPECT_EQ(jobActionText(posted), c.words) << "with its arguments";
+      } else {
+        EXPECT_EQ(posted.jobCode, before[t]) << "thread " << t << " keeps its record";
+      }
+    }
+    EXPECT_EQ(manager().soundDumpExpected.load(), c.start == kExpectsDump);
+    EXPECT_EQ(manager().slotStored.load(), c.start != kClearsSlotStored);
+    EXPECT_EQ(jobActionText(c.job), c.words);
+    if (!c.words.empty()) {
+      manager().reportBusy(c.job);
+      EXPECT_EQ(editor.lineShownNow(kControlDisplayValue), c.words + " not started");
+    }
+  }
 }
 
 TEST_F(SenderJobs, StopPostedWhileTheTransportThreadRunsIsDropped) {
