@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KIT/IModule/IModuleStructs.h"
@@ -173,6 +175,58 @@ TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
       EXPECT_EQ(editor.lineShownNow(kControlDisplayValue), c.words + " not started");
     }
   }
+}
+
+// Two clicks are one only when every field of their jobs is the same; a
+// bank store's bank counts by its name and slots, whichever copy holds them.
+TEST_F(SenderJobs, JobsDifferingInOneFieldAreTwoClicks) {
+  const LibrarianPatch patch;
+  auto bankOf = [](std::vector<unsigned char> message) {
+    auto bank = std::make_shared<StoredBank>();
+    bank->name = "upper.syx";
+    LibrarianPatch slot;
+    slot.name = "Pad";
+    slot.messages = {std::move(message)};
+    bank->patches = std::vector<LibrarianPatch>{slot};
+    return bank;
+  };
+  SenderJob base = jobOf(kJobStoreAllPatches);
+  base.storeBank = bankOf({0xF0, 0x3E, 0xF7});
+  const std::pair<const char*, std::function<void(SenderJob&)>> changes[] = {
+      {"jobCode", [](SenderJob& j) { j.jobCode = kJobSendLibrarianPatch; }},
+      {"librarianPatch", [&patch](SenderJob& j) { j.librarianPatch = &patch; }},
+      {"partProgram", [](SenderJob& j) { j.partProgram = 3; }},
+      {"storeBank other bytes",
+       [&bankOf](SenderJob& j) {
+         j.storeBank = bankOf({0xF0, 0x3F, 0xF7});
+       }},
+      {"storeBank none", [](SenderJob& j) { j.storeBank = nullptr; }},
+      {"storeBank other name",
+       [](SenderJob& j) {
+         auto renamed = std::make_shared<StoredBank>(*j.storeBank);
+         renamed->name = "lower.syx";
+         j.storeBank = renamed;
+       }},
+      {"storeColumn", [](SenderJob& j) { j.storeColumn = 1; }},
+      {"requestBank", [](SenderJob& j) { j.requestBank.fileName = "lower.syx"; }},
+      {"requestCount", [](SenderJob& j) { j.requestCount = 40; }},
+      {"requestEnabled", [](SenderJob& j) { j.requestEnabled = true; }},
+      {"globalDeviceId", [](SenderJob& j) { j.globalDeviceId = 2; }},
+      {"editBufferRequest", [](SenderJob& j) { j.editBufferRequest = true; }},
+      {"storeToLibrarian", [](SenderJob& j) { j.storeToLibrarian = true; }},
+      {"initOnRequest", [](SenderJob& j) { j.initOnRequest = true; }},
+      {"clockArgument", [](SenderJob& j) { j.clockArgument = 120; }},
+  };
+  for (const auto& [field, change] : changes) {
+    SenderJob other = base;
+    change(other);
+    EXPECT_TRUE(other != base) << field;
+    EXPECT_FALSE(base == other) << field;
+  }
+  SenderJob copy = base;
+  copy.storeBank = bankOf({0xF0, 0x3E, 0xF7});
+  EXPECT_NE(copy.storeBank, base.storeBank) << "two copies of the bank";
+  EXPECT_TRUE(copy == base) << "the same bank confirmed twice is the one store";
 }
 
 TEST_F(SenderJobs, StopPostedWhileTheTransportThreadRunsIsDropped) {
