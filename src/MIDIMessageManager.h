@@ -175,6 +175,12 @@ class MIDIMessageManager {
   // Posts job 5 (request the sound of program) on the data thread; for a
   // click (clicked) as postOrWait does. True when it runs or waits.
   bool postPartRequest(int program, bool clicked = false);
+  // The current sound asked for by a click: REQUEST in the header, and the
+  // librarian menu's "Sync Current Data from HW" and "from Active Slot to
+  // Plug-in GUI". The sound dump is expected from the click on, also without
+  // an output; with a MIDI output open job 4 is posted as a click
+  // (postOrWait). False without an output: nothing was posted.
+  bool postCurrentSoundRequest();
   // Librarian requests: empty and arm the library request and clear the
   // slot-stored flag, then post job 6 (one sound: the edit buffer when
   // editBuffer, else the program of the selected upper slot) or job 7 (count

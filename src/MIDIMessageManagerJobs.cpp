@@ -141,6 +141,16 @@ bool MIDIMessageManager::postPartRequest(int program, bool clicked) {
   return clicked ? postOrWait(job) != JobPost::kRefused : postJob(job);
 }
 
+bool MIDIMessageManager::postCurrentSoundRequest() {
+  soundDumpExpected = true;
+  if (!flags.midiOutputOpen) return false;
+  SenderJob job;
+  job.jobCode = kJobActiveArrangementRequest;
+  job.requestEnabled = true;
+  postOrWait(job);
+  return true;
+}
+
 // The request is armed only for a job that starts now: armed while another
 // job runs, it would take that job's answer into the librarian. A job that
 // waits arms it itself when it starts. Either way it carries the bank edited
