@@ -122,14 +122,13 @@ bool BankEditPopupMenu::receiveIntoEditedBank(int count) {
   return true;
 }
 
-// A request chosen while the data thread runs an earlier job follows it.
+// Asked as REQUEST asks: a request chosen while the data thread runs an
+// earlier job follows it; without an output nothing is asked, and the
+// lines say why.
 void BankEditPopupMenu::requestCurrentSound() {
   MIDIMessageManager* manager = parts->manager;
-  if (!manager) return;
-  SenderJob job;
-  job.jobCode = kJobActiveArrangementRequest;
-  job.requestEnabled = true;
-  manager->postOrWait(job);  // sets the sound-dump flag when it starts
+  if (manager && !manager->postCurrentSoundRequest())
+    editor->showActionLines("Request Sound", "Set MIDI I/O First!");
 }
 
 // Said as SEND says it: the send's own words follow these.

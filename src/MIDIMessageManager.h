@@ -145,13 +145,11 @@ class MIDIMessageManager {
 
   // ==== JOB POSTING ==========================================================
 
-  // The posting rule: the job goes to its thread (data: 0, 2 to 9 and 14;
-  // transport: 11 and 13; clock: 12) only while that thread is idle. The
-  // manager's flags of the job are set (sound dump expected before 4, 5 and
-  // 8; slot-stored cleared before 6, 7 and 9), the thread's own record is
-  // written and the thread started. Returns false, having changed nothing,
-  // when the thread is busy, for codes that are never posted (1, 10,
-  // outside 0 to 14), after teardown began, or when the thread cannot start.
+  // The posting rule: the job goes to the thread of its row (SenderJob.cpp)
+  // only while that thread is idle. The start flag of its row is set, the
+  // thread's own record is written and the thread started. Returns false,
+  // having changed nothing, when the thread is busy, for codes without a row
+  // (never posted), after teardown began, or when the thread cannot start.
   bool postJob(const SenderJob& job);
   // What became of a job posted with postOrWait.
   enum class JobPost {
@@ -179,6 +177,12 @@ class MIDIMessageManager {
   // Posts job 5 (request the sound of program) on the data thread; for a
   // click (clicked) as postOrWait does. True when it runs or waits.
   bool postPartRequest(int program, bool clicked = false);
+  // The current sound asked for by a click: REQUEST in the header, and the
+  // librarian menu's "Sync Current Data from HW" and "from Active Slot to
+  // Plug-in GUI". The sound dump is expected from the click on, also without
+  // an output; with a MIDI output open job 4 is posted as a click
+  // (postOrWait). False without an output: nothing was posted.
+  bool postCurrentSoundRequest();
   // Librarian requests: empty and arm the library request and clear the
   // slot-stored flag, then post job 6 (one sound: the edit buffer when
   // editBuffer, else the program of the selected upper slot) or job 7 (count
@@ -237,15 +241,15 @@ class MIDIMessageManager {
     bool busy = false;              // a job was started and the thread has not yet found none waiting
     std::deque<SenderJob> waiting;  // guarded by postMutex: clicked jobs, in click order
   };
-  // The worker of a job code; null for codes that are never posted.
-  Worker* workerFor(int jobCode);
+  // The worker of the job's row; null for codes without a row.
+  Worker* workerFor(const SenderJob& job);
   // Starts the worker on job after joining its last run. False when the
   // thread cannot start.
   bool startJob(Worker& worker, const SenderJob& job);
   // Gives job the edited bank to receive into, arms the library request for
   // it when the data thread is idle, then postOrWait.
   void postLibrarianRequest(SenderJob job);
-  // Sets the manager's flags of a job as it starts.
+  // Sets the start flag of the job's row as it starts.
   void setFlagsOfJob(const SenderJob& job);
   // On the worker's own thread when its job ended: the waiting job into job
   // (true), or false, marking the worker idle. None after teardown began.

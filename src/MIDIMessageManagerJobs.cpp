@@ -20,51 +20,20 @@ namespace {
 // Clicks that wait at most: a user clicks a few keys ahead, not dozens.
 constexpr size_t kMostWaitingJobs = 4;
 
-bool samePatches(const PatchList& a, const PatchList& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name || a[i].category != b[i].category || a[i].messages != b[i].messages)
-      return false;
-  return true;
-}
-
-// Two stores of banks of the same name and slots are the one store.
-bool sameStoredBank(const std::shared_ptr<const StoredBank>& a, const std::shared_ptr<const StoredBank>& b) {
-  if (a == b) return true;
-  return a && b && a->name == b->name && samePatches(a->patches, b->patches);
-}
-
-bool sameJob(const SenderJob& a, const SenderJob& b) {
-  return a.jobCode == b.jobCode && a.librarianPatch == b.librarianPatch && a.partProgram == b.partProgram &&
-         sameStoredBank(a.storeBank, b.storeBank) && a.storeColumn == b.storeColumn &&
-         a.requestBank == b.requestBank && a.requestCount == b.requestCount &&
-         a.requestEnabled == b.requestEnabled && a.editBufferRequest == b.editBufferRequest &&
-         a.storeToLibrarian == b.storeToLibrarian && a.initOnRequest == b.initOnRequest;
-}
-
 }  // namespace
 
-MIDIMessageManager::Worker* MIDIMessageManager::workerFor(int jobCode) {
-  switch (jobCode) {
-    case kJobSendArrangement:
-    case kJobSendLibrarianPatch:
-    case kJobStoreAllPatches:
-    case kJobActiveArrangementRequest:
-    case kJobPartRequest:
-    case kJobSinglePatchRequest:
-    case kJobAllPatchRequest:
-    case kJobInitClassicPatch:
-    case kJobDeviceIdEnquiry:
-    case kJobGlobalSettingsRequest:
+MIDIMessageManager::Worker* MIDIMessageManager::workerFor(const SenderJob& job) {
+  const JobRow* row = jobRowOf(job.jobCode);
+  if (!row) return nullptr;
+  switch (row->thread) {
+    case JobThread::kData:
       return &dataWorker;
-    case kJobStartClock:
-    case kJobStopClock:
+    case JobThread::kTransport:
       return &transportWorker;
-    case kJobContinuousClock:
+    case JobThread::kClock:
       return &clockWorker;
-    default:
-      return nullptr;
   }
+  return nullptr;
 }
 
 bool MIDIMessageManager::startJob(Worker& worker, const SenderJob& job) {
@@ -86,7 +55,7 @@ bool MIDIMessageManager::startJob(Worker& worker, const SenderJob& job) {
 
 bool MIDIMessageManager::postJob(const SenderJob& job) {
   std::lock_guard<std::mutex> lock(postMutex);
-  Worker* worker = workerFor(job.jobCode);
+  Worker* worker = workerFor(job);
   if (!worker || stopping || worker->busy || worker->thread.isRunning()) return false;
   return startJob(*worker, job);
 }
@@ -95,7 +64,7 @@ MIDIMessageManager::JobPost MIDIMessageManager::postOrWait(const SenderJob& job)
   std::string refused;
   {
     std::lock_guard<std::mutex> lock(postMutex);
-    Worker* worker = workerFor(job.jobCode);
+    Worker* worker = workerFor(job);
     if (!worker || stopping) return JobPost::kRefused;
     // A run that found nothing waiting has ended its work, even while its
     // thread is still on its way out; a thread running what no post of ours
@@ -105,7 +74,7 @@ MIDIMessageManager::JobPost MIDIMessageManager::postOrWait(const SenderJob& job)
     // The same job clicked again while it waits is the one click: it runs
     // once.
     const bool waitsAlready = std::any_of(worker->waiting.begin(), worker->waiting.end(),
-                                          [&job](const SenderJob& w) { return sameJob(w, job); });
+                                          [&job](const SenderJob& w) { return w == job; });
     if (foreign || worker != &dataWorker || (!waitsAlready && worker->waiting.size() >= kMostWaitingJobs))
       refused = jobActionText(job);
     else if (!waitsAlready)
@@ -144,18 +113,16 @@ bool MIDIMessageManager::takeWaitingJob(Worker& worker, SenderJob* job) {
 }
 
 void MIDIMessageManager::setFlagsOfJob(const SenderJob& job) {
-  switch (job.jobCode) {
-    case kJobActiveArrangementRequest:
-    case kJobPartRequest:
-    case kJobInitClassicPatch:
+  const JobRow* row = jobRowOf(job.jobCode);
+  if (!row) return;
+  switch (row->onStart) {
+    case JobStart::kExpectSoundDump:
       soundDumpExpected = true;
       break;
-    case kJobSinglePatchRequest:
-    case kJobAllPatchRequest:
-    case kJobDeviceIdEnquiry:
+    case JobStart::kClearSlotStored:
       slotStored = false;
       break;
-    default:
+    case JobStart::kNothing:
       break;
   }
 }
@@ -172,6 +139,16 @@ bool MIDIMessageManager::postPartRequest(int program, bool clicked) {
   job.requestEnabled = true;
   job.partProgram = program;
   return clicked ? postOrWait(job) != JobPost::kRefused : postJob(job);
+}
+
+bool MIDIMessageManager::postCurrentSoundRequest() {
+  soundDumpExpected = true;
+  if (!flags.midiOutputOpen) return false;
+  SenderJob job;
+  job.jobCode = kJobActiveArrangementRequest;
+  job.requestEnabled = true;
+  postOrWait(job);
+  return true;
 }
 
 // The request is armed only for a job that starts now: armed while another

@@ -31,78 +31,9 @@ void SenderThreadJob::run() {
   }
 }
 
-std::string jobActionText(const SenderJob& job) {
-  switch (job.jobCode) {
-    case kJobSendArrangement:
-      return job.storeToLibrarian ? "Store to the librarian" : "Sound send";
-    case kJobSendLibrarianPatch:
-      return "Patch send";
-    case kJobStoreAllPatches:
-      return "Bank store";
-    case kJobActiveArrangementRequest:
-      return "Sound request";
-    case kJobPartRequest:
-      return "Request of program " + std::to_string(job.partProgram + 1);
-    case kJobSinglePatchRequest:
-      return "Patch request";
-    case kJobAllPatchRequest:
-      return "Request of " + std::to_string(job.requestCount) + " patches";
-    case kJobInitClassicPatch:
-      return "Slot init";
-    case kJobDeviceIdEnquiry:
-      return "Connection check";
-    case kJobGlobalSettingsRequest:
-      return "Global settings read";
-    default:
-      return "";
-  }
-}
-
 void MIDIMessageSender::runJob(const SenderJob& record) {
   if (shuttingDown) return;
-  switch (record.jobCode) {
-    case kJobSendArrangement:
-      sendArrangementToDevice(record.storeToLibrarian);
-      break;
-    case kJobSendLibrarianPatch:
-      sendPatchToDeviceFromLibrarian(record.librarianPatch);
-      break;
-    case kJobStoreAllPatches:
-      storeAllPatchesToDeviceFromLibrarian(record.storeBank.get(), record.storeColumn);
-      break;
-    case kJobActiveArrangementRequest:
-      sendActiveArrangementRequestSysex(record.requestEnabled);
-      break;
-    case kJobPartRequest:
-      sendPartRequestSysex(record.requestEnabled, record.partProgram);
-      break;
-    case kJobSinglePatchRequest:
-      sendSinglePatchRequestSysex(record.editBufferRequest, record.requestBank);
-      break;
-    case kJobAllPatchRequest:
-      sendAllPatchRequestSysex(record.requestCount, record.requestBank);
-      break;
-    case kJobInitClassicPatch:
-      initClassicPatch(record.initOnRequest);
-      break;
-    case kJobDeviceIdEnquiry:
-      sendDeviceIdEnquiry();
-      break;
-    case kJobGlobalSettingsRequest:
-      sendGlobalSettingsRequest();
-      break;
-    case kJobStartClock:
-      startMIDIClockOutput();
-      break;
-    case kJobContinuousClock:
-      sendContinuousMIDIClock(record.clockArgument);
-      break;
-    case kJobStopClock:
-      stopMIDIClockOutput();
-      break;
-    default:
-      break;  // 1 is called directly, 10 and unknown codes do nothing
-  }
+  if (const JobRow* row = jobRowOf(record.jobCode)) row->run(*this, record);
 }
 
 // ==== Time ===================================================================

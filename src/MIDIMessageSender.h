@@ -15,8 +15,9 @@
 // progress overlay and the shared flags. Every pause goes through sleep(),
 // which tests replace with a virtual clock and which shutdown() cuts short.
 //
+// The job codes, their record and the table of jobs are in SenderJob.h.
+//
 // Contents, in reading order:
-//   JOB CODES AND RECORD
 //   SENDER: running, time, jobs          MIDIMessageSender.cpp
 //   REQUESTS AND THE ANSWER HANDSHAKE    MIDIMessageSenderRequests.cpp
 //   SENDING SOUNDS, BANKS, GLOBALS       MIDIMessageSenderSends.cpp
@@ -36,65 +37,13 @@
 
 #include "src/LibrarianPatch.h"
 #include "src/LibraryPatchRequest.h"
+#include "src/SenderJob.h"
 
 class MIDIMessageManager;
 class PatchManager;
 class EditorCoreServices;
 class IParamStore;
 struct EditorFlags;
-
-// ==== JOB CODES AND RECORD ===================================================
-
-// The job codes of the whole system, with the thread each runs on.
-enum SenderJobCode {
-  kJobSendArrangement = 0,           // data: send the current sound (or store it into the librarian)
-  kJobSendGlobal = 1,                // never posted; the global send is called directly
-  kJobSendLibrarianPatch = 2,        // data
-  kJobStoreAllPatches = 3,           // data
-  kJobActiveArrangementRequest = 4,  // data: request the current sound
-  kJobPartRequest = 5,               // data: request one program
-  kJobSinglePatchRequest = 6,        // data
-  kJobAllPatchRequest = 7,           // data
-  kJobInitClassicPatch = 8,          // data
-  kJobDeviceIdEnquiry = 9,           // data
-  kJobNothing = 10,                  // run returns at once
-  kJobStartClock = 11,               // transport
-  kJobContinuousClock = 12,          // clock
-  kJobStopClock = 13,                // transport
-  kJobGlobalSettingsRequest = 14,    // data: read the Varno's global settings
-};
-
-// The bank a bank store writes, as the user confirmed it: the name its
-// question showed and a copy of its slots, taken under the plug-in's lock
-// when the store was asked for. The library may change, or be read anew,
-// while the store waits; the copy stays as it was confirmed.
-struct StoredBank {
-  std::string name;
-  PatchList patches;
-};
-
-// One job with its arguments. Only the fields of the job's code are read.
-struct SenderJob {
-  int jobCode = kJobNothing;
-  const LibrarianPatch* librarianPatch = nullptr;  // job 2; not owned, must outlive the job
-  int partProgram = 0;                             // job 5
-  std::shared_ptr<const StoredBank> storeBank;     // job 3: the bank confirmed (null stores nothing)
-  int storeColumn = 0;                             // job 3: the list whose rows follow the store
-  // Jobs 6 and 7: the bank the answers go into, as the user confirmed it;
-  // empty, the bank edited when the job starts.
-  BankAddress requestBank;
-  int requestCount = 0;            // job 7
-  bool requestEnabled = false;     // jobs 4 and 5; every poster sets it
-  int globalDeviceId = 0;          // job 1 (not used by the job)
-  bool editBufferRequest = false;  // job 6: edit buffer (true) or selected program
-  bool storeToLibrarian = false;   // job 0: into the librarian (true) or to the synthesizer
-  bool initOnRequest = false;      // job 8
-  int clockArgument = 0;           // job 12 (not used by the job)
-};
-
-// What a job does, in the words of the status display ("Sound send",
-// "Request of program 5", ...); empty for codes that are never posted.
-std::string jobActionText(const SenderJob& job);
 
 // ==== SENDER =================================================================
 
@@ -110,8 +59,8 @@ class MIDIMessageSender : public Poco::Runnable {
 
   // Runs the job of the sender's own record `job`, as it stands at the start.
   void run() override;
-  // Runs one job. Codes outside 0 to 14, 1 and 10 return at once (job 1 is
-  // only ever called directly).
+  // Runs the body of the job's row; codes without a row (1, 10 and codes
+  // outside the table) return at once. Job 1 is only ever called directly.
   void runJob(const SenderJob& job);
 
   // Ends every running job at its next check: cancels requests, ends the

@@ -309,16 +309,8 @@ struct ParamChangeSteps::Handlers {
 
   static Then onRequestTempData(Change& c) {
     if (c.v == 0) return Then::kDone;
-    VivivI& plug = c.plug;
-    if (plug.midiManager) {
-      plug.midiManager->soundDumpExpected = c.v == 1;
-      if (plug.flags.midiOutputOpen) {
-        SenderJob job;
-        job.jobCode = kJobActiveArrangementRequest;
-        job.requestEnabled = true;
-        plug.midiManager->postOrWait(job);
-      }
-    }
+    // The lines were written by the control's display before this.
+    if (MIDIMessageManager* manager = c.plug.midiManager.get()) manager->postCurrentSoundRequest();
     return Then::kGoOn;
   }
 

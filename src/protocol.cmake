@@ -8,6 +8,7 @@ target_sources(vivivi_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PatchList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InitSound.h ${CMAKE_CURRENT_LIST_DIR}/InitSound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryPatchRequest.h ${CMAKE_CURRENT_LIST_DIR}/LibraryPatchRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SenderJob.h ${CMAKE_CURRENT_LIST_DIR}/SenderJob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageSender.h ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageSender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageManager.h ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MIDIMessageManagerSysEx.cpp

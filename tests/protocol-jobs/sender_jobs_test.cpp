@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KIT/IModule/IModuleStructs.h"
@@ -106,6 +109,124 @@ TEST_F(SenderJobs, PostToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
 TEST_F(SenderJobs, CodesThatAreNeverPostedAreRefused) {
   for (int code : {static_cast<int>(kJobSendGlobal), static_cast<int>(kJobNothing), -1, 15})
     EXPECT_FALSE(manager().postJob(jobOf(code))) << code;
+}
+
+// Every job that is posted: the thread it goes to, the flags set as it
+// starts and the words the status line gives it. The sender is shut down,
+// so no body runs and only the start moves the flags.
+TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
+  enum Thread { kData, kTransport, kClock };
+  enum Start { kNothing, kExpectsDump, kClearsSlotStored };
+  struct Case {
+    SenderJob job;
+    Thread thread;
+    Start start;
+    std::string words;  // empty: the job has none
+  };
+  auto with = [](int code, const std::function<void(SenderJob&)>& fill) {
+    SenderJob job = jobOf(code);
+    fill(job);
+    return job;
+  };
+  const Case cases[] = {
+      {jobOf(kJobSendArrangement), kData, kNothing, "Sound send"},
+      {with(kJobSendArrangement, [](SenderJob& j) { j.storeToLibrarian = true; }), kData, kNothing,
+       "Store to the librarian"},
+      {jobOf(kJobSendLibrarianPatch), kData, kNothing, "Patch send"},
+      {jobOf(kJobStoreAllPatches), kData, kNothing, "Bank store"},
+      {jobOf(kJobActiveArrangementRequest), kData, kExpectsDump, "Sound request"},
+      {with(kJobPartRequest, [](SenderJob& j) { j.partProgram = 4; }), kData, kExpectsDump,
+       "Request of program 5"},
+      {jobOf(kJobSinglePatchRequest), kData, kClearsSlotStored, "Patch request"},
+      {with(kJobAllPatchRequest, [](SenderJob& j) { j.requestCount = 12; }), kData, kClearsSlotStored,
+       "Request of 12 patches"},
+      {jobOf(kJobInitClassicPatch), kData, kExpectsDump, "Slot init"},
+      {jobOf(kJobDeviceIdEnquiry), kData, kClearsSlotStored, "Connection check"},
+      {jobOf(kJobStartClock), kTransport, kNothing, ""},
+      {jobOf(kJobContinuousClock), kClock, kNothing, ""},
+      {jobOf(kJobStopClock), kTransport, kNothing, ""},
+      {jobOf(kJobGlobalSettingsRequest), kData, kNothing, "Global settings read"},
+  };
+  editor.sender().shutdown();
+  const Poco::Thread* threads[] = {&manager().dataThread, &manager().transportThread, &manager().clockThread};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job.jobCode);
+    SCOPED_TRACE(c.words);
+    manager().soundDumpExpected = false;
+    manager().slotStored = true;
+    int before[3];
+    for (int t = 0; t < 3; ++t) before[t] = manager().postedJob(*threads[t]).jobCode;
+    ASSERT_TRUE(manager().postJob(c.job));
+    manager().waitForJobs();
+    for (int t = 0; t < 3; ++t) {
+      const SenderJob posted = manager().postedJob(*threads[t]);
+      if (t == c.thread) {
+        EXPECT_EQ(posted.jobCode, c.job.jobCode) << "the thread's record is the job";
+        EXPECT_EQ(jobActionText(posted), c.words) << "with its arguments";
+      } else {
+        EXPECT_EQ(posted.jobCode, before[t]) << "thread " << t << " keeps its record";
+      }
+    }
+    EXPECT_EQ(manager().soundDumpExpected.load(), c.start == kExpectsDump);
+    EXPECT_EQ(manager().slotStored.load(), c.start != kClearsSlotStored);
+    EXPECT_EQ(jobActionText(c.job), c.words);
+    if (!c.words.empty()) {
+      manager().reportBusy(c.job);
+      EXPECT_EQ(editor.lineShownNow(kControlDisplayValue), c.words + " not started");
+    }
+  }
+}
+
+// Two clicks are one only when every field of their jobs is the same; a
+// bank store's bank counts by its name and slots, whichever copy holds them.
+TEST_F(SenderJobs, JobsDifferingInOneFieldAreTwoClicks) {
+  const LibrarianPatch patch;
+  auto bankOf = [](std::vector<unsigned char> message) {
+    auto bank = std::make_shared<StoredBank>();
+    bank->name = "upper.syx";
+    LibrarianPatch slot;
+    slot.name = "Pad";
+    slot.messages = {std::move(message)};
+    bank->patches = std::vector<LibrarianPatch>{slot};
+    return bank;
+  };
+  SenderJob base = jobOf(kJobStoreAllPatches);
+  base.storeBank = bankOf({0xF0, 0x3E, 0xF7});
+  const std::pair<const char*, std::function<void(SenderJob&)>> changes[] = {
+      {"jobCode", [](SenderJob& j) { j.jobCode = kJobSendLibrarianPatch; }},
+      {"librarianPatch", [&patch](SenderJob& j) { j.librarianPatch = &patch; }},
+      {"partProgram", [](SenderJob& j) { j.partProgram = 3; }},
+      {"storeBank other bytes",
+       [&bankOf](SenderJob& j) {
+         j.storeBank = bankOf({0xF0, 0x3F, 0xF7});
+       }},
+      {"storeBank none", [](SenderJob& j) { j.storeBank = nullptr; }},
+      {"storeBank other name",
+       [](SenderJob& j) {
+         auto renamed = std::make_shared<StoredBank>(*j.storeBank);
+         renamed->name = "lower.syx";
+         j.storeBank = renamed;
+       }},
+      {"storeColumn", [](SenderJob& j) { j.storeColumn = 1; }},
+      {"requestBank", [](SenderJob& j) { j.requestBank.fileName = "lower.syx"; }},
+      {"requestCount", [](SenderJob& j) { j.requestCount = 40; }},
+      {"requestEnabled", [](SenderJob& j) { j.requestEnabled = true; }},
+      {"globalDeviceId", [](SenderJob& j) { j.globalDeviceId = 2; }},
+      {"editBufferRequest", [](SenderJob& j) { j.editBufferRequest = true; }},
+      {"storeToLibrarian", [](SenderJob& j) { j.storeToLibrarian = true; }},
+      {"initOnRequest", [](SenderJob& j) { j.initOnRequest = true; }},
+      {"clockArgument", [](SenderJob& j) { j.clockArgument = 120; }},
+  };
+  for (const auto& [field, change] : changes) {
+    SenderJob other = base;
+    change(other);
+    EXPECT_TRUE(other != base) << field;
+    EXPECT_FALSE(base == other) << field;
+  }
+  SenderJob copy = base;
+  copy.storeBank = bankOf({0xF0, 0x3E, 0xF7});
+  EXPECT_NE(copy.storeBank, base.storeBank) << "two copies of the bank";
+  EXPECT_TRUE(copy == base) << "the same bank confirmed twice is the one store";
 }
 
 TEST_F(SenderJobs, StopPostedWhileTheTransportThreadRunsIsDropped) {
