@@ -2,7 +2,7 @@
 //   WindowDragXWire     the protocol's words: atoms, file URIs, properties, waiting
 //   WindowDragXShared   the connection, registered windows, the drop coming in and the drag going out
 //   WindowDragXTarget   drops from other programs
-//   WindowDragXSource   drags to other programs
+//   WindowDragXSource   drags of ours to other programs, one handler per X event kind
 //   WindowDragXFeedback what the user sees of a drag of ours
 #include "platform/window/WindowDragX.h"
 

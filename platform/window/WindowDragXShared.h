@@ -1,6 +1,6 @@
 // What both sides of the X drag-and-drop protocol share: the connection and
-// its atoms, the windows that take drops, a drop coming in and a drag of
-// ours under way.
+// its atoms, the windows that take drops, the drop coming in and the drag
+// of ours under way.
 #pragma once
 
 #include <map>
@@ -17,16 +17,7 @@
 
 namespace WmXdnd {
 
-// A drag of ours under way: what its loop shares with the handlers of its
-// window's events, which any event loop (an alert's, say) hands on.
-struct Outgoing {
-  const WmDragSource* source = nullptr;
-  Window target = 0, destination = 0;  // another program's window under the pointer
-  long version = 0;
-  bool accepted = false, waitingStatus = false;
-  bool finished = false, finishedOk = false;
-  bool targetGone = false;  // its window was destroyed (the program ended, say)
-};
+class OutgoingDrag;
 
 // A drag another program runs over one of our windows.
 struct Incoming {
@@ -65,23 +56,14 @@ class Xdnd {
   WmPoint BaseLocation(Window toplevel, WmWindow* window, int rootX, int rootY);
   void EndIncoming();
 
-  // Source side.
-  void OnSourceEvent(XEvent* event);
-  void FollowTarget(Window target, Window destination);
-  Time ServerTime(Window window);
-  void Serve(const XSelectionRequestEvent& request, const WmDragSource& source);
-  bool PutData(Window requestor, Atom property, Atom type, const std::string& data);
+  // Source side: the drag reaches the connection, its atoms and the
+  // registered windows.
+  friend class OutgoingDrag;
   WmWindow* FindTarget(int x, int y, Window* target, Window* destination, long* version);
 
   // The connection while anything is registered or a drag runs, and the
   // atoms interned on it (the server forgets them when it resets after its
   // last client left, so they are interned again for each new connection).
-  // Bytes one request may carry, with room for the request's head.
-  size_t Piece() const {
-    const long words =
-        XExtendedMaxRequestSize(m_display) ? XExtendedMaxRequestSize(m_display) : XMaxRequestSize(m_display);
-    return static_cast<size_t>(words) * 4 / 2;
-  }
   void Use(Display* d) {
     if (m_atoms && d == m_display && m_generation == WmXConnection::Generation()) return;
     m_display = d;
@@ -94,8 +76,7 @@ class Xdnd {
   Atoms* m_atoms = nullptr;
   std::map<Window, Entry> m_windows;  // by toplevel
   Incoming* m_incoming = nullptr;
-  Window m_source = 0;             // our drag source window
-  Outgoing* m_outgoing = nullptr;  // its state while it runs
+  OutgoingDrag* m_drag = nullptr;  // ours, while it runs
 };
 
 }  // namespace WmXdnd
