@@ -26,6 +26,13 @@ std::string Text(CFTypeRef s) {
   return std::string("\"") + CFStringGetCStringPtr(static_cast<CFStringRef>(s), kCFStringEncodingUTF8) + "\"";
 }
 
+// The text of a string the read handed out, which is released.
+std::string TextReleased(CFStringRef s) {
+  std::string text = Text(s);
+  CFRelease(s);
+  return text;
+}
+
 std::string Number(CFTypeRef n) {
   int64_t value = 0;
   if (CFGetTypeID(n) != CFNumberGetTypeID() ||
@@ -164,16 +171,11 @@ std::string DescribePresets(unsigned char* data, uint32_t) {
 
 std::string DescribePreset(unsigned char* data, uint32_t) {
   auto* preset = reinterpret_cast<AUPreset*>(data);
-  std::string text = std::to_string(preset->presetNumber) + " " + Text(preset->presetName);
-  CFRelease(preset->presetName);
-  return text;
+  return std::to_string(preset->presetNumber) + " " + TextReleased(preset->presetName);
 }
 
 std::string DescribeString(unsigned char* data, uint32_t) {
-  CFStringRef name = *reinterpret_cast<CFStringRef*>(data);
-  std::string text = Text(name);
-  CFRelease(name);
-  return text;
+  return TextReleased(*reinterpret_cast<CFStringRef*>(data));
 }
 
 std::string DescribeViewInfo(unsigned char* data, uint32_t) {
@@ -194,24 +196,16 @@ std::string DescribeLayoutTag(unsigned char* data, uint32_t) {
 }
 
 std::string DescribeStringFromValue(unsigned char* data, uint32_t) {
-  auto* request = reinterpret_cast<AudioUnitParameterStringFromValue*>(data);
-  std::string text = "parameter 0 at 0: " + Text(request->outString);
-  CFRelease(request->outString);
-  return text;
+  return "parameter 0 at 0: " +
+         TextReleased(reinterpret_cast<AudioUnitParameterStringFromValue*>(data)->outString);
 }
 
 std::string DescribeIDName(unsigned char* data, uint32_t) {
-  auto* request = reinterpret_cast<AudioUnitParameterIDName*>(data);
-  std::string text = "parameter 0: " + Text(request->outName);
-  CFRelease(request->outName);
-  return text;
+  return "parameter 0: " + TextReleased(reinterpret_cast<AudioUnitParameterIDName*>(data)->outName);
 }
 
 std::string DescribeClumpName(unsigned char* data, uint32_t) {
-  auto* request = reinterpret_cast<AudioUnitParameterNameInfo*>(data);
-  std::string text = "clump 1: " + Text(request->outName);
-  CFRelease(request->outName);
-  return text;
+  return "clump 1: " + TextReleased(reinterpret_cast<AudioUnitParameterNameInfo*>(data)->outName);
 }
 
 std::string DescribeValueFromString(unsigned char* data, uint32_t) {
