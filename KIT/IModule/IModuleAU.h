@@ -9,7 +9,7 @@
 //   CONSTRUCTION                          IModuleAU.cpp
 //   ENTRY AND DISPATCH                    IModuleAU.cpp
 //   BUSES, CONNECTIONS AND LISTENERS      IModuleAU.cpp
-//   PROPERTIES                            IModuleAUProperties.cpp
+//   PROPERTIES                            IModuleAUProperties.cpp, IModuleAUPropertyReads.cpp
 //   RENDER, TIME, HOST NOTICES, MIDI OUT  IModuleAURender.cpp
 //   STATE DICTIONARY                      IModuleAUState.cpp
 //   EDITOR VIEW ENTRY                     IModuleAU_ViewFactory.cpp
@@ -139,7 +139,7 @@ class IModuleAU : public IModuleBase {
                               bool interleaved);
   static const char* AUInputTypeStr(int type);
 
-  // ==== PROPERTIES (IModuleAUProperties.cpp) ================================
+  // ==== PROPERTIES (IModuleAUProperties.cpp, IModuleAUPropertyReads.cpp) ====
 
   // dataSize is in and out: the room the host gave at data (in) and the
   // property's size (out, also when refused). A null data asks only size
@@ -204,6 +204,9 @@ class IModuleAU : public IModuleBase {
   HostCallbackInfo mHostCallbacks = {};
 
  private:
+  // The reads: a row per property ID and its handler (IModuleAUPropertyReads.cpp).
+  struct PropertyReads;
+
   ComponentResult Dispatch(ComponentParameters* params, int nArgs);
   ComponentResult Initialize();
   ComponentResult GetParameterInfo(AudioUnitElement element, AudioUnitParameterInfo* info);

@@ -1,0 +1,103 @@
+// The words of the X drag-and-drop protocol and the helpers both sides of a
+// drag use: atoms, file URIs, reading properties, messages, and waiting for
+// answers on the connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace WmXdnd {
+
+const long kVersion = 5;
+// How long a peer may take to answer a request of the protocol.
+const int kAnswerMs = 2000;
+// How long a target may take to finish a drop (a promised file is written
+// meanwhile, perhaps after the user answered an alert).
+const int kFinishMs = 60000;
+
+struct Atoms {
+  Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
+      actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
+      data, timestamp, incr, asks;
+  explicit Atoms(Display* d) {
+    aware = XInternAtom(d, "XdndAware", False);
+    proxy = XInternAtom(d, "XdndProxy", False);
+    enter = XInternAtom(d, "XdndEnter", False);
+    position = XInternAtom(d, "XdndPosition", False);
+    status = XInternAtom(d, "XdndStatus", False);
+    leave = XInternAtom(d, "XdndLeave", False);
+    drop = XInternAtom(d, "XdndDrop", False);
+    finished = XInternAtom(d, "XdndFinished", False);
+    selection = XInternAtom(d, "XdndSelection", False);
+    typeList = XInternAtom(d, "XdndTypeList", False);
+    actionCopy = XInternAtom(d, "XdndActionCopy", False);
+    actionMove = XInternAtom(d, "XdndActionMove", False);
+    actionLink = XInternAtom(d, "XdndActionLink", False);
+    actionPrivate = XInternAtom(d, "XdndActionPrivate", False);
+    actionAsk = XInternAtom(d, "XdndActionAsk", False);
+    actionList = XInternAtom(d, "XdndActionList", False);
+    uriList = XInternAtom(d, "text/uri-list", False);
+    directSave = XInternAtom(d, "XdndDirectSave0", False);
+    textPlain = XInternAtom(d, "text/plain", False);
+    targets = XInternAtom(d, "TARGETS", False);
+    data = XInternAtom(d, "WINL_XDND_DATA", False);
+    timestamp = XInternAtom(d, "WINL_XDND_TIME", False);
+    incr = XInternAtom(d, "INCR", False);
+    // On a drag's window: its source asks its user before it writes a
+    // promised file over another, and tells the name it wrote.
+    asks = XInternAtom(d, "WINL_XDND_ASKS", False);
+  }
+};
+
+std::string HostName();
+// A file URI of an absolute path, its bytes escaped where a URI needs it.
+std::string FileURI(const std::string& path, const std::string& host);
+// The local path of a file URI ("file:/p", "file:///p", "file://host/p"
+// with this host or "localhost"); empty for anything else, a malformed
+// escape or a NUL in the path.
+std::string PathOfURI(const std::string& uri);
+// The local paths of a text/uri-list: one URI a line, lines ended by CR LF
+// (or LF), '#' lines are comments.
+std::vector<std::string> PathsOfURIList(const std::string& list);
+std::string LastComponent(const std::string& path);
+std::string TypeOf(const std::string& name);
+
+// A whole property of window, whatever its size, as bytes (8-bit) or words
+// (32-bit, as longs), read piece by piece; false when it is missing or
+// changed its type meanwhile. With remove it is deleted once read whole.
+bool ReadProperty(Display* d, Window window, Atom property, Atom* type, int* format,
+                  std::vector<unsigned char>* bytes, bool remove);
+std::string ReadText(Display* d, Window window, Atom property, bool remove);
+// XdndAware's version of window; 0 when it has none.
+long AwareVersion(Display* d, Window window, const Atoms& a);
+// Where the messages for target go: its proxy when it names one that names
+// itself, else the target.
+Window Destination(Display* d, Window target, const Atoms& a);
+void SendMessage(Display* d, Window to, Window about, Atom type, const long (&data)[5]);
+
+int64_t NowMs();
+// Waits up to ms for the connection to have input.
+void WaitForInput(Display* d, int ms);
+// Waits for the SelectionNotify that answers a conversion to requestor;
+// other events stay queued. False after ms.
+bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms = kAnswerMs);
+// Waits for property of window to be changed as wanted (PropertyNewValue
+// or PropertyDelete); other changes of window are passed over. False
+// after kAnswerMs without one.
+bool WaitForProperty(Display* d, Window window, Atom property, int state);
+// The answer to a conversion, in property of requestor (which selected
+// property changes): read whole, or, for an incremental transfer (type
+// INCR), piece by piece as the owner puts them there until an empty one.
+bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom* type, int* format,
+                   std::vector<unsigned char>* bytes);
+
+// The action a target of ours answers, whatever was proposed: the program
+// gets the names (or the promised file, written anew) and deletes or links
+// nothing, so the source keeps its items: copy; private when proposed.
+Atom ActionFor(Atom proposed, const Atoms& a);
+
+}  // namespace WmXdnd
