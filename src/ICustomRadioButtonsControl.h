@@ -39,8 +39,8 @@ class ICustomRadioButtonsControl : public IRadioButtonsControl {
   // value i / (N - 1); a point in no button leaves the value. Marks the
   // control dirty and pushes (not for the right button, which does nothing).
   void OnMouseDownCustom(int x, int y, IMouseMod* mod);
-  void OnMouseDblClick(int x, int y, IMouseMod* mod) override {}
-  void OnMouseOver(int x, int y, IMouseMod* mod) override {}
+  void OnMouseDblClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {}
+  void OnMouseOver(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {}
   // Repaints without sending the value.
   void OnMouseOut() override { SetDirty(false); }
   // At full weight (a grayed group still draws at full strength): every

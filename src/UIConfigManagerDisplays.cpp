@@ -5,9 +5,9 @@
 #include "src/UIConfigManager.h"
 #include "src/ValueDisplays.h"
 
-void UIConfigManager::createControlDisplay(std::string name, int paramIdx, int x, int y, int width,
-                                           int height, int instance, ControlLayer* layer, std::string group,
-                                           int displaySize) {
+void UIConfigManager::createControlDisplay(std::string /*name*/, int paramIdx, int x, int y, int width,
+                                           int height, int /*instance*/, ControlLayer* layer,
+                                           std::string /*group*/, int displaySize) {
   buildControlDisplay(plug, gui, scale, paramIdx, x, y, width, height, layer, displaySize, logSink());
 }
 

@@ -30,7 +30,7 @@ std::function<IControl*(const IBitmap&)> knobAt(const UIConfigManager& m, int x,
 }  // namespace
 
 void UIConfigManager::createNoValKnobControl(std::string name, int paramIdx, int x, int y, std::string image,
-                                             double b1, double b2, double b3, double b4, int instance,
+                                             double b1, double b2, double b3, double /*b4*/, int instance,
                                              ControlLayer* layer, std::string group) {
   IParam* param = factoryParam(plug, paramIdx);
   if (!param) return logMissingFactory("createNoValKnobControl", name, paramIdx);
@@ -52,7 +52,7 @@ void UIConfigManager::createCCKnobControl(int cc, int channel, std::string name,
 
 void UIConfigManager::createMsbLsbKnobControl(int cc, int msb, int lsb, int lsbControl, int channel,
                                               std::string name, int paramIdx, int x, int y, std::string image,
-                                              double b1, double b2, double b3, double b4, LinkInfo link,
+                                              double b1, double b2, double b3, double /*b4*/, LinkInfo link,
                                               int instance, ControlLayer* layer, std::string group) {
   IControl* knob = nullptr;
   ControlAction* action =
@@ -63,9 +63,10 @@ void UIConfigManager::createMsbLsbKnobControl(int cc, int msb, int lsb, int lsbC
 }
 
 void UIConfigManager::createSysExKnobControl(std::string name, int paramIdx, int x, int y, std::string image,
-                                             double b1, double b2, double b3, double b4, int msgZeroVal,
-                                             int sysexIndex, int changingByte, int instance, LinkInfo link,
-                                             ControlLayer* layer, std::string group) {
+                                             double b1, double b2, double b3, double /*b4*/,
+                                             int /*msgZeroVal*/, int sysexIndex, int changingByte,
+                                             int instance, LinkInfo link, ControlLayer* layer,
+                                             std::string group) {
   IControl* knob = nullptr;
   ControlAction* action =
       buildMappedControl("createSysExKnobControl", name, paramIdx, image, b1, b2, b3, 1.0, instance, layer,
@@ -77,9 +78,10 @@ void UIConfigManager::createSysExKnobControl(std::string name, int paramIdx, int
 }
 
 void UIConfigManager::createSysExKnobControl2(std::string name, int paramIdx, int x, int y, std::string image,
-                                              double b1, double b2, double b3, double b4, int msgZeroVal,
-                                              int sysexIndex, int changingByte, int instance, LinkInfo link,
-                                              ControlLayer* layer, std::string group) {
+                                              double b1, double b2, double b3, double /*b4*/,
+                                              int /*msgZeroVal*/, int /*sysexIndex*/, int /*changingByte*/,
+                                              int instance, LinkInfo link, ControlLayer* layer,
+                                              std::string group) {
   IControl* knob = nullptr;
   ControlAction* action =
       buildMappedControl("createSysExKnobControl2", name, paramIdx, image, b1, b2, b3, 1.0, instance, layer,

@@ -91,8 +91,8 @@ void UIConfigManager::createDropDownMenu2(std::string name, int paramIdx, int x,
 }
 
 void UIConfigManager::createMIDIDeviceSelectionControl(std::string name, int paramIdx, int x, int y,
-                                                       int width, int height, int input, int instance,
-                                                       ControlLayer* layer, std::string group) {
+                                                       int width, int height, int input, int /*instance*/,
+                                                       ControlLayer* /*layer*/, std::string /*group*/) {
   IParam* param = factoryParam(plug, paramIdx);
   if (!param) return logMissingFactory("createMIDIDeviceSelectionControl", name, paramIdx);
   const std::vector<std::string> ports =
@@ -183,9 +183,9 @@ ControlAction* UIConfigManager::buildSelectionField(const char* factory, const s
 }
 
 void UIConfigManager::createMultiSelectionCCControl(int cc, int channel, std::string name, int paramIdx,
-                                                    int x, int y, int width, int textHeight, int b1, int b2,
-                                                    int b3, int d1, int d2, Values texts, int instance,
-                                                    ControlLayer* layer, std::string group) {
+                                                    int x, int y, int width, int /*textHeight*/, int b1,
+                                                    int b2, int b3, int d1, int d2, Values texts,
+                                                    int instance, ControlLayer* layer, std::string group) {
   IControl* field = nullptr;
   ControlAction* action =
       buildSelectionField("createMultiSelectionCCControl", name, paramIdx, x, y, width, b1, b2, b3, d1, d2,
@@ -195,8 +195,8 @@ void UIConfigManager::createMultiSelectionCCControl(int cc, int channel, std::st
 
 void UIConfigManager::createMsbLsbSelectionCCControl(int cc, int msb, int lsb, int lsbControl, int channel,
                                                      std::string name, int paramIdx, int x, int y, int width,
-                                                     int textHeight, int b1, int b2, int b3, int d1, int d2,
-                                                     Values texts, int instance, ControlLayer* layer,
+                                                     int /*textHeight*/, int b1, int b2, int b3, int d1,
+                                                     int d2, Values texts, int instance, ControlLayer* layer,
                                                      std::string group) {
   IControl* field = nullptr;
   ControlAction* action =
@@ -207,9 +207,9 @@ void UIConfigManager::createMsbLsbSelectionCCControl(int cc, int msb, int lsb, i
 }
 
 void UIConfigManager::createMultiSelectionSysExControl(std::string name, int paramIdx, int x, int y,
-                                                       int width, int textHeight, int b1, int b2, int b3,
-                                                       int d1, int d2, Values texts, int msgZeroVal,
-                                                       int color, int sysexIndex, int changingByte,
+                                                       int width, int /*textHeight*/, int b1, int b2, int b3,
+                                                       int d1, int d2, Values texts, int /*msgZeroVal*/,
+                                                       int /*color*/, int sysexIndex, int changingByte,
                                                        int instance, ControlLayer* layer, std::string group) {
   IControl* field = nullptr;
   ControlAction* action =

@@ -29,7 +29,7 @@ std::function<IControl*(const IBitmap&)> handleAt(const UIConfigManager& m, int 
 void UIConfigManager::createCCSliderControl(int cc, int channel, std::string name, int paramIdx, int x, int y,
                                             int length, std::string image, double b1, double b2, double b3,
                                             LinkInfo link, int instance, ControlLayer* layer,
-                                            std::string group, EDirection direction, bool flag) {
+                                            std::string group, EDirection direction, bool /*flag*/) {
   IControl* slider = nullptr;
   ControlAction* action =
       buildMappedControl("createCCSliderControl", name, paramIdx, image, b1, b2, b3, 1.0, instance, layer,
@@ -39,10 +39,11 @@ void UIConfigManager::createCCSliderControl(int cc, int channel, std::string nam
 }
 
 void UIConfigManager::createSysExSliderControl(std::string name, int paramIdx, int x, int y, int length,
-                                               std::string image, double b1, double b2, double b3, double b4,
-                                               int msgZeroVal, int sysexIndex, int changingByte, int instance,
-                                               LinkInfo link, ControlLayer* layer, std::string group,
-                                               EDirection direction, bool flag) {
+                                               std::string image, double b1, double b2, double b3,
+                                               double /*b4*/, int msgZeroVal, int sysexIndex,
+                                               int changingByte, int instance, LinkInfo link,
+                                               ControlLayer* layer, std::string group, EDirection direction,
+                                               bool /*flag*/) {
   IControl* slider = nullptr;
   ControlAction* action = buildMappedControl("createSysExSliderControl", name, paramIdx, image, b1, b2, b3,
                                              1.0, instance, layer, group, kActionSysEx, link,

@@ -78,8 +78,8 @@ IControl* UIConfigManager::createAutoOffSwitchControl(std::string name, int para
 
 void UIConfigManager::createCCBoolControl(int cc, int channel, std::string name, int paramIdx, int x, int y,
                                           std::string image, double defaultValue, double offValue,
-                                          double onValue, LinkInfo link, int instance, ControlLayer* layer,
-                                          std::string group) {
+                                          double onValue, LinkInfo /*link*/, int instance,
+                                          ControlLayer* layer, std::string group) {
   IParam* param = factoryParam(plug, paramIdx);
   if (!param) return logMissingFactory("createCCBoolControl", name, paramIdx);
   IBitmap bitmap = getImageByName(gui, image);
@@ -139,7 +139,7 @@ void UIConfigManager::createMsbLsbBoolControl(int cc, int msb, int lsb, int lsbC
 }
 
 void UIConfigManager::createSysExBoolControl(std::string name, int paramIdx, int x, int y, std::string image,
-                                             double defaultValue, int msgZeroVal, int sysexIndex,
+                                             double defaultValue, int /*msgZeroVal*/, int sysexIndex,
                                              int changingByte, int instance, LinkInfo link,
                                              ControlLayer* layer, std::string group) {
   IParam* param = factoryParam(plug, paramIdx);

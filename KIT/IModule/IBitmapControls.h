@@ -81,7 +81,7 @@ class IInvisibleSwitchControl : public IControl {
  public:
   IInvisibleSwitchControl(IModuleBase* plug, IRECT rect, int paramIdx);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override { return true; }
+  bool Draw(IGraphics* /*graphics*/) override { return true; }
 };
 
 // A group of buttons of one two-frame bitmap (frame 2 marks the chosen

@@ -58,8 +58,8 @@ class IControl {
 
   // Right button, not grayed: PromptUserInput().
   virtual void OnMouseDown(int x, int y, IMouseMod* mod);
-  virtual void OnMouseUp(int x, int y, IMouseMod* mod) {}
-  virtual void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {}
+  virtual void OnMouseUp(int /*x*/, int /*y*/, IMouseMod* /*mod*/) {}
+  virtual void OnMouseDrag(int /*x*/, int /*y*/, int /*dX*/, int /*dY*/, IMouseMod* /*mod*/) {}
   // Not grayed and a default known: back to the default, pushed to the plug-in.
   virtual void OnMouseDblClick(int x, int y, IMouseMod* mod);
   // d notches, each a hundredth of the range (a thousandth with Shift or
@@ -69,14 +69,14 @@ class IControl {
   // semitone or tune knob is exactly one of its steps. Nothing while grayed.
   virtual void OnMouseWheel(int x, int y, IMouseMod* mod, int d);
   // A key code of EGUIKey; true when the control used the key.
-  virtual bool OnKeyDown(int x, int y, int key) { return false; }
-  virtual void OnMouseOver(int x, int y, IMouseMod* mod) {}
+  virtual bool OnKeyDown(int /*x*/, int /*y*/, int /*key*/) { return false; }
+  virtual void OnMouseOver(int /*x*/, int /*y*/, IMouseMod* /*mod*/) {}
   virtual void OnMouseOut() {}
 
   // ==== DRAWING AND PAINT STATE =============================================
 
   // Draws the control into the GUI's draw bitmap; the base draws nothing.
-  virtual bool Draw(IGraphics* graphics) { return true; }
+  virtual bool Draw(IGraphics* /*graphics*/) { return true; }
   // Hidden controls are neither drawn nor hit (the layer and GUI walks say
   // where exceptions lie). Hiding or showing marks the control for two frames.
   virtual void Hide(bool hide);
@@ -108,7 +108,7 @@ class IControl {
   // default.
   virtual void SetValueFromHardware(double value);
   // A text typed into a free text entry (no parameter); the base ignores it.
-  virtual void TextFromTextEntry(const char* text) {}
+  virtual void TextFromTextEntry(const char* /*text*/) {}
   // A value the user chose as a whole (a popup entry, a typed text): when it
   // differs from the current value it is stored and pushed; an equal value
   // does nothing.

@@ -112,7 +112,7 @@ class IGraphics {
   // ==== PLATFORM OPERATIONS =================================================
 
   // Copies the draw bitmap's area r to the window; false without a window.
-  virtual bool DrawScreen(IRECT* r) { return false; }
+  virtual bool DrawScreen(IRECT* /*r*/) { return false; }
   // Sets r to the text's box, aligned in r as DrawIText would (see there).
   virtual bool MeasureIText(IText* text, char* str, IRECT* r) { return DrawIText(text, str, r, true); }
   // Ends an open text entry without taking its text.
@@ -120,14 +120,15 @@ class IGraphics {
   virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
   virtual const char* GetGUIAPI() { return ""; }
   // A modal message box; the pressed button's code, 0 without a window.
-  virtual int ShowMessageBox(const char* text, const char* caption, int type) { return 0; }
+  virtual int ShowMessageBox(const char* /*text*/, const char* /*caption*/, int /*type*/) { return 0; }
   // Shows the menu at r and returns the menu (or submenu) that holds the
   // chosen item, its chosen index set; null when nothing was chosen.
-  virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* r) { return nullptr; }
+  virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* /*menu*/, IRECT* /*r*/) { return nullptr; }
   // Opens a text field over r holding text; when editing ends the field
   // calls SetFromStringAfterPrompt (with a parameter) or the control's
   // TextFromTextEntry.
-  virtual void CreateTextEntry(IControl* control, IText* text, IRECT* r, const char* str, IParam* param) {}
+  virtual void CreateTextEntry(IControl* /*control*/, IText* /*text*/, IRECT* /*r*/, const char* /*str*/,
+                               IParam* /*param*/) {}
   // Paths of the host program, the plug-in's folder (ending in "/"), the
   // desktop (ending in "/"); empty when unknown.
   virtual void HostPath(KIT_String* path);
@@ -138,31 +139,32 @@ class IGraphics {
   // receives the chosen file's folder. Without a window, fileName is emptied.
   virtual void PromptForFile(KIT_String* fileName, EFileAction action = kFileOpen, KIT_String* dir = nullptr,
                              const char* extensions = "");
-  virtual bool PromptForColor(IColor* color, const char* prompt) { return false; }
+  virtual bool PromptForColor(IColor* /*color*/, const char* /*prompt*/) { return false; }
   // Opens a web address or a file; true when it was opened.
-  virtual bool OpenURL(const char* url, const char* windowTitle = nullptr,
-                       const char* confirmMessage = nullptr, const char* errorMessage = nullptr) {
+  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
+                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr) {
     return false;
   }
   // Opens the editor as a view inside parentView (may be null); returns it.
-  virtual void* OpenWindow(void* parentView) { return nullptr; }
+  virtual void* OpenWindow(void* /*parentView*/) { return nullptr; }
   // Opens the editor inside a host window under parentControl; returns the
   // control that holds it, or null when the GUI has no such window.
-  virtual void* OpenWindow(void* window, void* parentControl, short leftOffset, short topOffset) {
+  virtual void* OpenWindow(void* /*window*/, void* /*parentControl*/, short /*leftOffset*/,
+                           short /*topOffset*/) {
     return nullptr;
   }
-  virtual void AttachSubWindow(void* hostWindow) {}
+  virtual void AttachSubWindow(void* /*hostWindow*/) {}
   virtual void RemoveSubWindow() {}
   virtual void CloseWindow() {}
   // The open view, or null.
   virtual void* GetWindow() { return nullptr; }
   // A new buffer (array delete) with the named resource file's bytes, their
   // count in GetLastLoadedFileSize(); null when missing.
-  virtual char* OSLoadFile(int id, const char* name) { return nullptr; }
+  virtual char* OSLoadFile(int /*id*/, const char* /*name*/) { return nullptr; }
   virtual void HideMouseCursor() {}
   virtual void ShowMouseCursor() {}
   // A new bitmap with the named image resource; null when missing.
-  virtual PIX_IBitmap* OSLoadBitmap(int id, const char* name) { return nullptr; }
+  virtual PIX_IBitmap* OSLoadBitmap(int /*id*/, const char* /*name*/) { return nullptr; }
 
   // ==== ATTACHING ===========================================================
   // The GUI owns what is attached; a control built for a layer goes into

@@ -76,7 +76,7 @@ class IGraphicsMac : public IGraphics {
   // a headless view keeps them headless.
   void PromptForFile(KIT_String* fileName, EFileAction action = kFileOpen, KIT_String* dir = nullptr,
                      const char* extensions = "") override;
-  bool PromptForColor(IColor* color, const char* prompt) override { return false; }
+  bool PromptForColor(IColor* /*color*/, const char* /*prompt*/) override { return false; }
   // A text holding "http" anywhere is a web address as written, any other a
   // file path; opened with xdg-open (an argument vector, never a shell).
   // True when it was handed on, or when the text is empty (nothing to open).

@@ -18,7 +18,7 @@ class IURLControl : public IControl {
   IURLControl(IModuleBase* plug, IRECT rect, const char* url, const char* backupURL = nullptr,
               const char* errorMessage = nullptr);
   void OnMouseDown(int x, int y, IMouseMod* mod) override;
-  bool Draw(IGraphics* graphics) override { return true; }
+  bool Draw(IGraphics* /*graphics*/) override { return true; }
 
  protected:
   char mURL[kURLSize] = {};

@@ -184,7 +184,7 @@ class IModuleAU : public IModuleBase {
   void InformHostOfProgramChange() override;
   void SendAUEvent(AudioUnitEventType type, ComponentInstance ci, int paramIdx);
   // To the external MIDI output only; each returns true but SendMidiVST.
-  bool SendMidiVST(IMidiMsg* msg) override { return false; }
+  bool SendMidiVST(IMidiMsg* /*msg*/) override { return false; }
   bool SendMidiMsg(IMidiMsg* msg) override;
   bool SendMidiSysex(unsigned char* bytes, int size) override;
   bool SendPatchSysex(unsigned char* bytes, int size) override;

@@ -176,22 +176,22 @@ class IModuleBase : public IParamStore {
   // The text entry opened over a control of parameter index was closed
   // without its text taken (Escape, the wheel, the editor closing). GUI
   // thread; the base ignores it.
-  virtual void OnTextEntryDropped(int index) {}
+  virtual void OnTextEntryDropped(int /*index*/) {}
   virtual void OnIdle() {}
   virtual void OnActivate(bool active);  // takes and releases the lock
   // fromDevice is true for messages from the external MIDI input, false for
   // the host's. The input's own thread (never the MIDI library's) calls
   // these without a lock, one message at a time in the order they arrived.
-  virtual void ProcessMidiMsg(IMidiMsg* msg, bool fromDevice) {}
-  virtual void ProcessSysEx(ISysEx* msg, bool fromDevice) {}
+  virtual void ProcessMidiMsg(IMidiMsg* /*msg*/, bool /*fromDevice*/) {}
+  virtual void ProcessSysEx(ISysEx* /*msg*/, bool /*fromDevice*/) {}
   // A port went away, or messages were dropped (EMidiPortEvent). Called on
   // a thread of the ports' own, without a lock; the ports themselves are
   // left as they are (the plug-in closes them by selecting "OFF").
-  virtual void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) {}
+  virtual void OnExternalMIDIPortEvent(EMidiPortEvent /*event*/, const std::string& /*detail*/) {}
   // The host tells the musician something about the state it keeps for the
   // plug-in (kAudioUnitProperty_HostNotice): a status line and the line
   // below it. Under the lock, on the host's thread; the base ignores it.
-  virtual void OnHostNotice(const std::string& status, const std::string& detail) {}
+  virtual void OnHostNotice(const std::string& /*status*/, const std::string& /*detail*/) {}
   // Writes "" into noteName and returns false.
   virtual bool MidiNoteName(int noteNumber, char* noteName);
   virtual bool SerializeState(ByteChunk* chunk) { return SerializeParams(chunk); }
@@ -205,7 +205,7 @@ class IModuleBase : public IParamStore {
   virtual void OnWindowResize() {}
   virtual bool HostRequestingAboutBox() { return false; }
   virtual void OnHostIdentified() {}
-  virtual void PopupHostContextMenuForParam(int index, int x, int y) {}
+  virtual void PopupHostContextMenuForParam(int /*index*/, int /*x*/, int /*y*/) {}
   // The user path and the hardware path of a parameter change (see
   // PARAMETER CHANGES). An index outside the list is ignored.
   virtual void SetParameterFromGUI(int index, double normalizedValue);
@@ -228,16 +228,16 @@ class IModuleBase : public IParamStore {
   virtual void SetLatency(int samples) { mLatency = samples; }
   virtual bool SendMidiVST(IMidiMsg* msg) = 0;
   virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
-  virtual bool SendMidiSysex(unsigned char* bytes, int size) { return false; }
-  virtual bool SendPatchSysex(unsigned char* bytes, int size) { return false; }
+  virtual bool SendMidiSysex(unsigned char* /*bytes*/, int /*size*/) { return false; }
+  virtual bool SendPatchSysex(unsigned char* /*bytes*/, int /*size*/) { return false; }
   // Overrides send the bytes as they are; SendMidiSysex frames a message whose first byte is not F0.
-  virtual bool SendMidiSysex2(std::vector<unsigned char> bytes) { return false; }
+  virtual bool SendMidiSysex2(std::vector<unsigned char> /*bytes*/) { return false; }
   virtual void HostSpecificInit() {}
   // Ignored for null. Under the lock: tells the GUI every parameter's
   // position, lets it prepare its drawing, then owns it (a GUI attached
   // before is deleted).
   virtual void AttachGraphics(IGraphics* graphics);
-  virtual bool SendSysEx(ISysEx* msg) { return false; }
+  virtual bool SendSysEx(ISysEx* /*msg*/) { return false; }
   virtual void DirtyPTCompareState() {}
   virtual void PresetsChangedByHost() {}
   // Resizes and zeroes every scratch buffer when n differs from the block size.

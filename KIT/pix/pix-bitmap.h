@@ -52,7 +52,7 @@ class PIX_IBitmap {
   // The native drawing context that holds the pixels; none for plain memory.
   virtual HDC getDC() { return nullptr; }
   // Extension hook; no identifier is recognised.
-  virtual int Extended(int id, void* data) { return 0; }
+  virtual int Extended(int /*id*/, void* /*data*/) { return 0; }
 };
 
 // A bitmap whose pixels live in a heap block it owns. The block starts on a

@@ -67,8 +67,8 @@ inline int PIX_Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 // byte being a fourth channel with source value a.
 
 struct _PIX_CombinePixelsClobberNoClamp {
-  static inline int mix(int d, int s, int w) { return s; }
-  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int w) {
+  static inline int mix(int /*d*/, int s, int /*w*/) { return s; }
+  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int /*w*/) {
     dest[0] = static_cast<unsigned char>(a);
     dest[1] = static_cast<unsigned char>(r);
     dest[2] = static_cast<unsigned char>(g);
@@ -77,7 +77,7 @@ struct _PIX_CombinePixelsClobberNoClamp {
 };
 
 struct _PIX_CombinePixelsClobberClamp {
-  static inline int mix(int d, int s, int w) { return PIX_Clamp255(s); }
+  static inline int mix(int /*d*/, int s, int /*w*/) { return PIX_Clamp255(s); }
   static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int w) {
     dest[0] = static_cast<unsigned char>(mix(dest[0], a, w));
     dest[1] = static_cast<unsigned char>(mix(dest[1], r, w));
@@ -134,7 +134,7 @@ struct _PIX_CombinePixelsOverlay : _PIX_PerChannel<_PIX_CombinePixelsOverlay> {
 };
 // (d + s) >> 1, ignoring the weight.
 struct _PIX_CombinePixelsHalfMixNoClamp : _PIX_PerChannel<_PIX_CombinePixelsHalfMixNoClamp> {
-  static inline int mix(int d, int s, int w) { return (d + s) >> 1; }
+  static inline int mix(int d, int s, int /*w*/) { return (d + s) >> 1; }
 };
 
 // Treats r, g, b as adjustments of hue (128 keeps it; 0 turns it half a turn
@@ -197,7 +197,7 @@ struct _PIX_CombinePixelsCopySourceAlphaNoClamp {
 // source colour with alpha 255, which the general formula already gives.
 // Else colour: s + (d - s) * (255 - sa) / 256; alpha: min(d + sa, 255).
 struct _PIX_CombinePixelsCopySourceAlphaIgnoreAlphaParmNoClamp {
-  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int w) {
+  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int /*w*/) {
     _PIX_CopyOver(dest, r, g, b, a != 0, 255 - a, a);
   }
 };
@@ -266,7 +266,7 @@ struct _PIX_CombinePixelsCopySourceAlphaBytes {
 
 // _PIX_CombinePixelsCopySourceAlphaIgnoreAlphaParmNoClamp (any weight).
 struct _PIX_CombinePixelsCopySourceAlphaIgnoreAlphaParmBytes {
-  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int w) {
+  static inline void doPix(unsigned char* dest, int r, int g, int b, int a, int /*w*/) {
     _PIX_CopyOverBytes(dest, r, g, b, a != 0, 255 - a, a);
   }
 };
@@ -277,7 +277,7 @@ struct _PIX_CombinePixelsCopySourceAlphaIgnoreAlphaParmBytes {
 // four bytes at once, each half or quarter truncated separately.
 
 struct _PIX_CombinePixelsClobberFAST {
-  static inline PIX_pixel doPix(PIX_pixel d, PIX_pixel c) { return c; }
+  static inline PIX_pixel doPix(PIX_pixel /*d*/, PIX_pixel c) { return c; }
 };
 // Half of each: d/2 + c/2.
 struct _PIX_CombinePixelsHalfMixFAST {

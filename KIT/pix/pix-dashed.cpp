@@ -27,7 +27,7 @@ void __PIX_LineClass<F>::DashedLine(PIX_IBitmap* dest, int x1, int y1, int x2, i
 }
 
 void PIX_DashedLine(PIX_IBitmap* dest, int x1, int y1, int x2, int y2, int dash, int gap, PIX_pixel color,
-                    float alpha, int mode, bool aa) {
+                    float alpha, int mode, bool /*aa*/) {
   if (!dest || !dest->getBits()) return;
   // A pattern that does not advance by at least one pixel would never end;
   // a dash below one pixel draws nothing anyway.

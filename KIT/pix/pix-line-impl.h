@@ -67,12 +67,13 @@ struct __PIX_LineClassSimple {
     for (int i = 0; i < n; ++i, p += span) PIX_BlendColor<F>(p, static_cast<PIX_pixel>(color), aw);
   }
   // n + 1 pixels stepping by xstep + ystep; nothing when n < 0.
-  static void PIX_DiagLine(PIX_pixel* p, int span, int n, int xstep, int ystep, PIX_pixel color, int aw) {
+  static void PIX_DiagLine(PIX_pixel* p, int /*span*/, int n, int xstep, int ystep, PIX_pixel color, int aw) {
     for (int i = 0; i <= n; ++i, p += xstep + ystep) PIX_BlendColor<F>(p, color, aw);
   }
   // The n + 1 diagonal pixels at three quarters of the weight and the 2n
   // pixels in the inner corners of the staircase at a quarter.
-  static void PIX_DiagLineAA(PIX_pixel* p, int span, int n, int xstep, int ystep, PIX_pixel color, int aw) {
+  static void PIX_DiagLineAA(PIX_pixel* p, int /*span*/, int n, int xstep, int ystep, PIX_pixel color,
+                             int aw) {
     const int main = (3 * aw) / 4, side = aw / 4;
     PIX_BlendColor<F>(p, color, main);
     for (int i = 0; i < n; ++i) {

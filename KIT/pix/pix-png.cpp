@@ -190,7 +190,7 @@ PIX_IBitmap* PIX_LoadPNGFromNamedResource(const char* name, PIX_IBitmap* bmp) {
   return PIX_LoadPNG(path, bmp);
 }
 
-PIX_IBitmap* PIX_LoadPNGFromResource(void* module, int id, PIX_IBitmap* bmp) { return nullptr; }
+PIX_IBitmap* PIX_LoadPNGFromResource(void* /*module*/, int /*id*/, PIX_IBitmap* /*bmp*/) { return nullptr; }
 
 PIX_IBitmap* PIX_PNGLoader::loadfunc(const char* filename, bool checkFileName, PIX_IBitmap* bmp) {
   if (!filename) return nullptr;

@@ -165,9 +165,9 @@ void WINL_UnloadFontNameCache() {
   if (s_fontconfigUsed.exchange(false)) FcFini();
 }
 
-HGDIOBJ CreateFont(int height, int width, int escapement, int orientation, int weight, char italic,
-                   char underline, char strikeOut, char charSet, char outPrecision, char clipPrecision,
-                   char quality, char pitchAndFamily, const char* face) {
+HGDIOBJ CreateFont(int height, int width, int /*escapement*/, int /*orientation*/, int weight, char italic,
+                   char /*underline*/, char /*strikeOut*/, char /*charSet*/, char /*outPrecision*/,
+                   char /*clipPrecision*/, char quality, char /*pitchAndFamily*/, const char* face) {
   HGDIOBJ__* font = GDP_OBJECT_NEW();
   if (!font) return nullptr;
   font->type = WINL_OBJ_FONT;

@@ -138,7 +138,7 @@ int HeadlessBackend::NextEvent(ViewEvent* event, int) {
 
 // ---- Windows ----------------------------------------------------------------------
 
-bool HeadlessBackend::CreateMainWindow(unsigned long parent, int width, int height) {
+bool HeadlessBackend::CreateMainWindow(unsigned long /*parent*/, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   m_created = true;
   Resize(width, height);

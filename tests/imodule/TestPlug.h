@@ -127,7 +127,7 @@ class TestGraphics : public IGraphics {
     IGraphics::SetParameterFromPlug(index, value, normalized);
   }
   void PrepDraw() override { calls.push_back({"prep", -1, 0, false}); }
-  void PromptForFile(KIT_String* fileName, EFileAction action, KIT_String* dir,
+  void PromptForFile(KIT_String* fileName, EFileAction action, KIT_String* /*dir*/,
                      const char* extensions) override {
     prompts.push_back(std::string(action == kFileSave ? "save " : "open ") + extensions + " " +
                       fileName->Get());

@@ -23,7 +23,7 @@ class GuardedBitmap : public PIX_IBitmap {
   int getHeight() override { return m_height; }
   int getRowSpan() override { return m_outer.getRowSpan(); }
   bool isFlipped() override { return m_flipped; }
-  bool resize(int w, int h) override { return false; }
+  bool resize(int /*w*/, int /*h*/) override { return false; }
 
   // True while every border pixel still holds the sentinel.
   bool GuardIntact() {

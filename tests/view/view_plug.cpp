@@ -26,7 +26,7 @@ class ShadeControl : public IControl {
 class SwitchControl : public ShadeControl {
  public:
   using ShadeControl::ShadeControl;
-  void OnMouseDown(int x, int y, IMouseMod* mod) override {
+  void OnMouseDown(int /*x*/, int /*y*/, IMouseMod* mod) override {
     if (IsGrayed() || (mod && mod->R)) return;
     SetValue(GetValue() > 0.5 ? 0.0 : 1.0);
     SetDirty(true);
@@ -39,11 +39,11 @@ class KnobControl : public ShadeControl {
       : ShadeControl(plug, rect, param, colour) {
     SetPromptDisabled(false);
   }
-  void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override {
+  void OnMouseDrag(int /*x*/, int /*y*/, int /*dX*/, int dY, IMouseMod* /*mod*/) override {
     SetValue(GetValue() - dY * 0.01);
     SetDirty(true);
   }
-  bool OnKeyDown(int x, int y, int key) override {
+  bool OnKeyDown(int /*x*/, int /*y*/, int key) override {
     if (key != KEY_UPARROW && key != KEY_DOWNARROW) return false;
     SetValue(GetValue() + (key == KEY_UPARROW ? 0.1 : -0.1));
     SetDirty(true);
@@ -57,7 +57,7 @@ class MenuControl : public ShadeControl {
       : ShadeControl(plug, rect, param, colour) {
     SetPromptDisabled(false);
   }
-  void OnMouseDown(int x, int y, IMouseMod* mod) override {
+  void OnMouseDown(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {
     if (!IsGrayed()) PromptUserInput();
   }
 };
@@ -65,7 +65,7 @@ class MenuControl : public ShadeControl {
 class NoteControl : public ShadeControl {
  public:
   using ShadeControl::ShadeControl;
-  void OnMouseDown(int x, int y, IMouseMod* mod) override {
+  void OnMouseDown(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {
     IRECT r = GetRECT();
     GetPlug()->GetGUI()->CreateTextEntry(this, GetText(), &r, m_note.c_str(), nullptr);
   }
