@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -99,6 +100,90 @@ TEST(LockRank, TheOrderHoldsAndABreachStopsADebugBuild) {
        }},
   };
   for (const auto& c : kBreaches) EXPECT_DEATH(c.breach(), "lock order broken") << c.name;
+}
+
+// The ranks between and below: each pair taken in rising rank passes, the
+// same pair the other way round stops a debug build, a try_lock included
+// (the order must hold whether or not it gets in).
+TEST(LockRank, RankedMutexesKeepTheOrder) {
+  const struct {
+    const char* name;
+    ELockRank outer, inner;
+  } kPairs[] = {
+      {"the plug-in's lock and a leaf", kLockRankPlug, kLockRankLeaf},
+      {"the output's lock and the report lock", kLockRankMidiOut, kLockRankMidiOutReport},
+      {"a librarian send and the port watch", kLockRankLibrarianSend, kLockRankMidiPortWatch},
+      {"the report lock and a text", kLockRankMidiOutReport, kLockRankText},
+  };
+  for (const auto& c : kPairs) {
+    RankedMutex outer(c.outer), inner(c.inner);
+    {
+      std::lock_guard<RankedMutex> o(outer);
+      std::lock_guard<RankedMutex> i(inner);
+    }
+    LockRankNoneHeld(c.name);
+    EXPECT_DEATH(
+        {
+          std::lock_guard<RankedMutex> i(inner);
+          std::lock_guard<RankedMutex> o(outer);
+        },
+        "lock order broken")
+        << c.name << ", the other way round";
+    EXPECT_DEATH(
+        {
+          std::lock_guard<RankedMutex> i(inner);
+          if (outer.try_lock()) outer.unlock();
+        },
+        "lock order broken")
+        << c.name << ", the other way round by try_lock";
+  }
+  KIT_Mutex plug(kLockRankPlug);
+  RankedMutex leaf(kLockRankLeaf);
+  EXPECT_DEATH(
+      {
+        std::lock_guard<RankedMutex> held(leaf);
+        KIT_MutexLock in(&plug);
+      },
+      "lock order broken");
+}
+
+// A try_lock that finds the lock taken (as the real-time thread's may) leaves
+// nothing counted: the thread that tried holds none afterwards.
+TEST(LockRank, AFailedTryLockCountsNothing) {
+  RankedMutex leaf(kLockRankLeaf);
+  std::lock_guard<RankedMutex> held(leaf);
+  bool got = true;
+  std::thread other([&] {
+    got = leaf.try_lock();
+    LockRankNoneHeld("after a failed try_lock");
+  });
+  other.join();
+  EXPECT_FALSE(got);
+}
+
+// A wait lets the lock go and takes it again, counted both times: after the
+// wait a higher rank may still be taken, and once all is let go the thread
+// holds none.
+TEST(LockRank, AConditionWaitKeepsTheCount) {
+  RankedMutex out(kLockRankMidiOut);
+  RankedMutex leaf(kLockRankLeaf);
+  std::condition_variable_any changed;
+  bool ready = false;
+  std::thread waiter([&] {
+    {
+      std::unique_lock<RankedMutex> lock(out);
+      changed.wait(lock, [&] { return ready; });
+      std::lock_guard<RankedMutex> inner(leaf);
+    }
+    LockRankNoneHeld("after the wait");
+  });
+  {
+    std::lock_guard<RankedMutex> lock(out);
+    ready = true;
+  }
+  changed.notify_all();
+  waiter.join();
+  LockRankNoneHeld("the notifier after the wait");
 }
 #endif
 
