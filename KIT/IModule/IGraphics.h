@@ -384,7 +384,6 @@ class IGraphics {
  protected:
   int mLastLoadedFileSize = 0;
   std::string mLastLoadFailure;
-  KIT_Mutex mMutex;  // never taken by the GUI's own operations
   KIT_PtrList<IControl> mControls;
   KIT_PtrList<ControlLayer> mLayers;
   IModuleBase* mPlug;
