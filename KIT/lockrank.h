@@ -79,8 +79,12 @@ enum ELockRank {
 #include <cstdlib>
 
 namespace lockrank_detail {
-// How often the calling thread holds a lock of each rank.
-inline thread_local int tHeld[kNumLockRanks] = {};
+// How often the calling thread holds a lock of each rank. Initial-exec puts
+// the block of a module loaded at run time (the plug-in) in the threads'
+// static room at load, as the program's own: a block the first use allocates
+// on the heap can start 16 bytes past a page, and the leak checker's thread
+// walk then takes the allocator's header for the block's bounds and crashes.
+inline thread_local int tHeld[kNumLockRanks] __attribute__((tls_model("initial-exec"))) = {};
 
 inline const char* RankName(int rank) {
   static const char* const kNames[kNumLockRanks] = {
