@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "KIT/lockrank.h"
 #include "src/LibrarianPatch.h"
 #include "src/PatchLibrarianRecords.h"
 
@@ -13,9 +14,10 @@ constexpr size_t kSmallestChunk = 4096;
 constexpr size_t kCacheLine = 64;
 
 // Patches are made from records at most once per list; lists are rarely
-// made on two threads at once, so one lock serves them all.
-std::mutex& makingLock() {
-  static std::mutex lock;
+// made on two threads at once, so one lock serves them all. A leaf
+// (KIT/lockrank.h): taken under the plug-in's lock, it takes none.
+RankedMutex& makingLock() {
+  static RankedMutex lock(kLockRankLeaf);
   return lock;
 }
 
@@ -134,7 +136,7 @@ const std::vector<LibrarianPatch>& PatchList::patches() const {
 }
 
 void PatchList::makePatches() const {
-  const std::lock_guard<std::mutex> hold(makingLock());
+  const std::lock_guard<RankedMutex> hold(makingLock());
   if (!holdsRecords()) return;  // another thread made them meanwhile
   m_patches.clear();
   m_patches.reserve(m_recordPatches);

@@ -16,8 +16,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "KIT/lockrank.h"
 
 class KIT_Mutex;
 
@@ -61,9 +62,11 @@ class TimedSteps {
 
   KIT_Mutex* mLock;
   PauseFunction mPause;
-  mutable std::mutex mMutex;  // guards everything below
-  std::condition_variable mWake;
-  std::condition_variable mIdle;
+  // Guards everything below; a leaf (KIT/lockrank.h): queued under the
+  // plug-in's lock, let go before a step takes it.
+  mutable RankedMutex mMutex{kLockRankLeaf};
+  std::condition_variable_any mWake;
+  std::condition_variable_any mIdle;
   std::deque<Entry> mSteps;
   bool mRunning = false;  // a step is under way
   bool mStopped = false;

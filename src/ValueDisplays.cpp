@@ -218,7 +218,7 @@ std::string FittedCaptionControl::Fit(IGraphics* graphics, const std::string& fu
 bool FittedCaptionControl::Draw(IGraphics* graphics) {
   const std::string full = ShownText();
   {
-    std::lock_guard<std::mutex> hold(mTextLock);
+    std::lock_guard<RankedMutex> hold(mTextLock);
     mStr.Set(full.c_str());
   }
   IText style = mText;

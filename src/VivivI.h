@@ -52,6 +52,7 @@
 #include "KIT/IModule/IModuleAU.h"
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/IModule/IModuleStructs.h"
+#include "KIT/lockrank.h"
 #include "src/EditorCoreServices.h"
 #include "src/EditorFlags.h"
 #include "src/EditorParams.h"
@@ -555,7 +556,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   std::atomic<bool> tempoSynced{false};   // the host tempo has been applied to kArpTempo
   std::vector<IMidiMsg> dueMessages;      // the render thread's messages of one pass
   // Guards librarianSendPatch.
-  std::mutex librarianSendMutex;
+  RankedMutex librarianSendMutex{kLockRankLibrarianSend};
   // The selected ports' indices in the port name lists (0 = "OFF").
   int midiInIndex = 0;
   int midiOutIndex = 0;

@@ -243,7 +243,7 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
     if (!midiManager) return;
     // The job reads the patch after its own pause: it gets a copy that stays
     // until the next send replaces it, which cannot happen while it runs.
-    std::lock_guard<std::mutex> lock(librarianSendMutex);
+    std::lock_guard<RankedMutex> lock(librarianSendMutex);
     SenderJob job;
     job.jobCode = kJobSendLibrarianPatch;
     if (!midiManager->dataThread.isRunning()) {

@@ -8,13 +8,15 @@
 #include <mutex>
 
 #include "KIT/IModule/IModuleStructs.h"
+#include "KIT/lockrank.h"
 #include "KIT/regularfile.h"
 
 namespace {
 
-// Lines of one process also stay whole when a write comes back short.
-std::mutex& logWriteMutex() {
-  static std::mutex mutex;
+// Lines of one process also stay whole when a write comes back short. A leaf
+// (KIT/lockrank.h): anything may log, and the write takes no other lock.
+RankedMutex& logWriteMutex() {
+  static RankedMutex mutex(kLockRankLeaf);
   return mutex;
 }
 
@@ -59,7 +61,7 @@ void DebuggerOutput::printDebugInfo(const std::string& path, const std::string& 
   line.reserve(stampLength + 2 + text.size() + 1);
   line.append(stamp, stampLength).append("\t ").append(text).push_back('\n');
 
-  std::lock_guard<std::mutex> hold(logWriteMutex());
+  std::lock_guard<RankedMutex> hold(logWriteMutex());
   // A pipe put in the log's place later is not written: the line is lost.
   const int fd = KIT_OpenRegularFile(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (fd < 0) return;

@@ -70,7 +70,7 @@ void IGraphics::RunOnGUIThread(std::function<void()> task) {
     task();
     return;
   }
-  std::lock_guard<std::mutex> lock(mTaskLock);
+  std::lock_guard<RankedMutex> lock(mTaskLock);
   mTasks.push_back(std::move(task));
   mAnyTask.store(true);
 }
@@ -79,7 +79,7 @@ void IGraphics::RunWaitingTasks() {
   while (mAnyTask.load()) {
     std::vector<std::function<void()>> tasks;
     {
-      std::lock_guard<std::mutex> lock(mTaskLock);
+      std::lock_guard<RankedMutex> lock(mTaskLock);
       tasks.swap(mTasks);
       mAnyTask.store(false);
     }
@@ -180,7 +180,7 @@ void IGraphics::SetControlTextFromPlug(ITextControl* control, const std::string&
     control->SetTextFromPlug(text.c_str());
     return;
   }
-  std::lock_guard<std::mutex> hold(mWaitingTextsLock);
+  std::lock_guard<RankedMutex> hold(mWaitingTextsLock);
   for (auto& waiting : mWaitingTexts)
     if (waiting.first == control) {
       waiting.second = text;
@@ -194,7 +194,7 @@ void IGraphics::ApplyWaitingTexts() {
   if (!mAnyTextWaiting.exchange(false)) return;
   std::vector<std::pair<ITextControl*, std::string>> texts;
   {
-    std::lock_guard<std::mutex> hold(mWaitingTextsLock);
+    std::lock_guard<RankedMutex> hold(mWaitingTextsLock);
     texts.swap(mWaitingTexts);
   }
   for (const auto& waiting : texts) waiting.first->SetTextFromPlug(waiting.second.c_str());

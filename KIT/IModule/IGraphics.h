@@ -38,7 +38,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,6 +45,7 @@
 
 #include "KIT/IModule/IGraphicsStructs.h"
 #include "KIT/kitstring.h"
+#include "KIT/lockrank.h"
 #include "KIT/mutex.h"
 #include "KIT/ptrlist.h"
 
@@ -426,12 +426,14 @@ class IGraphics {
   std::unique_ptr<PendingValue[]> mWaiting;
   int mNWaiting = 0;
   std::atomic<bool> mAnyWaiting{false};
-  // Texts from other threads, oldest first; one entry per control.
-  std::mutex mWaitingTextsLock;
+  // Texts from other threads, oldest first; one entry per control. Its lock
+  // and the tasks' are leaves (KIT/lockrank.h): what they guard is handed over
+  // and run after they are let go.
+  RankedMutex mWaitingTextsLock{kLockRankLeaf};
   std::vector<std::pair<ITextControl*, std::string>> mWaitingTexts;
   std::atomic<bool> mAnyTextWaiting{false};
   // Work from other threads, oldest first.
-  std::mutex mTaskLock;  // guards mTasks
+  RankedMutex mTaskLock{kLockRankLeaf};  // guards mTasks
   std::vector<std::function<void()>> mTasks;
   std::atomic<bool> mAnyTask{false};
   // Image ids this GUI loaded, with their scales.

@@ -4,6 +4,8 @@
 // caches outlive every IGraphics (they go when the plug-in module is
 // unloaded) and each has its own recursive lock, held for the whole of each
 // operation: they are the only GUI structures that plug-in instances share.
+// Their locks are leaves (KIT/lockrank.h): taken under a text being drawn,
+// they take only the drawing and windowing floors' own locks.
 #pragma once
 
 #include <vector>
@@ -51,7 +53,7 @@ class BitmapStorage {
   int IndexOf(const PIX_IBitmap* bitmap) const;  // lock held
 
   KIT_PtrList<Entry> mEntries;
-  KIT_Mutex mLock;
+  KIT_Mutex mLock{kLockRankLeaf};
 };
 
 class FontStorage {
@@ -80,7 +82,7 @@ class FontStorage {
   };
 
   KIT_PtrList<Entry> mEntries;
-  KIT_Mutex mLock;
+  KIT_Mutex mLock{kLockRankLeaf};
 };
 
 // The two caches of this module, made on first use.

@@ -45,7 +45,7 @@ void IMidiQueue::Compact() {
 }
 
 bool IMidiQueue::Add(const IMidiMsg& msg) {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<RankedMutex> lock(mMutex);
   if (mBack >= mCapacity) {
     if (mFront > 0) {
       Compact();
@@ -68,7 +68,7 @@ bool IMidiQueue::Add(const IMidiMsg& msg) {
 }
 
 void IMidiQueue::Resize(int blockSize) {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<RankedMutex> lock(mMutex);
   Compact();
   mGrowthStep = roundUpToPages(blockSize);
   int capacity = mGrowthStep;
@@ -77,7 +77,7 @@ void IMidiQueue::Resize(int blockSize) {
 }
 
 bool IMidiQueue::TakeDue(int nFrames, std::vector<IMidiMsg>& due) {
-  std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
+  std::unique_lock<RankedMutex> lock(mMutex, std::try_to_lock);
   if (!lock.owns_lock()) return false;
   if (nFrames < 0) nFrames = 0;
   while (mFront < mBack && mBuf[mFront].mOffset < nFrames) due.push_back(mBuf[mFront++]);
@@ -88,16 +88,16 @@ bool IMidiQueue::TakeDue(int nFrames, std::vector<IMidiMsg>& due) {
 }
 
 int IMidiQueue::ToDo() const {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<RankedMutex> lock(mMutex);
   return mBack - mFront;
 }
 
 int IMidiQueue::Capacity() const {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<RankedMutex> lock(mMutex);
   return mCapacity;
 }
 
 int IMidiQueue::GrowthStep() const {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<RankedMutex> lock(mMutex);
   return mGrowthStep;
 }

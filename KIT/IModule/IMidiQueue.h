@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KIT/IModule/IModuleStructs.h"
+#include "KIT/lockrank.h"
 
 class IMidiQueue {
  public:
@@ -60,7 +61,9 @@ class IMidiQueue {
   // when that fails. Lock held.
   bool Reallocate(int capacity);
 
-  mutable std::mutex mMutex;
+  // A leaf (KIT/lockrank.h): producers add under the plug-in's lock, the
+  // insert takes no other.
+  mutable RankedMutex mMutex{kLockRankLeaf};
   IMidiMsg* mBuf = nullptr;
   int mCapacity = 0;
   int mGrowthStep = 0;

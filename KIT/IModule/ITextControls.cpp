@@ -14,7 +14,7 @@ ITextControl::ITextControl(IModuleBase* plug, IRECT rect, const IText* style, co
 
 void ITextControl::SetTextFromPlug(const char* text) {
   if (!text) text = "";
-  std::lock_guard<std::mutex> hold(mTextLock);
+  std::lock_guard<RankedMutex> hold(mTextLock);
   if (strcmp(mStr.Get(), text) == 0) return;
   SetDirty(false);
   mStr.Set(text);
@@ -22,17 +22,17 @@ void ITextControl::SetTextFromPlug(const char* text) {
 
 void ITextControl::GetTextCopy(KIT_String* out) {
   if (!out) return;
-  std::lock_guard<std::mutex> hold(mTextLock);
+  std::lock_guard<RankedMutex> hold(mTextLock);
   out->Set(mStr.Get());
 }
 
 bool ITextControl::TextEquals(const char* text) {
-  std::lock_guard<std::mutex> hold(mTextLock);
+  std::lock_guard<RankedMutex> hold(mTextLock);
   return strcmp(mStr.Get(), text ? text : "") == 0;
 }
 
 bool ITextControl::Draw(IGraphics* graphics) {
-  std::lock_guard<std::mutex> hold(mTextLock);
+  std::lock_guard<RankedMutex> hold(mTextLock);
   if (!*mStr.Get()) return true;
   return graphics->DrawIText(&mText, const_cast<char*>(mStr.Get()), &mRECT, false);
 }
@@ -66,7 +66,7 @@ bool ICaptionControl::Draw(IGraphics* graphics) {
         caption.Append(param->GetLabelForHost());
       }
     }
-    std::lock_guard<std::mutex> hold(mTextLock);
+    std::lock_guard<RankedMutex> hold(mTextLock);
     mStr.Set(caption.Get());
   }
   return ITextControl::Draw(graphics);

@@ -4,10 +4,9 @@
 // (drop-down menus, the name display).
 #pragma once
 
-#include <mutex>
-
 #include "KIT/IModule/IControl.h"
 #include "KIT/kitstring.h"
+#include "KIT/lockrank.h"
 
 class ITextControl : public IControl {
  public:
@@ -30,8 +29,9 @@ class ITextControl : public IControl {
 
  protected:
   // The text and the lock that lets other threads replace it while the GUI
-  // draws it; the lock is only ever the last one taken.
-  std::mutex mTextLock;
+  // draws it. Taken under the plug-in's lock, never the other way round;
+  // held while the text draws, so the bitmap and font caches come below it.
+  RankedMutex mTextLock{kLockRankText};
   KIT_String mStr;
 };
 
