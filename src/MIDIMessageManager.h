@@ -27,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+#include "KIT/lockrank.h"
 #include "src/LibraryPatchRequest.h"
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
@@ -291,9 +292,9 @@ class MIDIMessageManager {
   // Lights the activity indicator for a message on channel.
   void lightActivityIndicator(int channel);
 
-  std::mutex postMutex;                // posters of every thread take turns
-  bool stopping = false;               // teardown began; guarded by postMutex
-  std::condition_variable workerIdle;  // a worker found no waiting job
+  RankedMutex postMutex{kLockRankLeaf};    // posters of every thread take turns
+  bool stopping = false;                   // teardown began; guarded by postMutex
+  std::condition_variable_any workerIdle;  // a worker found no waiting job
   Worker dataWorker{dataThread, SenderThreadJob(sender, [this](SenderJob* job) {
                       return takeWaitingJob(dataWorker, job);
                     })};

@@ -54,7 +54,7 @@ bool MIDIMessageManager::startJob(Worker& worker, const SenderJob& job) {
 }
 
 bool MIDIMessageManager::postJob(const SenderJob& job) {
-  std::lock_guard<std::mutex> lock(postMutex);
+  std::lock_guard<RankedMutex> lock(postMutex);
   Worker* worker = workerFor(job);
   if (!worker || stopping || worker->busy || worker->thread.isRunning()) return false;
   return startJob(*worker, job);
@@ -63,7 +63,7 @@ bool MIDIMessageManager::postJob(const SenderJob& job) {
 MIDIMessageManager::JobPost MIDIMessageManager::postOrWait(const SenderJob& job) {
   std::string refused;
   {
-    std::lock_guard<std::mutex> lock(postMutex);
+    std::lock_guard<RankedMutex> lock(postMutex);
     Worker* worker = workerFor(job);
     if (!worker || stopping) return JobPost::kRefused;
     // A run that found nothing waiting has ended its work, even while its
@@ -98,7 +98,7 @@ void MIDIMessageManager::reportBusy(const SenderJob& job) {
 }
 
 bool MIDIMessageManager::takeWaitingJob(Worker& worker, SenderJob* job) {
-  std::lock_guard<std::mutex> lock(postMutex);
+  std::lock_guard<RankedMutex> lock(postMutex);
   if (stopping || worker.waiting.empty()) {
     worker.waiting.clear();
     worker.busy = false;
@@ -161,7 +161,7 @@ void MIDIMessageManager::postLibrarianRequest(SenderJob job) {
     const PatchFile* edited = patchLibrarian ? patchLibrarian->editedBank() : nullptr;
     if (edited) job.requestBank = BankAddress::of(*edited);
   }
-  std::unique_lock<std::mutex> lock(postMutex);
+  std::unique_lock<RankedMutex> lock(postMutex);
   const bool idle = !dataWorker.busy && !stopping && (dataWorker.joinable || !dataThread.isRunning());
   lock.unlock();
   if (idle) {
@@ -201,7 +201,7 @@ void MIDIMessageManager::sendSysexMessage(std::vector<int> message) {
 }
 
 void MIDIMessageManager::waitForJobs() {
-  std::unique_lock<std::mutex> lock(postMutex);
+  std::unique_lock<RankedMutex> lock(postMutex);
   for (Worker* worker : {&dataWorker, &transportWorker, &clockWorker}) {
     // A thread takes the lock to look for a waiting job before it ends: the
     // join follows once it found none.
@@ -213,7 +213,7 @@ void MIDIMessageManager::waitForJobs() {
 
 void MIDIMessageManager::stopWorkers() {
   {
-    std::lock_guard<std::mutex> lock(postMutex);
+    std::lock_guard<RankedMutex> lock(postMutex);
     stopping = true;  // no post starts a thread from here on
   }
   sender->shutdown();

@@ -4,7 +4,7 @@
 
 void IMidiClientCloser::Hand(std::unique_ptr<Closing> closing) {
   {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     bool running = mThread.joinable();
     if (!mFinished && !running) {
       try {
@@ -25,7 +25,7 @@ void IMidiClientCloser::Hand(std::unique_ptr<Closing> closing) {
 
 void IMidiClientCloser::Finish() {
   {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     mFinished = true;
   }
   mWake.notify_one();
@@ -33,7 +33,7 @@ void IMidiClientCloser::Finish() {
 }
 
 void IMidiClientCloser::Run() {
-  std::unique_lock<std::mutex> lock(mMutex);
+  std::unique_lock<RankedMutex> lock(mMutex);
   for (;;) {
     mWake.wait(lock, [this] { return mFinished || !mWaiting.empty(); });
     if (mWaiting.empty()) return;  // finished, and all closed

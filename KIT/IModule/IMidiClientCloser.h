@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "KIT/lockrank.h"
+
 class IMidiClientCloser {
  public:
   IMidiClientCloser() = default;
@@ -48,8 +50,8 @@ class IMidiClientCloser {
   void Hand(std::unique_ptr<Closing> closing);
   void Run();
 
-  std::mutex mMutex;
-  std::condition_variable mWake;
+  RankedMutex mMutex{kLockRankLeaf};  // let go before a task runs
+  std::condition_variable_any mWake;
   std::deque<std::unique_ptr<Closing>> mWaiting;  // guarded by mMutex
   bool mFinished = false;                         // guarded by mMutex
   std::thread mThread;                            // started with the first client

@@ -65,7 +65,7 @@ void IMidiOutPacer::Stop() {
   }
   std::deque<Mark> left;
   {
-    std::lock_guard<std::mutex> lock(mMarksMutex);
+    std::lock_guard<RankedMutex> lock(mMarksMutex);
     mMarksClosed = true;
     left.swap(mMarks);
     mMarksWaiting = 0;
@@ -74,12 +74,12 @@ void IMidiOutPacer::Stop() {
 }
 
 void IMidiOutPacer::SetDropReport(DropReport report) {
-  std::lock_guard<std::mutex> lock(mDropReportMutex);
+  std::lock_guard<RankedMutex> lock(mDropReportMutex);
   mDropReport = std::move(report);
 }
 
 void IMidiOutPacer::SetCycles(std::shared_ptr<const Cycles> cycles) {
-  std::lock_guard<std::mutex> lock(mCyclesMutex);
+  std::lock_guard<RankedMutex> lock(mCyclesMutex);
   mCycles = std::move(cycles);
 }
 
@@ -153,7 +153,7 @@ bool IMidiOutPacer::Drain(int timeoutMs) {
 
 bool IMidiOutPacer::After(std::function<void()> then) {
   {
-    std::lock_guard<std::mutex> lock(mMarksMutex);
+    std::lock_guard<RankedMutex> lock(mMarksMutex);
     if (mMarksClosed || mStop) return false;
     // Every place taken before now holds a message posted before the call.
     mMarks.push_back({mEnqueue.load(), std::move(then)});
@@ -167,7 +167,7 @@ void IMidiOutPacer::RunDueMarks() {
   if (mMarksWaiting.load() == 0) return;
   std::vector<Mark> due;
   {
-    std::lock_guard<std::mutex> lock(mMarksMutex);
+    std::lock_guard<RankedMutex> lock(mMarksMutex);
     const size_t handled = mDequeue.load(std::memory_order_relaxed);
     while (!mMarks.empty() && static_cast<intptr_t>(handled - mMarks.front().position) >= 0) {
       due.push_back(std::move(mMarks.front()));
@@ -183,7 +183,7 @@ void IMidiOutPacer::RunDueMarks() {
 bool IMidiOutPacer::WaitForRoom(size_t cost) {
   std::shared_ptr<const Cycles> cycles;
   {
-    std::lock_guard<std::mutex> lock(mCyclesMutex);
+    std::lock_guard<RankedMutex> lock(mCyclesMutex);
     cycles = mCycles;
   }
   if (cycles && cycles->Lost()) return false;
@@ -211,7 +211,7 @@ bool IMidiOutPacer::WaitForRoom(size_t cost) {
 void IMidiOutPacer::ChargeToCycleAfterSend(size_t cost) {
   std::shared_ptr<const Cycles> cycles;
   {
-    std::lock_guard<std::mutex> lock(mCyclesMutex);
+    std::lock_guard<RankedMutex> lock(mCyclesMutex);
     cycles = mCycles;
   }
   if (!cycles || cycles->BytesPerCycle() / kShareOfCycle == 0) return;
@@ -243,7 +243,7 @@ void IMidiOutPacer::Run() {
     RunDueMarks();
     unreported += mDropped.exchange(0);
     if (unreported > 0 && std::chrono::steady_clock::now() - lastReport >= kDropReportInterval) {
-      std::lock_guard<std::mutex> lock(mDropReportMutex);
+      std::lock_guard<RankedMutex> lock(mDropReportMutex);
       if (mDropReport) mDropReport(unreported);
       unreported = 0;
       lastReport = std::chrono::steady_clock::now();

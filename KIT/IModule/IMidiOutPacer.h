@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "KIT/lockrank.h"
+
 class IMidiOutPacer {
  public:
   // The cycles of the MIDI server: how many have run, and how many bytes of
@@ -111,14 +113,15 @@ class IMidiOutPacer {
   std::atomic<size_t> mEnqueue{0};
   std::atomic<size_t> mDequeue{0};
   std::shared_ptr<const Cycles> mCycles;
-  std::mutex mCyclesMutex;  // guards mCycles (the pacer thread copies it)
+  RankedMutex mCyclesMutex{kLockRankLeaf};  // guards mCycles (the pacer thread copies it)
 
   // The budget of the cycle in which the pacer sends now.
   uint64_t mCycle = 0;
   size_t mUsed = 0;
 
   DropReport mDropReport;  // set before anything is dropped
-  std::mutex mDropReportMutex;
+  // Held while the report runs: it writes the status line (KIT/lockrank.h).
+  RankedMutex mDropReportMutex{kLockRankMidiOutReport};
   std::atomic<uint64_t> mDropped{0};  // not reported yet
   std::atomic<uint64_t> mDroppedTotal{0};
   std::atomic<uint64_t> mSent{0};
@@ -131,7 +134,7 @@ class IMidiOutPacer {
     size_t position;
     std::function<void()> then;
   };
-  std::mutex mMarksMutex;
+  RankedMutex mMarksMutex{kLockRankLeaf};
   std::deque<Mark> mMarks;               // guarded by mMarksMutex
   bool mMarksClosed = false;             // guarded by mMarksMutex: stopped
   std::atomic<size_t> mMarksWaiting{0};  // mMarks.size(), read unlocked

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "KIT/lockrank.h"
+
 template <class Client>
 class IMidiSpareClients {
  public:
@@ -26,7 +28,7 @@ class IMidiSpareClients {
 
   // Keeps client unless kKept are kept already: then it is handed back.
   std::unique_ptr<Client> Keep(std::unique_ptr<Client> client, int64_t generation) {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     if (!client || mSpares.size() >= kKept) return client;
     mSpares.push_back(Spare{std::move(client), generation});
     return nullptr;
@@ -35,7 +37,7 @@ class IMidiSpareClients {
   // A client kept under generation (null: none). Those kept under another
   // generation are of a server that went away: they are handed to dead.
   std::unique_ptr<Client> Take(int64_t generation, std::vector<std::unique_ptr<Client>>* dead) {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     std::unique_ptr<Client> taken;
     std::vector<Spare> kept;
     for (Spare& spare : mSpares) {
@@ -52,7 +54,7 @@ class IMidiSpareClients {
 
   // Every client kept.
   std::vector<std::unique_ptr<Client>> TakeAll() {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     std::vector<std::unique_ptr<Client>> all;
     for (Spare& spare : mSpares) all.push_back(std::move(spare.client));
     mSpares.clear();
@@ -60,7 +62,7 @@ class IMidiSpareClients {
   }
 
   size_t Count() {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<RankedMutex> lock(mMutex);
     return mSpares.size();
   }
 
@@ -69,6 +71,6 @@ class IMidiSpareClients {
     std::unique_ptr<Client> client;
     int64_t generation;
   };
-  std::mutex mMutex;
+  RankedMutex mMutex{kLockRankLeaf};
   std::vector<Spare> mSpares;  // guarded by mMutex
 };

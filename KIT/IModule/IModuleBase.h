@@ -40,6 +40,7 @@
 #include "KIT/IModule/IParamStore.h"
 #include "KIT/heapbuf.h"
 #include "KIT/kitstring.h"
+#include "KIT/lockrank.h"
 #include "KIT/mutex.h"
 #include "KIT/ptrlist.h"
 
@@ -538,7 +539,7 @@ class IModuleBase : public IParamStore {
   // clients its sender reads and the closer its retired clients go to, so
   // that it stops before they go.
   IMidiOutPacerSlot mMidiOutPacer;
-  std::mutex mMidiPortNamesMutex;
+  RankedMutex mMidiPortNamesMutex{kLockRankLeaf};
   std::string mMidiInPortName;
   std::string mMidiOutPortName;
 

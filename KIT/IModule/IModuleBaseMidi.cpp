@@ -513,7 +513,7 @@ bool IModuleBase::IsExternalMIDIOutOpen() { return mMidiOutPortOpen.load(); }
 // ---- Ports that go away ----------------------------------------------------------------
 
 void IModuleBase::RememberMidiPort(bool input, const std::string& name) {
-  std::lock_guard<std::mutex> lock(mMidiPortNamesMutex);
+  std::lock_guard<RankedMutex> lock(mMidiPortNamesMutex);
   (input ? mMidiInPortName : mMidiOutPortName) = name;
 }
 
@@ -577,7 +577,7 @@ void IModuleBase::OnMidiPortsChanged(MidiPortWatch* watch) {
 void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(const std::string&)>& exists) {
   std::string input, output;
   {
-    std::lock_guard<std::mutex> lock(mMidiPortNamesMutex);
+    std::lock_guard<RankedMutex> lock(mMidiPortNamesMutex);
     input = mMidiInPortName;
     output = mMidiOutPortName;
   }
@@ -585,7 +585,7 @@ void IModuleBase::TellLostMidiPorts(bool serverGone, const std::function<bool(co
   const bool outputGone = !output.empty() && (serverGone || !exists(output));
   {
     // Each loss is told once: a port chosen again meanwhile is not forgotten.
-    std::lock_guard<std::mutex> lock(mMidiPortNamesMutex);
+    std::lock_guard<RankedMutex> lock(mMidiPortNamesMutex);
     if (inputGone && mMidiInPortName == input) mMidiInPortName.clear();
     if (outputGone && mMidiOutPortName == output) mMidiOutPortName.clear();
   }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "KIT/lockrank.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,9 +30,9 @@ struct Entry {
 enum class Stranded { kNo, kServerEnded, kOpenRefused };
 
 struct Clients {
-  std::mutex mutex;
-  std::condition_variable changed;  // an entry went, a call came back, a deadline came or went
-  std::vector<Entry> entries;       // guarded by mutex, as all below
+  RankedMutex mutex{kLockRankLeaf};
+  std::condition_variable_any changed;  // an entry went, a call came back, a deadline came or went
+  std::vector<Entry> entries;           // guarded by mutex, as all below
   unsigned long long opened = 0;
   int callsLeft = 0;  // opens and closes not waited for to the end, still running
   bool opening = false;
@@ -81,7 +83,7 @@ Clock::time_point EndOfWait(const Clients& all, Clock::time_point own) {
 // Waits on all.changed until ready() or the wait's end, which a deadline
 // made while it waits (a quit's) brings forward; true when ready() holds.
 template <typename Ready>
-bool WaitUntilReadyOrEnd(std::unique_lock<std::mutex>& lock, Clients& all, Clock::time_point own,
+bool WaitUntilReadyOrEnd(std::unique_lock<RankedMutex>& lock, Clients& all, Clock::time_point own,
                          Ready ready) {
   while (!ready()) {
     const Clock::time_point end = EndOfWait(all, own);
@@ -102,7 +104,7 @@ class Call {
   // Runs call, then after; lock holds the mutex. Without a thread to be
   // had, both run on the caller's (the lock let go for the call).
   static std::shared_ptr<Call> Start(const char* name, std::function<void()> call, After after,
-                                     std::unique_lock<std::mutex>& lock) {
+                                     std::unique_lock<RankedMutex>& lock) {
     auto run = std::make_shared<Call>();
     run->mAfter = std::move(after);
     try {
@@ -110,7 +112,7 @@ class Call {
         pthread_setname_np(pthread_self(), name);
         call();
         Clients& all = All();
-        std::lock_guard<std::mutex> held(all.mutex);
+        std::lock_guard<RankedMutex> held(all.mutex);
         run->Back(all);
       }).detach();
     } catch (const std::system_error&) {
@@ -125,7 +127,7 @@ class Call {
   // Waits until the call is back, for limit at most (the deadlines
   // considered), or not at all while another call was left running; lock
   // holds the mutex. False when it was left running.
-  bool Wait(std::unique_lock<std::mutex>& lock, Clock::duration limit) {
+  bool Wait(std::unique_lock<RankedMutex>& lock, Clock::duration limit) {
     Clients& all = All();
     WaitUntilReadyOrEnd(lock, all, Clock::now() + limit, [this, &all] { return mBack || all.callsLeft > 0; });
     if (mBack) return true;
@@ -151,7 +153,7 @@ class Call {
 // One open, waited for as every call (only one is made at a time); null
 // when it was refused, found no server or was left running (a client it
 // opens later is closed at once). lock holds the mutex.
-jack_client_t* OpenOnce(const std::string& name, jack_status_t* status, std::unique_lock<std::mutex>& lock) {
+jack_client_t* OpenOnce(const std::string& name, jack_status_t* status, std::unique_lock<RankedMutex>& lock) {
   struct Result {
     jack_client_t* client = nullptr;
     jack_status_t status{};
@@ -193,7 +195,7 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
     jack_set_info_function(&WriteLine<1>);
   });
   Clients& all = All();
-  std::unique_lock<std::mutex> lock(all.mutex);
+  std::unique_lock<RankedMutex> lock(all.mutex);
   // One open at a time, so that each sees what the one before it did. After
   // a server's end its clients' owners close them: the open waits for that.
   WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackOpenLimit, [&all] {
@@ -228,7 +230,7 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
 bool CloseJackClient(jack_client_t* client) {
   if (!client) return true;
   Clients& all = All();
-  std::unique_lock<std::mutex> lock(all.mutex);
+  std::unique_lock<RankedMutex> lock(all.mutex);
   unsigned long long number = 0;
   for (const Entry& entry : all.entries)
     if (entry.client == client) number = entry.number;
@@ -258,33 +260,33 @@ void JackServerEndHeard() { All().serverEnded = true; }
 
 void KeepForJackClientsLeftClosing(std::shared_ptr<void> kept) {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   all.kept.push_back(std::move(kept));
 }
 
 JackWaitDeadline::JackWaitDeadline(std::chrono::steady_clock::time_point deadline) : mDeadline(deadline) {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   all.deadlines.push_back(deadline);
   all.changed.notify_all();
 }
 
 JackWaitDeadline::~JackWaitDeadline() {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   auto& deadlines = all.deadlines;
   deadlines.erase(std::find(deadlines.begin(), deadlines.end(), mDeadline));
 }
 
 std::chrono::steady_clock::time_point JackWaitEnd(std::chrono::steady_clock::duration limit) {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   return EndOfWait(all, Clock::now() + limit);
 }
 
 std::vector<std::string> OpenJackClientNames() {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   std::vector<std::string> names;
   if (all.callsLeft > 0) return names;  // each waits behind the call left running
   for (const Entry& entry : all.entries)
@@ -294,6 +296,6 @@ std::vector<std::string> OpenJackClientNames() {
 
 unsigned long long JackClientsOpened() {
   Clients& all = All();
-  std::lock_guard<std::mutex> lock(all.mutex);
+  std::lock_guard<RankedMutex> lock(all.mutex);
   return all.opened;
 }

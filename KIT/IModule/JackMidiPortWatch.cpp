@@ -43,13 +43,13 @@ bool JackMidiPortWatch::Stop() {
   mStop = true;
   sem_post(&mWake);
   if (mThread.joinable()) mThread.join();
-  std::lock_guard<std::mutex> lock(mClientMutex);
+  std::lock_guard<RankedMutex> lock(mClientMutex);
   Disconnect();
   return !mLeftClosing;
 }
 
 bool JackMidiPortWatch::Connect() {
-  std::lock_guard<std::mutex> lock(mClientMutex);
+  std::lock_guard<RankedMutex> lock(mClientMutex);
   if (mStop) return false;
   if (mClient && !mShutdownSeen) return true;
   Disconnect();  // a client of a server that went away
@@ -68,7 +68,7 @@ bool JackMidiPortWatch::Connect() {
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
   mClient = client;
   {
-    std::lock_guard<std::mutex> gone(mGoneMutex);
+    std::lock_guard<RankedMutex> gone(mGoneMutex);
     mGone.clear();  // of the server before
   }
   mShutdownSeen = false;
@@ -88,9 +88,9 @@ void JackMidiPortWatch::Disconnect() {
 }
 
 bool JackMidiPortWatch::PortExists(const std::string& name) {
-  std::lock_guard<std::mutex> lock(mClientMutex);
+  std::lock_guard<RankedMutex> lock(mClientMutex);
   if (!mClient || mShutdownSeen || name.empty()) return false;
-  std::lock_guard<std::mutex> goneLock(mGoneMutex);
+  std::lock_guard<RankedMutex> goneLock(mGoneMutex);
   // A port taken away for good is no longer told by its program's others.
   mGone.erase(std::remove_if(mGone.begin(), mGone.end(),
                              [this](const std::string& gone) {
@@ -105,7 +105,7 @@ bool JackMidiPortWatch::PortExists(const std::string& name) {
 
 MIDIPortLists JackMidiPortWatch::PortLists() {
   if (!Connect()) return MIDIPortLists();
-  std::lock_guard<std::mutex> lock(mClientMutex);
+  std::lock_guard<RankedMutex> lock(mClientMutex);
   if (!mClient || mShutdownSeen) return MIDIPortLists();
   return JackMidiPortLists(mClient);
 }
@@ -135,7 +135,7 @@ void JackMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* 
   const jack_port_t* port = jack_port_by_id(told->client, id);
   const char* name = port ? jack_port_name(port) : nullptr;
   if (name && told->generation == watch->mGeneration.load()) {
-    std::lock_guard<std::mutex> lock(watch->mGoneMutex);
+    std::lock_guard<RankedMutex> lock(watch->mGoneMutex);
     auto& gone = watch->mGone;
     gone.erase(std::remove(gone.begin(), gone.end(), name), gone.end());
     if (!registered) gone.push_back(name);
@@ -160,7 +160,7 @@ void JackMidiPortWatch::Run() {
     while (sem_trywait(&mWake) == 0) {  // several changes, one look
     }
     if (mShutdownSeen) {
-      std::lock_guard<std::mutex> lock(mClientMutex);
+      std::lock_guard<RankedMutex> lock(mClientMutex);
       if (mClient && mShutdownSeen) {
         Disconnect();  // the server is gone: stays lost until a new Connect
         mServerGone = true;

@@ -27,6 +27,7 @@
 
 #include "KIT/IModule/JackClientEnd.h"
 #include "KIT/IModule/MidiBackEnd.h"
+#include "KIT/lockrank.h"
 
 class JackMidiPortWatch final : public MidiPortWatch {
  public:
@@ -94,7 +95,9 @@ class JackMidiPortWatch final : public MidiPortWatch {
   void Disconnect();  // closes the client; mClientMutex held
 
   Notice mNotice;
-  std::mutex mClientMutex;
+  // Taken under the plug-in's lock; the gone list and the JACK clients' lock
+  // come below it (KIT/lockrank.h).
+  RankedMutex mClientMutex{kLockRankMidiPortWatch};
   // One for each client opened, kept for the watch's life: a callback of
   // a client long closed still finds its own.
   std::vector<std::unique_ptr<Connection>> mConnections;
@@ -109,7 +112,7 @@ class JackMidiPortWatch final : public MidiPortWatch {
   std::atomic<size_t> mBytesPerCycle{0};
   // The full names of the ports the server said it is taking away, until a
   // port of the name comes again (JACK's notification thread writes).
-  std::mutex mGoneMutex;
+  RankedMutex mGoneMutex{kLockRankLeaf};
   std::vector<std::string> mGone;
   std::atomic<bool> mStop{false};
   sem_t mWake;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "KIT/IModule/MidiPortNames.h"
+#include "KIT/mutex.h"
 
 namespace {
 
@@ -19,20 +20,23 @@ struct Port {
 };
 
 struct Registry {
-  // Ports, connections and deliveries. Recursive: a sender reached again
-  // from a callback on its own thread does not lock itself out.
-  std::recursive_mutex mutex;
+  // Ports, connections and deliveries. Re-entrant: a sender reached again
+  // from a callback on its own thread does not lock itself out. A leaf
+  // (KIT/lockrank.h): the callbacks it delivers to take no ranked lock.
+  KIT_Mutex mutex{kLockRankLeaf};
   std::vector<Port> ports;                        // in the order they were made
   std::map<LoopbackMidiIn*, uint64_t> listening;  // input -> source it opened
   uint64_t nextId = 1;
   // Watchers, guarded by watchMutex alone: a watch starts under its
   // owner's lock (the plug-in's), which a notice may be waiting for, so a
   // start never waits for a notice.
-  std::mutex watchMutex;
+  RankedMutex watchMutex{kLockRankLeaf};
   std::map<uint64_t, std::function<void()>> watchers;
   uint64_t nextWatch = 1;
   // Held while notices run (in turn, on the closing thread), never under
   // mutex or watchMutex; a stop takes it to wait out a running notice.
+  // Unranked (KIT/lockrank.h): the notices call into the plug-in, which
+  // takes its own lock under this one.
   std::mutex noticeMutex;
 };
 
@@ -60,21 +64,21 @@ uint64_t PortNumbered(Registry& r, bool source, unsigned int number, const char*
 
 std::string PortName(bool source, unsigned int number) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   const std::vector<const Port*> ports = PortsOf(r, source);
   return number < ports.size() ? ports[number]->name : std::string();
 }
 
 unsigned int PortCount(bool source) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   return static_cast<unsigned int>(PortsOf(r, source).size());
 }
 
 // Makes a virtual port; a full name already taken is refused.
 uint64_t AddPort(const std::string& name, bool source, LoopbackMidiIn* taker, const char* who) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   for (const Port& port : r.ports)
     if (port.name == name)
       throw RtMidiError(std::string(who) + ": a port named \"" + name + "\" exists already.",
@@ -92,7 +96,7 @@ void TellWatchers() {
   for (;;) {
     std::function<void()> notice;
     {
-      std::lock_guard<std::mutex> watching(r.watchMutex);
+      std::lock_guard<RankedMutex> watching(r.watchMutex);
       const auto watcher = r.watchers.upper_bound(next);
       if (watcher == r.watchers.end()) return;
       next = watcher->first;
@@ -107,7 +111,7 @@ void RemovePort(uint64_t id) {
   if (id == 0) return;
   Registry& r = TheRegistry();
   {
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    KIT_MutexLock lock(&r.mutex);
     for (auto port = r.ports.begin(); port != r.ports.end(); ++port) {
       if (port->id == id) {
         r.ports.erase(port);
@@ -133,7 +137,7 @@ std::string LoopbackMidiPort::getPortName(unsigned int portNumber) { return Port
 
 void LoopbackMidiPort::openPort(unsigned int portNumber, const std::string&) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   const std::string who = mInput ? "LoopbackMidiIn::openPort" : "LoopbackMidiOut::openPort";
   if (mOpened != 0) {
     Warn(who + ": a port is open already.");
@@ -145,7 +149,7 @@ void LoopbackMidiPort::openPort(unsigned int portNumber, const std::string&) {
 void LoopbackMidiPort::openVirtualPort(const std::string& portName) {
   const std::string who = mInput ? "LoopbackMidiIn::openVirtualPort" : "LoopbackMidiOut::openVirtualPort";
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   if (mVirtual != 0) {
     Warn(who + ": a virtual port is open already.");
     return;
@@ -156,7 +160,7 @@ void LoopbackMidiPort::openVirtualPort(const std::string& portName) {
 }
 
 bool LoopbackMidiPort::isPortOpen() const {
-  std::lock_guard<std::recursive_mutex> lock(TheRegistry().mutex);
+  KIT_MutexLock lock(&TheRegistry().mutex);
   return mOpened != 0;
 }
 
@@ -177,7 +181,7 @@ LoopbackMidiIn::~LoopbackMidiIn() { closePort(); }
 
 void LoopbackMidiIn::openPort(unsigned int portNumber, const std::string& portName) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   const bool wasOpen = mOpened != 0;
   LoopbackMidiPort::openPort(portNumber, portName);
   if (wasOpen) return;
@@ -189,7 +193,7 @@ void LoopbackMidiIn::closePort() {
   uint64_t gone = 0;
   {
     Registry& r = TheRegistry();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    KIT_MutexLock lock(&r.mutex);
     r.listening.erase(this);
     gone = Forget();
     for (Port& port : r.ports)
@@ -199,13 +203,13 @@ void LoopbackMidiIn::closePort() {
 }
 
 void LoopbackMidiIn::setCallback(RtMidiIn::RtMidiCallback callback, void* userData) {
-  std::lock_guard<std::recursive_mutex> lock(TheRegistry().mutex);
+  KIT_MutexLock lock(&TheRegistry().mutex);
   mCallback = callback;
   mUserData = userData;
 }
 
 void LoopbackMidiIn::ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) {
-  std::lock_guard<std::recursive_mutex> lock(TheRegistry().mutex);
+  KIT_MutexLock lock(&TheRegistry().mutex);
   mIgnoreSysex = midiSysex;
   mIgnoreTime = midiTime;
   mIgnoreSense = midiSense;
@@ -232,7 +236,7 @@ void LoopbackMidiOut::closePort() {
   uint64_t gone = 0;
   {
     Registry& r = TheRegistry();
-    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    KIT_MutexLock lock(&r.mutex);
     gone = Forget();
     // Inputs that listened to it hear nothing more.
     for (auto input = r.listening.begin(); input != r.listening.end(); ++input)
@@ -245,7 +249,7 @@ void LoopbackMidiOut::sendMessage(const unsigned char* message, size_t size) {
   if (!message || size == 0)
     throw RtMidiError("LoopbackMidiOut::sendMessage: no data in message argument!", RtMidiError::WARNING);
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   std::vector<LoopbackMidiIn*> takers;
   for (const Port& port : r.ports)
     if (port.id == mOpened && port.taker) takers.push_back(port.taker);
@@ -259,7 +263,7 @@ void LoopbackMidiOut::sendMessage(const unsigned char* message, size_t size) {
 
 void ListLoopbackMidiPorts(std::vector<std::string>* inputs, std::vector<std::string>* outputs) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   for (const Port& port : r.ports) {
     std::vector<std::string>* list = port.source ? inputs : outputs;
     if (list) list->push_back(port.name);
@@ -268,7 +272,7 @@ void ListLoopbackMidiPorts(std::vector<std::string>* inputs, std::vector<std::st
 
 bool LoopbackMidiPortExists(const std::string& name) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  KIT_MutexLock lock(&r.mutex);
   for (const Port& port : r.ports)
     if (port.name == name) return true;
   return false;
@@ -276,7 +280,7 @@ bool LoopbackMidiPortExists(const std::string& name) {
 
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.watchMutex);
+  std::lock_guard<RankedMutex> lock(r.watchMutex);
   r.watchers[r.nextWatch] = std::move(notice);
   return r.nextWatch++;
 }
@@ -284,7 +288,7 @@ uint64_t WatchLoopbackMidiPorts(std::function<void()> notice) {
 void StopWatchingLoopbackMidiPorts(uint64_t watch) {
   Registry& r = TheRegistry();
   {
-    std::lock_guard<std::mutex> lock(r.watchMutex);
+    std::lock_guard<RankedMutex> lock(r.watchMutex);
     r.watchers.erase(watch);
   }
   // A notice of it that began ends first.
