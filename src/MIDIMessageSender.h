@@ -213,6 +213,8 @@ class MIDIMessageSender : public Poco::Runnable {
   int scannedDeviceId = -1;  // the ID a scan found for the current job; -1 none
 
   std::atomic<bool> shuttingDown{false};
+  // Unranked (KIT/lockrank.h): held only around the sleep's wait and its
+  // wake-up, never with another lock.
   std::mutex sleepMutex;
   std::condition_variable sleepWake;
   SleepFunction sleepFunction;

@@ -255,7 +255,10 @@ void VivivI::MakeLibrarianMenuLayer(VivivI& plug, int menu) {
 // ==== Factories ==============================================================
 
 extern "C" IModuleBase* MakePlug() {
-  // Two instances opened at once are built one after the other.
+  // Two instances opened at once are built one after the other. Unranked
+  // (KIT/lockrank.h): taken here alone, under no lock, it is outermost; with
+  // a rank, a constructor that throws would trip the check that its
+  // instance is let go under no lock.
   static KIT_Mutex creation;
   KIT_MutexLock hold(&creation);
   IModuleInstanceInfo info;
