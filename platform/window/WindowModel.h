@@ -501,15 +501,17 @@ class WmScrollView : public WmView {
   bool hasHorizontalScroller = false, hasVerticalScroller = false;
   void SetFrame(const WmRect& frame) override;
   const char* ClassName() const override { return "NSScrollView"; }
-  // With a vertical scroller: its bar shows at the right edge, over the
-  // document, while the document is taller than the visible area, and its
-  // knob tells where the visible part lies (WindowScroller.cpp). Scrolling
-  // and sizing through the functions of WindowControls.h keep it in step.
+  // With a vertical scroller: its bar shows at the right edge while the
+  // document is taller than the visible area (beside a text, over any other
+  // document), and its knob tells where the visible part lies
+  // (WindowScroller.cpp). Scrolling and sizing through the functions of
+  // WindowControls.h keep it in step.
   void TileScroller();
 
  private:
   WmClipView* m_clip;
   WmView* m_scroller = nullptr;  // made when it first shows
+  bool m_tiling = false;
 };
 
 // ---- WmWindow ------------------------------------------------------------------
