@@ -324,6 +324,7 @@ bool OutgoingDrag::DropOnOwn() {
 }
 
 bool OutgoingDrag::DropOnTarget() {
+  const WmApplication::PoolHold hold;  // the handler that started the drag runs on below
   // The answer to the last position, which a busy target may give late:
   // the program's windows go on meanwhile.
   const int64_t statusBy = NowMs() + kStatusMs;

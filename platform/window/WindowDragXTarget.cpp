@@ -287,6 +287,7 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   // proxy's watcher.
   XSelectionEvent answer{};
   m_saveAnswer = &answer;
+  const WmApplication::PoolHold hold;  // the drop's handlers run on below
   const int64_t deadline = NowMs() + g_promisePatienceMs;
   bool sourceGone = false;
   for (int64_t lookedAt = 0; !answer.requestor && !sourceGone && NowMs() < deadline;) {

@@ -802,6 +802,14 @@ class WmApplication {
   // Release pool: objects freed at the next drain.
   void Autorelease(WmObject* object);
   void DrainPool();
+  // Steps taken inside a handler (a transfer with another program waited
+  // for) drain nothing while held: objects the handlers below use stay.
+  struct PoolHold {
+    PoolHold() { ++Shared().m_poolHolds; }
+    ~PoolHold() { --Shared().m_poolHolds; }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+  };
   // Closes every window, frees timers and pooled objects (end of a test).
   void Reset();
 
@@ -822,5 +830,6 @@ class WmApplication {
   std::vector<WmObject*> m_pool;
   int m_nextNumber = 1;
   int m_firingDepth = 0;
+  int m_poolHolds = 0;
   const WmMouseEvent* m_currentMouseEvent = nullptr;
 };
