@@ -10,6 +10,7 @@
 #include "KIT/winl/winl-misc.h"
 #include "KIT/winl/winl-wnd-view.h"
 #include "platform/view/ViewText.h"
+#include "platform/window/WindowControls.h"
 
 namespace {
 
@@ -140,6 +141,12 @@ bool SetDlgItemText(HWND dialog, int id, const char* text) {
   } else if (auto* textView = dynamic_cast<WmTextView*>(target)) {
     textView->text = value;
     textView->SizeToText();  // the wheel reaches every line set here
+    // A new text shows from its top, wherever the old one was scrolled to.
+    WmView* clip = textView->superview();
+    if (auto* scroll = clip && dynamic_cast<WmClipView*>(clip)
+                           ? dynamic_cast<WmScrollView*>(clip->superview())
+                           : nullptr)
+      WmScrollToPoint(scroll, WmPoint{0, 0});
     textView->SetNeedsDisplay(true);
   } else if (auto* combo = dynamic_cast<WmPopup*>(target); combo && combo->isCombo) {
     combo->text = value;

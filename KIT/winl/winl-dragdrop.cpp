@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +43,17 @@ void ScreenPoint(const WmDragInfo& drag, int* x, int* y) {
   *y = static_cast<int>(p.y + 0.5);
 }
 
-bool Exists(const std::string& path) {
+// What a name of a folder holds, its links not followed: nothing, a plain
+// file, or something else (a link, a folder, a device, a FIFO).
+enum class Entry { kNone, kFile, kOther };
+Entry EntryAt(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Entry::kNone : Entry::kOther;
+  return S_ISREG(st.st_mode) ? Entry::kFile : Entry::kOther;
 }
+
+// Whether the name is taken (also by a link to nothing).
+bool Exists(const std::string& path) { return EntryAt(path) != Entry::kNone; }
 
 std::string LastComponent(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -86,13 +94,17 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
       if (folder.back() != '/') folder += '/';
       // A source that would write over a file of the folder unasked: the
       // user is asked here, as a drag of ours asks.
+      // Only a plain file is written over: a link, folder or FIFO of that
+      // name is never written through.
       std::string as;
-      if (!drag.sourceAsks && drag.promisedNames.size() == 1 && Exists(folder + drag.promisedNames[0])) {
+      const Entry there =
+          drag.promisedNames.size() == 1 ? EntryAt(folder + drag.promisedNames[0]) : Entry::kNone;
+      if (!drag.sourceAsks && there != Entry::kNone) {
         const int choice = AskToReplace(drag.promisedNames[0]);
         std::string freePath;
         if (choice == 0 && WINL_FreeCopyName(folder + drag.promisedNames[0], &freePath)) {
           as = LastComponent(freePath);
-        } else if (choice != 2) {
+        } else if (choice != 2 || there != Entry::kFile) {
           return nullptr;
         }
       }
@@ -276,19 +288,25 @@ bool WINL_DoDragDrop(const char* folder, std::string* writtenName, const std::fu
   WINL_FinishDragDrop();
   if (!folder || !*folder || name.empty() || !callback) return false;
   std::string path = std::string(folder) + "/" + LastComponent(name);
+  // Written only as a plain file: under a new name, or over a plain file
+  // when the user says so; never through a link, nor into a folder, FIFO
+  // or device of that name.
+  Entry expected = EntryAt(path);
   bool write = true;
-  if (Exists(path)) {
+  if (expected != Entry::kNone) {
     const int answer = AskToReplace(LastComponent(name));
     if (answer == 0) {
       write = WINL_FreeCopyName(path, &path);  // no free name: nothing is written
-    } else if (answer != 2) {
+      expected = Entry::kNone;
+    } else if (answer != 2 || expected != Entry::kFile) {
       write = false;
     }
   }
-  // The target may have given up or gone while the user was asked.
-  if (!write || (wanted && !wanted())) return false;
+  // The target may have given up or gone while the user was asked, and the
+  // name may have been taken meanwhile.
+  if (!write || (wanted && !wanted()) || EntryAt(path) != expected) return false;
   callback(path.c_str());
-  if (!Exists(path)) return false;
+  if (EntryAt(path) != Entry::kFile) return false;
   if (writtenName) *writtenName = LastComponent(path);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "KIT/winl/winl-wnd-view.h"
+#include "platform/window/WindowControls.h"
 
 namespace {
 WmView* Wrapped(HWND hwnd) { return WINL_AsView(WINL_NavigateUpScrollClipViews(hwnd)); }
@@ -195,7 +196,7 @@ int GetSystemMetrics(int index) {
     case 3:
     case 20:
     case 21:
-      return 16;
+      return static_cast<int>(WmScrollerWidth());  // the bar's real width
     case 0:
     case 1: {
       const auto& screens = WmApplication::Shared().screens;

@@ -281,3 +281,5 @@ WmRect WmDocumentVisibleRect(const WmScrollView* scroll);
 void WmScrollRectToVisible(WmScrollView* scroll, const WmRect& rect);
 // Scrolls the document so that its point p is the visible origin (clamped).
 void WmScrollToPoint(WmScrollView* scroll, WmPoint p);
+// The width of a scroll view's vertical scroll bar (WindowScroller.cpp).
+double WmScrollerWidth();

@@ -4,15 +4,6 @@
 
 namespace {
 
-// The view under location that accepts drops, or its nearest ancestor that
-// does; null when none.
-WmView* AcceptingViewAt(WmWindow* window, WmPoint location) {
-  if (!WmIsLive(window) || !window->contentView()) return nullptr;
-  for (WmView* view = window->contentView()->HitTest(location); view; view = view->superview())
-    if (view->AcceptsDrops()) return view;
-  return nullptr;
-}
-
 std::string LastComponent(const std::string& name) {
   const size_t slash = name.rfind('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -27,6 +18,13 @@ std::string TypeOf(const std::string& name) {
 }  // namespace
 
 // ---- The drop tracker --------------------------------------------------------------------
+
+WmView* WmDropTracker::AcceptingViewAt(WmWindow* window, WmPoint location) {
+  if (!WmIsLive(window) || !window->contentView()) return nullptr;
+  for (WmView* view = window->contentView()->HitTest(location); view; view = view->superview())
+    if (view->AcceptsDrops()) return view;
+  return nullptr;
+}
 
 int WmDropTracker::Move(const WmDragInfo& info) {
   WmView* now = AcceptingViewAt(info.window, info.location);

@@ -74,6 +74,9 @@ class WmDropTracker {
   // empty afterwards. False when there is no target or it refused.
   bool Drop(const WmDragInfo& info);
   WmView* target() const { return WmIsLive(m_target) ? m_target : nullptr; }
+  // The view under location of window that accepts drops (or its nearest
+  // ancestor that does); null when none.
+  static WmView* AcceptingViewAt(WmWindow* window, WmPoint location);
 
  private:
   WmView* m_target = nullptr;

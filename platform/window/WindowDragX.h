@@ -20,6 +20,8 @@
 //   drags (up to a minute).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/window/WindowDrag.h"
 
 // The presenter's X window xwindow of window takes drops from now on;
@@ -32,3 +34,7 @@ bool WmXdndRunDrag(const WmDragSource& source);
 // How long a drop target waits for a promised file while its source still
 // runs the drag (a minute unless set; tests shorten it).
 void WmXdndSetPromisePatience(int ms);
+// The bounds of a list of file names, coming in or going out, as a whole:
+// its size (64 MiB) and the time from its start (10 s) unless set; tests
+// set others.
+void WmXdndSetListBounds(size_t bytes, int ms);

@@ -3,6 +3,7 @@
 // of ours under way.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,9 +27,21 @@ struct Incoming {
   WmWindow* window = nullptr;
   bool offersFiles = false, offersPromise = false;
   bool fetched = false;
-  Atom action = 0;  // the action answered to the last position
+  Atom action = 0;        // the action answered to the last position
+  bool accepted = false;  // what the last status said
   WmDragInfo info;
   WmDropTracker tracker;
+  // The last position: its root point and the action proposed.
+  int rootX = 0, rootY = 0;
+  Atom proposed = 0;
+  // The list of files comes while the drag goes on (positions are
+  // answered meanwhile), in pieces or whole, within its bounds.
+  enum List { kNotAsked, kComing, kCame, kFailed } list = kNotAsked;
+  bool pieces = false;
+  std::vector<unsigned char> bytes;
+  int64_t listBy = 0;
+  WmTimer* timer = nullptr;  // looks at the bound while the list comes
+  bool dropped = false;      // the drop came first: taken once the list did
 };
 
 class Xdnd {
@@ -48,9 +61,15 @@ class Xdnd {
   void OnTargetMessage(XEvent* event, Window toplevel);
   void Enter(const XClientMessageEvent& m, Window toplevel);
   void Position(const XClientMessageEvent& m);
-  void Drop(const XClientMessageEvent& m);
+  void SendStatus(bool accepted);
+  // Takes the drop (or refuses it) and tells the source it ended.
+  void Drop();
   void FetchOffer(Time time);
-  std::vector<std::string> FetchFiles(Time time);
+  // The list of files: asked for, its answer and pieces as they come, its
+  // end (whole, or failed: refused, too large, or past its bound).
+  void AskForList(Time time);
+  void ListEvent(const XEvent& event);
+  void ListEnded(bool whole);
   std::vector<std::string> SaveInto(Window source, Window proxy, const std::string& name, Time time,
                                     const std::string& folder);
   WmPoint BaseLocation(Window toplevel, WmWindow* window, int rootX, int rootY);
@@ -65,7 +84,8 @@ class Xdnd {
   // atoms interned on it (the server forgets them when it resets after its
   // last client left, so they are interned again for each new connection).
   void Use(Display* d) {
-    if (m_atoms && d == m_display && m_generation == WmXConnection::Generation()) return;
+    // Each opening of the connection counts, whatever address it got.
+    if (m_atoms && m_generation == WmXConnection::Generation()) return;
     m_display = d;
     m_generation = WmXConnection::Generation();
     delete m_atoms;
@@ -76,7 +96,8 @@ class Xdnd {
   Atoms* m_atoms = nullptr;
   std::map<Window, Entry> m_windows;  // by toplevel
   Incoming* m_incoming = nullptr;
-  OutgoingDrag* m_drag = nullptr;  // ours, while it runs
+  OutgoingDrag* m_drag = nullptr;           // ours, while it runs
+  XSelectionEvent* m_saveAnswer = nullptr;  // where a promised file's answer goes, while awaited
 };
 
 }  // namespace WmXdnd

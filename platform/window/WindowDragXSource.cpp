@@ -324,14 +324,20 @@ bool OutgoingDrag::DropOnOwn() {
 }
 
 bool OutgoingDrag::DropOnTarget() {
-  const int64_t statusBy = NowMs() + kAnswerMs;
-  while (m_waitingStatus && !m_targetGone && NowMs() < statusBy) Drain(20);
+  const WmApplication::PoolHold hold;  // the handler that started the drag runs on below
+  // The answer to the last position, which a busy target may give late:
+  // the program's windows go on meanwhile.
+  const int64_t statusBy = NowMs() + kStatusMs;
+  while (m_waitingStatus && !m_targetGone && NowMs() < statusBy) WmApplication::Shared().Step(20);
   if (m_accepted && !m_waitingStatus && !m_targetGone) {
     m_feedback->Hide();
     const long data[5] = {static_cast<long>(m_window), 0, static_cast<long>(m_time), 0, 0};
     SendMessage(m_display, m_destination, m_target, m_atoms.drop, data);
+    // The target takes its time (its user may be asked about a promised
+    // file): the program's windows go on meanwhile, the drag's events
+    // reaching it through the connection's watchers.
     const int64_t finishBy = NowMs() + kFinishMs;
-    while (!m_finished && !m_targetGone && NowMs() < finishBy) Drain(20);
+    while (!m_finished && !m_targetGone && NowMs() < finishBy) WmApplication::Shared().Step(20);
     return m_finished && m_finishedOk;
   }
   Leave();
@@ -376,7 +382,9 @@ void OutgoingDrag::OnSelectionRequest(const XSelectionRequestEvent& request) {
     } else if (request.target == a.uriList && !promised) {
       std::string list;
       for (const std::string& file : source.files) list += FileURI(file, std::string()) + "\r\n";
-      if (list.size() > Piece()) {
+      if (list.size() > g_listBytes) {
+        // Larger than any list a target takes: refused.
+      } else if (list.size() > Piece()) {
         // Too large for one request: the pieces follow the answer.
         if (PutData(request.requestor, property, a.uriList, list)) return;
       } else {
@@ -435,8 +443,13 @@ bool OutgoingDrag::PutData(Window requestor, Atom property, Atom type, const std
   XSendEvent(m_display, requestor, False, NoEventMask, &reply);
   XFlush(m_display);
   if (WmXConnection::FailedSince(mark)) return false;
+  // Bounded as a whole, not piece by piece: a requestor that reads slowly
+  // is given up at the bound, however it spreads its reading.
+  const int64_t by = NowMs() + g_listMs;
   for (size_t at = 0;;) {
-    if (!WaitForProperty(m_display, requestor, property, PropertyDelete)) break;
+    const int64_t left = by - NowMs();
+    if (left <= 0 || !WaitForProperty(m_display, requestor, property, PropertyDelete, static_cast<int>(left)))
+      break;
     const size_t length = std::min(Piece(), data.size() - at);
     XChangeProperty(m_display, requestor, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(length));

@@ -2,6 +2,7 @@
 // messages, the files offered or promised and the direct-save exchange.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -70,6 +71,15 @@ void Xdnd::Unregister(Window toplevel) {
 }
 
 void Xdnd::OnTargetMessage(XEvent* event, Window toplevel) {
+  if (event->type == SelectionNotify && m_saveAnswer && event->xselection.target == m_atoms->directSave) {
+    *m_saveAnswer = event->xselection;
+    return;
+  }
+  if ((event->type == SelectionNotify || event->type == PropertyNotify) && m_incoming &&
+      m_incoming->toplevel == toplevel) {
+    ListEvent(*event);
+    return;
+  }
   if (event->type != ClientMessage || event->xclient.format != 32) return;
   const XClientMessageEvent& m = event->xclient;
   const Atoms& a = *m_atoms;
@@ -77,15 +87,20 @@ void Xdnd::OnTargetMessage(XEvent* event, Window toplevel) {
     Enter(m, toplevel);
     return;
   }
-  // The other messages belong to the drag that entered, from its source.
-  if (!m_incoming || static_cast<Window>(m.data.l[0]) != m_incoming->source) return;
+  // The other messages belong to the drag that entered, from its source,
+  // until its drop.
+  if (!m_incoming || static_cast<Window>(m.data.l[0]) != m_incoming->source || m_incoming->dropped) return;
   if (m.message_type == a.position) {
     Position(m);
   } else if (m.message_type == a.leave) {
     m_incoming->tracker.Leave(m_incoming->info);
     EndIncoming();
   } else if (m.message_type == a.drop) {
-    Drop(m);
+    // Taken once the list came, when it is still coming.
+    if (m_incoming->list == Incoming::kComing)
+      m_incoming->dropped = true;
+    else
+      Drop();
   }
 }
 
@@ -128,12 +143,13 @@ WmPoint Xdnd::BaseLocation(Window toplevel, WmWindow* window, int rootX, int roo
 }
 
 // What the drag offers, read once when it first moves over a window: the
-// file names, or the promised file's name from the source's window.
+// promised file's name from the source's window, or the file names, which
+// come while the drag goes on.
 void Xdnd::FetchOffer(Time time) {
   Incoming& in = *m_incoming;
   in.fetched = true;
   if (in.offersFiles) {
-    in.info.files = FetchFiles(time);
+    AskForList(time);
   } else if (in.offersPromise) {
     const std::string name = LastComponent(ReadText(m_display, in.source, m_atoms->directSave, false));
     if (name.empty() || name == "." || name == "..") return;
@@ -151,18 +167,102 @@ void Xdnd::FetchOffer(Time time) {
   }
 }
 
-std::vector<std::string> Xdnd::FetchFiles(Time time) {
-  const Window proxy = m_windows[m_incoming->toplevel].proxy;
+void Xdnd::AskForList(Time time) {
+  Incoming& in = *m_incoming;
+  const Window proxy = m_windows[in.toplevel].proxy;
+  XDeleteProperty(m_display, proxy, m_atoms->data);
   XConvertSelection(m_display, m_atoms->selection, m_atoms->uriList, m_atoms->data, proxy, time);
   XFlush(m_display);
-  XEvent answer;
-  if (!WaitForSelection(m_display, proxy, &answer) || answer.xselection.property == None) return {};
-  Atom type;
-  int format;
+  in.list = Incoming::kComing;
+  in.listBy = NowMs() + g_listMs;
+  // A source that stops sending is not waited for past the bound, also
+  // when nothing else comes.
+  Incoming* asking = m_incoming;
+  in.timer = new WmTimer(50, [this, asking](WmTimer*) {
+    if (m_incoming == asking && asking->list == Incoming::kComing && NowMs() >= asking->listBy)
+      ListEnded(false);
+  });
+  WmApplication::Shared().AddTimer(in.timer);
+}
+
+// The answer to the conversion, then (for a list in pieces) each piece
+// as the source puts it into the proxy's property, until an empty one.
+void Xdnd::ListEvent(const XEvent& event) {
+  Incoming& in = *m_incoming;
+  const Window proxy = m_windows[in.toplevel].proxy;
+  if (in.list != Incoming::kComing || event.xany.window != proxy) return;
+  const Atoms& a = *m_atoms;
+  Atom type = None;
   std::vector<unsigned char> bytes;
-  if (!ReadConverted(m_display, proxy, m_atoms->data, m_atoms->incr, &type, &format, &bytes) || format != 8)
-    return {};
-  return PathsOfURIList(std::string(bytes.begin(), bytes.end()));
+  if (event.type == SelectionNotify) {
+    const XSelectionEvent& answer = event.xselection;
+    if (in.pieces || answer.selection != a.selection || answer.target != a.uriList) return;
+    if (answer.property != a.data) {
+      ListEnded(false);
+      return;
+    }
+    if (!ReadBounded(m_display, proxy, a.data, g_listBytes, false, &type, &bytes)) {
+      ListEnded(false);
+      return;
+    }
+    if (type == a.incr) {
+      // Deleting the answer asks for the first piece.
+      long size = 0;
+      if (bytes.size() >= sizeof size) memcpy(&size, bytes.data(), sizeof size);
+      if (static_cast<unsigned long>(size) > g_listBytes) {
+        ListEnded(false);
+        return;
+      }
+      in.pieces = true;
+      XDeleteProperty(m_display, proxy, a.data);
+      XFlush(m_display);
+      return;
+    }
+    XDeleteProperty(m_display, proxy, a.data);
+    in.bytes.swap(bytes);
+    ListEnded(true);
+    return;
+  }
+  const XPropertyEvent& change = event.xproperty;
+  if (!in.pieces || change.atom != a.data || change.state != PropertyNewValue) return;
+  const size_t room = g_listBytes - std::min(g_listBytes, in.bytes.size());
+  const bool read = ReadBounded(m_display, proxy, a.data, room, true, &type, &bytes);
+  XFlush(m_display);                                   // the deletion asks for the next piece
+  if (!read && type == None && bytes.empty()) return;  // gone already: no piece
+  if (!read) {
+    ListEnded(false);
+  } else if (bytes.empty()) {
+    ListEnded(true);
+  } else {
+    in.bytes.insert(in.bytes.end(), bytes.begin(), bytes.end());
+  }
+}
+
+// The list is here (or failed): the views see the drag at its last
+// position, and a drop that came meanwhile is taken or refused now.
+void Xdnd::ListEnded(bool whole) {
+  Incoming& in = *m_incoming;
+  if (in.timer) in.timer->Invalidate();
+  in.timer = nullptr;
+  // Only plain files and folders are passed on: not a FIFO or a device,
+  // which a view reading them would hang on or never finish.
+  in.info.files.clear();
+  if (whole)
+    for (const std::string& path : PathsOfURIList(std::string(in.bytes.begin(), in.bytes.end())))
+      if (Passable(path)) in.info.files.push_back(path);
+  std::vector<unsigned char>().swap(in.bytes);
+  in.list = in.info.files.empty() ? Incoming::kFailed : Incoming::kCame;
+  int operation = 0;
+  if (in.list == Incoming::kCame && WmIsLive(in.window)) {
+    in.info.window = in.window;
+    in.info.location = BaseLocation(in.toplevel, in.window, in.rootX, in.rootY);
+    operation = in.tracker.Move(in.info);
+  }
+  if (!m_incoming) return;  // the view ended it meanwhile
+  if (m_incoming->dropped)
+    Drop();
+  else if ((operation != 0) != m_incoming->accepted)
+    SendStatus(operation != 0);  // the view answers otherwise than the status said
 }
 
 // The direct-save exchange: the source learns where to write the promised
@@ -183,14 +283,22 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
   if (WmXConnection::FailedSince(mark)) return {};
   XConvertSelection(m_display, m_atoms->selection, m_atoms->directSave, m_atoms->data, proxy, time);
   XFlush(m_display);
-  XEvent answer;
+  // The program's windows go on meanwhile; the answer comes through the
+  // proxy's watcher.
+  XSelectionEvent answer{};
+  m_saveAnswer = &answer;
+  const WmApplication::PoolHold hold;  // the drop's handlers run on below
   const int64_t deadline = NowMs() + g_promisePatienceMs;
-  bool answered = false;
-  while (!answered && NowMs() < deadline) {
-    answered = WaitForSelection(m_display, proxy, &answer, 250);
-    if (!answered && XGetSelectionOwner(m_display, m_atoms->selection) != source) return {};
+  bool sourceGone = false;
+  for (int64_t lookedAt = 0; !answer.requestor && !sourceGone && NowMs() < deadline;) {
+    WmApplication::Shared().Step(20);
+    if (NowMs() - lookedAt >= 250) {
+      lookedAt = NowMs();
+      sourceGone = XGetSelectionOwner(m_display, m_atoms->selection) != source;
+    }
   }
-  if (!answered || answer.xselection.property == None) return {};
+  m_saveAnswer = nullptr;
+  if (!answer.requestor || answer.property == None) return {};
   if (ReadText(m_display, proxy, m_atoms->data, true) != "S") return {};
   const std::string reported = PathOfURI(ReadText(m_display, source, m_atoms->directSave, false));
   const size_t slash = reported.rfind('/');
@@ -206,27 +314,43 @@ std::vector<std::string> Xdnd::SaveInto(Window source, Window proxy, const std::
 void Xdnd::Position(const XClientMessageEvent& m) {
   Incoming& in = *m_incoming;
   const Time time = static_cast<Time>(m.data.l[3]);
+  in.rootX = static_cast<int>((m.data.l[2] >> 16) & 0xFFFF);
+  in.rootY = static_cast<int>(m.data.l[2] & 0xFFFF);
+  in.proposed = static_cast<Atom>(m.data.l[4]);
   int operation = 0;
   if (WmIsLive(in.window)) {
     if (!in.fetched) FetchOffer(time);
     in.info.window = in.window;
-    in.info.location = BaseLocation(in.toplevel, in.window, static_cast<int>((m.data.l[2] >> 16) & 0xFFFF),
-                                    static_cast<int>(m.data.l[2] & 0xFFFF));
-    operation = in.tracker.Move(in.info);
+    in.info.location = BaseLocation(in.toplevel, in.window, in.rootX, in.rootY);
+    // While the list comes, the answer is whether a view under the pointer
+    // takes drops; the views see the drag once the list is here.
+    if (in.list == Incoming::kComing)
+      operation = WmDropTracker::AcceptingViewAt(in.window, in.info.location) ? 1 : 0;
+    else if (in.list != Incoming::kFailed)
+      operation = in.tracker.Move(in.info);
   }
   if (!m_incoming) return;  // the view ended it meanwhile
-  const long accepted = operation != 0 ? 1 : 0;
-  in.action = accepted ? ActionFor(static_cast<Atom>(m.data.l[4]), *m_atoms) : 0;
-  // Bit 1: positions are wanted everywhere (views differ inside the window).
-  const long status[5] = {static_cast<long>(in.toplevel), accepted | 2, 0, 0, static_cast<long>(in.action)};
-  SendMessage(m_display, in.source, in.source, m_atoms->status, status);
+  SendStatus(operation != 0);
 }
 
-void Xdnd::Drop(const XClientMessageEvent&) {
+void Xdnd::SendStatus(bool accepted) {
+  Incoming& in = *m_incoming;
+  in.accepted = accepted;
+  in.action = accepted ? ActionFor(in.proposed, *m_atoms) : 0;
+  // Bit 1: positions are wanted everywhere (views differ inside the window).
+  const long status[5] = {static_cast<long>(in.toplevel), (accepted ? 1 : 0) | 2, 0, 0,
+                          static_cast<long>(in.action)};
+  const unsigned long mark = WmXConnection::Mark();
+  SendMessage(m_display, in.source, in.source, m_atoms->status, status);
+  WmXConnection::FailedSince(mark);  // a source that went away meanwhile
+}
+
+void Xdnd::Drop() {
   // The drop is the drag's end: messages that come while it runs (in an
   // alert's event loop, say) find no drag to disturb.
   std::unique_ptr<Incoming> in(m_incoming);
   m_incoming = nullptr;
+  if (in->timer) in->timer->Invalidate();
   const Window source = in->source, toplevel = in->toplevel;
   const bool taken = in->tracker.target() && WmIsLive(in->window) && in->tracker.Drop(in->info);
   // The source hears the end even when the drop closed the window.
@@ -239,6 +363,15 @@ void Xdnd::Drop(const XClientMessageEvent&) {
 }
 
 void Xdnd::EndIncoming() {
+  if (!m_incoming) return;
+  if (m_incoming->timer) m_incoming->timer->Invalidate();
+  // A drop waiting for its list: the source hears it was not taken.
+  if (m_incoming->dropped) {
+    const long finished[5] = {static_cast<long>(m_incoming->toplevel), 0, 0, 0, 0};
+    const unsigned long mark = WmXConnection::Mark();
+    SendMessage(m_display, m_incoming->source, m_incoming->source, m_atoms->finished, finished);
+    WmXConnection::FailedSince(mark);
+  }
   delete m_incoming;
   m_incoming = nullptr;
 }
@@ -246,3 +379,8 @@ void Xdnd::EndIncoming() {
 }  // namespace WmXdnd
 
 void WmXdndSetPromisePatience(int ms) { WmXdnd::g_promisePatienceMs = ms; }
+
+void WmXdndSetListBounds(size_t bytes, int ms) {
+  WmXdnd::g_listBytes = bytes;
+  WmXdnd::g_listMs = ms;
+}

@@ -1,6 +1,7 @@
 // The words of the X drag-and-drop protocol and the helpers both sides of a
 // drag use.
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,9 @@
 #include "platform/window/WindowDragXWire.h"
 
 namespace WmXdnd {
+
+size_t g_listBytes = size_t{64} << 20;
+int g_listMs = 10000;
 
 // Words of a property read at a time.
 const long kReadWords = 1 << 16;
@@ -103,6 +107,18 @@ std::vector<std::string> PathsOfURIList(const std::string& list) {
     if (!path.empty()) paths.push_back(path);
   }
   return paths;
+}
+
+bool Passable(const std::string& path) {
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(at, end - at);
+    if (step == "." || step == "..") return false;
+    at = end + 1;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
 std::string LastComponent(const std::string& path) {
@@ -230,9 +246,9 @@ bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms) {
 
 // Waits for property of window to be changed as wanted (PropertyNewValue
 // or PropertyDelete); other changes of window are passed over. False
-// after kAnswerMs without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state) {
-  const int64_t deadline = NowMs() + kAnswerMs;
+// after ms without one.
+bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms) {
+  const int64_t deadline = NowMs() + ms;
   XEvent event;
   for (;;) {
     while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event))
@@ -243,37 +259,23 @@ bool WaitForProperty(Display* d, Window window, Atom property, int state) {
   }
 }
 
-// The answer to a conversion, in property of requestor (which selected
-// property changes): read whole, or, for an incremental transfer (type
-// INCR), piece by piece as the owner puts them there until an empty one.
-bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom* type, int* format,
-                   std::vector<unsigned char>* bytes) {
-  if (!ReadProperty(d, requestor, property, type, format, bytes, false)) return false;
-  if (*type == incr) {
-    // The changes so far (the INCR answer being put there) are no pieces;
-    // they are passed over before the deletion asks for the first piece.
-    XEvent before;
-    while (XCheckTypedWindowEvent(d, requestor, PropertyNotify, &before)) {
-    }
-  }
-  XDeleteProperty(d, requestor, property);
-  XFlush(d);
-  if (*type != incr) return true;
-  bytes->clear();
+bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
+                 std::vector<unsigned char>* bytes) {
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
   *type = None;
-  for (;;) {
-    if (!WaitForProperty(d, requestor, property, PropertyNewValue)) return false;
-    Atom pieceType;
-    int pieceFormat;
-    std::vector<unsigned char> piece;
-    if (!ReadProperty(d, requestor, property, &pieceType, &pieceFormat, &piece, true)) return false;
-    XFlush(d);  // the deletion asks for the next piece
-    if (piece.empty()) return true;
-    if (*type != None && (pieceType != *type || pieceFormat != *format)) return false;
-    *type = pieceType;
-    *format = pieceFormat;
-    bytes->insert(bytes->end(), piece.begin(), piece.end());
-  }
+  bytes->clear();
+  const unsigned long mark = WmXConnection::Mark();
+  const int status =
+      XGetWindowProperty(d, window, property, 0, static_cast<long>(largest / 4 + 1), remove ? True : False,
+                         AnyPropertyType, type, &format, &count, &after, &data);
+  const bool ok = status == Success && !WmXConnection::FailedSince(mark) &&
+                  (*type == None || (format == 8 || format == 32)) && after == 0;
+  if (ok && data && format == 8) bytes->assign(data, data + count);
+  if (ok && data && format == 32) bytes->assign(data, data + count * sizeof(long));
+  if (data) XFree(data);
+  return ok && *type != None && bytes->size() <= largest;
 }
 
 // The action a target of ours answers, whatever was proposed: the program

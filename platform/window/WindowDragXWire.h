@@ -3,6 +3,7 @@
 // answers on the connection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +16,15 @@ namespace WmXdnd {
 const long kVersion = 5;
 // How long a peer may take to answer a request of the protocol.
 const int kAnswerMs = 2000;
+// How long a target may take to answer the last position before a drop.
+const int kStatusMs = 10000;
 // How long a target may take to finish a drop (a promised file is written
 // meanwhile, perhaps after the user answered an alert).
 const int kFinishMs = 60000;
+// The bounds of a list of files coming in or going out, as a whole: its
+// size and the time from its start (unless a test set others).
+extern size_t g_listBytes;
+extern int g_listMs;
 
 struct Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
@@ -63,6 +70,9 @@ std::string PathOfURI(const std::string& uri);
 // The local paths of a text/uri-list: one URI a line, lines ended by CR LF
 // (or LF), '#' lines are comments.
 std::vector<std::string> PathsOfURIList(const std::string& list);
+// A dropped name a window may be given: a plain file or a folder (through
+// links), named without "." or ".." steps.
+bool Passable(const std::string& path);
 std::string LastComponent(const std::string& path);
 std::string TypeOf(const std::string& name);
 
@@ -87,13 +97,13 @@ void WaitForInput(Display* d, int ms);
 bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms = kAnswerMs);
 // Waits for property of window to be changed as wanted (PropertyNewValue
 // or PropertyDelete); other changes of window are passed over. False
-// after kAnswerMs without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state);
-// The answer to a conversion, in property of requestor (which selected
-// property changes): read whole, or, for an incremental transfer (type
-// INCR), piece by piece as the owner puts them there until an empty one.
-bool ReadConverted(Display* d, Window requestor, Atom property, Atom incr, Atom* type, int* format,
-                   std::vector<unsigned char>* bytes);
+// after ms without one.
+bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms = kAnswerMs);
+// At most largest bytes of an 8-bit property of window, deleted once read
+// when remove is set; false when it is missing, of another format, larger,
+// or fails. Its type in *type (None: no property).
+bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
+                 std::vector<unsigned char>* bytes);
 
 // The action a target of ours answers, whatever was proposed: the program
 // gets the names (or the promised file, written anew) and deletes or links

@@ -758,7 +758,7 @@ void WmApplication::Step(int waitMs) {
       w->Display();
       w->Flush();
     }
-  if (m_firingDepth == 0 && m_sessions.empty()) DrainPool();
+  if (m_firingDepth == 0 && m_sessions.empty() && m_poolHolds == 0) DrainPool();
 }
 
 void WmApplication::RunLoop(uint32_t milliseconds) {

@@ -501,15 +501,17 @@ class WmScrollView : public WmView {
   bool hasHorizontalScroller = false, hasVerticalScroller = false;
   void SetFrame(const WmRect& frame) override;
   const char* ClassName() const override { return "NSScrollView"; }
-  // With a vertical scroller: its bar shows at the right edge, over the
-  // document, while the document is taller than the visible area, and its
-  // knob tells where the visible part lies (WindowScroller.cpp). Scrolling
-  // and sizing through the functions of WindowControls.h keep it in step.
+  // With a vertical scroller: its bar shows at the right edge while the
+  // document is taller than the visible area (beside a text, over any other
+  // document), and its knob tells where the visible part lies
+  // (WindowScroller.cpp). Scrolling and sizing through the functions of
+  // WindowControls.h keep it in step.
   void TileScroller();
 
  private:
   WmClipView* m_clip;
   WmView* m_scroller = nullptr;  // made when it first shows
+  bool m_tiling = false;
 };
 
 // ---- WmWindow ------------------------------------------------------------------
@@ -800,6 +802,14 @@ class WmApplication {
   // Release pool: objects freed at the next drain.
   void Autorelease(WmObject* object);
   void DrainPool();
+  // Steps taken inside a handler (a transfer with another program waited
+  // for) drain nothing while held: objects the handlers below use stay.
+  struct PoolHold {
+    PoolHold() { ++Shared().m_poolHolds; }
+    ~PoolHold() { --Shared().m_poolHolds; }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+  };
   // Closes every window, frees timers and pooled objects (end of a test).
   void Reset();
 
@@ -820,5 +830,6 @@ class WmApplication {
   std::vector<WmObject*> m_pool;
   int m_nextNumber = 1;
   int m_firingDepth = 0;
+  int m_poolHolds = 0;
   const WmMouseEvent* m_currentMouseEvent = nullptr;
 };

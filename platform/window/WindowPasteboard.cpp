@@ -73,16 +73,21 @@ void WmPasteboard::Told() {
 std::vector<std::string> WmPasteboard::Types() const {
   std::vector<std::string> types = m_types;
   std::string foreign;
-  if (m_bridge && m_bridge->ForeignText(&foreign) &&
-      std::find(types.begin(), types.end(), kStringType) == types.end())
-    types.push_back(kStringType);
+  const Bridge::Holder holder = m_bridge ? m_bridge->ForeignText(&foreign) : Bridge::kOwn;
+  const auto text = std::find(types.begin(), types.end(), kStringType);
+  if (holder == Bridge::kForeign && text == types.end()) types.push_back(kStringType);
+  if (holder == Bridge::kNone && text != types.end()) types.erase(text);
   return types;
 }
 
 bool WmPasteboard::DataForType(const std::string& type, std::vector<uint8_t>* data) const {
-  // Text another program copied since stands before the pasteboard's own.
+  // Text another program copied since stands before the pasteboard's own,
+  // also when it did not come.
   std::string foreign;
-  if (type == kStringType && m_bridge && m_bridge->ForeignText(&foreign)) {
+  const Bridge::Holder holder =
+      type == kStringType && m_bridge ? m_bridge->ForeignText(&foreign) : Bridge::kOwn;
+  if (holder == Bridge::kNone) return false;
+  if (holder == Bridge::kForeign) {
     data->assign(foreign.begin(), foreign.end());
     return true;
   }

@@ -11,6 +11,7 @@
 // vector, never a shell).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,8 +47,11 @@ class WmPasteboard {
   struct Bridge {
     virtual ~Bridge() = default;
     virtual void Changed(const std::string* text) = 0;  // null: no text now
-    // True with the text another program holds.
-    virtual bool ForeignText(std::string* text) = 0;
+    // Whose text stands: the pasteboard's own, another program's (in
+    // *text), or none (another program took the clipboard since, and its
+    // text did not come: the pasteboard's own is older than that).
+    enum Holder { kOwn, kForeign, kNone };
+    virtual Holder ForeignText(std::string* text) = 0;
   };
   void SetBridge(Bridge* bridge) { m_bridge = bridge; }
   // Empties every pasteboard (the end of a test).
@@ -68,6 +72,12 @@ class WmPasteboard {
 // stopped and joined at process exit or by WmStopClipboardBridge.
 bool WmStartClipboardBridge();
 void WmStopClipboardBridge();
+// The bounds of each transfer of text with another program, either way:
+// the largest text (64 MiB) and the time from its start (5 s; a paste waits
+// no longer for another program's text). Tests set smaller ones.
+size_t WmClipboardLargestText();
+int WmClipboardTransferMs();
+void WmSetClipboardBounds(size_t largestText, int transferMs);
 
 namespace WmWorkspace {
 // Each starts a program with an argument vector (never a shell) and does

@@ -1,7 +1,8 @@
-// The vertical scroll bar of a scroll view: at the right edge, over the
-// document, while the document is taller than the visible area. Its knob
-// tells where the visible part lies and how much of the document it shows;
-// a press or a drag on the bar puts the knob's middle there.
+// The vertical scroll bar of a scroll view: at the right edge while the
+// document is taller than the visible area, beside a text (which is laid
+// out in the narrower room), over any other document. Its knob tells where
+// the visible part lies and how much of the document it shows; a press or
+// a drag on the bar puts the knob's middle there.
 #include <algorithm>
 
 #include "platform/window/WindowControls.h"
@@ -10,7 +11,7 @@
 namespace {
 
 // The bar's width, and the shortest its knob gets.
-const double kBarWidth = 11;
+const double kBarWidth = 16;
 const double kShortestKnob = 12;
 
 class WmScroller : public WmView {
@@ -53,10 +54,31 @@ class WmScroller : public WmView {
 
 }  // namespace
 
+double WmScrollerWidth() { return kBarWidth; }
+
 void WmScrollView::TileScroller() {
-  const WmView* doc = documentView();
+  if (m_tiling) return;  // a text rewrapped below tiles once it is done
+  m_tiling = true;
+  WmView* doc = documentView();
+  auto* text = dynamic_cast<WmTextView*>(doc);
+  bool shows = false;
+  // A text's lines lie beside the bar, never under it: while the bar shows
+  // the visible area is narrower, and the text is laid out to that width
+  // (which may make it taller; narrower never makes it shorter, so the
+  // bar's showing settles at the second pass).
+  for (int pass = 0; pass < 3; ++pass) {
+    const WmRect clip = m_clip->frame();
+    shows = hasVerticalScroller && doc && doc->frame().height > clip.height;
+    const double width = std::max(0.0, frame().width - (shows && text ? kBarWidth : 0));
+    if (!text || clip.width == width) break;
+    m_clip->SetFrame(WmRect{clip.x, clip.y, width, clip.height});
+    if (hasHorizontalScroller) break;
+    const WmRect f = text->frame();
+    text->SetFrame(WmRect{f.x, f.y, width, f.height});
+    text->SizeToText();
+  }
+  m_tiling = false;
   const WmRect clip = m_clip->frame();
-  const bool shows = hasVerticalScroller && doc && doc->frame().height > clip.height;
   if (!shows) {
     if (m_scroller && !m_scroller->IsHidden()) m_scroller->SetHidden(true);
     return;
@@ -65,7 +87,7 @@ void WmScrollView::TileScroller() {
     m_scroller = new WmScroller(this);
     AddSubview(m_scroller);
   }
-  const WmRect bar{clip.x + clip.width - kBarWidth, clip.y, kBarWidth, clip.height};
+  const WmRect bar{frame().width - kBarWidth, clip.y, kBarWidth, clip.height};
   if (m_scroller->frame().x != bar.x || m_scroller->frame().y != bar.y ||
       m_scroller->frame().width != bar.width || m_scroller->frame().height != bar.height)
     m_scroller->SetFrame(bar);

@@ -276,7 +276,9 @@ void WmTextView::KeyEvent(const WmKeyEvent& event) {
   switch (event.keyCode) {
     case kWmKeyReturn:
     case kWmKeyEnter:
-      Insert("\n");
+      // A line feed; after a lone carriage return, which a line feed would
+      // join into one break, both.
+      Insert(selectionStart > 0 && text[selectionStart - 1] == '\r' ? "\r\n" : "\n");
       return;
     case kWmKeyBackspace:
     case kWmKeyDelete:

@@ -34,6 +34,7 @@
 #include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
 #include "display_fixture.h"
+#include "platform/window/WindowDragX.h"
 #include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -69,8 +70,8 @@ enum { kPatches = 30 };
 std::string g_folderWritten;
 // When not empty, a dragged row offers these files instead of a promise.
 std::vector<std::string> g_dragFiles;
-// The drag of the row ended (the dialog takes input again).
-std::atomic<bool> g_dragEnded{false};
+// The drag of the row began, and ended (the dialog takes input again).
+std::atomic<bool> g_dragBegan{false}, g_dragEnded{false};
 
 // The row the user drags out becomes a file: the promise's writer.
 void WritePatch(const char* path) {
@@ -84,6 +85,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
     if (record->hdr.code == LVN_BEGINDRAG) {
       // The drag starts from the dialog, a window view of the layer.
       RECT rect{10, 10, 110, 26};
+      g_dragBegan = true;
       if (g_dragFiles.empty()) {
         WINL_InitiateDragDrop(hwnd, &rect, "Init Bank.syx", WritePatch);
       } else {
@@ -142,6 +144,9 @@ bool DragAnswersARequest() {
   return came && answer.xselection.property != None;
 }
 
+// The largest list of names taken unless a test says otherwise.
+const size_t kListBytes = size_t{64} << 20;
+
 char kDndDialog[] = "dnd dialog";
 WINL_DialogResourceIndex g_dndRecord{kDndDialog, "Patches", 0x4 | 0x10, BuildDndDialog, 320, 130, nullptr};
 
@@ -153,14 +158,19 @@ class DisplayDndTest : public XDisplayTest {
     g_dropped.clear();
     g_folderWritten.clear();
     g_dragFiles.clear();
-    g_dragEnded = false;
+    g_dragBegan = g_dragEnded = false;
     g_enters = 0;
+    // However busy the machine, lists are given the time they take (their
+    // bound has a test of its own).
+    WmXdndSetListBounds(kListBytes, 600000);
     ASSERT_TRUE(m_temp.Made());
     m_dir = m_temp.Name();
     m_dialog = ShowDialog(&g_dndRecord, reinterpret_cast<DLGPROC>(DndDialogProc), &m_xwindow);
     ASSERT_NE(m_dialog, nullptr);
   }
   void TearDown() override {
+    WmXdndSetListBounds(kListBytes, 10000);
+    WmApplication::Shared().stepHook = nullptr;
     WINL_DDrop_onDragEnter = nullptr;
     WINL_DDrop_getDroppedFileTargetPath = nullptr;
     EXPECT_TRUE(m_temp.Remove());
@@ -586,6 +596,7 @@ TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedActi
     for (int i = 0; i < 6000; ++i) {
       names.push_back(m_dir + "/" + std::string(180, 'p') + std::to_string(i) + ".syx");
       list << names.back() << "\n";
+      std::ofstream(names.back()) << "x";  // names of files that are there
     }
   }
   int x, y;
@@ -960,22 +971,40 @@ TEST_F(DisplayDndTest, TheCursorOfAHeldDragTellsWhetherTheWindowUnderItTakesTheD
 }
 
 // Escape pressed while a row is dragged over the other program's window
-// ends the drag there: the other program sees it leave, and letting the
-// button go over its window afterwards drops nothing.
+// ends the drag there, the button still held: the other program sees it
+// leave, the cursor no longer says the drop would be taken, and letting
+// the button go over its window afterwards drops nothing.
 TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
   if (!XTestInput(m_display).Available()) GTEST_SKIP() << "the X server has no XTest";
+  int event = 0, error = 0;
+  const bool cursors = XFixesQueryExtension(m_display, &event, &error);
+  const std::vector<unsigned long> taken = cursors ? CursorLooks(XC_plus) : std::vector<unsigned long>();
   std::unique_ptr<ChildProcess> peer;
   ASSERT_TRUE(StartReceiver(&peer));
   std::vector<std::string> heard;
   auto hear = [&](const char* what) { return Hear(*peer, what, &heard); };
+  bool endedHeld = false, tookBefore = !cursors, takesAfter = false;
   HeldDrag(
       800, 175,
       [&](XTestInput& input) {
         if (!hear("entered")) return false;
+        Display* own = XOpenDisplay(nullptr);
+        if (cursors && own) tookBefore = Shows(own, taken);
         input.Key(XK_Escape);
-        return hear("left");
+        const bool left = hear("left");
+        endedHeld = DragEnds();  // before the button comes up
+        if (cursors && own) {
+          takesAfter = true;
+          for (int i = 0; i < 1000 && takesAfter; ++i)
+            if ((takesAfter = ShownCursor(own) == taken)) usleep(10000);
+        }
+        if (own) XCloseDisplay(own);
+        return left;
       },
       0, [] {}, [] { return DragEnds(); });
+  EXPECT_TRUE(endedHeld) << "the drag ended at Escape, the button still held";
+  EXPECT_TRUE(tookBefore) << "the cursor said the drop would be taken";
+  EXPECT_FALSE(takesAfter) << "and no longer does after Escape";
   // The other program would have printed what it got by now.
   peer->Stop("", std::chrono::milliseconds(0));
   std::string line;
@@ -984,6 +1013,207 @@ TEST_F(DisplayDndTest, EscapeEndsAHeldDragAndNothingIsDropped) {
   EXPECT_TRUE(g_dragEnded);
   EXPECT_TRUE(g_folderWritten.empty());
   EXPECT_TRUE(FolderContents().empty()) << "no file written";
+}
+
+// The other program answers for its list only once the view answered its
+// position (as a program busy elsewhere may): the view answers at once,
+// whatever the list's size, and takes the drop once the list is here.
+TEST_F(DisplayDndTest, ADropIsAnsweredBeforeItsListIsRead) {
+  std::vector<std::string> few = {m_dir + "/Bass 1.syx", m_dir + "/Pad.mid"}, many;
+  for (const std::string& file : few) std::ofstream(file) << "x";
+  const std::string listFile = m_dir + "/list.txt";
+  {
+    std::ofstream list(listFile);
+    for (int i = 0; i < 10000; ++i) {
+      many.push_back(few[i % 2]);
+      list << many.back() << "\n";
+    }
+  }
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) {
+    if (drop) ++g_enters;
+  };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    const std::vector<std::string>& dropped;
+  } cases[] = {
+      {"two names", few, few},
+      {"ten thousand names, in pieces", {"@" + listFile}, many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_dropped.clear();
+    g_enters = 0;
+    std::vector<std::string> arguments = {"drop", std::to_string(m_xwindow), std::to_string(x),
+                                          std::to_string(y)};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ChildProcess peer(XDND_PEER, arguments, {"PEER_HOLDS_LIST=1"}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    EXPECT_EQ(RunPeer(peer), 0) << "the other program saw its drop taken";
+    EXPECT_EQ(g_dropped, c.dropped);
+    EXPECT_EQ(g_enters, 1) << "the enter hook saw the names once they came";
+  }
+}
+
+// A list is bounded as a whole, in size and in time: one larger than the
+// bound, or one whose pieces come too slowly all told (each of them soon
+// enough), is refused at the bound and nothing is dropped; the view takes
+// the next drop.
+TEST_F(DisplayDndTest, AListBeyondItsBoundsIsRefused) {
+  const std::string file = m_dir + "/Bass 1.syx";
+  std::ofstream(file) << "x";
+  const std::string listFile = m_dir + "/list.txt";
+  {
+    std::ofstream list(listFile);
+    for (int i = 0; i < 20000; ++i) list << file << "\n";  // in pieces of 64 KiB
+  }
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const struct {
+    const char* what;
+    size_t bytes;
+    int ms;
+    const char* pause;
+  } cases[] = {
+      {"larger than the bound", 64 * 1024, 10000, "PEER_PIECE_PAUSE_MS=0"},
+      {"too slow as a whole", kListBytes, 1500, "PEER_PIECE_PAUSE_MS=300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_dropped.clear();
+    WmXdndSetListBounds(c.bytes, c.ms);
+    ChildProcess peer(
+        XDND_PEER, {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), "@" + listFile},
+        {c.pause}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    const int code = RunPeer(peer);
+    EXPECT_TRUE(code == 2 || code == 3) << "refused, not " << code;
+    EXPECT_TRUE(g_dropped.empty());
+    WmXdndSetListBounds(kListBytes, 600000);
+    ChildProcess next(XDND_PEER,
+                      {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), file}, {},
+                      ChildStreams{false, true, "", ""});
+    EXPECT_EQ(RunPeer(next), 0);
+    EXPECT_EQ(g_dropped, std::vector<std::string>{file}) << "the next drop is taken";
+  }
+}
+
+// Files dropped by name reach the view only when they are plain files or
+// folders (also through a link), named without "." or ".." steps: not a
+// FIFO, a device, a link to a device, or a link to nothing. A drop of none
+// of them is refused.
+TEST_F(DisplayDndTest, OnlyPlainFilesAndFoldersDroppedByNameReachTheView) {
+  const std::string file = m_dir + "/Bass 1.syx", folder = m_dir + "/Banks", fifo = m_dir + "/pipe.syx";
+  std::ofstream(file) << "x";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(file.c_str(), (m_dir + "/to file.syx").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (m_dir + "/to device.syx").c_str()), 0);
+  ASSERT_EQ(symlink((m_dir + "/nothing").c_str(), (m_dir + "/to nothing.syx").c_str()), 0);
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const struct {
+    std::vector<std::string> offered, dropped;
+  } cases[] = {
+      {{file, fifo, "/dev/zero", m_dir + "/to device.syx", folder, m_dir + "/to nothing.syx",
+        m_dir + "/to file.syx", folder + "/..", m_dir + "/./Bass 1.syx"},
+       {file, folder, m_dir + "/to file.syx"}},
+      {{fifo, "/dev/zero", folder + "/.."}, {}},
+  };
+  for (const auto& c : cases) {
+    g_dropped.clear();
+    std::vector<std::string> arguments = {"drop", std::to_string(m_xwindow), std::to_string(x),
+                                          std::to_string(y)};
+    arguments.insert(arguments.end(), c.offered.begin(), c.offered.end());
+    ChildProcess peer(XDND_PEER, arguments, {}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    const int code = RunPeer(peer);
+    EXPECT_EQ(code == 0, !c.dropped.empty()) << "taken only with names to give: " << code;
+    EXPECT_EQ(g_dropped, c.dropped);
+  }
+}
+
+// The row's promised file goes into the other program's folder only as a
+// plain file: where that folder holds a link of its name (to nothing, or
+// to a file elsewhere), a FIFO or a folder, the "Copy" alert asks; "Replace"
+// then writes nothing, through the link or into the FIFO or folder, and the
+// other program hears it failed; "Keep Both Files" writes a new file.
+TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlainFile) {
+  TempFolder elsewhere("winl-dnd-elsewhere-");
+  ASSERT_TRUE(elsewhere.Made());
+  const std::string name = m_dir + "/Init Bank.syx", outside = elsewhere.Name("outside.syx");
+  const struct {
+    const char* what;
+    std::function<int()> make;
+    int button;
+    const char* heard;
+  } cases[] = {
+      {"a link to nothing", [&] { return symlink(outside.c_str(), name.c_str()); }, 2, "E"},
+      {"a link to a file",
+       [&] {
+         std::ofstream(outside) << "the user's own";
+         return symlink(outside.c_str(), name.c_str());
+       },
+       2, "E"},
+      {"a FIFO", [&] { return mkfifo(name.c_str(), 0600); }, 2, "E"},
+      {"a folder", [&] { return mkdir(name.c_str(), 0700); }, 2, "E"},
+      {"a link to nothing, both kept", [&] { return symlink(outside.c_str(), name.c_str()); }, 0, "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove(name.c_str());
+    rmdir(name.c_str());
+    remove(outside.c_str());
+    remove((m_dir + "/Init Bank 001.syx").c_str());
+    ASSERT_EQ(c.make(), 0);
+    const std::string outsideBefore = Contents(outside);
+    std::string alertText;
+    WmApplication::Shared().stepHook = [&] {
+      WmApplication& app = WmApplication::Shared();
+      auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
+      if (!alert) return;
+      alertText = alert->title + ": " + alert->message();
+      alert->Press(c.button);
+    };
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartReceiver(&peer));
+    DragRowOut();
+    std::string line;
+    ASSERT_TRUE(ReadResult(*peer, &line));  // what it offers
+    ASSERT_TRUE(ReadResult(*peer, &line));
+    WmApplication::Shared().stepHook = nullptr;
+    EXPECT_EQ(alertText, kCopyQuestion) << "the name is taken";
+    EXPECT_EQ(line.substr(line.size() - 1), c.heard) << line;
+    EXPECT_EQ(Contents(outside), outsideBefore) << "nothing written through the link";
+    if (c.button == 0) {
+      EXPECT_EQ(Contents(m_dir + "/Init Bank 001.syx"), "F0 3E 01 F7 from the dragged row");
+    }
+    peer->Stop("", std::chrono::milliseconds(0));
+  }
+}
+
+// A target that never says the drop finished: the program goes on meanwhile
+// (its steps run, its windows answer), and the drag ends once the target
+// goes away.
+TEST_F(DisplayDndTest, ATargetThatNeverFinishesHoldsNothingStill) {
+  std::unique_ptr<ChildProcess> peer;
+  peer.reset(new ChildProcess(XDND_PEER, {"receive", m_dir, "700", "100", "200", "150"}, {"PEER_NO_FINISH=1"},
+                              ChildStreams{false, true, "", ""}));
+  std::string line;
+  ASSERT_TRUE(peer->Started() && peer->ReadLine(line, std::chrono::seconds(10)) &&
+              line.rfind("ready ", 0) == 0);
+  int steps = 0;
+  WmApplication::Shared().stepHook = [&] {
+    // Steps after the drop, while the drag waits for its end: the target
+    // goes after a few.
+    if (g_dragBegan && !g_dragEnded && ++steps == 20) peer->Stop("", std::chrono::milliseconds(0));
+  };
+  DragRowOut();
+  WmApplication::Shared().stepHook = nullptr;
+  EXPECT_GE(steps, 20) << "the program stepped while the drag waited";
+  EXPECT_TRUE(g_dragEnded);
 }
 
 // A program of the layer takes drops again after the X server it speaks to

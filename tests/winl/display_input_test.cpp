@@ -420,6 +420,15 @@ TEST_F(DisplayRealInputTest, ScrollBarShowsWhereTheShownLinesLieInTheNotes) {
   knobRows(&first, &last, &track);
   EXPECT_GE(last, h - 3) << "the knob at the bottom";
   EXPECT_GT(first, h / 2);
+
+  // Thousands of lines: the knob keeps a length a press can find, and a
+  // text set anew shows from its top.
+  std::string thousands;
+  for (int i = 1; i <= 3000; ++i) thousands += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(SetDlgItemText(m_dialog, kNotes, thousands.c_str()));
+  knobRows(&first, &last, &track);
+  EXPECT_LE(first, 2) << "at the top";
+  EXPECT_GE(last - first + 1, 10) << "never shorter than its least length";
 }
 
 // Text the program set with CR LF line ends: the pair is one line break.

@@ -9,6 +9,7 @@
 #include "KIT/winl/winl-controls.h"
 #include "KIT/winl/winl-dlg.h"
 #include "controls_fixture.h"
+#include "platform/window/WindowControls.h"
 #include "platform/window/WindowPresenter.h"
 #include "platform/window/WindowText.h"
 
@@ -209,6 +210,223 @@ TEST_F(TypingTest, AKeyInAVeryLongLineOfNotesCostsTheSameWhateverItsLength) {
        {int{kReturn}, int{kBackspace}, int{kBackspace}, 0, int{kDelete}, int{kReturn}, int{kReturn}}) {
     Key(key, key == 0 ? U"x" : key == kReturn ? U"\r" : U"");
     EXPECT_EQ(layout(notes), afresh()) << notes->text;
+  }
+}
+
+// Where the caret shows before each byte of the notes' text (and at its
+// end): the layout of its rows.
+std::vector<std::pair<double, double>> CaretPlaces(WmTextView* view) {
+  std::vector<std::pair<double, double>> places;
+  const size_t start = view->selectionStart, length = view->selectionLength;
+  for (size_t at = 0; at <= view->text.size(); ++at) {
+    view->selectionStart = at;
+    view->selectionLength = 0;
+    places.emplace_back(view->CaretRect().x, view->CaretRect().y);
+  }
+  view->selectionStart = start;
+  view->selectionLength = length;
+  return places;
+}
+
+// The rows of the notes as shown: the bytes of each.
+std::vector<std::string> Rows(WmTextView* view) {
+  std::vector<std::string> rows;
+  double y = -1;
+  const std::vector<std::pair<double, double>> places = CaretPlaces(view);
+  for (size_t at = 0; at < view->text.size(); ++at) {
+    if (rows.empty() || places[at].second != y) rows.emplace_back();
+    y = places[at].second;
+    rows.back() += view->text[at];
+  }
+  return rows;
+}
+
+WmView* ShownScroller(WmScrollView* scroll) {
+  for (WmView* sub : scroll->subviews())
+    if (std::string(sub->ClassName()) == "NSScroller" && !sub->IsHidden()) return sub;
+  return nullptr;
+}
+
+// Lines wider than the notes go on below, broken after the last blank that
+// fits; a word wider than the notes is broken where it must.
+TEST_F(TypingTest, LinesOfNotesWrapAtBlanks) {
+  WINL_MakeEditField(80, 10, 10, 150, 200, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 80)));
+  ASSERT_NE(notes, nullptr);
+  const double room = notes->frame().width - 4;  // within its insets
+  // A row's width: its characters' (ASCII here).
+  auto width = [](const std::string& text) {
+    double sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) sum += WmCharacterWidth(text, i);
+    return sum;
+  };
+  // A word two of which fit on a row, but not three.
+  std::string word = "w";
+  while (width(word + " " + word + " " + word) <= room) word += "w";
+  ASSERT_LE(width(word + " " + word), room);
+  std::string wide = "x";
+  while (width(wide) <= room) wide += "x";
+  const std::string fits = wide.substr(0, wide.size() - 1);
+  const struct {
+    std::string text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {word + " " + word + " " + word, {word + " " + word + " ", word}},
+      {word + " " + word + "\n" + word, {word + " " + word + "\n", word}},
+      {"ab " + wide + " cd", {"ab ", fits, "x cd"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetDlgItemText(m_content, 80, c.text.c_str()));
+    EXPECT_EQ(Rows(notes), c.rows) << c.text;
+  }
+}
+
+// Text set by the program into notes with a scroll bar: while the bar
+// shows, the lines lie beside it (laid out to the narrower width), never
+// under it; without it they take the whole width. GetSystemMetrics answers
+// the bar's width.
+TEST_F(TypingTest, TheLinesOfNotesLieBesideTheScrollBar) {
+  WINL_MakeEditField(76, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 76)));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  ASSERT_NE(scroll, nullptr);
+  std::string many;
+  for (int i = 0; i < 9; ++i) many += "Pads swell over the strings, line " + std::to_string(i) + "\n";
+  const struct {
+    const char* why;
+    std::string text;
+    bool bar;
+  } cases[] = {
+      {"a line or two", "Pads swell over the strings", false},
+      {"more lines than show", many, true},
+      {"back to one", "Pads", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(SetDlgItemText(m_content, 76, c.text.c_str()));
+    m_window->DisplayAll();
+    WmView* bar = ShownScroller(scroll);
+    ASSERT_EQ(bar != nullptr, c.bar);
+    const double room = scroll->frame().width - (bar ? bar->frame().width : 0);
+    if (bar) {
+      EXPECT_EQ(bar->frame().width, GetSystemMetrics(2)) << "the bar's width";
+      EXPECT_EQ(bar->frame().x, room);
+    }
+    EXPECT_EQ(notes->frame().width, room);
+    for (const auto& place : CaretPlaces(notes)) EXPECT_LE(place.first, room - 2) << "beside the bar";
+  }
+}
+
+// Return types a new line also right after a lone carriage return (which
+// a line feed would join into one break); a caret the program set between
+// the CR and the LF of a pair goes before the pair.
+TEST_F(TypingTest, ReturnAfterALoneCarriageReturnStartsALine) {
+  WINL_MakeEditField(78, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 78)));
+  ASSERT_NE(notes, nullptr);
+  const struct {
+    const char* why;
+    const char* text;
+    size_t caret;
+    int key;
+    std::u32string characters;
+    const char* after;
+    size_t rows;
+  } cases[] = {
+      {"at the end, after a lone CR", "ab\r", 3, kReturn, U"\r", "ab\r\r\n", 3},
+      {"at a line's start after a lone CR", "ab\rcd", 3, kReturn, U"\r", "ab\r\r\ncd", 3},
+      {"after a line feed", "ab\ncd", 3, kReturn, U"\r", "ab\n\ncd", 3},
+      {"a caret set between CR and LF", "one\r\ntwo", 4, 0, U"X", "oneX\r\ntwo", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(SetDlgItemText(m_content, 78, c.text));
+    Click(notes, WmPoint{5, 5});
+    notes->selectionStart = c.caret;
+    notes->selectionLength = 0;
+    Key(c.key, c.characters);
+    EXPECT_EQ(notes->text, c.after);
+    notes->selectionStart = notes->text.size();
+    EXPECT_EQ(static_cast<size_t>(notes->CaretRect().y / WmTextView::LineHeight()) + 1, c.rows)
+        << "the rows shown";
+  }
+}
+
+// Each edit lays the notes out as a fresh layout of the text would: keys
+// at places chosen at random (the same each run) insert, break lines and
+// erase.
+TEST_F(TypingTest, EveryEditLaysTheNotesOutAsAfresh) {
+  WINL_MakeEditField(79, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 79)));
+  ASSERT_NE(notes, nullptr);
+  ASSERT_TRUE(
+      SetDlgItemText(m_content, 79, "Strings swell slowly over a warm pad while the filter opens wide"));
+  Click(notes, WmPoint{5, 5});
+  uint32_t seed = 20240611;
+  auto next = [&](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int key = 0; key < 400; ++key) {
+    notes->selectionStart = next(static_cast<uint32_t>(notes->text.size() + 1));
+    notes->selectionLength = 0;
+    const uint32_t kind = next(12);
+    if (kind < 6)
+      Key(0, std::u32string(1, static_cast<char32_t>('a' + next(26))));
+    else if (kind < 9)
+      Key(0, U" ");
+    else if (kind == 9)
+      Key(kReturn, U"\r");
+    else
+      Key(kind == 10 ? kBackspace : kDelete);
+    WmTextView fresh(notes->frame());
+    fresh.text = notes->text;
+    ASSERT_EQ(CaretPlaces(notes), CaretPlaces(&fresh)) << "after key " << key << ": " << notes->text;
+  }
+}
+
+// Text the program sets shows from its top, wherever the notes were
+// scrolled to before.
+TEST_F(TypingTest, TextTheProgramSetsShowsFromItsTop) {
+  WINL_MakeEditField(81, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 81)));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(SetDlgItemText(m_content, 81, lines.c_str()));
+  SendMessage(notes, 0xF0B5, 7, 0);  // EM_SCROLL, SB_BOTTOM
+  ASSERT_GT(WmDocumentVisibleRect(scroll).y, 0) << "scrolled down";
+  ASSERT_TRUE(SetDlgItemText(m_content, 81, ("new " + lines).c_str()));
+  EXPECT_EQ(WmDocumentVisibleRect(scroll).y, 0);
+}
+
+// A press on the scroll bar puts the knob's middle there: at the top the
+// first lines show, at the bottom the last, in the middle the middle ones.
+TEST_F(TypingTest, APressOnTheScrollBarScrollsThere) {
+  WINL_MakeEditField(82, 10, 10, 150, 60, 0x200000 | 0x4);
+  auto* notes = dynamic_cast<WmTextView*>(static_cast<WmObject*>(GetDlgItem(m_content, 82)));
+  ASSERT_NE(notes, nullptr);
+  auto* scroll = dynamic_cast<WmScrollView*>(notes->superview()->superview());
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(SetDlgItemText(m_content, 82, lines.c_str()));
+  WmView* bar = ShownScroller(scroll);
+  ASSERT_NE(bar, nullptr);
+  const double h = bar->frame().height, range = notes->frame().height - scroll->frame().height;
+  const struct {
+    double y, lowest, highest;  // where pressed; the scroll offset's bounds
+  } cases[] = {
+      {h - 1, range, range},
+      {1, 0, 0},
+      {h / 2, range * 0.4, range * 0.6},
+  };
+  for (const auto& c : cases) {
+    Click(bar, WmPoint{bar->frame().width / 2, c.y});
+    const double y = WmDocumentVisibleRect(scroll).y;
+    EXPECT_GE(y, c.lowest) << "pressed at " << c.y;
+    EXPECT_LE(y, c.highest) << "pressed at " << c.y;
   }
 }
 

@@ -16,7 +16,9 @@
 //       TEXT into it where the target asks; prints "wrote PATH" first.
 //       With PEER_REPORTS set it says it wrote the file there instead; with
 //       PEER_GIVES_UP set it gives the selection up when asked, answering
-//       nothing.
+//       nothing. A source slow with its list: PEER_HOLDS_LIST set, the list
+//       is given only once the target answered the position (and the drop
+//       was sent); PEER_PIECE_PAUSE_MS=N waits N ms before each piece.
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
@@ -26,7 +28,9 @@
 //       ("saved PATH" once the source answered success, where the source
 //       says it wrote the file; exit 0); file names, read whole also when
 //       they come in pieces (INCR: "in pieces" first), are printed ("uri
-//       URI" each, then exit 0). Exits 1 after 30 s.
+//       URI" each, then exit 0). Exits 1 after two minutes. With PEER_NO_FINISH
+//       set it never tells the source the drop finished: it prints "kept"
+//       instead and waits to be ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -195,11 +199,36 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
   Window incrTo = 0;
   Atom incrProperty = None;
   size_t incrAt = 0;
+  const int piecePause = getenv("PEER_PIECE_PAUSE_MS") ? atoi(getenv("PEER_PIECE_PAUSE_MS")) : 0;
+  long long pieceAt = 0;  // when the next piece goes, 0: once asked for
+  // A request for the list held back until the status came.
+  XEvent held{};
+  bool holding = false;
   bool statusCame = false, accepted = false, dropped = false;
   const long long deadline = NowMs() + 20000;
   XEvent e;
   while (NowMs() < deadline) {
-    if (!NextEvent(&e, 100)) continue;
+    if (pieceAt && NowMs() >= pieceAt) {
+      const size_t length = std::min(kPiece, list.size() - incrAt);
+      XChangeProperty(g_display, incrTo, incrProperty, uriList, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list.data() + incrAt), static_cast<int>(length));
+      XFlush(g_display);
+      incrAt += length;
+      pieceAt = 0;
+      if (length == 0) incrTo = 0;
+    }
+    if (holding && statusCame) {
+      holding = false;
+      e = held;
+    } else if (!NextEvent(&e, 10)) {
+      continue;
+    }
+    if (e.type == SelectionRequest && e.xselectionrequest.target == uriList && getenv("PEER_HOLDS_LIST") &&
+        !statusCame) {
+      held = e;
+      holding = true;
+      continue;
+    }
     if (e.type == SelectionRequest) {
       XSelectionEvent reply{};
       reply.type = SelectionNotify;
@@ -251,12 +280,7 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
     } else if (e.type == PropertyNotify && e.xproperty.window == incrTo && e.xproperty.atom == incrProperty &&
                e.xproperty.state == PropertyDelete) {
       // The requestor read the last piece: the next one (empty at the end).
-      const size_t length = std::min(kPiece, list.size() - incrAt);
-      XChangeProperty(g_display, incrTo, incrProperty, uriList, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(list.data() + incrAt), static_cast<int>(length));
-      XFlush(g_display);
-      incrAt += length;
-      if (length == 0) incrTo = 0;
+      pieceAt = NowMs() + piecePause;
     } else if (e.type == ClientMessage && e.xclient.message_type == A("XdndStatus")) {
       statusCame = true;
       accepted = (e.xclient.data.l[1] & 1) != 0;
@@ -297,7 +321,7 @@ std::string ReadPieces(Atom property) {
   XFlush(g_display);
   std::string whole;
   XEvent e;
-  const long long by = NowMs() + 20000;
+  const long long by = NowMs() + 120000;  // a guard against a hang only
   while (NowMs() < by) {
     if (!NextEvent(&e, 100) || e.type != PropertyNotify || e.xproperty.atom != property ||
         e.xproperty.state != PropertyNewValue)
@@ -333,7 +357,7 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
   Window source = 0;
   Atom proposed = None;
   bool promised = false, files = false;
-  const long long deadline = NowMs() + 30000;
+  const long long deadline = NowMs() + 120000;  // a guard against a hang only
   while (NowMs() < deadline) {
     if (!NextEvent(&e, 100) || e.type != ClientMessage) continue;
     const XClientMessageEvent& m = e.xclient;
@@ -373,7 +397,7 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
       if (asked != None) {
         XConvertSelection(g_display, A("XdndSelection"), asked, data, g_window, time);
         XFlush(g_display);
-        const long long by = NowMs() + 20000;
+        const long long by = NowMs() + 120000;
         while (NowMs() < by) {
           if (!NextEvent(&e, 100)) continue;
           if (e.type != SelectionNotify) continue;
@@ -391,6 +415,12 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
       if (promised && success) {
         const std::string written = PathOfURI(ReadText(source, directSave));
         if (!written.empty()) path = written;
+      }
+      if (getenv("PEER_NO_FINISH")) {
+        printf("kept\n");
+        fflush(stdout);
+        while (NowMs() < deadline) NextEvent(&e, 100);
+        return 1;
       }
       Message(source, source, A("XdndFinished"), static_cast<long>(g_window), success ? 1 : 0,
               success ? static_cast<long>(A("XdndActionCopy")) : 0, 0, 0);
