@@ -232,18 +232,6 @@ void WaitForInput(Display* d, int ms) {
   poll(&fd, 1, ms);
 }
 
-// Waits for the SelectionNotify that answers a conversion to requestor;
-// other events stay queued. False after ms.
-bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms) {
-  const int64_t deadline = NowMs() + ms;
-  for (;;) {
-    if (XCheckTypedWindowEvent(d, requestor, SelectionNotify, answer)) return true;
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return false;
-    WaitForInput(d, static_cast<int>(left < 20 ? left : 20));
-  }
-}
-
 // Waits for property of window to be changed as wanted (PropertyNewValue
 // or PropertyDelete); other changes of window are passed over. False
 // after ms without one.

@@ -92,9 +92,6 @@ void SendMessage(Display* d, Window to, Window about, Atom type, const long (&da
 int64_t NowMs();
 // Waits up to ms for the connection to have input.
 void WaitForInput(Display* d, int ms);
-// Waits for the SelectionNotify that answers a conversion to requestor;
-// other events stay queued. False after ms.
-bool WaitForSelection(Display* d, Window requestor, XEvent* answer, int ms = kAnswerMs);
 // Waits for property of window to be changed as wanted (PropertyNewValue
 // or PropertyDelete); other changes of window are passed over. False
 // after ms without one.
