@@ -31,9 +31,9 @@ namespace {
 // The error handler is one per process (Xlib's), shared with the host and
 // with every other view. Errors on our connections are noted by serial
 // number; all others go to the handler that was there before ours. Xlib
-// calls the handler while the connection is its caller's: the handler takes
-// no lock of ours, so that our locks are only ever taken before Xlib's. It
-// reads the watched connections from a few slots of atomics, which are
+// calls the handler in the middle of its own work on the connection, so the
+// handler takes no lock of ours (ours are only ever taken before Xlib's):
+// it reads the watched connections from a few slots of atomics, which are
 // filled and emptied under g_errorLock.
 
 struct ErrorSlot {
