@@ -121,7 +121,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Shows text in the clock status display ("Unable to get DAW Tempo").
   void setClockStatusText(const std::string& text) override;
   // Shows (true) or hides the progress overlay; hiding also clears the
-  // manager's sound-dump flag.
+  // manager's sound-dump flag. From any thread: the window's thread shows
+  // it, in the order asked.
   void DisplayProcessingIndicator(bool show) override;
   // Shows the text in the editor's category display.
   void displayCategoryName(std::string name) override;
@@ -415,6 +416,10 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void switchLayerGroup(ControlLayer* group, int v);
   // setDisplayText's write into the control.
   void writeDisplayText(int paramIndex, const std::string& text);
+  // On the GUI thread: the progress overlay with the cancel key of the page
+  // shown, and on the librarian page the search grayed behind it; hidden,
+  // the librarian's search or category limit back as the window left it.
+  void showProcessingOverlay(bool show);
 
   // ---- Librarian glue ----------------------------------------------------------
   // The row the librarian list's arrow keys move from. Any thread.

@@ -183,10 +183,16 @@ int VivivI::getLibrarianViewColumn() {
 
 void VivivI::DisplayProcessingIndicator(bool show) {
   flags.transferHold = false;
+  if (!show && midiManager) midiManager->soundDumpExpected = false;
+  // The jobs call it on their own thread, which never writes a control: it
+  // hands the overlay to the window's thread.
+  onGUIThread([this, show] { showProcessingOverlay(show); });
+}
+
+void VivivI::showProcessingOverlay(bool show) {
   ControlLayer* overlay = progressIndicator ? progressIndicator->GetLayer() : progressLayer;
-  // The jobs call it on their own thread, where a recall may be writing the
-  // page's parameters and a flood of incoming controllers holds the lock
-  // again and again: it reads what the window shows from the flags.
+  // What the window shows, as the page switch and the search key left it:
+  // a recall may be writing the page's parameters meanwhile.
   const bool onLibrarianPage = flags.shownPage == kLibrarianTab;
   if (show) {
     hideControl(progressIndicator, false);
@@ -206,7 +212,6 @@ void VivivI::DisplayProcessingIndicator(bool show) {
   hideControl(progressIndicator, true);
   hideLayer(overlay, true);
   for (IControl* button : cancelButtons) hideControl(button, true);
-  if (midiManager) midiManager->soundDumpExpected = false;
   if (onLibrarianPage) {
     if (flags.searchFieldOpen)
       hideLayer(searchFieldLayer, false);
@@ -242,6 +247,6 @@ void VivivI::SetLibrarianStatusUnsaved(bool unsaved) {
   writeParameter(this, kBankEditUnsaved, 1.0);
   writeParameter(this, kDiscardBankData, 0.0);
   // The user saves or discards before another upper bank can be chosen.
-  hideLayer(discardChangesLayer, false);
-  hideLayer(librarianMenuLayers[kMenuLeftPatch], true);
+  switchLayer(discardChangesLayer, false);
+  switchLayer(librarianMenuLayers[kMenuLeftPatch], true);
 }

@@ -238,7 +238,9 @@ class IGraphics {
   // The target is the control holding the mouse capture, else the hit: the
   // layers last to first (hidden controls skipped, grayed ones not), then
   // the control list last to first, background included, hidden and grayed
-  // controls skipped.
+  // controls skipped. A press, a double click, a wheel notch and a key
+  // first take what other threads handed over (values, texts, tasks), so
+  // that they meet the window as it was last asked to be, drawn yet or not.
 
   // Releases the capture; the hit control takes the capture and the press;
   // then the host hears that a gesture on its parameter begins.

@@ -18,6 +18,7 @@ IControl* IGraphics::HitTarget(int x, int y, bool mouseOver) {
 }
 
 void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
+  ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
   if (!target) return;
@@ -48,6 +49,7 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod) {
 }
 
 bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
+  ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
   if (!target) return false;
@@ -65,6 +67,7 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
 }
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int d) {
+  ApplyWaitingValues();
   IControl* target = mMouseCapture ? mMouseCapture : HitTarget(x, y, false);
   if (target) target->OnMouseWheel(x, y, mod, d);
 }
@@ -87,6 +90,7 @@ void IGraphics::OnMouseOut() {
 }
 
 bool IGraphics::OnKeyDown(int x, int y, int key) {
+  ApplyWaitingValues();
   if (mMouseCapture) return mMouseCapture->OnKeyDown(x, y, key);
   if (IControl* target = HitTarget(x, y, false)) return target->OnKeyDown(x, y, key);
   return mKeyCatcher ? mKeyCatcher->OnKeyDown(x, y, key) : false;

@@ -4,11 +4,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/view/HeadlessBackend.h"
 
@@ -27,44 +30,65 @@ namespace {
 // ---- Protocol errors ------------------------------------------------------------
 // The error handler is one per process (Xlib's), shared with the host and
 // with every other view. Errors on our connections are noted by serial
-// number; all others go to the handler that was there before ours.
+// number; all others go to the handler that was there before ours. Xlib
+// calls the handler in the middle of its own work on the connection, so the
+// handler takes no lock of ours (ours are only ever taken before Xlib's):
+// it reads the watched connections from a few slots of atomics, which are
+// filled and emptied under g_errorLock.
+
+struct ErrorSlot {
+  std::atomic<Display*> display{nullptr};
+  std::atomic<unsigned long> serial{0};  // of the connection's last error
+};
+// The back ends' shared connection and the window model's own, with room
+// to spare.
+constexpr int kErrorSlots = 8;
+ErrorSlot g_errorSlots[kErrorSlots];
 
 std::mutex g_errorLock;
-std::map<Display*, unsigned long>* g_lastError = nullptr;  // connection -> serial of its last error
-int (*g_previousHandler)(Display*, XErrorEvent*) = nullptr;
+std::atomic<int (*)(Display*, XErrorEvent*)> g_previousHandler{nullptr};
 bool g_handlerInstalled = false;
 
-int OnXError(Display* display, XErrorEvent* error) {
-  {
-    std::lock_guard<std::mutex> hold(g_errorLock);
-    if (g_lastError) {
-      auto found = g_lastError->find(display);
-      if (found != g_lastError->end()) {
-        found->second = error->serial;
-        return 0;
-      }
-    }
-  }
-  return g_previousHandler ? g_previousHandler(display, error) : 0;
+ErrorSlot* SlotOf(Display* display) {
+  for (ErrorSlot& slot : g_errorSlots)
+    if (slot.display.load() == display) return &slot;
+  return nullptr;
 }
 
-void Register(Display* display) {
+int OnXError(Display* display, XErrorEvent* error) {
+  if (ErrorSlot* slot = SlotOf(display)) {
+    slot->serial.store(error->serial);
+    return 0;
+  }
+  int (*previous)(Display*, XErrorEvent*) = g_previousHandler.load();
+  return previous ? previous(display, error) : 0;
+}
+
+// Whether the connection's errors are noted from now on (false only when
+// every slot is taken).
+bool Register(Display* display) {
   std::lock_guard<std::mutex> hold(g_errorLock);
-  if (!g_lastError) g_lastError = new std::map<Display*, unsigned long>;
-  (*g_lastError)[display] = 0;
+  ErrorSlot* slot = SlotOf(display);
+  if (!slot) slot = SlotOf(nullptr);
+  if (!slot) return false;
+  slot->serial.store(0);
+  slot->display.store(display);
   if (!g_handlerInstalled) {
-    g_previousHandler = XSetErrorHandler(OnXError);
+    g_previousHandler.store(XSetErrorHandler(OnXError));
     g_handlerInstalled = true;
   }
+  return true;
 }
 
 // The last connection gone, the handler before ours comes back, so that no
 // handler of this code stays installed once the code may be unloaded.
 void Unregister(Display* display) {
   std::lock_guard<std::mutex> hold(g_errorLock);
-  if (g_lastError) g_lastError->erase(display);
-  if (g_handlerInstalled && g_lastError && g_lastError->empty()) {
-    int (*current)(Display*, XErrorEvent*) = XSetErrorHandler(g_previousHandler);
+  if (ErrorSlot* slot = SlotOf(display)) slot->display.store(nullptr);
+  const bool anyLeft = std::any_of(std::begin(g_errorSlots), std::end(g_errorSlots),
+                                   [](const ErrorSlot& slot) { return slot.display.load() != nullptr; });
+  if (g_handlerInstalled && !anyLeft) {
+    int (*current)(Display*, XErrorEvent*) = XSetErrorHandler(g_previousHandler.load());
     // Someone installed another handler after ours: theirs stays.
     if (current != OnXError) XSetErrorHandler(current);
     g_handlerInstalled = false;
@@ -72,9 +96,8 @@ void Unregister(Display* display) {
 }
 
 unsigned long LastError(Display* display) {
-  std::lock_guard<std::mutex> hold(g_errorLock);
-  auto found = g_lastError->find(display);
-  return found == g_lastError->end() ? 0 : found->second;
+  const ErrorSlot* slot = display ? SlotOf(display) : nullptr;
+  return slot ? slot->serial.load() : 0;
 }
 
 // ---- The shared connection ------------------------------------------------------
@@ -93,12 +116,31 @@ const void* OwnerOf(unsigned long window) {
   return found == g_owners->end() ? nullptr : found->second;
 }
 
-// Takes an event out of the queue for the back end at arg: one of its own
-// windows, or of a window nobody owns (to be dropped). Called by Xlib while
-// it walks its queue; it must not call Xlib.
+// The owners as they stood before a back end walked the queue, for its
+// predicate: Xlib calls the predicate holding the connection's lock, so it
+// decides from this copy and takes no lock of ours.
+struct ClaimView {
+  const void* claimant;
+  std::vector<std::pair<unsigned long, const void*>> owners;  // by window
+};
+
+void TakeOwners(ClaimView* view) {
+  view->owners.clear();
+  std::lock_guard<std::mutex> hold(g_connectionLock);
+  if (g_owners) view->owners.assign(g_owners->begin(), g_owners->end());
+}
+
+// Takes an event out of the queue for the claimant: one of its own windows,
+// or of a window nobody owned (to be dropped). Called by Xlib while it
+// walks its queue; it must not call Xlib nor take a lock.
 Bool Claim(Display*, XEvent* event, XPointer arg) {
-  const void* owner = OwnerOf(event->xany.window);
-  return owner == static_cast<const void*>(arg) || owner == nullptr;
+  const ClaimView& view = *reinterpret_cast<const ClaimView*>(arg);
+  const unsigned long window = event->xany.window;
+  auto found = std::lower_bound(
+      view.owners.begin(), view.owners.end(), window,
+      [](const std::pair<unsigned long, const void*>& entry, unsigned long w) { return entry.first < w; });
+  const void* owner = found != view.owners.end() && found->first == window ? found->second : nullptr;
+  return owner == view.claimant || owner == nullptr;
 }
 
 int64_t NowMs() {
@@ -228,7 +270,12 @@ std::unique_ptr<XlibBackend> XlibBackend::Connect() {
       return nullptr;
     }
     if (!g_owners) g_owners = new std::map<unsigned long, const void*>;
-    Register(display);
+    // A connection whose errors nobody notes may end the program at its
+    // first error.
+    if (!Register(display)) {
+      XCloseDisplay(display);
+      return nullptr;
+    }
     g_display = display;
   }
   ++g_users;
@@ -619,9 +666,21 @@ int XlibBackend::NextEvent(ViewEvent* event, int timeoutMs) {
   for (;;) {
     // Only this back end's events leave the queue (and those of windows
     // nobody owns, which are dropped); the others wait for their owners.
+    // The predicate claims by the owners as they stood; the window's owner
+    // now decides: an event of a window that another back end took
+    // meanwhile goes back to the head of the queue.
     XEvent xevent;
-    while (XCheckIfEvent(m_display, &xevent, Claim, reinterpret_cast<XPointer>(this)))
-      if (OwnerOf(xevent.xany.window) == this && Translate(&xevent, event)) return 1;
+    ClaimView view{this, {}};
+    TakeOwners(&view);
+    while (XCheckIfEvent(m_display, &xevent, Claim, reinterpret_cast<XPointer>(&view))) {
+      const void* owner = OwnerOf(xevent.xany.window);
+      if (owner == this) {
+        if (Translate(&xevent, event)) return 1;
+      } else if (owner) {
+        XPutBackEvent(m_display, &xevent);
+        TakeOwners(&view);
+      }
+    }
     int wait = -1;
     if (deadline >= 0) {
       wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));

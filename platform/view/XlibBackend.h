@@ -20,6 +20,10 @@
 //   exist, a window read back while not viewable) make the call fail
 //   instead of ending the program; errors on other connections go to the
 //   handler that was installed before.
+// - The back ends' own locks (the owners of windows, the watched
+//   connections) are only ever taken before Xlib's lock of a connection,
+//   never inside it: what Xlib calls back (the queue's predicate, the
+//   error handler) takes none.
 #pragma once
 
 #include <deque>

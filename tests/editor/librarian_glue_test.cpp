@@ -2,11 +2,14 @@
 // bank a librarian column shows, the category of a slot, the progress
 // overlay with its cancel buttons, the arming of a librarian request and the
 // unsaved mark. The librarian list itself is not part of the window yet.
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IControl.h"
+#include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "src/MIDIMessageManager.h"
@@ -195,6 +198,43 @@ TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLa
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
 }
 
+// A job's thread asks for the overlay and the window's thread shows it: no
+// control changes on the job's thread, and the window's next tick shows
+// what was asked last. Ending the expected sound dump is no control's: it
+// happens at once.
+TEST_F(ProgressOverlayTest, AJobsThreadLeavesTheOverlayToTheWindowsThread) {
+  choose(kMainTab, 1);
+  const struct {
+    const char* what;
+    std::vector<bool> asked;
+  } kCases[] = {
+      {"shown", {true}},
+      {"shown and hidden", {true, false}},
+      {"hidden, shown, hidden and shown", {false, true, false, true}},
+  };
+  MIDIMessageManager& manager = *inside(editor).midiManager;
+  IControl* search = inside(editor).patchSearchControl;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    editor->DisplayProcessingIndicator(false);
+    manager.soundDumpExpected = true;
+    std::thread job([&] {
+      for (bool show : c.asked) editor->DisplayProcessingIndicator(show);
+    });
+    job.join();
+    EXPECT_FALSE(overlayShown()) << "shown on the job's thread";
+    EXPECT_FALSE(search->IsGrayed()) << "grayed on the job's thread";
+    const bool hidden = std::find(c.asked.begin(), c.asked.end(), false) != c.asked.end();
+    EXPECT_EQ(manager.soundDumpExpected, !hidden);
+
+    IRECT area;
+    editor->GetGUI()->IsDirty(&area);
+    EXPECT_EQ(overlayShown(), c.asked.back());
+    EXPECT_EQ(search->IsGrayed(), c.asked.back());
+    EXPECT_EQ(shown(inside(editor).cancelButtons[0]), c.asked.back());
+  }
+}
+
 TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.libraryPatchRequest.patch.name = "OLD";
@@ -246,6 +286,29 @@ TEST_F(LibrarianGlueTest, UnsavedMarkAsksForSaveOrDiscardBeforeAnotherUpperBank)
   if (leftMenu) {
     EXPECT_FALSE(leftMenu->visible);
   }
+}
+
+// Marked unsaved by a job's thread: the parameters at once, the layers by
+// the window's thread at its next tick.
+TEST_F(LibrarianGlueTest, UnsavedMarkFromAJobsThreadSwitchesTheLayersOnTheWindowsThread) {
+  ControlLayer* discard = inside(editor).discardChangesLayer;
+  ControlLayer* leftMenu = inside(editor).librarianMenuLayers[kMenuLeftPatch];
+  ASSERT_NE(discard, nullptr);
+  ASSERT_NE(leftMenu, nullptr);
+  setParam(kBankEditUnsaved, 0);
+  VivivI::hideLayer(discard, true);
+  VivivI::hideLayer(leftMenu, false);
+
+  std::thread job([this] { editor->SetLibrarianStatusUnsaved(true); });
+  job.join();
+  EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
+  EXPECT_FALSE(discard->visible) << "shown on the job's thread";
+  EXPECT_TRUE(leftMenu->visible) << "hidden on the job's thread";
+
+  IRECT area;
+  editor->GetGUI()->IsDirty(&area);
+  EXPECT_TRUE(discard->visible);
+  EXPECT_FALSE(leftMenu->visible);
 }
 
 TEST_F(LibrarianGlueTest, ListStepsDoNothingWithoutTheList) {

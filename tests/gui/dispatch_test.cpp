@@ -1,5 +1,8 @@
 // Mouse and key dispatch: the capture from a press to its release, double
 // clicks, the wheel, keys, hover, and the host's gesture notices.
+#include <functional>
+#include <thread>
+
 #include "KIT/IModule/ControlLayer.h"
 #include "tests/gui/gui_fixture.h"
 
@@ -144,6 +147,37 @@ TEST_F(DispatchTest, AVisibleLayerTakesEventsBeforeTheControlBelow) {
             (std::vector<std::string>{"over down 20,20", "over wheel 1,0", "over up 20,20", "over key 4,0"}));
   EXPECT_TRUE(Take().empty());
   EXPECT_EQ(plug.Gestures(), (std::vector<std::string>{"begin 9", "end 9"}));
+}
+
+// A layer another thread showed or hid (as a job's overlay) through work
+// handed over: a press, a double click, a wheel notch or a key before the
+// next tick meets the layer as it was last asked to be.
+TEST_F(DispatchTest, AnEventMeetsALayerAsAnotherThreadLastLeftIt) {
+  auto* layer = new ControlLayer(1, "overlay");
+  std::vector<std::string> layerLog;
+  layer->controls.Add(new RecordingControl(&plug, IRECT(0, 0, 40, 40), -1, &layerLog, "overlay"));
+  gui->AttachLayer(layer);
+  const struct {
+    const char* what;
+    std::function<void()> send;
+  } kEvents[] = {
+      {"press", [&] { gui->OnMouseDown(20, 20, &left), gui->OnMouseUp(20, 20, &left); }},
+      {"double click", [&] { gui->OnMouseDblClick(20, 20, &left); }},
+      {"wheel", [&] { gui->OnMouseWheel(20, 20, &left, 1); }},
+      {"key", [&] { gui->OnKeyDown(20, 20, KEY_RIGHTARROW); }},
+  };
+  for (const auto& event : kEvents)
+    for (const bool shown : {true, false}) {
+      SCOPED_TRACE(std::string(event.what) + (shown ? " after the layer was shown" : " after it was hidden"));
+      layer->Hide(shown);
+      Tick();
+      std::thread([&] { gui->RunOnGUIThread([&] { layer->Hide(!shown); }); }).join();
+      layerLog.clear();
+      Take();
+      event.send();
+      EXPECT_EQ(layerLog.empty(), !shown) << "the overlay";
+      EXPECT_EQ(Take().empty(), shown) << "the knob below";
+    }
 }
 
 TEST_F(DispatchTest, HoverIsOffUntilSwitchedOn) {
