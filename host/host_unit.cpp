@@ -1,9 +1,14 @@
 #include "host/host_unit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "KIT/regularfile.h"
 #include "host/session_file.h"
 #include "platform/corefoundation/CoreFoundation.h"
 
@@ -153,22 +158,34 @@ OSStatus HostUnit::Render(uint32_t frames, double sampleTime, uint32_t timeStamp
 }
 
 bool ReadStateFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read \"" + path + "\": " + strerror(errno);
+  bytes->clear();
+  // A pipe or a device under the name is refused, never waited on.
+  const int fd = KIT_OpenRegularFile(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    *error = "cannot read \"" + path + "\": " + (errno == ENXIO ? "not a file" : strerror(errno));
     return false;
   }
+  // One too large is refused unread.
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && info.st_size <= kMaxStateFileBytes;
+  if (!ok) *error = "\"" + path + "\" is too large for a saved state";
   uint8_t block[65536];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, f)) > 0 &&
-         bytes->size() <= static_cast<size_t>(kMaxStateFileBytes))
+  while (ok) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = "cannot read \"" + path + "\": " + strerror(errno);
+      ok = false;
+    } else if (bytes->size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxStateFileBytes)) {
+      *error = "\"" + path + "\" is too large for a saved state";
+      ok = false;
+    }
+    if (!ok || got == 0) break;
     bytes->insert(bytes->end(), block, block + got);
-  fclose(f);
-  if (bytes->size() > static_cast<size_t>(kMaxStateFileBytes)) {
-    *error = "\"" + path + "\" is too large for a saved state";
-    return false;
   }
-  return true;
+  close(fd);
+  if (!ok) bytes->clear();
+  return ok;
 }
 
 bool HostUnit::TakeState(std::vector<uint8_t>* xml, std::string* error) {

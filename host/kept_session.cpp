@@ -56,10 +56,20 @@ void KeptSession::Begin(HostUnit* unit, const std::function<bool()>& reopen) {
     return;
   }
   if (claimed == SessionLock::kFailed) {
+    // The session there is still restored when it reads (a folder of the
+    // user's kept read-only); nothing is set aside or written.
+    Restore(reopen, /*keeping*/ false);
     Tell(why + ": this run keeps no session", "Session not kept", "See the host's log");
     return;
   }
-  if (Restore(reopen) == Restored::kNotKept) return;
+  RemoveStaleSessionTemporaries(m_path, [this](const std::string& temporary, bool removed) {
+    fprintf(m_err, "vivivi-host: %s the temporary %s of a session write that did not end\n",
+            removed ? "removed" : "could not remove", temporary.c_str());
+  });
+  if (Restore(reopen, /*keeping*/ true) == Restored::kNotKept) {
+    m_lock.Release();  // another host may keep it
+    return;
+  }
 
   m_writer = std::thread([this] { WriterLoop(); });
   if (pipe2(g_signalPipe, O_CLOEXEC) != 0) {
@@ -79,7 +89,7 @@ void KeptSession::Begin(HostUnit* unit, const std::function<bool()>& reopen) {
   m_watcher = std::thread([this] { WatchSignals(); });
 }
 
-KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen) {
+KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen, bool keeping) {
   struct stat file {};
   if (stat(m_path.c_str(), &file) != 0 && errno == ENOENT) {
     fprintf(m_out, "session: none kept yet in %s: the editor starts fresh\n", m_path.c_str());
@@ -87,24 +97,30 @@ KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen) 
   }
   std::vector<uint8_t> bytes;
   std::string why;
-  if (!ReadStateFile(m_path, &bytes, &why)) {
-    Tell(why + ": this run keeps no session", "Session file unreadable", "This run keeps no session");
-    return Restored::kNotKept;
-  }
-  const HostUnit::StateFault fault = m_unit->GiveState(bytes, &why);
+  // A file that cannot be read (too large, not the user's to read) is set
+  // aside as a damaged one is.
+  const bool read = ReadStateFile(m_path, &bytes, &why);
+  const HostUnit::StateFault fault = read ? m_unit->GiveState(bytes, &why) : HostUnit::StateFault::kRefused;
   if (fault == HostUnit::StateFault::kNone) {
     m_written = bytes;
     fprintf(m_out, "session restored from %s\n", m_path.c_str());
     return Restored::kRestored;
   }
   // The unit took what it read before the fault: it starts again, fresh.
-  if (fault == HostUnit::StateFault::kRefused && !reopen())
+  if (fault == HostUnit::StateFault::kRefused && read && !reopen())
     fprintf(m_err, "vivivi-host: the unit did not open again after the damaged session\n");
   const bool foreign = fault == HostUnit::StateFault::kNotThisUnits;
+  const std::string what = "the session file " + m_path +
+                           (foreign ? " is foreign"
+                            : read  ? " is damaged"
+                                    : " cannot be read") +
+                           " (" + why + ")";
+  if (!keeping) {
+    fprintf(m_err, "vivivi-host: %s: the editor starts fresh\n", what.c_str());
+    return Restored::kNotKept;
+  }
   std::string error;
   const std::string aside = SetSessionAside(m_path, foreign ? "foreign" : "damaged", &error);
-  const std::string what =
-      "the session file " + m_path + (foreign ? " is foreign" : " is damaged") + " (" + why + ")";
   if (aside.empty()) {
     Tell(what + ", and " + error + ": this run keeps no session", "Session file damaged",
          "This run keeps no session");

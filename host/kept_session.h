@@ -50,7 +50,8 @@ class KeptSession {
 
  private:
   enum class Restored { kNothing, kRestored, kSetAside, kNotKept };
-  Restored Restore(const std::function<bool()>& reopen);
+  // keeping: the run keeps the session, and sets a bad file aside.
+  Restored Restore(const std::function<bool()>& reopen, bool keeping);
   // Says what went wrong: the log, and the status lines of the unit.
   void Tell(const std::string& log, const std::string& status, const std::string& detail);
   // Takes the state and writes it when it differs from the file's.

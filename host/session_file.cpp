@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "KIT/regularfile.h"
+#include "KIT/wholefile.h"
 
 namespace {
 
@@ -39,17 +43,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string SessionFolder() {
@@ -71,16 +64,31 @@ std::string SessionPath(const std::string& folder, const std::string& bundle) {
   return folder + "/" + name + ".session";
 }
 
-SessionLock::~SessionLock() {
-  if (m_fd >= 0) close(m_fd);
-}
+SessionLock::~SessionLock() { Release(); }
 
 SessionLock::Outcome SessionLock::Take(const std::string& path, std::string* why) {
-  if (!MakeFolders(FolderOf(path), why)) return kFailed;
+  Release();
+  const std::string folder = FolderOf(path);
+  if (!MakeFolders(folder, why)) return kFailed;
+  // A session that cannot be written is not kept, and its lock not taken.
+  if (access(folder.c_str(), W_OK) != 0) {
+    *why = "cannot write in the folder \"" + folder + "\": " + strerror(errno);
+    return kFailed;
+  }
   const std::string lockPath = path + ".lock";
-  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *why = "cannot open \"" + lockPath + "\": " + strerror(errno);
+  // Never through a link, and never anything but a file of its own: the
+  // lock is written to, and that must not reach another file.
+  const int fd = KIT_OpenRegularFile(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  struct stat opened {};
+  if (fd < 0 || fstat(fd, &opened) != 0 || opened.st_nlink != 1) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    *why = "\"" + lockPath + "\" " +
+           (fd >= 0           ? std::string("is a file of other names too, not a lock of its own")
+            : error == ELOOP  ? std::string("is a link, not a lock file")
+            : error == EISDIR ? std::string("is a folder, not a lock file")
+            : error == ENXIO  ? std::string("is not a lock file")
+                              : std::string("cannot be opened: ") + strerror(error));
     return kFailed;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -104,30 +112,38 @@ SessionLock::Outcome SessionLock::Take(const std::string& path, std::string* why
   return kTaken;
 }
 
+void SessionLock::Release() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+}
+
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  KIT_WholeFileWrite how;
+  how.newFileMode = 0600;  // the user's alone, as the folder
+  std::string reason;
+  if (KIT_WriteFileWhole(path, bytes.data(), bytes.size(), how, &reason)) return true;
+  *error = "cannot write \"" + path + "\": " + reason;
+  return false;
+}
+
+void RemoveStaleSessionTemporaries(const std::string& path,
+                                   const std::function<void(const std::string&, bool)>& told) {
   const std::string folder = FolderOf(path);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot write in \"" + folder + "\": " + strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  int failure = errno;
-  if (close(fd) != 0 && ok) ok = false, failure = errno;
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false, failure = errno;
-  if (!ok) {
-    unlink(temporary.c_str());
-    *error = "cannot write \"" + path + "\": " + strerror(failure);
-    return false;
-  }
-  // The rename itself lasts only once the folder is on disk.
-  const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
-  return true;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  // Ours: the temporaries of whole-file writes of the session, and those
+  // earlier runs made as "<name>." + six letters or digits.
+  const auto ours = [&name](const std::string& entry) {
+    std::string of;
+    if (KIT_IsWholeFileTemporary(entry, &of)) return of == name;
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size() + 1, name + ".") != 0) return false;
+    for (size_t at = name.size() + 1; at < entry.size(); ++at)
+      if (!isalnum(static_cast<unsigned char>(entry[at]))) return false;
+    return true;
+  };
+  KIT_RemoveStaleTemporaries(folder, ours, [&told](const std::string& temporary, KIT_StaleTemporary outcome) {
+    if (told && (outcome == KIT_StaleTemporary::kRemoved || outcome == KIT_StaleTemporary::kFailed))
+      told(temporary, outcome == KIT_StaleTemporary::kRemoved);
+  });
 }
 
 std::string SetSessionAside(const std::string& path, const std::string& why, std::string* error) {

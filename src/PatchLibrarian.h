@@ -158,8 +158,9 @@ class PatchLibrarian {
   // The file image of bank's 99 slots (fewer are extended with empty
   // patches, more are cut); bank itself is not changed.
   static void buildBankImage(const PatchFile& bank, bool smf, ByteChunk* image);
-  // Writes bytes to path through a temporary file in the same folder renamed
-  // over it, so a failed or killed write never destroys the old file. A path
+  // Writes bytes to path whole (KIT/wholefile.h): through a temporary file
+  // in the same folder, synced and renamed over it, so a failed or killed
+  // write never destroys the old file. A path
   // that is a link is written at the link's target (the link stays); an old
   // file keeps its permission bits; a file nobody may write is refused.
   // False on failure, with the reason in error when given.

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "KIT/IModule/IModuleStructs.h"
+#include "KIT/wholefile.h"
 #include "src/EditorCoreServices.h"
 #include "src/PatchLibrarian.h"
 #include "src/PatchLibrarianCategories.h"
@@ -423,21 +424,18 @@ void PatchLibrarian::removeStaleTemporaries(const std::vector<std::string>& entr
     const size_t separator = entry.find_last_of('/');
     const std::string name = separator == std::string::npos ? entry : entry.substr(separator + 1);
     if (!isTemporaryFileName(name) && (of.empty() || !isTemporaryFileName(name, of))) continue;
-    // Only a plain file that no running save holds locked is ours to remove.
-    const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {};
-    struct stat named {};
-    const bool removable = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(entry.c_str(), &named) == 0 &&
-                           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-    if (removable) {
-      if (::unlink(entry.c_str()) == 0)
+    // Only a temporary that no running save holds locked is ours to remove.
+    switch (KIT_RemoveStaleTemporary(entry)) {
+      case KIT_StaleTemporary::kRemoved:
         log("PATCH LIBRARIAN: removed the temporary file " + entry + " of an unfinished save");
-      else
+        break;
+      case KIT_StaleTemporary::kFailed:
         log("PATCH LIBRARIAN: could not remove the temporary file " + entry);
+        break;
+      case KIT_StaleTemporary::kGone:
+      case KIT_StaleTemporary::kHeld:
+        break;
     }
-    ::close(fd);
   }
 }
 

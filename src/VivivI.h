@@ -436,7 +436,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void putUnsavedBank(ByteChunk* chunk);
   // Reads that block at pos, when the chunk has one, and restores the
   // edits; without one the edited bank is as its file holds it. The
-  // position behind the block (pos when there is none or it is damaged).
+  // position behind the block (pos when there is none); -1 when it is
+  // damaged, which fails the read.
   int takeUnsavedBank(ByteChunk* chunk, int pos);
   // Appends the view (the page, the edited and source banks by name, the
   // source list's categories) unless it is the one a fresh editor opens
@@ -444,7 +445,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void putView(ByteChunk* chunk);
   // Reads the view at pos, when the chunk has one, and shows it; without
   // one the sound page shows. The position behind it (pos when there is
-  // none or it is damaged).
+  // none); -1 when it is damaged, which fails the read.
   int recallView(ByteChunk* chunk, int pos);
 
   // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)

@@ -68,13 +68,15 @@ void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
 void VivivI::putUnsavedBank(ByteChunk* chunk) {
   const std::unique_ptr<PatchFile> bank = chunk ? unsavedEditedBank() : nullptr;
   if (!bank) return;
+  ByteChunk image;
+  PatchLibrarian::buildBankImage(*bank, false, &image);
+  // A bank without a sound holds no edit to keep: its block would not read.
+  if (image.Size() == 0) return;
   chunk->PutStr(kUnsavedBankTag);
   for (const std::string* text : {&bank->fileName, &bank->folderName, &bank->folderPath})
     chunk->PutStr(text->c_str());
   chunk->PutInt32(static_cast<int32_t>(bank->folderLevels.size()));
   for (const std::string& level : bank->folderLevels) chunk->PutStr(level.c_str());
-  ByteChunk image;
-  PatchLibrarian::buildBankImage(*bank, false, &image);
   chunk->PutInt32(image.Size());
   chunk->PutBytes(image.GetData(), image.Size());
 }
@@ -103,14 +105,19 @@ int VivivI::takeUnsavedBank(ByteChunk* chunk, int pos) {
   }
   whole = whole && (at = chunk->GetInt32(&size, at)) >= 0 && size > 0 && size <= kLargestImage &&
           static_cast<int64_t>(at) + size <= chunk->Size() && !bank->fileName.empty() && patchLibrarian;
+  if (whole) {
+    ByteChunk image;
+    image.PutBytes(chunk->GetData() + at, size);
+    patchLibrarian->loadFromChunk(&image, size, bank.get(), 0);
+    // An image of no sound is no bank's.
+    whole = !bank->patches.empty();
+  }
   if (!whole) {
+    // The read stops short of the state: it fails.
     log("PROJECT RECALL: the unsaved edits of the edited bank are damaged and not restored");
     none();
-    return pos;
+    return -1;
   }
-  ByteChunk image;
-  image.PutBytes(chunk->GetData() + at, size);
-  patchLibrarian->loadFromChunk(&image, size, bank.get(), 0);
   log("PROJECT RECALL: unsaved edits of " + bank->fileName + " restored");
   restoreUnsavedBank(std::move(bank));
   return at + size;

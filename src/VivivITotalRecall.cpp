@@ -280,9 +280,10 @@ int VivivI::recallView(ByteChunk* chunk, int pos) {
                      (at = chunk->GetInt32(&categories, at)) >= 0 &&
                      ReadChunkText(*chunk, at, &sourceFolder) && ReadChunkText(*chunk, at, &sourceFile);
   if (!whole) {
+    // A damaged view stops the read short of the state: it fails.
     if (tagged) log("PROJECT RECALL: the view is damaged; the sound page shows");
     TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
-    return pos;
+    return tagged ? -1 : pos;
   }
   if (PatchLibrarian* library = patchLibrarian.get()) {
     // Unsaved edits brought their bank back already.

@@ -1,7 +1,5 @@
 // Presets: filling, restoring and rewriting them, the chunk that carries the
 // whole list, two text dumps, and program ("fxp") and bank ("fxb") files.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "KIT/IModule/IModuleBase.h"
 #include "KIT/base64encdec.h"
 #include "KIT/regularfile.h"
+#include "KIT/wholefile.h"
 
 // ---- Big-endian file images -----------------------------------------------------------
 
@@ -78,24 +77,14 @@ std::string NameAt(const ByteChunk* file, int pos) {
   return std::string(text, strnlen(text, kFileNameFieldSize));
 }
 
-// Writes the image beside the target and moves it into place only when every
-// byte was written, so a failed write never damages an existing file.
+// Writes the image whole (KIT/wholefile.h): a failed or killed write never
+// damages an existing file. A file chosen through a link is written where
+// the link leads.
 bool WriteFileSafely(const char* path, const std::vector<uint8_t>& bytes) {
-  const std::string part = std::string(path) + ".part-" + std::to_string(getpid());
-  const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == bytes.size();
-  if (close(fd) != 0 || !written || rename(part.c_str(), path) != 0) {
-    unlink(part.c_str());
-    return false;
-  }
-  return true;
+  KIT_WholeFileWrite how;
+  how.followLinks = true;
+  std::string reason;
+  return path && KIT_WriteFileWhole(path, bytes.data(), bytes.size(), how, &reason);
 }
 
 bool ReadWholeFile(const char* path, ByteChunk* out) {

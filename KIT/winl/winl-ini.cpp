@@ -27,6 +27,7 @@
 
 #include "KIT/mutex.h"
 #include "KIT/regularfile.h"
+#include "KIT/wholefile.h"
 
 namespace {
 
@@ -270,94 +271,29 @@ iniFileContext* GetFileContext(const char* file) {
 }
 
 // ---- Writing a file --------------------------------------------------------------
-std::string TemporaryName(const std::string& file) {
-  const size_t slash = file.rfind('/');
-  if (slash == std::string::npos) return "." + file + ".new";
-  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".new";
-}
-
-bool WriteSections(FILE* f, const iniFileContext& ctx) {
+// The file's text: each section's line, its keys, then an empty line.
+std::string SectionsText(const iniFileContext& ctx) {
+  std::string text;
   for (const auto& section : ctx.sections) {
-    if (fprintf(f, "[%s]\n", section->name.c_str()) < 0) return false;
+    text += "[" + section->name + "]\n";
     for (const Entry& e : section->keys)
-      if (!e.key.empty() && fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str()) < 0) return false;
-    if (fputs("\n", f) < 0) return false;
+      if (!e.key.empty()) text += e.key + "=" + e.value + "\n";
+    text += "\n";
   }
-  return true;
+  return text;
 }
 
-// Whether fd is still the file named path (not removed or replaced since).
-bool SameEntry(int fd, const std::string& path) {
-  struct stat opened, named;
-  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
-}
-
-// Removes the temporary name left by a writer that died mid-write: a
-// regular file nobody holds locked (a living writer holds its lock until
-// the rename). Anything else under that name (a link, a pipe) is removed as
-// a name, never opened through. False when it stays: a folder, a writer at
-// work, or no right to remove it.
-bool RemoveStaleTemporary(const std::string& temp) {
-  struct stat named;
-  if (lstat(temp.c_str(), &named) != 0) return errno == ENOENT;
-  if (S_ISDIR(named.st_mode)) return false;
-  if (!S_ISREG(named.st_mode)) return unlink(temp.c_str()) == 0 || errno == ENOENT;
-  const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  const bool stale = flock(fd, LOCK_EX | LOCK_NB) == 0 && SameEntry(fd, temp);
-  const bool removed = stale && (unlink(temp.c_str()) == 0 || errno == ENOENT);
-  close(fd);
-  return removed;
-}
-
-// Creates the temporary exclusively (O_EXCL never follows a link) and locks
-// it; a stale one is removed first. The lock is held until the temporary is
-// renamed or removed. -1 when no temporary can be had.
-int OpenLockedTemporary(const std::string& temp) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno != EEXIST || !RemoveStaleTemporary(temp)) return -1;
-      continue;
-    }
-    // Another process may have taken it for stale between the open and the lock.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && SameEntry(fd, temp)) return fd;
-    close(fd);
-  }
-  return -1;
-}
-
+// Writes the file whole (KIT/wholefile.h) through its one temporary name,
+// "." + its name + ".new" in its folder, which a writer holds locked until
+// the rename and a killed writer's next one removes.
 bool WriteBackFile(iniFileContext* ctx) {
   if (!ctx->named) return false;
-  const std::string temp = TemporaryName(ctx->fileName);
-  struct stat old;
-  const bool hadFile = stat(ctx->fileName.c_str(), &old) == 0;
-  // A pipe, device or folder under the file's name is never replaced.
-  if (hadFile && !S_ISREG(old.st_mode)) {
-    ctx->stamp.known = false;
-    return false;
-  }
-  const int fd = OpenLockedTemporary(temp);
-  if (fd < 0) {
-    ctx->stamp.known = false;
-    return false;
-  }
-  if (hadFile) fchmod(fd, old.st_mode & 07777);
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    unlink(temp.c_str());
-    close(fd);
-    ctx->stamp.known = false;
-    return false;
-  }
-  bool ok = WriteSections(f, *ctx);
-  ok = fflush(f) == 0 && ok;
-  // Renamed while still locked: nobody takes it for stale meanwhile.
-  ok = ok && rename(temp.c_str(), ctx->fileName.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  ok = fclose(f) == 0 && ok;
-  if (!ok) {
+  const size_t slash = ctx->fileName.rfind('/');
+  KIT_WholeFileWrite how;
+  how.fixedTemporary = "." + ctx->fileName.substr(slash == std::string::npos ? 0 : slash + 1) + ".new";
+  const std::string text = SectionsText(*ctx);
+  std::string reason;
+  if (!KIT_WriteFileWhole(ctx->fileName, text.data(), text.size(), how, &reason)) {
     ctx->stamp.known = false;
     return false;
   }

@@ -91,19 +91,32 @@ class Simulator {
   Simulator(const std::string& folder, const std::vector<std::string>& options = {},
             const SimulatorSetup& setup = {})
       : inPort(setup.inPort.empty() ? UniqueName("in") : setup.inPort),
-        outPort(setup.outPort.empty() ? UniqueName("out") : setup.outPort) {
+        outPort(setup.outPort.empty() ? UniqueName("out") : setup.outPort),
+        m_errorFile(folder + "/sim-err.txt") {
     const std::string client = setup.client.empty() ? UniqueName("varno") : setup.client;
     std::vector<std::string> arguments = {"--api",     "jack", "--client",   client,
                                           "--in-port", inPort, "--out-port", outPort};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    m_process.reset(
-        new ChildProcess(VARNO_SIM_PROGRAM, arguments, setup.environment, Pipes(folder + "/sim-err.txt")));
+    m_process.reset(new ChildProcess(VARNO_SIM_PROGRAM, arguments, setup.environment, Pipes(m_errorFile)));
     std::string line;
     m_ready = m_process->ReadLine(line, kDeadline) && line.rfind("ready", 0) == 0;
+    if (!m_ready)
+      m_notReady = !line.empty() ? "it said \"" + line + "\""
+                   : m_process->Running()
+                       ? std::string("it said nothing")
+                       : "it ended with exit code " + std::to_string(m_process->ExitCode());
   }
   ~Simulator() { m_process->Stop("quit"); }
 
-  bool Ready() const { return m_ready; }
+  // Whether it became ready; when not, a failure that says what it said
+  // and what it wrote to its error stream (a JACK server that refused it,
+  // an option it did not know).
+  ::testing::AssertionResult Ready() const {
+    if (m_ready) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the simulated Varno did not become ready: " << m_notReady << "; its error stream:\n"
+           << ReadWholeFile(m_errorFile);
+  }
   // The simulator's process (to end it as a crash would).
   pid_t Pid() const { return m_process->Pid(); }
 
@@ -172,8 +185,10 @@ class Simulator {
     return -1;
   }
 
+  const std::string m_errorFile;
   std::unique_ptr<ChildProcess> m_process;
   bool m_ready = false;
+  std::string m_notReady;  // what it did instead
 };
 
 // The host program with the editor open and its commands on pipes.

@@ -211,5 +211,31 @@ INSTANTIATE_TEST_SUITE_P(BankForms, LibrarianEndToEnd,
                            return std::string(info.param.smf ? "StandardMidi" : "SysEx");
                          });
 
+// A simulated Varno that does not become ready fails the journey with what
+// it said on its error stream, not with a bare "false": an option it does
+// not know, a JACK server that is not there.
+TEST(SimulatorFixture, AVarnoThatDoesNotBecomeReadyShowsItsOwnError) {
+  TempFolder folder("vivivi-e2e-sim-");
+  ASSERT_TRUE(folder.Made());
+  const struct {
+    const char* what;
+    std::vector<std::string> options, environment;
+    const char* said;
+  } cases[] = {
+      {"an option it does not know", {"--no-such-option"}, {}, "--no-such-option"},
+      {"no JACK server",
+       {},
+       {"JACK_DEFAULT_SERVER=vivivi-no-such-server-" + std::to_string(getpid()), "JACK_NO_START_SERVER=1"},
+       "varno-sim: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Simulator sim(folder.Name(), c.options, SimulatorSetup{"", "", "", c.environment});
+    const ::testing::AssertionResult ready(sim.Ready());
+    EXPECT_FALSE(ready);
+    EXPECT_NE(std::string(ready.message()).find(c.said), std::string::npos) << ready.message();
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -201,22 +201,40 @@ std::vector<std::string> FilesStartingWith(const std::string& folder, const std:
   return found;
 }
 
-TEST_F(SessionEndToEnd, ADamagedSessionIsSetAsideAndNamedAndTheEditorStartsFresh) {
+// A session file that is damaged, or that the host cannot read (too large
+// for a saved state), is set aside whole under a name that says so; the
+// window's status line names it and the editor starts fresh.
+struct BadSession {
+  const char* name;
+  off_t size;  // the file's: the damaged text, zeros behind it
+  const char* said;
+};
+
+class BadSessionEndToEnd : public SessionEndToEnd, public ::testing::WithParamInterface<BadSession> {};
+
+TEST_P(BadSessionEndToEnd, IsSetAsideAndNamedAndTheEditorStartsFresh) {
   mkdir((m_dir + "/state").c_str(), 0755);
   mkdir(SessionFolder().c_str(), 0755);
   const std::string damaged = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>data</key><da";
   std::ofstream(SessionFile(), std::ios::binary) << damaged;
+  ASSERT_EQ(truncate(SessionFile().c_str(), GetParam().size > 0 ? GetParam().size : damaged.size()), 0);
+  struct stat made {};
+  ASSERT_EQ(stat(SessionFile().c_str(), &made), 0);
 
   std::unique_ptr<Host> host = StartHost();
   ASSERT_TRUE(host->Open());
   const Lines lines = ReadLines(*host);
   const std::vector<std::string> aside = FilesStartingWith(SessionFolder(), "VivivI.session.damaged-");
   ASSERT_EQ(aside.size(), 1u) << "the damaged file was not set aside";
-  EXPECT_EQ(ReadWholeFile(SessionFolder() + "/" + aside[0]), damaged)
-      << "the file set aside is not the damaged one";
+  const auto setAside = [&] {
+    struct stat moved {};
+    return stat((SessionFolder() + "/" + aside[0]).c_str(), &moved) == 0 && moved.st_ino == made.st_ino &&
+           moved.st_size == made.st_size;
+  };
+  EXPECT_TRUE(setAside()) << "the file set aside is not the damaged one";
   EXPECT_EQ(lines.status, "Damaged session set aside");
   EXPECT_EQ(lines.value, aside[0]);
-  EXPECT_NE(ReadWholeFile(m_dir + "/host-err.txt").find("is damaged"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(m_dir + "/host-err.txt").find(GetParam().said), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
   EXPECT_GT(InkIn(Screen(*host, "fresh"), kStatusBox), 0) << "the status line shows nothing";
 
@@ -230,9 +248,13 @@ TEST_F(SessionEndToEnd, ADamagedSessionIsSetAsideAndNamedAndTheEditorStartsFresh
   // The run keeps a session of its own again; the damaged file stays.
   EXPECT_EQ(host->Quit(), 0);
   EXPECT_NE(ReadWholeFile(SessionFile()).find("<plist"), std::string::npos);
-  EXPECT_NE(ReadWholeFile(SessionFile()), damaged);
-  EXPECT_EQ(ReadWholeFile(SessionFolder() + "/" + aside[0]), damaged);
+  EXPECT_TRUE(setAside());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BadSessionEndToEnd,
+                         ::testing::Values(BadSession{"Damaged", 0, "is damaged"},
+                                           BadSession{"TooLarge", (65 << 20) + 1, "cannot be read"}),
+                         [](const ::testing::TestParamInfo<BadSession>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

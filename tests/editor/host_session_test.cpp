@@ -4,15 +4,20 @@
 // foreign file set aside under a name of its own and the unit started
 // fresh; a second host at once leaves the first one's session alone.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "KIT/base64encdec.h"
 #include "src/EditorParams.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/pipe_watchdog.h"
 
 namespace {
 
@@ -40,26 +45,55 @@ class SessionTest : public HostTest {
     return Run(arguments, Environment());
   }
 
-  // A host that opens its editor, sets the cutoff and renders for hours,
-  // its output in name-out.txt and name-err.txt; started once it said it
-  // set the cutoff.
-  std::unique_ptr<ChildProcess> StartLong(const std::string& name, const std::string& value) {
+  // The host with its editor headless and these actions after open-editor,
+  // its output in name-out.txt and name-err.txt. bound: the files'
+  // permissions bind it also when the tests run as the superuser (who
+  // passes them).
+  std::unique_ptr<ChildProcess> Launch(const std::string& name, const std::vector<std::string>& actions,
+                                       bool bound) {
     ChildProcess::Streams streams;
     streams.outputFile = m_dir + "/" + name + "-out.txt";
     streams.errorFile = m_dir + "/" + name + "-err.txt";
     std::vector<std::string> environment = Environment();
     environment.push_back("XDG_STATE_HOME=" + m_dir + "/state");
-    auto host = std::make_unique<ChildProcess>(
-        HOST_PROGRAM,
-        std::vector<std::string>{m_bundle, "open-editor", "window", "set-param", kCutoff, value, "render",
-                                 "100000000"},
-        environment, streams);
+    std::vector<std::string> arguments = {m_bundle, "open-editor", "window"};
+    arguments.insert(arguments.end(), actions.begin(), actions.end());
+    if (!bound || geteuid() != 0)
+      return std::make_unique<ChildProcess>(HOST_PROGRAM, arguments, environment, streams);
+    arguments.insert(arguments.begin(), {"--bounding-set=-dac_override,-dac_read_search", HOST_PROGRAM});
+    return std::make_unique<ChildProcess>("/usr/bin/setpriv", arguments, environment, streams);
+  }
+  // RunWithEditor bound by the files' permissions.
+  Result RunBound(const std::vector<std::string>& actions) {
+    const std::unique_ptr<ChildProcess> host = Launch("bound", actions, true);
+    Result result;
+    result.exitCode = host->Wait();
+    result.out = ReadFile(m_dir + "/bound-out.txt");
+    result.err = ReadFile(m_dir + "/bound-err.txt");
+    return result;
+  }
+
+  // A host that opens its editor, sets the cutoff and renders for hours,
+  // its output in name-out.txt and name-err.txt; started once it said it
+  // set the cutoff.
+  std::unique_ptr<ChildProcess> StartLong(const std::string& name, const std::string& value,
+                                          bool bound = false) {
+    std::unique_ptr<ChildProcess> host =
+        Launch(name, {"set-param", kCutoff, value, "render", "100000000"}, bound);
+    const std::string outputFile = m_dir + "/" + name + "-out.txt";
     const std::string set = "parameter " + std::string(kCutoff) + " set to";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (host->Running() && ReadFile(streams.outputFile).find(set) == std::string::npos &&
+    while (host->Running() && ReadFile(outputFile).find(set) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return host;
+  }
+
+  // The cutoff of a fresh editor.
+  std::string FreshCutoff() {
+    const std::string said = Run({"--no-session", m_bundle, "get-param", kCutoff}, Environment()).out;
+    const size_t at = said.find("parameter 39: ");
+    return at == std::string::npos ? std::string("?") : said.substr(at + 14, said.find('\n', at) - at - 14);
   }
 
   // The files of the session's folder whose names begin with prefix.
@@ -213,6 +247,161 @@ TEST_F(SessionTest, ASecondHostAtOnceLeavesTheFirstOnesSessionAndSaysSo) {
   EXPECT_EQ(first->Wait(), 128 + SIGTERM);
   const Result after = RunWithEditor({"get-param", kCutoff});
   EXPECT_HAS(after.out, "parameter 39: 33");
+}
+
+// The lock is written to: anything there but a file of its own (a link, a
+// second name of another file, a folder, a pipe) is refused and never
+// written through or waited on. The run says so and keeps no session, but
+// still restores the one there.
+TEST_F(SessionTest, ALockThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt) {
+  ASSERT_EQ(RunWithEditor({"set-param", kCutoff, "100"}).exitCode, 0);
+  const std::string kept = ReadFile(SessionFile());
+  const std::string lock = SessionFile() + ".lock", notes = m_dir + "/notes.txt",
+                    nothing = m_dir + "/nothing";
+  const struct {
+    const char* what;
+    std::function<int()> make;
+    const char* said;
+  } cases[] = {
+      {"a link to a file", [&] { return symlink(notes.c_str(), lock.c_str()); },
+       "is a link, not a lock file"},
+      {"a link to nothing", [&] { return symlink(nothing.c_str(), lock.c_str()); },
+       "is a link, not a lock file"},
+      {"a second name of a file", [&] { return link(notes.c_str(), lock.c_str()); },
+       "is a file of other names too"},
+      {"a folder", [&] { return mkdir(lock.c_str(), 0700); }, "is a folder, not a lock file"},
+      {"a pipe", [&] { return mkfifo(lock.c_str(), 0600); }, "is not a lock file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(lock);
+    WriteFile(notes, "my notes\n");
+    ASSERT_EQ(c.make(), 0);
+    PipeWatchdog watchdog(lock);
+    const Result r = RunWithEditor({"get-param", kCutoff, "set-param", kCutoff, "7"});
+    EXPECT_FALSE(watchdog.Fired()) << "the lock was waited on";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_HAS(r.err, "\"" + lock + "\" " + c.said);
+    EXPECT_HAS(r.err, "this run keeps no session");
+    EXPECT_HAS(r.out, "parameter 39: 100");
+    EXPECT_EQ(ReadFile(notes), "my notes\n") << "written through the lock";
+    EXPECT_FALSE(std::filesystem::exists(nothing)) << "made through the lock";
+    EXPECT_EQ(ReadFile(SessionFile()), kept) << "a run without the lock wrote the session";
+  }
+}
+
+// A session the host cannot read (too large, not the user's to read, a
+// pipe) is set aside as a damaged one is, never waited on, and the run
+// keeps a new one.
+TEST_F(SessionTest, ASessionThatCannotBeReadIsSetAsideAndTheRunKeepsANewOne) {
+  const std::string fresh = FreshCutoff();
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* said;
+  } cases[] = {
+      {"too large",
+       [](const std::string& file) {
+         WriteFile(file, "<?xml version=\"1.0\"?>");
+         ASSERT_EQ(truncate(file.c_str(), (65 << 20) + 1), 0);
+       },
+       "is too large for a saved state"},
+      {"not the user's to read",
+       [](const std::string& file) {
+         WriteFile(file, "<?xml version=\"1.0\"?>");
+         ASSERT_EQ(chmod(file.c_str(), 0), 0);
+       },
+       "Permission denied"},
+      {"a pipe", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "not a file"},
+  };
+  ASSERT_EQ(RunWithEditor({"set-param", kCutoff, "100"}).exitCode, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(SessionFile());
+    c.make(SessionFile());
+    struct stat made {};
+    ASSERT_EQ(lstat(SessionFile().c_str(), &made), 0);
+    PipeWatchdog watchdog(SessionFile());
+    const Result r = RunBound({"get-param", kCutoff});
+    EXPECT_FALSE(watchdog.Fired()) << "the session was waited on";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_HAS(r.err, "the session file " + SessionFile() + " cannot be read (");
+    EXPECT_HAS(r.err, c.said);
+    EXPECT_HAS(r.err, "set aside as " + Folder() + "/VivivI.session.damaged-");
+    EXPECT_HAS(r.out, "parameter 39: " + fresh);
+    const std::vector<std::string> aside = FilesStartingWith("VivivI.session.damaged-");
+    ASSERT_EQ(aside.size(), 1u) << "not set aside";
+    struct stat moved {};
+    ASSERT_EQ(lstat((Folder() + "/" + aside[0]).c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_ino, made.st_ino) << "what was set aside is not the session file";
+    EXPECT_HAS(ReadFile(SessionFile()), "<plist");  // the run kept a new one
+    std::filesystem::remove(Folder() + "/" + aside[0]);
+  }
+}
+
+// A state folder the user keeps read-only still gives the session in it;
+// the run says it keeps none. Such a run holds no lock: a second one
+// beside it is not told the session is in use.
+TEST_F(SessionTest, AReadOnlyStateFolderStillGivesItsSessionAndARunKeepingNoneHoldsNoLock) {
+  ASSERT_EQ(RunWithEditor({"set-param", kCutoff, "100"}).exitCode, 0);
+  const std::string kept = ReadFile(SessionFile());
+  ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
+  std::unique_ptr<ChildProcess> first = StartLong("first", "33", /*bound*/ true);
+  EXPECT_TRUE(first->Running()) << ReadFile(m_dir + "/first-err.txt");
+  const Result second = RunBound({"get-param", kCutoff, "set-param", kCutoff, "7"});
+  kill(first->Pid(), SIGTERM);  // the host this test started, by its id
+  EXPECT_EQ(first->Wait(), 128 + SIGTERM);
+  ASSERT_EQ(chmod(Folder().c_str(), 0755), 0);
+
+  for (const std::string& err : {ReadFile(m_dir + "/first-err.txt"), second.err}) {
+    EXPECT_HAS(err, "cannot write in the folder \"" + Folder() + "\"");
+    EXPECT_HAS(err, "this run keeps no session");
+    EXPECT_EQ(err.find("held by another host"), std::string::npos) << err;
+  }
+  EXPECT_HAS(ReadFile(m_dir + "/first-out.txt"), "session restored from " + SessionFile());
+  EXPECT_HAS(second.out, "parameter 39: 100");
+  EXPECT_EQ(ReadFile(SessionFile()), kept);
+}
+
+// The temporaries that killed writes of the session left go at the next
+// start of a host that keeps it: only ours, and none a write holds; a host
+// that leaves the session to another touches none.
+TEST_F(SessionTest, TheTemporariesOfKilledWritesGoAtTheNextStartAndNoOneElses) {
+  ASSERT_EQ(RunWithEditor({"set-param", kCutoff, "100"}).exitCode, 0);
+  const std::string kept = ReadFile(SessionFile());
+  const struct {
+    const char* name;
+    std::string content;
+    bool stays;
+  } entries[] = {
+      {"VivivI.session.Ab12Cd", kept, false},         {"VivivI.session.xY9zzz", "", false},
+      {".VivivI.session.saving-Ab12Cd", kept, false}, {"VivivI.session.held00", kept, true},
+      {"VivivI.session.Ab12C", "mine", true},         {"VivivI.session.notes-1", "mine", true},
+      {"Other.session.Ab12Cd", "mine", true},
+  };
+  // A host beside one that keeps the session leaves them all.
+  std::unique_ptr<ChildProcess> first = StartLong("first", "100");
+  ASSERT_TRUE(first->Running()) << ReadFile(m_dir + "/first-err.txt");
+  for (const auto& e : entries) WriteFile(Folder() + "/" + e.name, e.content);
+  const int held = open((Folder() + "/VivivI.session.held00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);  // a write at work holds its temporary
+  EXPECT_EQ(RunWithEditor({"get-param", kCutoff}).exitCode, 0);
+  for (const auto& e : entries)
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + e.name))
+        << e.name << " removed beside a keeping host";
+  kill(first->Pid(), SIGKILL);  // the host this test started, by its id: it writes nothing more
+  EXPECT_EQ(first->Wait(), 128 + SIGKILL);
+
+  const Result r = RunWithEditor({"get-param", kCutoff});
+  close(held);
+  EXPECT_HAS(r.out, "parameter 39: 100");
+  for (const auto& e : entries) {
+    EXPECT_EQ(std::filesystem::exists(Folder() + "/" + e.name), e.stays) << e.name;
+    if (!e.stays) {
+      EXPECT_HAS(r.err, "removed the temporary " + Folder() + "/" + e.name);
+    }
+  }
 }
 
 }  // namespace

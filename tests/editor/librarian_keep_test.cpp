@@ -148,10 +148,12 @@ TEST_F(LibrarianKeepTest, EditsOfABankWhoseFileWentAwayStayABankThatSaveWritesBa
 }
 
 // A project written before edits were kept (nothing behind the parameters),
-// and projects whose kept block was cut anywhere: each opens, with the bank
-// as its file holds it and DISCARD EDIT off, and reads up to the parameters'
-// end, where an older reader stops as well. (The view behind the kept
-// block, a block of its own, is left out of the cut projects.)
+// and projects whose kept block was cut anywhere: each leaves the bank as
+// its file holds it and DISCARD EDIT off. Bytes too few to name a block
+// read up to the parameters' end, where an older reader stops as well; a
+// block cut after its name fails the read, which stops short of the state.
+// (The view behind the kept block, a block of its own, is left out of the
+// cut projects.)
 TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved) {
   VivivI* plug = OpenWithAnEdit();
   const std::vector<uint8_t> withEdits = Save(plug);
@@ -170,10 +172,17 @@ TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved)
   ASSERT_LT(paramsEnd, keptEnd);
   Close();
 
-  for (size_t size : {paramsEnd, paramsEnd + 2, paramsEnd + 30, keptEnd - 1}) {
-    SCOPED_TRACE(size);
+  const struct {
+    size_t size;
+    int read;
+  } kCuts[] = {{paramsEnd, static_cast<int>(paramsEnd)},
+               {paramsEnd + 2, static_cast<int>(paramsEnd)},
+               {paramsEnd + 30, -1},
+               {keptEnd - 1, -1}};
+  for (const auto& cut : kCuts) {
+    SCOPED_TRACE(cut.size);
     VivivI* fresh = Open();
-    EXPECT_EQ(Load(fresh, withEdits, size), static_cast<int>(paramsEnd));
+    EXPECT_EQ(Load(fresh, withEdits, cut.size), cut.read);
     EXPECT_EQ(Value(kBankEditUnsaved), 0.0) << "DISCARD EDIT lit without edits";
     for (const PatchFile* bank : inside(fresh).patchLibrarian->fileBanks) {
       if (bank->fileName == "B.vrn") {
@@ -182,6 +191,48 @@ TEST_F(LibrarianKeepTest, AProjectWithoutOrWithACutBlockOpensWithTheBankAsSaved)
     }
     Close();
   }
+}
+
+// A kept block whose bank image holds no sound (a damaged one, as a fuzzed
+// project held) fails the read: taken as a bank of nothing, it was written
+// back as a block that its reading then skipped, and that read still
+// counted as whole. What the editor writes after it reads back to its end.
+TEST_F(LibrarianKeepTest, AKeptBlockOfNoSoundFailsTheReadAndWhatTheEditorWritesReadsBackWhole) {
+  VivivI* plug = OpenWithAnEdit();
+  const std::vector<uint8_t> withEdits = Save(plug);
+  Close();
+  // The block: its tag, three names, the number of levels and the levels,
+  // then the image's size and the image; the view follows.
+  const auto int32At = [&withEdits](size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | withEdits[at + static_cast<size_t>(i)];
+    return static_cast<int32_t>(value);
+  };
+  const std::string tag = "VivivI unsaved bank 1";
+  size_t at = static_cast<size_t>(std::search(withEdits.begin(), withEdits.end(), tag.begin(), tag.end()) -
+                                  withEdits.begin()) -
+              4;
+  ASSERT_LT(at, withEdits.size()) << "no kept block";
+  for (int text = 0; text < 4; ++text) at += 4 + static_cast<size_t>(int32At(at));
+  const int32_t levels = int32At(at);
+  at += 4;
+  for (int32_t level = 0; level < levels; ++level) at += 4 + static_cast<size_t>(int32At(at));
+  const size_t imageSize = static_cast<size_t>(int32At(at));
+  std::vector<uint8_t> damaged(withEdits.begin(), withEdits.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::vector<uint8_t> noSound = {40, 0, 0, 0};  // 40 bytes of no record
+  damaged.insert(damaged.end(), noSound.begin(), noSound.end());
+  damaged.insert(damaged.end(), 40, 0x00);
+  damaged.insert(damaged.end(), withEdits.begin() + static_cast<std::ptrdiff_t>(at + 4 + imageSize),
+                 withEdits.end());
+
+  VivivI* fresh = Open();
+  EXPECT_EQ(Load(fresh, damaged, damaged.size()), -1) << "a read that stopped short counted as whole";
+  EXPECT_EQ(Value(kBankEditUnsaved), 0.0) << "DISCARD EDIT lit without edits";
+  const std::vector<uint8_t> written = Save(fresh);
+  Close();
+  VivivI* again = Open();
+  EXPECT_EQ(Load(again, written, written.size()), static_cast<int>(written.size()));
+  Close();
 }
 
 }  // namespace
