@@ -167,9 +167,14 @@ void LibrarianViewControl::loadColumn(std::array<ITextControl*, kRowCount>& rows
 
 // SLOT CATEGORY speaks of a row of the column just reloaded, which now may
 // hold another patch: it is shown again.
+// A source column that shows the edited bank itself shows its edits too.
 void LibrarianViewControl::patchSelectionUpperChanged() {
   SetDirty(true);
-  loadColumn(upperRows, editedBank());
+  const PatchFile* edited = editedBank();
+  loadColumn(upperRows, edited);
+  // (The lower rows are made after the upper ones are first loaded.)
+  if (edited && lowerRows.front() && lowerSourceKind() == SourceKind::kFiles && lowerBank() == edited)
+    loadColumn(lowerRows, edited);
   showSelectedCategory();
 }
 

@@ -69,7 +69,9 @@ class LibrarianViewControl : public CustomOverlayControl {
   // Reload the upper column from the edited bank, or the lower column from
   // the lower list's bank; without that bank the texts stay as they were.
   // A bank shorter than the column shows empty rows. GUI thread.
-  // Both then show the selected slot's category (showSelectedCategory).
+  // A lower column that shows the edited bank is reloaded with the upper
+  // one, so that it shows the edits as they are made. Both then show the
+  // selected slot's category (showSelectedCategory).
   void patchSelectionUpperChanged();
   void patchSelectionLowerChanged();
   // SLOT CATEGORY names the category of the selected row of the upper
