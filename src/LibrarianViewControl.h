@@ -197,9 +197,13 @@ class LibrarianViewControl : public CustomOverlayControl {
   IText mNumberStyle;      // the program numbers' text style
   int mNameIndent = -1;    // a name's distance from its row's left edge; -1 until measured
   int mNameSize = 0;       // the names' text size, measured with the indent
-  static constexpr int kLeastNameSize = 8;
-  // Measures the indent and the names' size, at which 14 characters fit a row.
+  double mNarrowing = 1;   // the names' width against their natural one, at which 14 characters fit a row
+  // Measures the indent, the names' size and their narrowing.
   void fitNamesToRows(IGraphics* graphics, const IRECT& rect, const IText* style);
+  // Draws text in style narrowed by mNarrowing, at the left of rect and
+  // centred in its height as DrawIText places it; only rect's pixels of the
+  // area being drawn are touched.
+  void drawNarrowed(IGraphics* graphics, IText* style, const std::string& text, const IRECT& rect);
   struct ShownName {
     bool measured = false;
     std::string source, text;
