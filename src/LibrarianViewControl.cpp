@@ -185,12 +185,35 @@ void LibrarianViewControl::patchSelectionUpperChanged() {
 void LibrarianViewControl::patchSelectionLowerChanged() {
   SetDirty(true);
   const PatchFile* bank = lowerBank();
+  noteSearchBanks(bank);
   if (!bank) {
     for (ITextControl* row : lowerRows) row->SetTextFromPlug("");
     return;
   }
   loadColumn(lowerRows, bank);
   showSelectedCategory();
+}
+
+void LibrarianViewControl::noteSearchBanks(const PatchFile* bank) {
+  for (Note& note : mNotes) note = Note();
+  if (!bank || !library || lowerSourceKind() != SourceKind::kSearch) return;
+  KIT_MutexLock lock(editor ? mPlug->GetMutex() : nullptr);
+  const size_t count = std::min(bank->patches.size(), bank->origins.size());
+  for (size_t i = 0; i < count; ++i) {
+    const size_t beside = i + kSubColumnRows;
+    const PatchOrigin& origin = bank->origins[i];
+    if (beside >= mNotes.size() || beside < bank->patches.size() || !origin.bank) continue;
+    // Two banks of one name are told apart by their folders.
+    int named = 0;
+    for (const PatchFile* file : library->fileBanks.view())
+      named += file && file->fileName == origin.bank->fileName;
+    std::string name = origin.bank->fileName;
+    if (named > 1) {
+      const std::string& folder = origin.bank->folderPath;
+      name = folder.substr(folder.find_last_of('/') + 1) + "/" + name;
+    }
+    mNotes[beside].text = "from " + name;
+  }
 }
 
 void LibrarianViewControl::showSelectedCategory() {
@@ -616,6 +639,24 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   std::snprintf(number, sizeof number, "%02d", index + 1);
   if (mNameIndent < 0) fitNamesToRows(graphics, rect, style);
   style->mSize = mNameSize;
+  // A free row that names the bank of the sound beside it shows that alone,
+  // in the numbers' grey, shortened between words to the row.
+  if (column == 1 && !mNotes[static_cast<size_t>(index)].text.empty()) {
+    Note& note = mNotes[static_cast<size_t>(index)];
+    const int margin = std::max(2, TruncateToInt(3 * scale));
+    IRECT noteRect(rect.L + margin, rect.T, rect.R - margin, rect.B);
+    if (note.room != noteRect.W()) {
+      note.room = noteRect.W();
+      note.shown = fitWordsToWidth(note.text, note.room, [&](const std::string& text) {
+        IRECT box = noteRect;
+        graphics->MeasureIText(&mNumberStyle, const_cast<char*>(text.c_str()), &box);
+        return box.W();
+      });
+    }
+    mNumberStyle.mColor = selected ? kSelectedNumberGrey : kNumberGrey;
+    graphics->DrawIText(&mNumberStyle, const_cast<char*>(note.shown.c_str()), &noteRect);
+    return;
+  }
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {
     // The smaller number sits on the name's base line: a line centred in

@@ -210,6 +210,16 @@ class LibrarianViewControl : public CustomOverlayControl {
     int room = 0;
   };
   std::array<std::array<ShownName, kRowCount>, 2> mShownNames;
+  // In a search result, each sound's bank named in the free row beside it
+  // (the next sub-column's, holding no sound): "from" and the bank's name,
+  // with its folder where another bank has that name; empty elsewhere.
+  // Set with the lower column, shortened to the row when drawn.
+  struct Note {
+    std::string text, shown;
+    int room = -1;  // the width shown was fitted to
+  };
+  std::array<Note, kRowCount> mNotes;
+  void noteSearchBanks(const PatchFile* bank);
   // Where the left button went down, for the drag that may follow.
   bool mPressed = false;
   int mPressX = 0, mPressY = 0;
