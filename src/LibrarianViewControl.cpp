@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
 #include "KIT/IModule/IGraphics.h"
@@ -11,6 +12,8 @@
 #include "KIT/IModule/ITextControls.h"
 #include "KIT/IModule/Truncate.h"
 #include "KIT/mutex.h"
+#include "KIT/pix/pix.h"
+#include "KIT/winl/winl-font.h"
 #include "src/EditorFlags.h"
 #include "src/EditorUIServices.h"
 #include "src/LibrarianPatch.h"
@@ -167,9 +170,14 @@ void LibrarianViewControl::loadColumn(std::array<ITextControl*, kRowCount>& rows
 
 // SLOT CATEGORY speaks of a row of the column just reloaded, which now may
 // hold another patch: it is shown again.
+// A source column that shows the edited bank itself shows its edits too.
 void LibrarianViewControl::patchSelectionUpperChanged() {
   SetDirty(true);
-  loadColumn(upperRows, editedBank());
+  const PatchFile* edited = editedBank();
+  loadColumn(upperRows, edited);
+  // (The lower rows are made after the upper ones are first loaded.)
+  if (edited && lowerRows.front() && lowerSourceKind() == SourceKind::kFiles && lowerBank() == edited)
+    loadColumn(lowerRows, edited);
   showSelectedCategory();
 }
 
@@ -177,12 +185,35 @@ void LibrarianViewControl::patchSelectionUpperChanged() {
 void LibrarianViewControl::patchSelectionLowerChanged() {
   SetDirty(true);
   const PatchFile* bank = lowerBank();
+  noteSearchBanks(bank);
   if (!bank) {
     for (ITextControl* row : lowerRows) row->SetTextFromPlug("");
     return;
   }
   loadColumn(lowerRows, bank);
   showSelectedCategory();
+}
+
+void LibrarianViewControl::noteSearchBanks(const PatchFile* bank) {
+  for (Note& note : mNotes) note = Note();
+  if (!bank || !library || lowerSourceKind() != SourceKind::kSearch) return;
+  KIT_MutexLock lock(editor ? mPlug->GetMutex() : nullptr);
+  const size_t count = std::min(bank->patches.size(), bank->origins.size());
+  for (size_t i = 0; i < count; ++i) {
+    const size_t beside = i + kSubColumnRows;
+    const PatchOrigin& origin = bank->origins[i];
+    if (beside >= mNotes.size() || beside < bank->patches.size() || !origin.bank) continue;
+    // Two banks of one name are told apart by their folders.
+    int named = 0;
+    for (const PatchFile* file : library->fileBanks.view())
+      named += file && file->fileName == origin.bank->fileName;
+    std::string name = origin.bank->fileName;
+    if (named > 1) {
+      const std::string& folder = origin.bank->folderPath;
+      name = folder.substr(folder.find_last_of('/') + 1) + "/" + name;
+    }
+    mNotes[beside].text = "from " + name;
+  }
 }
 
 void LibrarianViewControl::showSelectedCategory() {
@@ -526,9 +557,10 @@ const std::string& LibrarianViewControl::shownName(IGraphics* graphics, int colu
   return shown.text;
 }
 
-// A name of 14 characters is shown whole at every size: where the row's
-// size leaves no room for it after the number (the small window) the names
-// take the largest size that does, never below kLeastNameSize.
+// A name of 14 characters is shown whole at every size, at the rows' size,
+// whose capitals stand 8 pixels high or more: where the row leaves it too
+// little room after the number (the small window), every name is drawn
+// narrowed by one factor, its letters keeping their height.
 void LibrarianViewControl::fitNamesToRows(IGraphics* graphics, const IRECT& rect, const IText* style) {
   const auto width = [&](IText text, int size, const char* shown) {
     text.mSize = size;
@@ -539,8 +571,64 @@ void LibrarianViewControl::fitNamesToRows(IGraphics* graphics, const IRECT& rect
   const std::string widest(VarnoSysEx::kNameLength, 'W');
   mNameIndent = width(mNumberStyle, mNumberStyle.mSize, "99") + std::max(3, TruncateToInt(4 * scale));
   mNameSize = style->mSize;
-  while (mNameSize > kLeastNameSize && width(*style, mNameSize, widest.c_str()) > rect.W() - mNameIndent)
-    --mNameSize;
+  const int room = rect.W() - mNameIndent, natural = width(*style, mNameSize, widest.c_str());
+  mNarrowing = natural > room && natural > 0 ? static_cast<double>(room) / natural : 1.0;
+}
+
+void LibrarianViewControl::drawNarrowed(IGraphics* graphics, IText* style, const std::string& text,
+                                        const IRECT& rect) {
+  IRECT measured = rect;
+  graphics->MeasureIText(style, const_cast<char*>(text.c_str()), &measured);
+  PIX_IFont* font = style->mCached;
+  PIX_IBitmap* target = graphics->GetDrawBitmap();
+  if (!font || !target || !target->getBits() || measured.W() <= 0) return;
+  // The glyphs white on black, placed in the row's height as DrawIText
+  // places them, with room above and below for a line taller than the row.
+  const int padX = 2, padY = font->GetLineHeight();
+  PIX_MemBitmap scratch(measured.W() + 2 * padX, rect.H() + 2 * padY, 0);
+  PIX_Clear(&scratch, PIX_MakePixel(0, 0, 0, 255));
+  const PIX_pixel colour = style->mColor.ToPixel();
+  font->SetTextColor(PIX_MakePixel(255, 255, 255, 255));
+  RECT box = {padX, padY, padX + measured.W(), padY + rect.H()};
+  font->DrawText(&scratch, text.c_str(), -1, &box, DT_NOCLIP | DT_VCENTER);
+  font->SetTextColor(colour);
+
+  // Each scratch column lands on mNarrowing of a pixel, its coverage shared
+  // by the pixels it overlaps; only the row's pixels in the area being drawn
+  // are touched.
+  const IRECT window(0, 0, target->getWidth(), target->getHeight());
+  const IRECT clip = rect.Intersect(graphics->GetDrawRECT()).Intersect(window);
+  if (clip.W() <= 0 || clip.H() <= 0) return;
+  const double k = mNarrowing;
+  const int left = rect.L - TruncateToInt(padX * k + 0.5), top = rect.T - padY;
+  const int columns = TruncateToInt(scratch.getWidth() * k) + 2;
+  std::vector<double> cover(static_cast<size_t>(columns));
+  PIX_pixel* bits = target->getBits();
+  const int span = target->getRowSpan();
+  for (int sy = 0; sy < scratch.getHeight(); ++sy) {
+    const int y = top + sy;
+    if (y < clip.T || y >= clip.B) continue;
+    std::fill(cover.begin(), cover.end(), 0.0);
+    for (int sx = 0; sx < scratch.getWidth(); ++sx) {
+      const PIX_pixel p = PIX_GetPixel(&scratch, sx, sy);
+      const double c = (PIX_Red(p) + PIX_Green(p) + PIX_Blue(p)) / (3 * 255.0);
+      if (c <= 0) continue;
+      const double x0 = sx * k, x1 = x0 + k;
+      for (int tx = TruncateToInt(x0); tx < columns && tx < x1; ++tx)
+        cover[static_cast<size_t>(tx)] +=
+            c * (std::min(x1, tx + 1.0) - std::max(x0, static_cast<double>(tx)));
+    }
+    const int memoryRow = target->isFlipped() ? target->getHeight() - 1 - y : y;
+    for (int tx = 0; tx < columns; ++tx) {
+      const int x = left + tx;
+      const double c = std::min(1.0, cover[static_cast<size_t>(tx)]);
+      if (c <= 0 || x < clip.L || x >= clip.R) continue;
+      PIX_pixel& pixel = bits[static_cast<size_t>(memoryRow) * span + x];
+      const auto mix = [c](int from, int to) { return TruncateToInt(from + (to - from) * c + 0.5); };
+      pixel = PIX_MakePixel(mix(PIX_Red(pixel), PIX_Red(colour)), mix(PIX_Green(pixel), PIX_Green(colour)),
+                            mix(PIX_Blue(pixel), PIX_Blue(colour)), PIX_Alpha(pixel));
+    }
+  }
 }
 
 void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, bool selected) {
@@ -551,6 +639,24 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   std::snprintf(number, sizeof number, "%02d", index + 1);
   if (mNameIndent < 0) fitNamesToRows(graphics, rect, style);
   style->mSize = mNameSize;
+  // A free row that names the bank of the sound beside it shows that alone,
+  // in the numbers' grey, shortened between words to the row.
+  if (column == 1 && !mNotes[static_cast<size_t>(index)].text.empty()) {
+    Note& note = mNotes[static_cast<size_t>(index)];
+    const int margin = std::max(2, TruncateToInt(3 * scale));
+    IRECT noteRect(rect.L + margin, rect.T, rect.R - margin, rect.B);
+    if (note.room != noteRect.W()) {
+      note.room = noteRect.W();
+      note.shown = fitWordsToWidth(note.text, note.room, [&](const std::string& text) {
+        IRECT box = noteRect;
+        graphics->MeasureIText(&mNumberStyle, const_cast<char*>(text.c_str()), &box);
+        return box.W();
+      });
+    }
+    mNumberStyle.mColor = selected ? kSelectedNumberGrey : kNumberGrey;
+    graphics->DrawIText(&mNumberStyle, const_cast<char*>(note.shown.c_str()), &noteRect);
+    return;
+  }
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {
     // The smaller number sits on the name's base line: a line centred in
@@ -562,10 +668,15 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   }
 
   IRECT nameRect(rect.L + mNameIndent, rect.T, rect.R, rect.B);
-  const std::string& name = shownName(graphics, column, index, nameRect.W());
+  // Measured before it is narrowed.
+  const int room = TruncateToInt(nameRect.W() / mNarrowing);
+  const std::string& name = shownName(graphics, column, index, room);
   if (name.empty()) return;
   style->mColor = selected ? COLOR_BLACK : COLOR_WHITE;
-  graphics->DrawIText(style, const_cast<char*>(name.c_str()), &nameRect);
+  if (mNarrowing < 1.0)
+    drawNarrowed(graphics, style, name, nameRect);
+  else
+    graphics->DrawIText(style, const_cast<char*>(name.c_str()), &nameRect);
   style->mColor = COLOR_WHITE;
 }
 

@@ -69,7 +69,9 @@ class LibrarianViewControl : public CustomOverlayControl {
   // Reload the upper column from the edited bank, or the lower column from
   // the lower list's bank; without that bank the texts stay as they were.
   // A bank shorter than the column shows empty rows. GUI thread.
-  // Both then show the selected slot's category (showSelectedCategory).
+  // A lower column that shows the edited bank is reloaded with the upper
+  // one, so that it shows the edits as they are made. Both then show the
+  // selected slot's category (showSelectedCategory).
   void patchSelectionUpperChanged();
   void patchSelectionLowerChanged();
   // SLOT CATEGORY names the category of the selected row of the upper
@@ -195,15 +197,29 @@ class LibrarianViewControl : public CustomOverlayControl {
   IText mNumberStyle;      // the program numbers' text style
   int mNameIndent = -1;    // a name's distance from its row's left edge; -1 until measured
   int mNameSize = 0;       // the names' text size, measured with the indent
-  static constexpr int kLeastNameSize = 8;
-  // Measures the indent and the names' size, at which 14 characters fit a row.
+  double mNarrowing = 1;   // the names' width against their natural one, at which 14 characters fit a row
+  // Measures the indent, the names' size and their narrowing.
   void fitNamesToRows(IGraphics* graphics, const IRECT& rect, const IText* style);
+  // Draws text in style narrowed by mNarrowing, at the left of rect and
+  // centred in its height as DrawIText places it; only rect's pixels of the
+  // area being drawn are touched.
+  void drawNarrowed(IGraphics* graphics, IText* style, const std::string& text, const IRECT& rect);
   struct ShownName {
     bool measured = false;
     std::string source, text;
     int room = 0;
   };
   std::array<std::array<ShownName, kRowCount>, 2> mShownNames;
+  // In a search result, each sound's bank named in the free row beside it
+  // (the next sub-column's, holding no sound): "from" and the bank's name,
+  // with its folder where another bank has that name; empty elsewhere.
+  // Set with the lower column, shortened to the row when drawn.
+  struct Note {
+    std::string text, shown;
+    int room = -1;  // the width shown was fitted to
+  };
+  std::array<Note, kRowCount> mNotes;
+  void noteSearchBanks(const PatchFile* bank);
   // Where the left button went down, for the drag that may follow.
   bool mPressed = false;
   int mPressX = 0, mPressY = 0;

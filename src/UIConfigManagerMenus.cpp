@@ -9,6 +9,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/ITextControls.h"
+#include "KIT/IModule/Truncate.h"
 #include "src/EditorFlags.h"
 #include "src/EditorParams.h"
 #include "src/LibrarianScreen.h"
@@ -26,6 +27,8 @@ const IColor kMenuGreen(255, 66, 240, 100);
 const IColor kMenuHidden(0, 255, 173, 0);
 // Every multi-selection field is this many GUI units high.
 constexpr int kSelectionHeight = 13;
+// The right end of a bank field that its menu's arrow takes, in GUI units.
+constexpr int kMenuArrowRoom = 16;
 
 // A caption over the scaled bounds in the menu style of the colour. The
 // parameters have no label: showing one would append a blank, which puts
@@ -64,9 +67,11 @@ void UIConfigManager::createDropDownMenu(std::string name, int paramIdx, int x, 
   param->InitEnum(name.c_str(), 0, 1, "", getParamGroup(instance, group));
   param->ResetDisplayTexts();
   param->SetDisplayText(0, "----");
-  // A bank's name: a long one is shortened to the field between words.
-  ICaptionControl* field =
-      newField<BankNameField>(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false);
+  // A bank's name: a long one is shortened to the field between words,
+  // clear of the menu's arrow that the page draws at the field's right end.
+  auto* field = static_cast<BankNameField*>(
+      newField<BankNameField>(plug, paramIdx, x, y, width, height, scale, kTextFieldOrange, false));
+  field->KeepRightClear(TruncateToInt(kMenuArrowRoom * scale + 0.5));
   place(field, layer);
   bindControlAction(param, field, kActionNone);
 }

@@ -222,10 +222,11 @@ bool FittedCaptionControl::Draw(IGraphics* graphics) {
     mStr.Set(full.c_str());
   }
   IText style = mText;
-  mDrawnText = full.empty() ? full : Fit(graphics, full, mRECT.W() - 2 * kFieldMargin, &style);
+  IRECT area = mRECT;
+  area.R -= mRightClear;
+  mDrawnText = full.empty() ? full : Fit(graphics, full, area.W() - 2 * kFieldMargin, &style);
   mDrawnSize = style.mSize;
   if (mDrawnText.empty()) return true;
-  IRECT area = mRECT;
   const bool drawn = graphics->DrawIText(&style, const_cast<char*>(mDrawnText.c_str()), &area, false);
   if (style.mSize == mText.mSize) mText.mCached = style.mCached;  // found once, not at each draw
   return drawn;

@@ -107,6 +107,9 @@ class FittedCaptionControl : public ICaptionControl {
   // What the last Draw wrote and its text size (GUI thread).
   const std::string& DrawnText() const { return mDrawnText; }
   int DrawnSize() const { return mDrawnSize; }
+  // Keeps the field's right end, pixels wide, clear of text (a menu's
+  // arrow is drawn there): the text is fitted and centred left of it.
+  void KeepRightClear(int pixels) { mRightClear = pixels; }
 
  protected:
   // The text to show before fitting: the parameter's display text.
@@ -120,6 +123,7 @@ class FittedCaptionControl : public ICaptionControl {
  private:
   std::string mDrawnText;
   int mDrawnSize = 0;
+  int mRightClear = 0;
 };
 
 // A display line (status, value and CC lines, categories): the editor's

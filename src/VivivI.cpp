@@ -84,10 +84,6 @@ const BaseIdentity kBaseIdentity = {"2-2",
 // Below the user's data folder (or $XDG_DATA_HOME).
 const char* const kDataFolderTail = "/Harrow Creek Sound/Tarnwel VivivI Editor/";
 const char* const kUserManualName = "Tarnwel VivivI User Manual.pdf";
-// The long-name rule: names of this length or more are cut.
-constexpr size_t kLongBankName = 50;
-constexpr size_t kShortBankNameHead = 44;
-constexpr size_t kShortBankNameMax = 49;
 
 // The eight librarian menus: their layers and design rectangles, each over
 // the field it opens from: the main menu over the "LIBRARIAN MENU" field and
@@ -137,13 +133,6 @@ std::string HomeFolder() {
 std::string WithTrailingSlash(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
   return path;
-}
-
-// Where a cut at byte at leaves whole UTF-8 sequences: backs up over
-// continuation bytes.
-size_t Utf8Boundary(const std::string& text, size_t at) {
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
 }
 
 // Settings lines are stored without what ends them.
@@ -208,11 +197,11 @@ void FillBankList(VivivI& plug, const std::vector<PatchFile*>& banks, int paramI
   const std::vector<std::string> prefixes = VivivI::namesakePrefixes(banks);
   for (size_t i = 0; i < banks.size(); ++i) {
     const std::string& full = banks[i]->fileName;
-    const std::string shown = VivivI::shortBankName(full);
-    if (shown != full)
-      plug.log("PATCH LIBRARIAN: Filename " + full + " RENAMED TO " + shown +
+    const std::string shown = VivivI::shortBankName(full), entry = VivivI::shortBankName(prefixes[i] + full);
+    if (entry != prefixes[i] + full)
+      plug.log("PATCH LIBRARIAN: Filename " + full + " RENAMED TO " + entry +
                " Because the filename was too long to fit in plug-in display!");
-    param->SetDisplayText(static_cast<int>(i), (prefixes[i] + shown).c_str());
+    param->SetDisplayText(static_cast<int>(i), entry.c_str());
     if (i == 0) *firstName = shown;
   }
   *control = StartupControl(plug, paramIndex);
@@ -570,16 +559,41 @@ std::vector<std::string> VivivI::namesakePrefixes(const std::vector<PatchFile*>&
   return prefixes;
 }
 
+namespace {
+
+// The UTF-8 sequences of text that a cut has broken: a lead byte without all
+// of its continuation bytes, or a continuation byte without its lead.
+int brokenSequences(const std::string& text) {
+  int broken = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = 0;  // a continuation byte leads nothing
+    if (byte < 0x80)
+      length = 1;
+    else if ((byte & 0xE0) == 0xC0)
+      length = 2;
+    else if ((byte & 0xF0) == 0xE0)
+      length = 3;
+    else if ((byte & 0xF8) == 0xF0)
+      length = 4;
+    size_t whole = length > 0 ? 1 : 0;
+    while (whole > 0 && whole < length && i + whole < text.size() &&
+           (static_cast<unsigned char>(text[i + whole]) & 0xC0) == 0x80)
+      ++whole;
+    if (whole == 0 || whole < length) ++broken;
+    i += whole > 0 ? whole : 1;
+  }
+  return broken;
+}
+
+}  // namespace
+
 std::string VivivI::shortBankName(const std::string& name) {
-  if (name.size() < kLongBankName) return name;
-  const size_t head = Utf8Boundary(name, kShortBankNameHead);
-  const size_t dot = name.rfind('.');
-  std::string tail = dot == std::string::npos ? name : name.substr(dot + 1);
-  for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  // The extension part is bounded: the whole never exceeds 49 characters.
-  const size_t room = kShortBankNameMax - head - 2;
-  if (tail.size() > room) tail.erase(Utf8Boundary(tail, room));
-  return name.substr(0, head) + "~." + tail;
+  // Counted in bytes; a cut through a character does not fit.
+  const int broken = brokenSequences(name);
+  return fitWordsToWidth(name, kBankEntryBytes, [broken](const std::string& text) {
+    return brokenSequences(text) > broken ? kBankEntryBytes + 1 : static_cast<int>(text.size());
+  });
 }
 
 IRECT VivivI::librarianMenuRect(int menu, double scale) {

@@ -279,9 +279,12 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // tempo rules (kOverrideTempo on), so that it shows it is not the user's to
   // turn, and ungrayed otherwise.
   void showArpTempoRule();
-  // A bank file name as a bank list shows it: fewer than 50 characters
-  // unchanged, else cut with "~." and the lower-cased extension so that it
-  // never exceeds 49 characters.
+  // A bank file name (with what a list puts before it) as a bank list's
+  // entry holds it: whole within kBankEntryBytes, else shortened between its
+  // words around "..." (fitWordsToWidth), never through a character. Nothing
+  // is added that is not in the name: the field that shows the entry
+  // shortens it further to its width the same way.
+  static constexpr int kBankEntryBytes = IParam::kDisplayTextSize - 1;
   static std::string shortBankName(const std::string& name);
   // What a bank list's entry puts before each bank's name: for a bank whose
   // file name another bank of the list has too, its folder inside the

@@ -15,39 +15,14 @@
 
 namespace {
 
-constexpr size_t kShortenFrom = 53;  // names this long or longer are shortened
-constexpr size_t kKeptPrefix = 47;
-constexpr size_t kEntryLimit = 55;  // a display text holds 55 characters and its end
-
-std::string lowerCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// A bank's entry in a list: the bank's name after what the list puts before
+// it, shortened to the entry's room (VivivI::shortBankName); *shortened
+// tells whether it was.
+std::string entryText(const std::string& prefix, const std::string& name, bool* shortened) {
+  const std::string text = VivivI::shortBankName(prefix + name);
+  *shortened = text != prefix + name;
   return text;
 }
-
-// Shortens names for one run over a bank list: equal beginnings are told
-// apart by a counter.
-class BankNameShortener {
- public:
-  // The name as an entry shows it; *shortened tells whether it was changed.
-  std::string operator()(const std::string& name, bool* shortened) {
-    *shortened = name.size() >= kShortenFrom;
-    if (!*shortened) return name;
-    const std::string prefix = name.substr(0, kKeptPrefix);
-    mCounter = prefix == mLastPrefix ? mCounter + 1 : 1;
-    mLastPrefix = prefix;
-    const size_t dot = name.rfind('.');
-    const std::string tail = lowerCased(dot == std::string::npos ? name : name.substr(dot + 1));
-    std::string text = prefix + "~" + std::to_string(mCounter) + ".";
-    // The tail is cut so that the entry fits whatever the name's shape.
-    text += tail.substr(0, text.size() < kEntryLimit ? kEntryLimit - text.size() : 0);
-    return text;
-  }
-
- private:
-  std::string mLastPrefix;
-  int mCounter = 0;
-};
 
 void clearList(IParam* param) {
   if (!param) return;
@@ -78,20 +53,19 @@ void VivivI::patchTypeChanged(int, int type, bool reload) {
   for (int index : {kCurrentOpenPatchBankR, kCurrentOpenPerfBankL, kCurrentOpenPerfBankR})
     clearList(GetParam(index));
 
-  BankNameShortener shorten;
   // Two banks of one name are told apart by their folders.
   const std::vector<std::string> prefixes = namesakePrefixes(*banks);
   for (size_t i = 0; i < banks->size(); ++i) {
     const std::string& name = (*banks)[i]->fileName;
     bool shortened = false;
-    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
+    const std::string text = entryText(prefixes[i], name, &shortened);
     const int entry = static_cast<int>(i);
     if (files) setText(GetParam(kPatchSelectionListUpper), entry, text);
     setText(GetParam(kPatchSelectionListLower), entry, text);
     if (files) setText(GetParam(kCurrentOpenPatchBankL), entry, text);
     setText(GetParam(kCurrentOpenPatchBankR), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
           " Because the filename was too long to fit in plug-in display!");
   }
   // A list without banks (a search that found nothing, an emptied library)
@@ -134,18 +108,17 @@ void VivivI::showSlotOrigin(int slot, int column) {
 
 void VivivI::ResetPatchSelectionMenus() {
   if (!patchLibrarian) return;
-  BankNameShortener shorten;
   const std::vector<std::string> prefixes = namesakePrefixes(patchLibrarian->fileBanks);
   for (size_t i = 0; i < patchLibrarian->fileBanks.size(); ++i) {
     const std::string& name = patchLibrarian->fileBanks[i]->fileName;
     bool shortened = false;
-    const std::string shown = shorten(name, &shortened), text = prefixes[i] + shown;
+    const std::string text = entryText(prefixes[i], name, &shortened);
     const int entry = static_cast<int>(i);
     for (int index :
          {kPatchSelectionListUpper, kPatchSelectionListLower, kCurrentOpenPatchBankL, kCurrentOpenPatchBankR})
       setText(GetParam(index), entry, text);
     if (shortened)
-      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + shown +
+      log("PATCH LIBRARIAN: Filename " + name + " RENAMED TO " + text +
           " Because the filename was too long to fit in plug-in display!");
   }
   setLibrarianViewDirty();

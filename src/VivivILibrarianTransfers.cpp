@@ -256,10 +256,19 @@ void VivivI::saveImportedFile(bool smf) {
                                                      : target;
   showImportedBank(listed);
   const std::string counted = std::to_string(count) + (count == 1 ? " sound" : " sounds");
+  // A bank the file does not fill is filled up with numbered INIT sounds:
+  // the CC line says which of its slots hold the file's.
+  const int last = count % kSlots;
+  std::string fromFile;
+  if (last > 0) {
+    const std::string range = last == 1 ? " 1" : "s 1 to " + std::to_string(last);
+    fromFile = std::string(banks > 1 ? "Last bank: slot" : "Slot") + range + " from the file";
+  }
   if (banks > 1)
-    showActionLines("Imported " + counted + " as " + std::to_string(banks) + " banks", fileNameOf(listed));
+    showActionLines("Imported " + counted + " as " + std::to_string(banks) + " banks", fileNameOf(listed),
+                    fromFile);
   else
-    showActionLines("Imported " + counted + " as a bank", fileNameOf(listed));
+    showActionLines("Imported " + counted + " as a bank", fileNameOf(listed), fromFile);
 }
 
 // ==== Single sounds into the selected slot =====================================

@@ -339,9 +339,12 @@ void ParamChangeSteps::leaveFirstRun(VivivI& plug, int v) {
 }
 
 // ---- Librarian: search, categories, rename ------------------------------------
+// What the search field shows while no word is typed.
+constexpr const char* kSearchHint = "search...";
+
 void ParamChangeSteps::resetSearchText(VivivI& plug) {
-  if (IParam* param = plug.GetParam(kPatchSearchString)) param->SetDisplayText(0, "search...");
-  plug.setDisplayText(kPatchSearchString, "search...");
+  if (IParam* param = plug.GetParam(kPatchSearchString)) param->SetDisplayText(0, kSearchHint);
+  plug.setDisplayText(kPatchSearchString, kSearchHint);
 }
 
 ControlLayer* ParamChangeSteps::menuLayer(const VivivI& plug, ELibrarianMenu menu) {
@@ -385,11 +388,11 @@ void ParamChangeSteps::searchFor(VivivI& plug) {
   if (librarian) librarian->createNewSearchPatchFiles(text);
   if (!librarian || librarian->searchBanks.empty()) {
     plug.shownSearchText.clear();
-    // The list shows what the lines say: nothing found, nothing listed.
+    // The list shows what the lines say: nothing found, nothing listed. The
+    // word stays in the field, to be corrected rather than typed again.
     if (librarian) plug.patchTypeChanged(0, 4, false);
     plug.setDisplayText(kControlDisplayName, kNoResults);
     plug.setDisplayText(kControlDisplayValue, "Tip: Note that letter size matters..");
-    resetSearchText(plug);
     return;
   }
   plug.shownSearchText = text;
@@ -412,6 +415,16 @@ void ParamChangeSteps::searchButton(VivivI& plug, int v) {
     plug.switchLayer(plug.searchFieldLayer, false);
     plug.flags.lowerShowsSearch = true;
     plug.switchLayer(menuLayer(plug, kMenuRightPatch), true);
+    // The field opens for typing at once: the keys that follow the
+    // magnifier's click are the search. It opens empty over the hint, so
+    // that a click into it first puts no caret inside the hint.
+    IParam* text = plug.GetParam(kPatchSearchString);
+    if (IControl* field = plug.firstControlOf(kPatchSearchString); field && text)
+      plug.onGUIThread([field, text] {
+        const char* shown = text->GetDisplayText(0);
+        if (shown && std::string(shown) == kSearchHint) text->SetDisplayText(0, "");
+        field->PromptUserInput();
+      });
     return;
   }
   plug.switchLayer(plug.categoryLimitLayer, false);
@@ -772,7 +785,14 @@ void VivivI::showImportedBank(const std::string& path) {
 }
 
 void VivivI::OnTextEntryDropped(int index) {
-  if (index != kPatchRename || !flags.pluginReady) return;
+  if (!flags.pluginReady) return;
+  // A search field left empty (Escape) shows its hint again.
+  if (index == kPatchSearchString) {
+    if (ParamChangeSteps::displayTextOf(*this, kPatchSearchString, 0).empty())
+      ParamChangeSteps::resetSearchText(*this);
+    return;
+  }
+  if (index != kPatchRename) return;
   KIT_MutexLock lock(GetMutex());
   if (renameClosed) return;
   flags.librarianRenaming = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -409,7 +410,12 @@ void IGraphics::PromptUserInput(IControl* control, IParam* param, IRECT* r) {
     control->SetValueFromUserInput(param->GetNormalized(value));
     return;
   }
-  param->GetDisplayForHost(current, kind == IParam::kTypeText);
+  // A text parameter opens with its text, also an empty one (never with its
+  // value's number in its place).
+  if (kind == IParam::kTypeText)
+    snprintf(current, sizeof current, "%s", param->GetDisplayText(static_cast<int>(param->Value())));
+  else
+    param->GetDisplayForHost(current, false);
   CreateTextEntry(control, control->GetText(), r, current, param);
 }
 

@@ -1,8 +1,9 @@
 // The header's lines read whole in the editor's X window at the smallest
 // and the largest size: a musician imports a file of three sounds as a bank
-// and then into a slot, with real input, and the lines as the X server
-// shows them carry each message whole - no "..." in place of words, its ink
-// inside its line. Only a file name longer than its line is shortened.
+// (the lines say which of its slots came from the file) and then into a
+// slot, with real input, and the lines as the X server show them carry each
+// message whole - no "..." in place of words, its ink inside its line. Only a file name longer than its line
+// is shortened.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -137,9 +138,12 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
     const std::string menu = clickAt("click", kLibrarianMainMenu.x, kLibrarianMainMenu.y);
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, menu, kImportBank, m_dir + "/incoming/three-sounds.syx"));
+    // The bank's other slots are fillers: the CC line says which came from
+    // the file.
     ExpectLines(host, s.scale, size + "-bank-import",
                 {{kStatusLine, kStatusBox, "Imported 3 sounds as a bank"},
-                 {kValueLine, kValueBox, "three-sounds.syx"}});
+                 {kValueLine, kValueBox, "three-sounds.syx"},
+                 {kCCLine, kCCBox, "Slots 1 to 3 from the file"}});
 
     const SlotRow slot = ListRow(0, 10);
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, clickAt("right-click", slot.X(), slot.Y()), kImportSlot,
@@ -154,7 +158,8 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
     ASSERT_NO_FATAL_FAILURE(ChooseFile(host, menu, kImportBank, m_dir + "/incoming/" + kLongName + ".syx"));
     ExpectLines(host, s.scale, size + "-long-import",
                 {{kStatusLine, kStatusBox, "Imported 3 sounds as a bank"},
-                 {kValueLine, kValueBox, kLongName + ".syx", s.longNameWhole}});
+                 {kValueLine, kValueBox, kLongName + ".syx", s.longNameWhole},
+                 {kCCLine, kCCBox, "Slots 1 to 3 from the file"}});
     EXPECT_EQ(host.Quit(), 0);
     // The next size imports into a library without this size's banks.
     for (const std::string& bank : {std::string("three-sounds.syx"), kLongName + ".syx"})

@@ -1,6 +1,5 @@
 // The bank lists' texts when the lower list's source changes: the long-name
-// rule with its counter, which lists each source rewrites, and entries that
-// always fit.
+// rule, which lists each source rewrites, and entries that always fit.
 #include <string>
 #include <vector>
 
@@ -27,29 +26,28 @@ class BankListsTest : public EditorFixture {
   }
 };
 
-TEST_F(BankListsTest, LongNamesAreShortenedWithACounterThatFollowsEqualBeginnings) {
-  for (int i = 0; i < 6; ++i) WriteBank("bank" + std::to_string(i) + ".syx", 99, i);
+// Names too long for an entry keep their own characters and their ends, so
+// that two of one beginning stay apart; a name that fits stays whole.
+TEST_F(BankListsTest, LongNamesAreShortenedFromTheirOwnCharactersKeepingTheirEnds) {
+  for (int i = 0; i < 5; ++i) WriteBank("bank" + std::to_string(i) + ".syx", 99, i);
   Open();
-  const std::string a47(47, 'A'), b47(47, 'B');
-  const std::string none = std::string(60, 'N');  // no "." at all
-  nameBanks({std::string(48, 'x') + ".SYX",       // 52 characters: unchanged
-             a47 + "one.SYX", "short.syx", a47 + "two.Syx", b47 + "three." + std::string(30, 'E'), none});
+  const std::string backup = "Strings and pads from the old studio computer backup ";
+  nameBanks({std::string(51, 'x') + ".SYX",  // 55 characters: unchanged
+             backup + "one.syx", "short.syx", backup + "two.syx", std::string(60, 'N')});
   Plug()->patchTypeChanged(0, 0, false);
 
   const std::vector<std::string> expected = {
-      std::string(48, 'x') + ".SYX",
-      a47 + "~1.syx",
+      std::string(51, 'x') + ".SYX",
+      "Strings and pads from ...studio computer backup one.syx",
       "short.syx",
-      a47 + "~2.syx",  // a short name between two equal beginnings does not break their count
-      (b47 + "~1." + std::string(30, 'e')).substr(0, 55),
-      (std::string(47, 'N') + "~1." + std::string(60, 'n')).substr(0, 55),
+      "Strings and pads from ...studio computer backup two.syx",
+      std::string(20, 'N') + "..." + std::string(32, 'N'),
   };
   for (int list :
        {kPatchSelectionListUpper, kPatchSelectionListLower, kCurrentOpenPatchBankL, kCurrentOpenPatchBankR}) {
     SCOPED_TRACE(list);
     EXPECT_EQ(texts(list), expected);
   }
-  for (const std::string& text : texts(kCurrentOpenPatchBankR)) EXPECT_LE(text.size(), 55u);
 }
 
 TEST_F(BankListsTest, CategoryAndSearchSourcesLeaveTheUpperListsAlone) {

@@ -889,13 +889,18 @@ TEST_F(SearchTest, ASearchWithResultsShowsThemInTheLowerList) {
   EXPECT_FALSE(Shown(rightPatchMenu));
 }
 
-TEST_F(SearchTest, ASearchWithoutResultsSaysSoAndEmptiesTheField) {
+// The word stays in the field, to be corrected; searched again, it still
+// finds nothing.
+TEST_F(SearchTest, ASearchWithoutResultsSaysSoAndKeepsTheWord) {
   Search("P7");
   Search("NOTHING LIKE IT");
   EXPECT_EQ(FirstResult(), nullptr) << "the previous result is gone";
   EXPECT_EQ(Status(), "No results - Try another keyword!");
   EXPECT_EQ(Line(kControlDisplayValue), "Tip: Note that letter size matters..");
-  EXPECT_EQ(SearchText(), "search...");
+  EXPECT_EQ(SearchText(), "NOTHING LIKE IT");
+  Search("NOTHING LIKE IT");
+  EXPECT_EQ(FirstResult(), nullptr);
+  EXPECT_EQ(Status(), "No results - Try another keyword!");
 }
 
 TEST_F(SearchTest, OneCharacterAsksForMore) {
@@ -915,13 +920,14 @@ TEST_F(SearchTest, AnEmptyTextClosesSearchModeQuietly) {
   EXPECT_TRUE(Shown(rightPatchMenu));
 }
 
-// The search button opens the field and sets search mode; the text typed
-// next must still be searched for.
+// The search button opens the field, empty, and sets search mode; the text
+// typed next must still be searched for.
 TEST_F(SearchTest, TheTextTypedAfterTheSearchButtonIsSearchedFor) {
   Change(kPatchSearch, 1);
   EXPECT_TRUE(inside(plug).flags.lowerShowsSearch);
   EXPECT_TRUE(Shown(Layer("searchField")));
   EXPECT_FALSE(Shown(Layer("categoryLimit")));
+  EXPECT_EQ(SearchText(), "") << "the field opens over its hint";
   ASSERT_EQ(FirstResult(), nullptr);
 
   Search("P7");
@@ -933,6 +939,17 @@ TEST_F(SearchTest, TheTextTypedAfterTheSearchButtonIsSearchedFor) {
   Search("P7 1");
   ASSERT_NE(FirstResult(), nullptr);
   EXPECT_EQ(inside(plug).shownSearchText, "P7 1");
+}
+
+// Escape in the field opened empty gives the hint back; a word typed
+// before stays.
+TEST_F(SearchTest, AFieldLeftEmptyShowsItsHintAgain) {
+  Change(kPatchSearch, 1);
+  plug->OnTextEntryDropped(kPatchSearchString);
+  EXPECT_EQ(SearchText(), "search...");
+  Search("NOTHING LIKE IT");
+  plug->OnTextEntryDropped(kPatchSearchString);
+  EXPECT_EQ(SearchText(), "NOTHING LIKE IT");
 }
 
 TEST_F(SearchTest, ReleasingTheSearchButtonLeavesSearchMode) {

@@ -436,36 +436,40 @@ TEST_F(StartupTest, WithoutASettingsFileNoneIsWritten) {
 
 // ---- Bank lists and long names -----------------------------------------------------
 
-TEST(ShortBankNameTest, LongNamesAreCutWithTheirExtensionWithinFortyNineCharacters) {
-  const std::string head(44, 'a');
+// A list entry holds 55 bytes: a longer name is shortened between its words
+// around "...", else around the middle, from its own characters only and
+// never through a character of two bytes.
+TEST(ShortBankNameTest, LongNamesAreShortenedFromTheirOwnCharactersWithinAnEntry) {
+  const std::string e2 = "\xC3\xA9";  // two bytes
+  std::string accents;
+  for (int i = 0; i < 30; ++i) accents += e2;
   const struct {
     const char* why;
     std::string name, shown;
   } kCases[] = {
-      {"49 characters stay", std::string(45, 'a') + ".syx", std::string(45, 'a') + ".syx"},
-      {"50 characters are cut", std::string(46, 'a') + ".SYX", head + "~.syx"},
-      {"60 characters", std::string(56, 'a') + ".SyX", head + "~.syx"},
-      {"no dot: the name lower-cased, cut to fit", "ABCDE" + std::string(50, 'x'),
-       "ABCDE" + std::string(39, 'x') + "~.abc"},
-      {"a long extension is cut", std::string(45, 'a') + ".Extension", head + "~.ext"},
-      {"a dot at the end", std::string(55, 'a') + ".", head + "~."},
-      {"a dot inside the head", "a.b" + std::string(60, 'C'), "a.b" + std::string(41, 'C') + "~.bcc"},
-      {"a character of two bytes across the cut",
-       std::string(43, 'a') + "\xC3\xA9" + std::string(10, 'b') + ".mid", std::string(43, 'a') + "~.mid"},
+      {"55 bytes stay", std::string(51, 'a') + ".SYX", std::string(51, 'a') + ".SYX"},
+      {"a name of words loses the shortest word nearest its start",
+       "Strings and pads from the old studio computer backup.syx",
+       "Strings ...pads from the old studio computer backup.syx"},
+      {"a name of one word loses its middle", std::string(60, 'N'),
+       std::string(20, 'N') + "..." + std::string(32, 'N')},
+      {"a cut through a character moves to its edge", std::string(11, 'x') + accents,
+       std::string(11, 'x') + accents.substr(0, 8) + "..." + accents.substr(0, 30)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     const std::string shown = VivivI::shortBankName(c.name);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_LE(shown.size(), 49u);
+    EXPECT_LE(shown.size(), 55u);
+    EXPECT_EQ(shown.find('~'), std::string::npos);
   }
 }
 
 TEST_F(StartupTest, TheBankListsNameEveryBankAndShortenLongNames) {
-  const std::string exact(45, 'e'), longer(46, 'l');
+  const std::string exact(51, 'e'), longer(52, 'l');
   WriteBank("A Bank.vrn");
-  WriteBank(exact + ".syx");   // 49 characters
-  WriteBank(longer + ".SYX");  // 50 characters
+  WriteBank(exact + ".syx");   // 55 characters
+  WriteBank(longer + ".SYX");  // 56 characters
   WriteLogFile();
   VivivI* plug = Open();
   const std::vector<PatchFile*>& banks = inside(plug).patchLibrarian->fileBanks;
@@ -481,7 +485,7 @@ TEST_F(StartupTest, TheBankListsNameEveryBankAndShortenLongNames) {
   EXPECT_EQ(plug->lowerFirstName, plug->upperFirstName);
   EXPECT_EQ(plug->upperBankName, banks[0]->folderName);
   EXPECT_EQ(plug->lowerBankName, banks[0]->folderName);
-  const std::string shortened = std::string(44, 'l') + "~.syx";
+  const std::string shortened = std::string(20, 'l') + "..." + std::string(28, 'l') + ".SYX";
   EXPECT_TRUE(Logged("PATCH LIBRARIAN: Filename " + longer + ".SYX RENAMED TO " + shortened +
                      " Because the filename was too long to fit in plug-in display!"));
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("RENAMED TO " + exact), std::string::npos);

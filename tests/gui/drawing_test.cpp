@@ -253,9 +253,13 @@ TEST_F(DrawingTest, TheTextPromptHoldsTheCurrentText) {
   IRECT where(0, 0, 30, 16);
   gui->PromptUserInput(cutoff, plug.GetParam(GuiTestPlug::kCutoff), &where);
   gui->PromptUserInput(name, plug.GetParam(GuiTestPlug::kName), &where);
-  ASSERT_EQ(gui->entries.size(), 2u);
+  // An emptied text opens an empty field, not the value's number.
+  plug.GetParam(GuiTestPlug::kName)->SetDisplayText(0, "");
+  gui->PromptUserInput(name, plug.GetParam(GuiTestPlug::kName), &where);
+  ASSERT_EQ(gui->entries.size(), 3u);
   EXPECT_EQ(gui->entries[0].text, "50.0");
   EXPECT_EQ(gui->entries[1].text, "INIT");
+  EXPECT_EQ(gui->entries[2].text, "");
 }
 
 TEST_F(DrawingTest, TypedTextsBecomeValues) {

@@ -279,7 +279,7 @@ const struct {
     {"button-red.png", 0xf24d0338e8f56a27ull},
     {"button-grey.png", 0xc026d0b71e0d104full},
     {"button-blue.png", 0x26079de8c0cda3a3ull},
-    {"newNameBG.png", 0x7755d131a46372d8ull},
+    {"newNameBG.png", 0x4f28661895c0e400ull},
     {"slave-indicator.png", 0x6f3a287618abb351ull},
     {"master-indicator.png", 0xc9854b267cf7a5dbull},
     {"crossmod-src-1.png", 0xf2499b3ec3ae509dull},

@@ -316,7 +316,7 @@ void drawRename(Canvas& c) {
   const float w = float(c.width()), h = float(c.height());
   drawCard(c, 0, 0, w, h, "RENAME PATCH");
   drawWell(c, 24, 60, w - 48, 26);
-  c.text("Return keeps the name, Escape leaves it.", 24, h - 30, w - 48, 18, fonts::kLabel,
+  c.text("Return renames the slot, Escape keeps the old name.", 24, h - 30, w - 48, 18, fonts::kLabel,
          palette::kLabelText, Align::Left);
 }
 
