@@ -305,29 +305,43 @@ TEST_F(SessionEndToEnd, ADamagedSessionIsSetAsideAndNamedAndTheEditorStartsFresh
 
 // ---- Ends by signal ---------------------------------------------------------
 
-// The ports of the server connected with the simulator's, asked through a
-// client of the test's own: once the host has closed its clients, none.
-std::vector<std::string> PartnersOfTheVarno(const Simulator& sim) {
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(UniqueName("look").c_str(), JackNoStartServer, &status);
-  if (!client) {
-    ADD_FAILURE() << "the test's own client did not open";
-    return {"(not asked)"};
+// A client of the test's own on the server: it reads which ports are
+// connected with the simulator's from the server's graph, which it shares,
+// without asking the server (that may stall for long after a client
+// vanished without closing). Opened before the host ends, it reads the
+// graph as it stands the moment the host has ended.
+class ServerLook {
+ public:
+  ServerLook() {
+    jack_status_t status{};
+    m_client = jack_client_open(UniqueName("look").c_str(), JackNoStartServer, &status);
   }
-  std::vector<std::string> partners;
-  for (const std::string& port : {sim.inPort, sim.outPort})
-    if (const char** names = jack_get_ports(client, (":" + port + "$").c_str(), nullptr, 0)) {
-      for (const char** name = names; *name; ++name)
-        if (jack_port_t* own = jack_port_by_name(client, *name))
-          if (const char** connected = jack_port_get_all_connections(client, own)) {
-            for (const char** other = connected; *other; ++other) partners.push_back(*other);
-            jack_free(connected);
-          }
-      jack_free(names);
-    }
-  jack_client_close(client);
-  return partners;
-}
+  ~ServerLook() {
+    if (m_client) jack_client_close(m_client);
+  }
+  ServerLook(const ServerLook&) = delete;
+  ServerLook& operator=(const ServerLook&) = delete;
+  bool Open() const { return m_client != nullptr; }
+
+  // The ports connected with the simulator's.
+  std::vector<std::string> PartnersOf(const Simulator& sim) const {
+    std::vector<std::string> partners;
+    for (const std::string& port : {sim.inPort, sim.outPort})
+      if (const char** names = jack_get_ports(m_client, (":" + port + "$").c_str(), nullptr, 0)) {
+        for (const char** name = names; *name; ++name)
+          if (jack_port_t* own = jack_port_by_name(m_client, *name))
+            if (const char** connected = jack_port_get_all_connections(m_client, own)) {
+              for (const char** other = connected; *other; ++other) partners.push_back(*other);
+              jack_free(connected);
+            }
+        jack_free(names);
+      }
+    return partners;
+  }
+
+ private:
+  jack_client_t* m_client = nullptr;
+};
 
 // Ended by SIGTERM, the host has closed its JACK clients (none of its ports
 // is left connected with the Varno's) and written the session; the next
@@ -336,17 +350,19 @@ std::vector<std::string> PartnersOfTheVarno(const Simulator& sim) {
 // the sound arrived is written to the test's output.
 TEST_F(SessionEndToEnd, TwoEndsBySigtermInARowEachLeaveNoClientBehindAndTheNextStartOpensThePorts) {
   Simulator sim(m_dir);
+  const ServerLook server;
+  ASSERT_TRUE(server.Open());
   std::unique_ptr<Host> host = StartHost();
   ASSERT_NO_FATAL_FAILURE(OpenWindow(*host, &sim));
   for (int end = 1; end <= 2; ++end) {
     SCOPED_TRACE("end " + std::to_string(end));
-    ASSERT_TRUE(XServer::WaitFor([&] { return !PartnersOfTheVarno(sim).empty(); }))
+    ASSERT_TRUE(XServer::WaitFor([&] { return server.PartnersOf(sim).size() == 2; }))
         << "the editor's ports were never connected with the Varno's";
     std::string said;
     kill(host->Pid(), SIGTERM);
     EXPECT_EQ(host->Wait(&said), 128 + SIGTERM) << said;
     EXPECT_NE(said.find("session saved to " + SessionFile() + " on "), std::string::npos) << said;
-    const std::vector<std::string> left = PartnersOfTheVarno(sim);
+    const std::vector<std::string> left = server.PartnersOf(sim);
     EXPECT_TRUE(left.empty()) << "still connected with the Varno after the end: " << left.front();
 
     sim.Command("records clear");
