@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "host/end_signals.h"
 #include "host/window_editor.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "platform/view/ViewPane.h"
@@ -182,6 +183,8 @@ std::string& EditorCommands::ReadAhead() {
 EditorCommands::LineRead EditorCommands::ReadLine(std::string* line, bool yieldToWindow) {
   std::string& bytes = ReadAhead();
   for (;;) {
+    // The host is to end: no further command runs.
+    if (EndSignalHeard()) return LineRead::kEnded;
     const size_t end = bytes.find('\n');
     if (end != std::string::npos || (m_inputEnded && !bytes.empty())) {
       *line = bytes.substr(0, end);
@@ -192,6 +195,7 @@ EditorCommands::LineRead EditorCommands::ReadLine(std::string* line, bool yieldT
     if (m_inputEnded || !m_in) return LineRead::kEnded;
     const int fd = fileno(m_in);
     if (m_window && !m_window->AwaitInput(fd, yieldToWindow)) return LineRead::kWindow;
+    if (EndSignalHeard()) continue;  // no read: the input may have nothing
     char chunk[4096];
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0)
@@ -224,7 +228,9 @@ bool EditorCommands::Execute(const std::string& line) {
   std::string reply, error;
   bool ok = true;
   bool replied = false;
-  if (command == "quit" && words.Count() == 0) {
+  if (command == "quit" && words.Count() == 0 && m_depth == 0 && m_host && !m_host->MayQuit()) {
+    reply = "quit cancelled: the editor stays open";
+  } else if (command == "quit" && words.Count() == 0) {
     m_quit = true;
     // An open menu closes without a choice.
     if (m_depth > 0) {

@@ -39,7 +39,11 @@
 //   play, stop                start and stop the host's transport
 //   sync                      handle what was sent, fire the timer, paint
 //   png FILE, bitmap-png FILE write the window, or the GUI's draw bitmap
-//   quit                      end the commands
+//   quit                      end the commands (when the run ends with
+//                             them and keeps no session, the editor asks
+//                             about unsaved bank edits first; its Cancel
+//                             keeps the commands going)
+//   (a signal that ends the host ends the commands too)
 #pragma once
 
 #include <cstdint>
@@ -59,6 +63,9 @@ class EditorCommandHost {
  public:
   // Starts or stops the transport; false when the host cannot.
   virtual bool SetPlaying(bool playing) = 0;
+  // quit is to end the commands: whether it may (a run that ends with them
+  // and keeps no session asks the musician about unsaved work first).
+  virtual bool MayQuit() = 0;
 
  protected:
   ~EditorCommandHost() = default;

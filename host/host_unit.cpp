@@ -276,6 +276,22 @@ bool HostUnit::Notify(const std::string& status, const std::string& detail) {
   return result == noErr;
 }
 
+bool HostUnit::NotifyRestored(const std::string& status) {
+  CFStringRef text = CFStringCreateWithCString(nullptr, status.c_str(), kCFStringEncodingUTF8);
+  if (!text) return false;
+  const OSStatus result = AudioUnitSetProperty(m_unit, kAudioUnitProperty_HostRestoredNotice,
+                                               kAudioUnitScope_Global, 0, &text, sizeof text);
+  CFRelease(text);
+  return result == noErr;
+}
+
+bool HostUnit::MayClose() {
+  uint32_t answer = 1, size = sizeof answer;
+  const OSStatus status =
+      AudioUnitGetProperty(m_unit, kAudioUnitProperty_HostClosing, kAudioUnitScope_Global, 0, &answer, &size);
+  return status != noErr || size != sizeof answer || answer != 0;
+}
+
 bool HostUnit::SaveState(const std::string& path, std::string* error) {
   std::vector<uint8_t> xml;
   if (!TakeState(&xml, error)) return false;

@@ -61,6 +61,13 @@ class HostUnit {
   // Tells the musician through the unit's status lines; false when the
   // unit does not take host notices.
   bool Notify(const std::string& status, const std::string& detail);
+  // Tells the musician that the state was restored, in status; the unit
+  // adds what it holds unsaved. False when the unit does not take it.
+  bool NotifyRestored(const std::string& status);
+  // Before the host closes the editor and ends: the unit may ask the
+  // musician about work it holds unsaved. Whether the host may close (a
+  // unit that does not answer lets it).
+  bool MayClose();
 
   // Prints every property of the interface's table with status, size,
   // writability and value.

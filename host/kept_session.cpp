@@ -1,10 +1,7 @@
 #include "host/kept_session.h"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,20 +9,6 @@
 #include "host/host_unit.h"
 
 namespace {
-
-// The signals that end a run, and the pipe on which their handler tells the
-// watching thread (a handler may do little more than write).
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int g_signalPipe[2] = {-1, -1};
-
-void HearEndSignal(int signal) {
-  const int saved = errno;
-  const unsigned char number = static_cast<unsigned char>(signal);
-  if (write(g_signalPipe[1], &number, 1) < 0) {
-    // The pipe is full: a signal is waiting there already.
-  }
-  errno = saved;
-}
 
 std::string FileName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -70,23 +53,8 @@ void KeptSession::Begin(HostUnit* unit, const std::function<bool()>& reopen) {
     m_lock.Release();  // another host may keep it
     return;
   }
-
+  m_keeping = true;
   m_writer = std::thread([this] { WriterLoop(); });
-  if (pipe2(g_signalPipe, O_CLOEXEC) != 0) {
-    fprintf(m_err, "vivivi-host: the session is not written on a signal: %s\n", strerror(errno));
-    return;
-  }
-  struct sigaction action {};
-  action.sa_handler = HearEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : kEndSignals) {
-    struct sigaction before {};
-    sigaction(signal, &action, &before);
-    // A signal the host was started to ignore stays ignored.
-    if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
-  }
-  m_watcher = std::thread([this] { WatchSignals(); });
 }
 
 KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen, bool keeping) {
@@ -103,7 +71,10 @@ KeptSession::Restored KeptSession::Restore(const std::function<bool()>& reopen, 
   const HostUnit::StateFault fault = read ? m_unit->GiveState(bytes, &why) : HostUnit::StateFault::kRefused;
   if (fault == HostUnit::StateFault::kNone) {
     m_written = bytes;
-    fprintf(m_out, "session restored from %s\n", m_path.c_str());
+    const std::string written = WrittenAt(file.st_mtime, time(nullptr));
+    fprintf(m_out, "session restored from %s, written %s\n", m_path.c_str(), written.c_str());
+    // Once, after whatever the restore itself said.
+    m_unit->NotifyRestored("Session of " + written + " restored");
     return Restored::kRestored;
   }
   // The unit took what it read before the fault: it starts again, fresh.
@@ -162,60 +133,51 @@ void KeptSession::WriterLoop() {
   }
 }
 
-bool KeptSession::EndWriting(std::chrono::seconds limit) {
+bool KeptSession::EndWriting(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_endAsked = true;
   m_changed.notify_all();
-  return m_changed.wait_for(lock, limit, [this] { return m_ended; }) && m_lastWritten;
+  return m_changed.wait_until(lock, deadline, [this] { return m_ended; }) && m_lastWritten;
 }
 
-void KeptSession::WatchSignals() {
-  for (;;) {
-    unsigned char number = 0;
-    const ssize_t got = read(g_signalPipe[0], &number, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || number == 0) return;  // the run ends without a signal
-    // The unit's lock may be held long (a dialog of the editor's open): the
-    // signal does not wait for it for ever.
-    if (EndWriting(std::chrono::seconds(10)))
-      fprintf(m_out, "session saved to %s on %s\n", m_path.c_str(), strsignal(number));
-    else
-      fprintf(m_err, "vivivi-host: on %s the session could not be written; %s holds it as last written\n",
-              strsignal(number), m_path.c_str());
-    fflush(m_out);
-    fflush(m_err);
-    // The signal ends the host as it would have without a session.
-    signal(number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    raise(number);
-    return;
+void KeptSession::WriteBeforeSignalEnd(int signal, std::chrono::steady_clock::time_point deadline) {
+  if (!m_writer.joinable()) return;
+  // The unit's lock may be held long (a dialog of the editor's open): the
+  // write is not waited for past the deadline.
+  if (EndWriting(deadline)) {
+    fprintf(m_out, "session saved to %s on %s\n", m_path.c_str(), strsignal(signal));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_savedSaid = true;
+  } else {
+    fprintf(m_err, "vivivi-host: on %s the session could not be written; %s holds it as last written\n",
+            strsignal(signal), m_path.c_str());
   }
+  fflush(m_out);
+  fflush(m_err);
 }
 
 void KeptSession::Finish() {
   if (!m_writer.joinable()) return;
   // The end was asked for with no limit: the main thread holds no lock of
   // the unit's now.
-  const bool written = EndWriting(std::chrono::hours(24));
+  const bool written = EndWriting(std::chrono::steady_clock::time_point::max());
   m_writer.join();
-  if (m_watcher.joinable()) {
-    // From now on a signal ends the host at once, as without a session.
-    for (int signal : kEndSignals) {
-      struct sigaction now {};
-      sigaction(signal, nullptr, &now);
-      if (now.sa_handler == HearEndSignal) ::signal(signal, SIG_DFL);
-    }
-    const unsigned char stop = 0;
-    if (write(g_signalPipe[1], &stop, 1) < 0) {
-      // Cannot happen while the watcher reads; it would end with the process.
-    }
-    m_watcher.join();
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
-  }
-  if (written) fprintf(m_out, "session saved to %s\n", m_path.c_str());
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (written && !m_savedSaid) fprintf(m_out, "session saved to %s\n", m_path.c_str());
+}
+
+std::string KeptSession::WrittenAt(time_t written, time_t now) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  tm at{}, today{};
+  if (!localtime_r(&written, &at) || !localtime_r(&now, &today)) return "?";
+  char text[64];
+  if (at.tm_year == today.tm_year && at.tm_yday == today.tm_yday)
+    snprintf(text, sizeof text, "%02d:%02d", at.tm_hour, at.tm_min);
+  else if (at.tm_year == today.tm_year)
+    snprintf(text, sizeof text, "%d %s %02d:%02d", at.tm_mday, kMonths[at.tm_mon], at.tm_hour, at.tm_min);
+  else
+    snprintf(text, sizeof text, "%d %s %d %02d:%02d", at.tm_mday, kMonths[at.tm_mon], at.tm_year + 1900,
+             at.tm_hour, at.tm_min);
+  return text;
 }

@@ -21,6 +21,7 @@
 
 #include "host/bundle_loader.h"
 #include "host/editor_commands.h"
+#include "host/end_signals.h"
 #include "host/host_unit.h"
 #include "host/kept_session.h"
 #include "host/midi_input.h"
@@ -100,7 +101,13 @@ const char kUsage[] =
     "the bundle's, e.g. VivivI). It is restored before the first action, written when it\n"
     "changed (looked at every 30 seconds) and when the run ends, also on SIGTERM, SIGINT or\n"
     "SIGHUP. A damaged or foreign file is set aside beside it (NAME.session.damaged-...) and\n"
-    "the editor starts fresh; a session another host holds is left to it.\n"
+    "the editor starts fresh; a session another host holds is left to it. A run that keeps no\n"
+    "session (that one, or one with --no-session) asks before its editor closes with unsaved\n"
+    "bank edits.\n"
+    "\n"
+    "signals: SIGTERM, SIGINT or SIGHUP end the run as quit does (the session written, the\n"
+    "editor and the unit closed), then end the host by the signal; a second signal, or a run\n"
+    "that has not ended 10 seconds after the first, ends it at once.\n"
     "\n"
     "exit status: 0 done, 1 the unit refused an action, 2 bad command line,\n"
     "3 the bundle could not be loaded or opened.\n";
@@ -254,9 +261,10 @@ bool ParseBytes(const std::string& text, std::vector<uint8_t>* bytes) {
 // Runs the actions on an open, set-up unit.
 class Session : public EditorCommandHost {
  public:
-  Session(const Options& options, const LoadedComponent& component)
+  Session(const Options& options, const LoadedComponent& component, EndSignals* ends)
       : m_options(options),
         m_component(component),
+        m_ends(ends),
         m_transport(options.transport),
         m_unit(component, &m_transport, stdout) {}
 
@@ -284,6 +292,7 @@ class Session : public EditorCommandHost {
   }
 
   ~Session() {
+    m_ends->OnSignal(nullptr);  // waits for a signal's write under way
     if (m_kept) m_kept->Finish();
     StopRendering();
   }
@@ -293,17 +302,35 @@ class Session : public EditorCommandHost {
     return true;
   }
 
+  // A quit that leaves the musician no window closes the editor with the run.
+  bool MayQuit() override { return m_windowLater || MayCloseEditor(); }
+
+  // Carries out the actions until one fails or a signal ends the run.
   int Run(const std::vector<std::string>& actions) {
     KeepSession(actions);
-    for (size_t i = 0; i < actions.size(); ++i) {
+    const bool keeps = m_kept && m_kept->Keeping();
+    m_editor.SetTitle(m_component.name + (keeps ? "" : " (This run keeps no session)"));
+    m_editor.SetCloseQuestion([this] { return MayCloseEditor(); });
+    int result = kDone;
+    for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard(); ++i) {
       const size_t arity = static_cast<size_t>(Arity(actions[i]));
       const std::vector<std::string> values(actions.begin() + static_cast<long>(i) + 1,
                                             actions.begin() + static_cast<long>(i + 1 + arity));
-      const int result = Do(actions[i], values);
-      if (result != kDone) return result;
+      m_windowLater = false;
+      for (size_t later = i + 1 + arity; later < actions.size();
+           later += static_cast<size_t>(Arity(actions[later])) + 1)
+        m_windowLater =
+            m_windowLater || actions[later] == "run-editor" || actions[later] == "editor-commands";
+      result = Do(actions[i], values);
       i += arity;
     }
-    return kDone;
+    // The editor closes with the run, once the question lets it: until
+    // then its window runs on.
+    while (m_editor.IsOpen() && !m_editor.IsHeadless() && !MayCloseEditor()) {
+      m_editor.KeepOpen();
+      m_editor.Run(0);
+    }
+    return result;
   }
 
  private:
@@ -320,7 +347,8 @@ class Session : public EditorCommandHost {
     return EditorActionArity(action);
   }
 
-  // A run that opens the editor keeps the session (host/kept_session.h).
+  // A run that opens the editor keeps the session (host/kept_session.h),
+  // written at once on a signal that ends the host.
   void KeepSession(const std::vector<std::string>& actions) {
     bool editor = false;
     for (size_t i = 0; i < actions.size(); i += static_cast<size_t>(Arity(actions[i])) + 1)
@@ -328,6 +356,18 @@ class Session : public EditorCommandHost {
     if (!m_options.keepSession || !editor) return;
     m_kept.reset(new KeptSession(SessionPath(SessionFolder(), m_component.folder), stdout, stderr));
     m_kept->Begin(&m_unit, [this] { return Start() == kDone; });
+    if (m_kept->Keeping())
+      m_ends->OnSignal([this](int signal, std::chrono::steady_clock::time_point deadline) {
+        m_kept->WriteBeforeSignalEnd(signal, deadline);
+      });
+  }
+
+  // Before the editor closes with the run: a run that keeps no session lets
+  // the unit ask the musician about unsaved work (a signal's end asks
+  // nothing). Whether it may close now.
+  bool MayCloseEditor() {
+    if ((m_kept && m_kept->Keeping()) || !m_editor.IsOpen() || EndSignalHeard()) return true;
+    return m_unit.MayClose();
   }
 
   int Fail(int code, const std::string& message) {
@@ -510,7 +550,7 @@ class Session : public EditorCommandHost {
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     long long loud = 0;
-    for (long long b = 0; b < blocks; ++b) {
+    for (long long b = 0; b < blocks && !EndSignalHeard(); ++b) {
       if (m_midiIn)
         for (const auto& message : m_midiIn->Take()) SendMidi(message);
       bool silent = false;
@@ -536,6 +576,7 @@ class Session : public EditorCommandHost {
 
   const Options& m_options;
   const LoadedComponent& m_component;
+  EndSignals* m_ends;
   HostTransport m_transport;
   HostUnit m_unit;
   EditorWindow m_editor{stdout};        // closed before the unit
@@ -544,6 +585,7 @@ class Session : public EditorCommandHost {
   double m_sampleTime = 0;
   std::thread m_renderThread;
   std::atomic<bool> m_rendering{false};
+  bool m_windowLater = false;  // an action after the one running shows the editor's window
 };
 
 }  // namespace
@@ -567,6 +609,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  EndSignals ends(stdout, stderr);
   LoadedComponent component;
   if (!LoadBundle(options.bundle, &component, &error)) {
     fprintf(stderr, "vivivi-host: error: %s\n", error.c_str());
@@ -578,10 +621,11 @@ int main(int argc, char** argv) {
          FourCharText(component.description.componentManufacturer).c_str(), component.folder.c_str());
   int result = kDone;
   {
-    Session session(options, component);
+    Session session(options, component, &ends);
     result = session.Start();
     if (result == kDone) result = session.Run(options.actions);
   }
+  ends.Stop();
   // Every unit was let go: a JACK client still open now has libjack's
   // threads run on into what the exit frees.
   const std::vector<std::string> open = OpenJackClientsOf(component);
@@ -605,7 +649,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vivivi-host: %zu thread(s) left running at exit: %s\n", running.size(), threads.c_str());
     fflush(stdout);
     fflush(stderr);
+    ends.EndByTheSignal();
     _exit(result);
   }
+  ends.EndByTheSignal();
   return result;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/editor_commands.h"
+#include "host/end_signals.h"
 #include "host/window_png.h"
 #include "platform/audiounit/AudioUnit.h"
 #include "platform/corefoundation/CoreFoundation.h"
@@ -103,7 +104,8 @@ bool EditorWindow::Open(const LoadedComponent& component, AudioUnit unit, Road r
     Close();
     return false;
   }
-  if (m_display) XStoreName(D(m_display), m_window, (component.name + " editor").c_str());
+  if (m_title.empty()) m_title = component.name;
+  if (m_display) XStoreName(D(m_display), m_window, m_title.c_str());
   FitHostWindow();
   Sync();
   fprintf(m_out, "editor open: %s, %dx%d, %s, host window 0x%lx, editor window 0x%lx\n",
@@ -169,6 +171,14 @@ bool EditorWindow::OpenThroughFactory(const LoadedComponent& component, AudioUni
   return true;
 }
 
+void EditorWindow::SetTitle(const std::string& title) {
+  m_title = title;
+  if (m_display && m_window) {
+    XStoreName(D(m_display), m_window, m_title.c_str());
+    XFlush(D(m_display));
+  }
+}
+
 void EditorWindow::Close() {
   if (m_pane && m_road == kViewFactory) m_pane->RemoveFromParent();
   m_pane = nullptr;
@@ -201,7 +211,13 @@ void EditorWindow::Run(double seconds) {
     return;
   }
   const double end = seconds > 0 ? NowSeconds() + seconds : 0;
-  while (HandleHostEvents() && !m_pane->CloseRequested()) {
+  while (!EndSignalHeard() && !m_pane->CloseRequested()) {
+    if (!HandleHostEvents()) {
+      // Closed by the user: it goes once the question lets it.
+      if (!m_mayClose || m_mayClose()) break;
+      m_closedByUser = false;
+      continue;
+    }
     int wait = m_pane->MillisecondsToNextTick();
     if (end > 0) {
       const double left = end - NowSeconds();
@@ -209,8 +225,10 @@ void EditorWindow::Run(double seconds) {
       const int leftMs = static_cast<int>(left * 1000) + 1;
       if (wait < 0 || wait > leftMs) wait = leftMs;
     }
-    pollfd fds[2] = {{XConnectionNumber(D(m_display)), POLLIN, 0}, {m_pane->ConnectionNumber(), POLLIN, 0}};
-    if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
+    pollfd fds[3] = {{XConnectionNumber(D(m_display)), POLLIN, 0},
+                     {m_pane->ConnectionNumber(), POLLIN, 0},
+                     {EndSignalDescriptor(), POLLIN, 0}};
+    if (poll(fds, 3, wait) < 0 && errno != EINTR) break;
     m_pane->RunPending();
   }
 }
@@ -245,19 +263,21 @@ void EditorWindow::Pump(int milliseconds) {
   const int headlessFrameMs = 40;
   for (;;) {
     const double left = end - NowSeconds();
-    if (left <= 0 || !HandleHostEvents()) break;
+    if (left <= 0 || !HandleHostEvents() || EndSignalHeard()) break;
     int wait = static_cast<int>(left * 1000) + 1;
     if (m_pane->IsHeadless()) {
       m_pane->Synchronize();
       if (wait > headlessFrameMs) wait = headlessFrameMs;
-      poll(nullptr, 0, wait);
+      pollfd endFd{EndSignalDescriptor(), POLLIN, 0};
+      poll(&endFd, 1, wait);
       continue;
     }
     const int tick = m_pane->MillisecondsToNextTick();
     if (tick >= 0 && tick < wait) wait = tick;
-    pollfd fds[2] = {{m_display ? XConnectionNumber(D(m_display)) : -1, POLLIN, 0},
-                     {m_pane->ConnectionNumber(), POLLIN, 0}};
-    if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
+    pollfd fds[3] = {{m_display ? XConnectionNumber(D(m_display)) : -1, POLLIN, 0},
+                     {m_pane->ConnectionNumber(), POLLIN, 0},
+                     {EndSignalDescriptor(), POLLIN, 0}};
+    if (poll(fds, 3, wait) < 0 && errno != EINTR) break;
     m_pane->RunPending();
   }
   m_pane->RunPending();
@@ -265,9 +285,10 @@ void EditorWindow::Pump(int milliseconds) {
 
 void EditorWindow::Pause(int milliseconds) {
   const double end = NowSeconds() + milliseconds / 1000.0;
-  for (double left; (left = end - NowSeconds()) > 0;) {
+  for (double left; (left = end - NowSeconds()) > 0 && !EndSignalHeard();) {
     HandleHostEvents();
-    poll(nullptr, 0, static_cast<int>(left * 1000) + 1);
+    pollfd endFd{EndSignalDescriptor(), POLLIN, 0};
+    poll(&endFd, 1, static_cast<int>(left * 1000) + 1);
   }
 }
 
@@ -282,12 +303,13 @@ bool EditorWindow::AwaitInput(int fd, bool yieldToWindow) {
       const int tick = m_pane->MillisecondsToNextTick();
       wait = tick >= 0 && tick < kLongestIdleMs ? tick : kLongestIdleMs;
     }
-    pollfd fds[3] = {{fd, POLLIN, 0},
+    pollfd fds[4] = {{fd, POLLIN, 0},
                      {live ? m_pane->ConnectionNumber() : -1, POLLIN, 0},
-                     {live && m_display ? XConnectionNumber(D(m_display)) : -1, POLLIN, 0}};
-    const int ready = poll(fds, 3, wait);
+                     {live && m_display ? XConnectionNumber(D(m_display)) : -1, POLLIN, 0},
+                     {EndSignalDescriptor(), POLLIN, 0}};
+    const int ready = poll(fds, 4, wait);
     if (ready < 0 && errno != EINTR) return true;  // the caller's read tells what is wrong
-    if (fds[0].revents) return true;
+    if (fds[0].revents || EndSignalHeard()) return true;
     if (!live) continue;
     if (yieldToWindow) {
       HandleHostEvents();

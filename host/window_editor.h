@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ class EditorWindow {
   // Opens the editor of unit; false with a message when the plug-in offers
   // none (no view entry, no GUI, no factory) or the window cannot be made.
   bool Open(const LoadedComponent& component, AudioUnit unit, Road road, bool headless, std::string* error);
+  // The title of the host's window (set before Open, or at once while open).
+  void SetTitle(const std::string& title);
+  // Asked when the user closes the window while Run runs it: whether it may
+  // close; false keeps it open and running. Without one it closes.
+  void SetCloseQuestion(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
   // Closes the editor (the view component, or the placed view); the host's
   // window goes with it.
   void Close();
@@ -42,19 +48,24 @@ class EditorWindow {
   bool IsHeadless() const;
 
   // Runs the editor's events and timer for seconds (0: until the user
-  // closes the window; a headless editor has no user and returns at once).
+  // closes the window and the close question lets it; a headless editor has
+  // no user and returns at once). A signal that ends the host ends it too.
   void Run(double seconds);
+  // A close by the user that was not let through: the window runs on.
+  void KeepOpen() { m_closedByUser = false; }
   // Handles every event sent so far, fires the timer once and paints.
   void Sync();
   // Writes what the window shows, or the GUI's draw bitmap, as a PNG.
   bool WritePng(const std::string& path, bool drawBitmap, std::string* error);
   // Runs the editor's events and timer for milliseconds, headless too (a
-  // headless editor's timer then fires at its frame rate).
+  // headless editor's timer then fires at its frame rate). Both end early
+  // on a signal that ends the host.
   void Pump(int milliseconds);
   // Waits for milliseconds, handling only the host window's own events.
   void Pause(int milliseconds);
-  // Waits until fd has input to read (or has ended); true then. Meanwhile a
-  // window on a display goes on as a user sees it: its events (a user's
+  // Waits until fd has input to read (or has ended), or a signal asked the
+  // host to end (EndSignalHeard); true then. Meanwhile a window on a
+  // display goes on as a user sees it: its events (a user's
   // real input among them), its timer and its painting, and the host
   // window's own events. With yieldToWindow (the caller runs inside a loop
   // of the editor's own, that of an open popup menu) it returns false
@@ -77,6 +88,8 @@ class EditorWindow {
   unsigned long m_window = 0;  // the host's window
   unsigned long m_deleteAtom = 0;
   bool m_closedByUser = false;
+  std::string m_title;
+  std::function<bool()> m_mayClose;
   ComponentInstance m_viewComponent = nullptr;
   ViewPane* m_pane = nullptr;
 };

@@ -373,8 +373,10 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
 // lines say where it went, or why not).
 bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor);
 
-// Before another bank becomes the edited one: while the edited bank has
-// unsaved changes, asks whether to save them over its file or discard them
-// (Cancel keeps them and the status line says why). Whether another bank
-// may be chosen now.
-bool SettleUnsavedBankEdits(const LibrarianParts* parts);
+// Before another bank becomes the edited one (or before what before names):
+// while the edited bank has unsaved changes, asks whether to save them over
+// its file or discard them (Cancel keeps them and the status line says
+// why). Whether another bank may be chosen now; *answered (when given) is
+// the alert's answer, 0 when nothing was asked or no window could ask.
+bool SettleUnsavedBankEdits(const LibrarianParts* parts, const std::string& before = "choosing another bank",
+                            int* answered = nullptr);

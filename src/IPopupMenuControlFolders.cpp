@@ -186,7 +186,8 @@ EditedBankLock::EditedBankLock(const LibrarianParts* parts, IRECT rect, IControl
 
 bool EditedBankLock::Draw(IGraphics* graphics) { return DrawNothing(graphics, mRECT); }
 
-bool SettleUnsavedBankEdits(const LibrarianParts* parts) {
+bool SettleUnsavedBankEdits(const LibrarianParts* parts, const std::string& before, int* answered) {
+  if (answered) *answered = 0;
   EditorUIServices* editor = parts ? parts->editor : nullptr;
   PatchLibrarian* library = parts ? parts->library : nullptr;
   IModuleBase* plug = parts ? parts->plug : nullptr;
@@ -198,10 +199,10 @@ bool SettleUnsavedBankEdits(const LibrarianParts* parts) {
                                ? library->fileBanks[static_cast<size_t>(index)]->fileName
                                : std::string("The edited bank");
   const int answer = AskInAlert(plug,
-                                "\"" + name +
-                                    "\" has unsaved changes. Save them over its file before choosing "
-                                    "another bank? Yes saves them, No discards them, Cancel keeps editing.",
+                                "\"" + name + "\" has unsaved changes. Save them over its file before " +
+                                    before + "? Yes saves them, No discards them, Cancel keeps editing.",
                                 "Edited Bank", MB_YESNOCANCEL);
+  if (answered) *answered = answer;
   if (answer == IDYES) {
     SaveEditedBankOverItsFile(library, editor);
   } else if (answer == IDNO) {

@@ -99,6 +99,12 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // The host's notice (the state it keeps was set aside, or is another
   // host's): in the status and value lines and the log (VivivITotalRecall.cpp).
   void OnHostNotice(const std::string& status, const std::string& detail) override;
+  // The host's restored session: its line, and under it the edited bank
+  // when it has unsaved changes. Before a host that keeps no session closes
+  // the editor: EDITED BANK's question about unsaved changes
+  // (VivivIHostSession.cpp).
+  void OnHostRestored(const std::string& status) override;
+  bool OnHostClosing() override;
   // Gate in front of the manager for channel messages of either source:
   // dropped while transferHold or a requested sound dump is awaited, and
   // when not a channel message.

@@ -10,6 +10,7 @@ add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIProcessControlAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivITotalRecall.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIHostSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIControlLookups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivIMidiOut.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimedSteps.h ${CMAKE_CURRENT_LIST_DIR}/TimedSteps.cpp

@@ -104,6 +104,7 @@ uint32_t WriteSize(AudioUnitPropertyID propID) {
     case kAudioUnitProperty_AUHostIdentifier:
       return sizeof(AUHostIdentifier);
     case kAudioUnitProperty_HostNotice:
+    case kAudioUnitProperty_HostRestoredNotice:
       return sizeof(CFStringRef);
     default:
       return 0;
@@ -189,6 +190,9 @@ ComponentResult IModuleAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScop
       OnHostNotice(text.substr(0, end), end == std::string::npos ? "" : text.substr(end + 1));
       return noErr;
     }
+    case kAudioUnitProperty_HostRestoredNotice:
+      OnHostRestored(TextOf(*static_cast<const CFStringRef*>(data)));
+      return noErr;
     default:
       return kAudioUnitErr_InvalidProperty;
   }

@@ -343,6 +343,14 @@ struct IModuleAU::PropertyReads {
     return noErr;
   }
 
+  // A size query asks nothing of the musician.
+  static ComponentResult HostClosing(IModuleAU& plug, PropertyRead& r) {
+    if (!r.Global()) return kAudioUnitErr_InvalidProperty;
+    if (!r.a.Fits(sizeof(uint32_t))) return r.a.Status();
+    *r.a.As<uint32_t>() = plug.OnHostClosing() ? 1u : 0u;
+    return noErr;
+  }
+
   static ComponentResult InstrumentCount(IModuleAU& plug, PropertyRead& r) {
     if (!r.Global() || !plug.IsInst()) return kAudioUnitErr_InvalidProperty;
     if (!r.a.Fits(sizeof(uint32_t))) return r.a.Status();
@@ -382,6 +390,7 @@ const IModuleAU::PropertyReads::Row IModuleAU::PropertyReads::kRows[] = {
     {kAudioUnitProperty_PresentPreset, CurrentPreset},
     {kAudioUnitProperty_ParameterValueFromString, ParameterValueFromString},
     {kMusicDeviceProperty_InstrumentCount, InstrumentCount},
+    {kAudioUnitProperty_HostClosing, HostClosing},
 };
 
 const IModuleAU::PropertyReads::Row* IModuleAU::PropertyReads::Find(AudioUnitPropertyID id) {

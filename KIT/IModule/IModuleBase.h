@@ -193,6 +193,15 @@ class IModuleBase : public IParamStore {
   // plug-in (kAudioUnitProperty_HostNotice): a status line and the line
   // below it. Under the lock, on the host's thread; the base ignores it.
   virtual void OnHostNotice(const std::string& /*status*/, const std::string& /*detail*/) {}
+  // The host restored the state it keeps for the plug-in and says so in
+  // status (kAudioUnitProperty_HostRestoredNotice); the plug-in adds what
+  // it holds unsaved. Under the lock, on the host's thread.
+  virtual void OnHostRestored(const std::string& /*status*/) {}
+  // The host would close the editor and end (kAudioUnitProperty_HostClosing):
+  // the plug-in may ask the musician about work it holds unsaved first.
+  // Whether the host may close; false keeps it running. Under the lock, on
+  // the host's thread.
+  virtual bool OnHostClosing() { return true; }
   // Writes "" into noteName and returns false.
   virtual bool MidiNoteName(int noteNumber, char* noteName);
   virtual bool SerializeState(ByteChunk* chunk) { return SerializeParams(chunk); }

@@ -128,6 +128,14 @@ enum : AudioUnitPropertyID {
   // the status line, then after a line end the line below it), e.g. that the
   // state the host keeps was set aside. Written only.
   kAudioUnitProperty_HostNotice = 64000,
+  // The host restored the state it keeps for the unit: the status line that
+  // says so (a CFStringRef), under which the unit names what it holds
+  // unsaved. Written only.
+  kAudioUnitProperty_HostRestoredNotice = 64001,
+  // The host would close the editor and end: the unit may first ask the
+  // musician what becomes of work it holds unsaved. Read only, a UInt32: 1
+  // when the host may close, 0 when the musician chose to go on working.
+  kAudioUnitProperty_HostClosing = 64002,
 };
 
 // ---------------------------------------------------------------- COMPONENTS

@@ -9,13 +9,29 @@
 // was left on, and the Varno gets the recalled sound and nothing more. A
 // damaged session file is set aside under a name that says so, and the
 // editor starts fresh and says so.
+//
+// SIGTERM ends the host as quit does: twice in a row, each followed by a
+// start, no port of the host is left on the server once it has ended, and
+// the next start opens the Varno's ports by name. A start that restores a
+// session says so, with the time it was written and the unsaved bank. A
+// second host beside the one that keeps the session says in its title that
+// it keeps none, and asks before it ends with unsaved bank edits, by its
+// window or by quit: Save writes the bank, Discard leaves its file as it
+// was, Cancel keeps the window and the edits. A signal while it asks ends
+// it after the bound, a second one at once.
 #include <dirent.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <utime.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +66,7 @@ class SessionEndToEnd : public XLibrarianEndToEnd {
  protected:
   std::string SessionFolder() const { return m_dir + "/state/vivivi-host"; }
   std::string SessionFile() const { return SessionFolder() + "/VivivI.session"; }
+  std::string MyBankPath() const { return DataFolder() + "/Patches/" + kMyBank; }
 
   // The host keeping its session in the test's folder; with untilClosed it
   // runs its window on after the commands until the window is closed, as
@@ -103,6 +120,58 @@ class SessionEndToEnd : public XLibrarianEndToEnd {
     EXPECT_EQ(host.ParamText(kPatchSelectionListUpper), kMyBank);
     EXPECT_EQ(host.ParamText(kPatchSelectionListLower), kSourceBank);
     return edited;
+  }
+
+  // The editor's edits of MakeUnsavedEdits as a bank file holds them: the
+  // copied and the renamed slot.
+  void ExpectTheEditsIn(const std::string& path) {
+    const std::vector<std::vector<int>> saved = RawBankMessages(path);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(kSlots)) << path;
+    const std::vector<int> copied =
+        RawBankMessages(DataFolder() + "/Patches/Factory/" + kSourceBank)[static_cast<size_t>(kFromRow)];
+    EXPECT_EQ(e2e::NameOf(saved[kToRow]), e2e::NameOf(copied));
+    EXPECT_EQ(SoundPart(saved[kToRow]), SoundPart(copied));
+    EXPECT_EQ(e2e::NameOf(saved[kRenamedRow]), "KEPT NAME     ");
+  }
+
+  // The top-level window that shows after thing() and was not shown
+  // before; 0 when none comes.
+  Window NewWindowAfter(const std::function<void()>& thing) {
+    const std::set<Window> before = ShownWindows(m_x.display());
+    thing();
+    Window shown = 0;
+    XServer::WaitFor([&] {
+      for (Window w : ShownWindows(m_x.display()))
+        if (!before.count(w)) shown = w;
+      return shown != 0;
+    });
+    return shown;
+  }
+
+  // The title the window carries on the server.
+  std::string TitleOf(Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(m_x.display(), window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+  }
+
+  // The question before the host ends with unsaved edits, asked by ask:
+  // EDITED BANK's alert, pictured as name.png and answered with real keys.
+  // Whether it showed and went away.
+  bool AnswerTheQuestion(const std::function<void()>& ask, const std::vector<KeySym>& keys,
+                         const std::string& name) {
+    const Window alert = NewWindowAfter(ask);
+    if (!alert) {
+      ADD_FAILURE() << "no question showed";
+      return false;
+    }
+    m_x.Capture(alert, m_dir + "/" + name + ".png");
+    for (KeySym key : keys) m_x.Key(key);
+    const bool gone = XServer::WaitFor([&] { return !ShownWindows(m_x.display()).count(alert); });
+    EXPECT_TRUE(gone) << "the question stayed open";
+    return gone;
   }
 
   // Ends the host as ending says; what it said on the way.
@@ -255,6 +324,242 @@ INSTANTIATE_TEST_SUITE_P(Sessions, BadSessionEndToEnd,
                          ::testing::Values(BadSession{"Damaged", 0, "is damaged"},
                                            BadSession{"TooLarge", (65 << 20) + 1, "cannot be read"}),
                          [](const ::testing::TestParamInfo<BadSession>& info) { return info.param.name; });
+
+// ---- Ends by signal ---------------------------------------------------------
+
+// A client of the test's own on the server: it reads which ports are
+// connected with the simulator's from the server's graph, which it shares,
+// without asking the server (that may stall for long after a client
+// vanished without closing). Opened before the host ends, it reads the
+// graph as it stands the moment the host has ended.
+class ServerLook {
+ public:
+  ServerLook() {
+    jack_status_t status{};
+    m_client = jack_client_open(UniqueName("look").c_str(), JackNoStartServer, &status);
+  }
+  ~ServerLook() {
+    if (m_client) jack_client_close(m_client);
+  }
+  ServerLook(const ServerLook&) = delete;
+  ServerLook& operator=(const ServerLook&) = delete;
+  bool Open() const { return m_client != nullptr; }
+
+  // The ports connected with the simulator's.
+  std::vector<std::string> PartnersOf(const Simulator& sim) const {
+    std::vector<std::string> partners;
+    for (const std::string& port : {sim.inPort, sim.outPort})
+      if (const char** names = jack_get_ports(m_client, (":" + port + "$").c_str(), nullptr, 0)) {
+        for (const char** name = names; *name; ++name)
+          if (jack_port_t* own = jack_port_by_name(m_client, *name))
+            if (const char** connected = jack_port_get_all_connections(m_client, own)) {
+              for (const char** other = connected; *other; ++other) partners.push_back(*other);
+              jack_free(connected);
+            }
+        jack_free(names);
+      }
+    return partners;
+  }
+
+ private:
+  jack_client_t* m_client = nullptr;
+};
+
+// Ended by SIGTERM, the host has closed its JACK clients (none of its ports
+// is left connected with the Varno's) and written the session; the next
+// start opens the Varno's ports by name and sends it the recalled sound.
+// Twice in a row, each end followed by a start. How long after each start
+// the sound arrived is written to the test's output.
+TEST_F(SessionEndToEnd, TwoEndsBySigtermInARowEachLeaveNoClientBehindAndTheNextStartOpensThePorts) {
+  Simulator sim(m_dir);
+  const ServerLook server;
+  ASSERT_TRUE(server.Open());
+  std::unique_ptr<Host> host = StartHost();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(*host, &sim));
+  for (int end = 1; end <= 2; ++end) {
+    SCOPED_TRACE("end " + std::to_string(end));
+    ASSERT_TRUE(XServer::WaitFor([&] { return server.PartnersOf(sim).size() == 2; }))
+        << "the editor's ports were never connected with the Varno's";
+    std::string said;
+    kill(host->Pid(), SIGTERM);
+    EXPECT_EQ(host->Wait(&said), 128 + SIGTERM) << said;
+    EXPECT_NE(said.find("session saved to " + SessionFile() + " on "), std::string::npos) << said;
+    const std::vector<std::string> left = server.PartnersOf(sim);
+    EXPECT_TRUE(left.empty()) << "still connected with the Varno after the end: " << left.front();
+
+    sim.Command("records clear");
+    const auto started = steady_clock::now();
+    host = StartHost();
+    ASSERT_TRUE(host->Open());
+    const auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
+    EXPECT_TRUE(sent(sim.WaitFor(sent))) << "the recalled sound did not reach the Varno";
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started).count();
+    std::cout << "start " << end + 1 << ": the recalled sound reached the Varno " << ms
+              << " ms after the host started\n";
+    EXPECT_NE(host->ParamText(kDeviceInSelection).find(sim.outPort), std::string::npos);
+    EXPECT_NE(host->ParamText(kDeviceOutSelection).find(sim.inPort), std::string::npos);
+  }
+  EXPECT_EQ(host->Quit(), 0);
+}
+
+// ---- A restored start ----------------------------------------------------------
+
+// The time a session written at written is named by at its restore: the
+// hour and minute of that day.
+std::string HourAndMinute(time_t written) {
+  tm at{};
+  localtime_r(&written, &at);
+  char text[16];
+  strftime(text, sizeof text, "%H:%M", &at);
+  return text;
+}
+
+// A start that restores a session says so in the header's lines, with the
+// time the session was written and, below it, the edited bank when it has
+// unsaved changes; nothing there otherwise.
+TEST_F(SessionEndToEnd, ARestoredStartSaysWhenTheSessionWasWrittenAndNamesTheUnsavedBank) {
+  WriteLibraryBank(MyBankPath(), 5);
+  const struct {
+    const char* what;
+    bool unsaved;
+    std::string value;
+  } kCases[] = {{"with an unsaved bank", true, std::string(kMyBank) + " has unsaved changes"},
+                {"with nothing unsaved", false, ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    unlink(SessionFile().c_str());  // each case from a fresh start
+    {
+      std::unique_ptr<Host> host = StartHost();
+      ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
+      if (c.unsaved) {
+        MakeUnsavedEdits(*host);
+      } else {
+        ShowLibrarianByClick(*host);
+        ChooseEditedBank(*host, kMyBank);
+        ASSERT_EQ(host->Param(kBankEditUnsaved), 0);
+      }
+      ASSERT_EQ(host->Quit(), 0);
+    }
+    struct stat file {};
+    ASSERT_EQ(stat(SessionFile().c_str(), &file), 0);
+    std::unique_ptr<Host> host = StartHost();
+    ASSERT_TRUE(host->Open());
+    m_window = host->EditorWindow();
+    const Lines lines = ReadLines(*host);
+    EXPECT_EQ(lines.status, "Session of " + HourAndMinute(file.st_mtime) + " restored");
+    EXPECT_EQ(lines.value, c.value);
+    const Picture shown = Screen(*host, std::string("restored-") + (c.unsaved ? "unsaved" : "saved"));
+    EXPECT_GT(InkIn(shown, kStatusBox), 0) << "the status line shows nothing";
+    EXPECT_EQ(InkIn(shown, kValueBox) > 0, c.unsaved) << "the line below it";
+    EXPECT_EQ(host->Quit(), 0);
+  }
+  EXPECT_EQ(ReadWholeFile(MyBankPath()).size(), static_cast<size_t>(kSlots) * 92) << "the bank's file";
+}
+
+// ---- A second host -------------------------------------------------------------
+
+struct SecondHostCase {
+  Ending ending;  // kQuit or kWindowClosed
+  bool save;      // the last answer: Save, else Discard
+};
+
+std::string NameOf(const SecondHostCase& c) { return NameOf(c.ending) + (c.save ? "Save" : "Discard"); }
+void PrintTo(const SecondHostCase& c, std::ostream* out) { *out << NameOf(c); }
+
+class SecondHostEnding : public SessionEndToEnd, public ::testing::WithParamInterface<SecondHostCase> {};
+
+// Beside a host that keeps the session, a second host keeps none and says
+// so: in its lines at the start, and in its window's title for the whole
+// run. Asked to end with unsaved bank edits (its window closed, or quit),
+// it asks EDITED BANK's question first: Cancel keeps the window and the
+// edits; Save then writes them into the bank's file, Discard leaves the
+// file as it was, and the host ends.
+TEST_P(SecondHostEnding, AsksBeforeItEndsWithUnsavedEditsAndKeepsNoSession) {
+  const SecondHostCase c = GetParam();
+  WriteLibraryBank(MyBankPath(), 5);
+  const std::string bankFile = ReadWholeFile(MyBankPath());
+  Host keeping(m_dir, EDITOR_BUNDLE, kWindowCommands, false, {}, true);
+  ASSERT_TRUE(keeping.Open());
+
+  std::unique_ptr<Host> host = StartHost(c.ending == Ending::kWindowClosed);
+  ASSERT_TRUE(host->Open());
+  const Lines notice = ReadLines(*host);
+  EXPECT_EQ(notice.status, "Session in use by another host");
+  EXPECT_EQ(notice.value, "This run keeps no session");
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
+  const Picture edited = MakeUnsavedEdits(*host);
+  const std::string title = "Harrow Creek Sound: VivivI Editor (This run keeps no session)";
+  EXPECT_NE(ReadLines(*host).status, notice.status) << "no action's line took the notice's place";
+  EXPECT_EQ(TitleOf(host->HostWindow()), title) << "after the edits";
+
+  // Cancel: the host runs on with the edits.
+  if (c.ending == Ending::kQuit) {
+    EXPECT_TRUE(AnswerTheQuestion([&] { host->Send("quit"); }, {XK_Escape}, "question-cancelled"));
+    EXPECT_EQ(host->Answer(), "quit cancelled: the editor stays open");
+    EXPECT_EQ(host->Param(kBankEditUnsaved), 1);
+  } else {
+    ASSERT_EQ(host->EndCommands("bye"), "bye");  // its window goes on until it is closed
+    EXPECT_TRUE(
+        AnswerTheQuestion([&] { m_x.CloseWindow(host->HostWindow()); }, {XK_Escape}, "question-cancelled"));
+  }
+  EXPECT_TRUE(ShownWindows(m_x.display()).count(host->HostWindow())) << "the window went";
+  MoveSelectionAway();
+  const Picture kept = m_x.Capture(m_window, m_dir + "/kept.png");
+  EXPECT_EQ(Differences(kept, edited, kDiscardKeyArea), 0) << "DISCARD EDIT is not lit";
+  EXPECT_EQ(NameArea(kept, ListRow(0, kRenamedRow)), NameArea(edited, ListRow(0, kRenamedRow)));
+  EXPECT_EQ(TitleOf(host->HostWindow()), title);
+  EXPECT_EQ(ReadWholeFile(MyBankPath()), bankFile) << "Cancel wrote the bank";
+
+  // Then Save (Return, the first button) or Discard (the third).
+  const std::vector<KeySym> keys =
+      c.save ? std::vector<KeySym>{XK_Return} : std::vector<KeySym>{XK_Tab, XK_Tab, XK_Return};
+  std::string said;
+  if (c.ending == Ending::kQuit) {
+    EXPECT_TRUE(AnswerTheQuestion([&] { host->Send("quit"); }, keys, "question-answered"));
+    EXPECT_EQ(host->Answer(), "bye");
+  } else {
+    EXPECT_TRUE(AnswerTheQuestion([&] { m_x.CloseWindow(host->HostWindow()); }, keys, "question-answered"));
+  }
+  EXPECT_EQ(host->Wait(&said), 0) << said;
+  if (c.save)
+    ExpectTheEditsIn(MyBankPath());
+  else
+    EXPECT_EQ(ReadWholeFile(MyBankPath()), bankFile) << "Discard wrote the bank";
+  EXPECT_EQ(keeping.Quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SecondHostEnding,
+                         ::testing::Values(SecondHostCase{Ending::kQuit, true},
+                                           SecondHostCase{Ending::kQuit, false},
+                                           SecondHostCase{Ending::kWindowClosed, true},
+                                           SecondHostCase{Ending::kWindowClosed, false}),
+                         [](const ::testing::TestParamInfo<SecondHostCase>& info) {
+                           return NameOf(info.param);
+                         });
+
+// A signal while the question is open (the host's main thread waits for
+// the musician there): the host ends by the signal once the bound has
+// passed, and at once on a second signal, which the bound never comes to.
+TEST_F(SessionEndToEnd, ASignalWhileTheHostAsksEndsItAfterTheBoundOrASecondOneAtOnce) {
+  WriteLibraryBank(MyBankPath(), 5);
+  for (const bool twice : {false, true}) {
+    SCOPED_TRACE(twice ? "two signals" : "one signal");
+    Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);  // it keeps no session
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(host));
+    MakeUnsavedEdits(host);
+    const Window alert = NewWindowAfter([&] { host.Send("quit"); });
+    ASSERT_NE(alert, 0u) << "no question showed";
+    kill(host.Pid(), SIGTERM);
+    // Once the host heard the first: two signals sent at once are one.
+    EXPECT_EQ(host.Answer(), "Terminated: the run ends as quit ends it");
+    if (twice) kill(host.Pid(), SIGTERM);
+    std::string said;
+    EXPECT_EQ(host.Wait(&said), 128 + SIGTERM) << said;
+    const std::string err = ReadWholeFile(m_dir + "/host-err.txt");
+    EXPECT_EQ(err.find("did not come to its end") == std::string::npos, twice) << err;
+  }
+}
 
 }  // namespace
 }  // namespace e2e

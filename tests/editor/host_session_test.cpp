@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <utime.h>
 
 #include <chrono>
 #include <ctime>
@@ -153,6 +154,48 @@ TEST_F(SessionTest, ASignalThatEndsTheHostWritesTheSessionFirst) {
     EXPECT_HAS(ReadFile(m_dir + "/signalled-out.txt"), "session saved to " + SessionFile() + " on ");
     const Result r = RunWithEditor({"get-param", kCutoff});
     EXPECT_HAS(r.out, "parameter 39: " + value);
+  }
+}
+
+// The restore says when the session was written: the hour and minute on
+// the day it was written, with the day before that, and the year in an
+// earlier year (local times, as the file's time gives them).
+TEST_F(SessionTest, ARestoreSaysWhenTheSessionWasWritten) {
+  ASSERT_EQ(RunWithEditor({"set-param", kCutoff, "100"}).exitCode, 0);
+  const time_t now = time(nullptr);
+  tm today{};
+  localtime_r(&now, &today);
+  // The same moment of a given day and time, in local time.
+  const auto at = [&today](int year, int month, int day, int hour, int minute) {
+    tm moment{};
+    moment.tm_year = year - 1900;
+    moment.tm_mon = month - 1;
+    moment.tm_mday = day;
+    moment.tm_hour = hour;
+    moment.tm_min = minute;
+    moment.tm_isdst = -1;
+    return mktime(&moment);
+  };
+  char hourAndMinute[16];
+  strftime(hourAndMinute, sizeof hourAndMinute, "%H:%M", &today);
+  struct Case {
+    const char* what;
+    time_t written;
+    std::string said;
+  };
+  std::vector<Case> cases = {
+      {"today", now, hourAndMinute},
+      {"an earlier year", at(2021, 3, 5, 9, 7), "5 Mar 2021 09:07"},
+      {"the last day of an earlier year", at(2020, 12, 31, 23, 59), "31 Dec 2020 23:59"}};
+  // Another day of this year, when this is not its first.
+  if (today.tm_yday > 0)
+    cases.push_back({"New Year's Day", at(today.tm_year + 1900, 1, 1, 0, 7), "1 Jan 00:07"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const utimbuf times{c.written, c.written};
+    ASSERT_EQ(utime(SessionFile().c_str(), &times), 0);
+    const Result r = RunWithEditor({"get-param", kCutoff});
+    EXPECT_HAS(r.out, "session restored from " + SessionFile() + ", written " + c.said + "\n");
   }
 }
 

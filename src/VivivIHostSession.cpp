@@ -1,0 +1,29 @@
+// What the editor says and asks for the host's session: the lines of a
+// restored session, and the question before a host that keeps no session
+// closes the editor with unsaved bank edits.
+#include <string>
+
+#include "src/IPopupMenuControl.h"
+#include "src/PatchLibrarian.h"
+#include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
+
+void VivivI::OnHostRestored(const std::string& status) {
+  std::string unsaved;
+  const PatchLibrarian* library = patchLibrarian.get();
+  const int edited = library ? library->upperBankIndex : -1;
+  if (ParamChangeSteps::paramInt(*this, kBankEditUnsaved) == 1 && edited >= 0 &&
+      static_cast<size_t>(edited) < library->fileBanks.size() &&
+      library->fileBanks[static_cast<size_t>(edited)])
+    unsaved = library->fileBanks[static_cast<size_t>(edited)]->fileName + " has unsaved changes";
+  log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
+  showActionLines(status, unsaved);
+}
+
+bool VivivI::OnHostClosing() {
+  int answer = 0;
+  if (SettleUnsavedBankEdits(&librarianParts, "the editor closes", &answer)) return true;
+  // With no window to ask in (a headless editor) the host closes as before;
+  // Cancel, or a save that failed, keeps it running with the edits.
+  return answer == 0;
+}
