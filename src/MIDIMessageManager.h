@@ -219,6 +219,7 @@ class MIDIMessageManager {
   std::atomic<bool> receiveBusy{false};            // a record or a dump is being handled
   std::atomic<bool> slotStored{false};             // a dump was parsed or a librarian record completed
   std::atomic<bool> keepPatchName{false};          // the next nameless dump (a read-back) keeps the name
+  std::atomic<int> programAsked{-1};               // a program request's program, -1 none: names its answer
   std::atomic<uint32_t> lastProgramChangeTime{0};  // GetTickCount() of the last program change
   // The device byte (header byte 3) of the last answer handled: a dump, a
   // global dump or a completed librarian record; -1 before the first. A
