@@ -307,7 +307,8 @@ class MIDIMessageManager {
                      })};
   // The first steps of a program change from either source: writes program
   // into kCurrentPatch and records the time; false (time not recorded) when
-  // the kind is filtered or the part lock is on.
+  // the part lock is on, and false with kCurrentPatch left alone when the
+  // kind is filtered.
   bool takeProgramChange(int program, bool filtered);
   // In librarian mode: selects program, pauses 200 ms and sends the patch of
   // that slot of the librarian's active column to the synthesizer.
