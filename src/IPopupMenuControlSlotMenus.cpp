@@ -71,9 +71,13 @@ void FileEditPopupMenu::AddMenuItemsIn() {
   getData->AddItem("Hardware by Prog No.", [this] { requestPatch(false); });
   root.AddItem("Get DATA from..", getData);
   root.AddSeparator();
+  // A sound of a file into this slot: a Varno 1's as it is, a Varno 2's
+  // converted; of several in the file the slot keeps the last.
   IPopupMenu* importFrom = NewSubmenu();
-  importFrom->AddItem("Varno 1 Single Patch", [this] { editor->ImportSingleVarnoPatches(true); });
-  importFrom->AddItem("Varno 2 Single Patch", [this] { editor->ImportSingleVarnoPatches(false); });
+  importFrom->AddItem("Varno 1 Single Patch from File (.syx .mid)...",
+                      [this] { editor->ImportSingleVarnoPatches(true); });
+  importFrom->AddItem("Varno 2 Single Patch from File (.syx .mid)...",
+                      [this] { editor->ImportSingleVarnoPatches(false); });
   root.AddItem("Import..", importFrom);
 }
 

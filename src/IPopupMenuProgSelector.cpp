@@ -107,19 +107,19 @@ bool ProgramNumberPopupMenu::Popup(int, int) {
 }
 
 void ProgramNumberPopupMenu::selectProgram(int program) {
+  // PROG names the program chosen before its sound goes out as that program.
+  editor->setParameterNoHandler(kCurrentPatch, program);
   if (parts->flags->librarianMode) {
     editor->setLibrarianViewRow(0, program);
     if (library) library->selectedUpperSlot = program;
     editor->sendPatchToDeviceFromLibrarian(program, 0);
   } else {
-    editor->setParameterNoHandler(kCurrentPatch, program);
     editor->BankChangeMessage();
     // Its sound is requested into the editor, after a job that runs; the
     // request follows the bank change on the wire.
     if (MIDIMessageManager* manager = parts->manager)
       editor->afterPause(0, [manager, program] { manager->postPartRequest(program, true); });
   }
-  editor->setParameterNoHandler(kCurrentPatch, program);
   selection = program % kPerSubmenu;
   mPrograms[program / kPerSubmenu]->CheckItemAlone(selection);
 }

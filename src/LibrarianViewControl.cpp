@@ -256,13 +256,6 @@ void LibrarianViewControl::selectInActiveColumn(int row) {
     selectedLowerRow = row;
 }
 
-void LibrarianViewControl::setCurrentPatchDirectly(int row) {
-  IParam* param = editor ? mPlug->GetParam(kCurrentPatch) : nullptr;
-  if (!param) return;
-  KIT_MutexLock lock(mPlug->GetMutex());
-  param->Set(std::clamp(static_cast<double>(row), param->GetMin(), param->GetMax()));
-}
-
 void LibrarianViewControl::endRename() {
   if (!editor) return;
   parts->flags->librarianRenaming = false;
@@ -455,7 +448,6 @@ void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {
   const int hit = selectedUpperRow >= 0 ? selectedUpperRow.load() : selectedLowerRow.load();
   currentRow = hit;
   selectInActiveColumn(hit);
-  setCurrentPatchDirectly(hit);
   if (hit >= 0) sendRow(hit);
 }
 
@@ -482,7 +474,6 @@ bool LibrarianViewControl::OnKeyDown(int, int, int key) {
   }
   currentRow = row;
   selectInActiveColumn(row);
-  setCurrentPatchDirectly(row);
   SetDirty(true);
   sendRow(row);
   return true;

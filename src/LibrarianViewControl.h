@@ -172,8 +172,6 @@ class LibrarianViewControl : public CustomOverlayControl {
   int upperRowAt(int x, int y) const;
   // Selects row in the active column.
   void selectInActiveColumn(int row);
-  // kCurrentPatch takes row, within its range, without a handler.
-  void setCurrentPatchDirectly(int row);
   // Ends a slot rename that was open.
   void endRename();
   // Draws row index of column (0 upper, 1 lower): its number, then its name.

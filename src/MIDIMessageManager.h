@@ -219,6 +219,7 @@ class MIDIMessageManager {
   std::atomic<bool> receiveBusy{false};            // a record or a dump is being handled
   std::atomic<bool> slotStored{false};             // a dump was parsed or a librarian record completed
   std::atomic<bool> keepPatchName{false};          // the next nameless dump (a read-back) keeps the name
+  std::atomic<int> programAsked{-1};               // a program request's program, -1 none: names its answer
   std::atomic<uint32_t> lastProgramChangeTime{0};  // GetTickCount() of the last program change
   // The device byte (header byte 3) of the last answer handled: a dump, a
   // global dump or a completed librarian record; -1 before the first. A
@@ -306,7 +307,8 @@ class MIDIMessageManager {
                      })};
   // The first steps of a program change from either source: writes program
   // into kCurrentPatch and records the time; false (time not recorded) when
-  // the kind is filtered or the part lock is on.
+  // the part lock is on, and false with kCurrentPatch left alone when the
+  // kind is filtered.
   bool takeProgramChange(int program, bool filtered);
   // In librarian mode: selects program, pauses 200 ms and sends the patch of
   // that slot of the librarian's active column to the synthesizer.

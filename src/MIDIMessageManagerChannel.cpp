@@ -77,9 +77,12 @@ void MIDIMessageManager::lightActivityIndicator(int channel) {
 }
 
 bool MIDIMessageManager::takeProgramChange(int program, bool filtered) {
+  // PROG names the program the editor plays: one the filter keeps out leaves
+  // the panel on the program before, and PROG with it.
+  if (filtered) return false;
   writeParameterValue(kCurrentPatch, program);
   const IParam* partLock = params.GetParam(kPartLock);
-  if (filtered || (partLock && partLock->Value() == 1.0)) return false;
+  if (partLock && partLock->Value() == 1.0) return false;
   lastProgramChangeTime = GetTickCount();
   return true;
 }

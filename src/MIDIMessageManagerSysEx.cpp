@@ -188,10 +188,15 @@ void MIDIMessageManager::sysexPartPatchParse(ISysEx* sysex) {
   slotStored = false;
   const std::array<bool, kNumSectionLocks> locked = readSectionLocks();
 
-  // A nameless dump read back after the editor made the sound (a randomised
-  // one) leaves the name the editor gave it.
-  const bool keepName = keepPatchName.exchange(false) && size < kCategoryByte;
-  std::string name = size >= kCategoryByte ? dumpName(bytes) : "REQUESTED";
+  // A nameless dump that answers a program request takes that program's
+  // name; one read back after the editor made the sound (a randomised one)
+  // leaves the name the editor gave it.
+  const bool named = size >= kCategoryByte;
+  const int asked = programAsked.load();
+  const bool keepName = !named && asked < 0 && keepPatchName.exchange(false);
+  std::string name = named        ? dumpName(bytes)
+                     : asked >= 0 ? "PROGRAM " + std::to_string(asked + 1)
+                                  : "REQUESTED";
   if (!keepName) {
     setDisplayTextZero(kPatchName, name);
     if (patchManager) patchManager->names[0] = name.empty() ? "Set Name" : name;

@@ -117,6 +117,7 @@ void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char comm
   if (requestEnabled) {
     plug->SetLibrarianRequestActive(false);
     manager->refreshMainTab = true;
+    manager->programAsked = command == kProgramRequest ? program : -1;
     auto request = [&](int id) { sendRequest(soundRequest(id, command, program)); };
     request(deviceIdForRequest());
     answered = waitForAnswer(wait, shortWait, request, nullptr) == WaitEnd::Answered;
@@ -124,6 +125,7 @@ void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char comm
     // taken as its answer.
     if (!answered) manager->soundDumpExpected = false;
   }
+  manager->programAsked = -1;
   // With the answer in, the window takes clicks again during the closing
   // pause: a click then waits for this job (postOrWait) instead of landing
   // on the overlay.

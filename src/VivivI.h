@@ -267,7 +267,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void updatePatchLibrarianView(int which) override;
   // Selects row in one column of the librarian list (0 upper, 1 lower).
   void setLibrarianViewRow(int column, int row) override;
-  // Posts the job that sends the patch of that slot of the column's bank.
+  // Posts the job that sends the patch of that slot of the column's bank
+  // into the edit buffer of the program PROG names; PROG stays.
   void sendPatchToDeviceFromLibrarian(int slot, int column) override;
   // Gate in front of MIDIMessageManager::ProcessSysEx; raises responseReceived
   // when the manager reports an answer.

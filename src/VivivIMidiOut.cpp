@@ -218,8 +218,10 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
   // written into the bank meanwhile. The send may wait behind earlier steps
   // while the library changes.
   std::shared_ptr<LibrarianPatch> sent;
+  int program = 0;
   {
     KIT_MutexLock lock(GetMutex());
+    if (const IParam* current = GetParam(kCurrentPatch)) program = current->Int();
     const PatchList* bank = librarianBankOfColumn(column);
     // Slots past a short bank count as empty.
     if (!bank || slot < 0 || slot >= PatchFile::kSlots || slot >= static_cast<int>(bank->size())) return;
@@ -229,15 +231,15 @@ void VivivI::sendPatchToDeviceFromLibrarian(int slot, int column) {
   }
 
   setLibrarianViewCurrentRow(slot);
-  if (IParam* current = GetParam(kCurrentPatch))
-    current->Set(std::clamp(static_cast<double>(slot), current->GetMin(), current->GetMax()));
   if (!flags.midiOutputOpen) return;
 
-  // The editor takes its sound as the program it is sent as (PROG), not as
-  // the program number its record kept in a file.
+  // The sound goes to the edit buffer of the program the Varno plays (PROG):
+  // a slot sent selects no program. Whoever selects one (PROG, a program
+  // change) sets PROG first. The editor takes the sound as that program too,
+  // not as the program number its record kept in a file.
   for (PatchSysexMessage& message : sent->messages)
     if (message.size() > VarnoSysEx::kProgramByte + 1 && message[1] == VarnoSysEx::kManufacturer)
-      message[VarnoSysEx::kProgramByte] = VarnoSysEx::dataByte(slot);
+      message[VarnoSysEx::kProgramByte] = VarnoSysEx::dataByte(program);
   std::shared_ptr<const LibrarianPatch> copy = sent;
   afterPause(0, [this, copy] {
     if (!midiManager) return;

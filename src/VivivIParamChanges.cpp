@@ -309,6 +309,7 @@ void ParamChangeSteps::changeInterfaceSize(VivivI& plug, int v) {
     return;
   }
   static const char* const kSizes[] = {"small", "normal", "large"};
+  static const char* const kShownSizes[] = {"SMALL", "NORMAL", "LARGE"};  // as WINDOW SIZE names them
   static const double kScales[] = {kGuiScaleSmall, kGuiScaleNormal, kGuiScaleLarge};
   if (v >= 0 && v <= 2) {
     plug.settingsLines[1] = kSizes[v];
@@ -318,8 +319,12 @@ void ParamChangeSteps::changeInterfaceSize(VivivI& plug, int v) {
     plug.reportSettingsNotSaved("size change");
     return;
   }
-  plug.setDisplayText(kControlDisplayName, "Size changes applied...");
-  plug.setDisplayText(kControlDisplayValue, "Reload project!");
+  // The window is built at its size when the editor opens: the size chosen
+  // is kept for then, and this window stays as it is.
+  const bool known = v >= 0 && v <= 2;
+  plug.setDisplayText(kControlDisplayName,
+                      known ? std::string("Window size ") + kShownSizes[v] : "Window size kept");
+  plug.setDisplayText(kControlDisplayValue, "Applies when the editor opens again");
 }
 
 void ParamChangeSteps::leaveFirstRun(VivivI& plug, int v) {

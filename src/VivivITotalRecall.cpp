@@ -125,6 +125,9 @@ void TabSwitchFunctions::mainTabSwitch(VivivI* plug, int index, int tab, int con
 
   // Every page and overlay back to a known state.
   plug->flags.shownPage = tab;
+  // LIBRARIAN is lit while the librarian page shows, however it came to
+  // show (a restore, the Varno's page keys), so that its next press leaves it.
+  plug->setParameterNoHandler(kShowLibrarian, tab == 1 ? 1.0 : 0.0);
   selectChild(plug->rootLayer, tab);
   VivivI::hideLayer(plug->miniMixerLayer, tab == 0);
   for (ELibrarianMenu menu :

@@ -351,10 +351,13 @@ void View::HideMenuLevels() {
 bool View::PopupMenu(const ViewMenu& menu, int x, int y, const ViewMenu** chosen, int* index) {
   if (m_walk || !m_opened) return false;
   ViewMenuWalk walk(MenuFont());
-  int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+  int screenX = 0, screenY = 0, screenW = 0, screenH = 0, originX = 0, originY = 0;
   m_backend->ToScreen(x, y, &screenX, &screenY);
+  m_backend->ToScreen(0, 0, &originX, &originY);
   m_backend->ScreenSize(&screenW, &screenH);
-  walk.Open(&menu, screenX, screenY, screenW, screenH);
+  // The levels keep inside the window where they fit there.
+  walk.Open(&menu, screenX, screenY, screenW, screenH,
+            ViewRect(originX, originY, originX + m_width, originY + m_height));
   m_walk = &walk;
   ShowMenuLevels(walk);
   while (walk.IsOpen()) {
@@ -388,6 +391,9 @@ bool View::PopupMenu(const ViewMenu& menu, int x, int y, const ViewMenu** chosen
   }
   HideMenuLevels();
   m_walk = nullptr;
+  // The presses the menu took came between: the next press on the window is
+  // a click of its own, not the second of a double click.
+  m_lastPressButton = 0;
   // What the menu covered is the window's again before the choice is acted
   // on: a dialog it opens, or a long job, must not find the menu's picture
   // still standing on the window.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "KIT/pix/pix-combine.h"
 #include "KIT/pix/pix-line.h"
@@ -26,25 +29,70 @@ const PIX_pixel kCheck = PIX_MakePixel(255, 173, 0, 255);
 const PIX_pixel kSeparator = PIX_MakePixel(62, 65, 71, 255);
 const char kCheckMark[] = "\xE2\x9C\x93";  // U+2713
 const char kArrow[] = "\xE2\x96\xB8";      // U+25B8
+const char kEllipsis[] = "\xE2\x80\xA6";   // U+2026
+
+// What a level takes beside its titles: the check and arrow columns and
+// the border.
+constexpr int kChrome = M::kCheckColumn + M::kArrowColumn + 2 * M::kBorder;
 
 int ItemHeight(const ViewMenuItem& item) { return item.separator ? M::kSeparatorHeight : M::kItemHeight; }
 
+int TextWidth(const ViewFont& font, const std::string& text) {
+  int w = 0, h = 0;
+  font.Measure(text.c_str(), -1, &w, &h);
+  return w;
+}
+
+// The title as it fits into room pixels: whole when it does, else the most
+// of its characters that fit, three fifths of them from its start and the
+// rest from its end, around an ellipsis. Characters are kept whole.
+std::string Shortened(const std::string& title, const ViewFont& font, int room) {
+  if (TextWidth(font, title) <= room) return title;
+  std::vector<size_t> starts;  // where each character begins
+  for (size_t i = 0; i < title.size(); ++i)
+    if ((static_cast<unsigned char>(title[i]) & 0xC0) != 0x80) starts.push_back(i);
+  const int count = static_cast<int>(starts.size());
+  if (count == 0) return title;
+  const auto keeping = [&](int kept) {
+    const int head = (kept * 3 + 4) / 5, tail = kept - head;
+    return title.substr(0, starts[static_cast<size_t>(head)]) + kEllipsis +
+           (tail > 0 ? title.substr(starts[static_cast<size_t>(count - tail)]) : std::string());
+  };
+  // The widest that fits, by halves: fewer characters are never wider.
+  int low = 0, high = count - 1;
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    if (TextWidth(font, keeping(middle)) <= room)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return keeping(low);
+}
+
 }  // namespace
 
-ViewMenuLayout ViewMenuLayout::Of(const ViewMenu& menu, const ViewFont& font) {
+ViewMenuLayout ViewMenuLayout::Of(const ViewMenu& menu, const ViewFont& font, int maxWidth) {
   ViewMenuLayout layout;
   int widest = 0, y = M::kBorder;
   for (const ViewMenuItem& item : menu.items) {
     layout.tops.push_back(y);
+    layout.titles.push_back(item.title);
     y += ItemHeight(item);
     if (item.separator) continue;
-    int w = 0, h = 0;
-    font.Measure(item.title.c_str(), -1, &w, &h);
-    widest = std::max(widest, w + item.indent * M::kIndentStep);
+    widest = std::max(widest, TextWidth(font, item.title) + item.indent * M::kIndentStep);
   }
   layout.tops.push_back(y);
-  layout.width = std::max(M::kMinimumWidth, widest + M::kCheckColumn + M::kArrowColumn + 2 * M::kBorder);
+  layout.width = std::max(M::kMinimumWidth, widest + kChrome);
   layout.height = y + M::kBorder;
+  if (maxWidth > 0 && layout.width > maxWidth) {
+    layout.width = std::max(M::kMinimumWidth, maxWidth);
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const ViewMenuItem& item = menu.items[i];
+      if (!item.separator)
+        layout.titles[i] = Shortened(item.title, font, layout.width - kChrome - item.indent * M::kIndentStep);
+    }
+  }
   return layout;
 }
 
@@ -57,24 +105,36 @@ int ViewMenuLayout::ItemAt(int x, int y) const {
 
 // ---- Walk ------------------------------------------------------------------
 
-void ViewMenuWalk::Open(const ViewMenu* menu, int x, int y, int screenW, int screenH) {
+void ViewMenuWalk::Open(const ViewMenu* menu, int x, int y, int screenW, int screenH,
+                        const ViewRect& window) {
   m_levels.clear();
   m_chosenMenu = nullptr;
   m_chosenIndex = -1;
   m_screenW = screenW;
   m_screenH = screenH;
-  if (menu && !menu->items.empty()) OpenLevel(menu, x, y);
+  const ViewRect screen(0, 0, screenW, screenH);
+  m_window = window.Empty() ? screen : window.Clipped(screen);
+  if (m_window.Empty()) m_window = screen;
+  // At most half the window wide: a submenu finds room beside it.
+  if (menu && !menu->items.empty())
+    OpenLevel(menu, ViewMenuLayout::Of(*menu, m_font, m_window.W() / 2), x, y);
 }
 
-void ViewMenuWalk::OpenLevel(const ViewMenu* menu, int x, int y) {
+ViewRect ViewMenuWalk::Area(int height) const {
+  return height <= m_window.H() ? m_window : ViewRect(0, 0, m_screenW, m_screenH);
+}
+
+void ViewMenuWalk::OpenLevel(const ViewMenu* menu, ViewMenuLayout layout, int x, int y) {
   Level level;
   level.menu = menu;
-  level.layout = ViewMenuLayout::Of(*menu, m_font);
+  level.layout = std::move(layout);
   const int w = level.layout.width, h = level.layout.height;
-  // Kept on the screen: moved left and up when it would reach past the
-  // right or bottom edge, never past the left or top one.
-  x = std::max(0, std::min(x, m_screenW - w));
-  y = std::max(0, std::min(y, m_screenH - h));
+  // Kept inside the window across, and down inside the window or the screen
+  // (Area): moved left and up when it would reach past the right or bottom
+  // edge, never past the left or top one.
+  const ViewRect down = Area(h);
+  x = std::max(m_window.L, std::min(x, m_window.R - w));
+  y = std::max(down.T, std::min(y, down.B - h));
   level.frame = ViewRect(x, y, x + w, y + h);
   m_levels.push_back(std::move(level));
 }
@@ -83,12 +143,18 @@ void ViewMenuWalk::OpenSubmenu(int level) {
   const Level& parent = m_levels[static_cast<size_t>(level)];
   const ViewMenuItem& item = parent.menu->items[static_cast<size_t>(parent.highlighted)];
   if (!item.submenu || item.submenu->items.empty()) return;
-  const ViewMenuLayout layout = ViewMenuLayout::Of(*item.submenu, m_font);
-  // Beside the parent's entry, on the right unless it does not fit there.
-  int x = parent.frame.R - M::kBorder;
-  if (x + layout.width > m_screenW) x = parent.frame.L - layout.width + M::kBorder;
+  // Beside the parent's entry, on the right where it fits inside the
+  // window, else on the left where it fits, else on the roomier side with
+  // its titles shortened to that room. A level is at most half the window
+  // wide, so the roomier side holds at least a quarter of it.
+  const int right = m_window.R - (parent.frame.R - M::kBorder);
+  const int left = parent.frame.L + M::kBorder - m_window.L;
+  const int room = std::min(m_window.W() / 2, std::max(left, right));
+  ViewMenuLayout layout = ViewMenuLayout::Of(*item.submenu, m_font, room);
+  const bool onTheRight = layout.width <= right || (layout.width > left && right >= left);
+  const int x = onTheRight ? parent.frame.R - M::kBorder : parent.frame.L - layout.width + M::kBorder;
   const int y = parent.frame.T + parent.layout.tops[static_cast<size_t>(parent.highlighted)] - M::kBorder;
-  OpenLevel(item.submenu.get(), x, y);
+  OpenLevel(item.submenu.get(), std::move(layout), x, y);
 }
 
 void ViewMenuWalk::CloseFrom(int level) {
@@ -269,8 +335,9 @@ void ViewPaintMenuLevel(const ViewMenuWalk::Level& level, const ViewFont& font, 
                                           : kText;
     const int textTop = top + (bottom - top - font.LineHeight()) / 2;
     if (item.checked) font.Draw(bm, kCheckMark, -1, M::kBorder + 5, textTop, clip, lit ? ink : kCheck);
-    font.Draw(bm, item.title.c_str(), -1, M::kBorder + M::kCheckColumn + item.indent * M::kIndentStep,
-              textTop, clip, ink);
+    const std::string& title = i < level.layout.titles.size() ? level.layout.titles[i] : item.title;
+    font.Draw(bm, title.c_str(), -1, M::kBorder + M::kCheckColumn + item.indent * M::kIndentStep, textTop,
+              clip, ink);
     if (item.submenu) font.Draw(bm, kArrow, -1, w - M::kBorder - M::kArrowColumn + 6, textTop, clip, ink);
   }
 }

@@ -53,14 +53,17 @@ struct ViewMenuMetrics {
   static constexpr int kFontSize = 13;
 };
 
-// The layout of one level: its size and the top of every entry, relative to
-// the level's window.
+// The layout of one level: its size, the top of every entry and the title
+// it shows, relative to the level's window.
 struct ViewMenuLayout {
   int width = 0, height = 0;
-  std::vector<int> tops;  // one per item, then the bottom of the last
+  std::vector<int> tops;            // one per item, then the bottom of the last
+  std::vector<std::string> titles;  // one per item: as shown
 
-  // Measures every title with font.
-  static ViewMenuLayout Of(const ViewMenu& menu, const ViewFont& font);
+  // Measures every title with font. With maxWidth the level is at most that
+  // wide (but never below the minimum): a title too long for it is shown
+  // shortened in its middle, its start and its end kept around an ellipsis.
+  static ViewMenuLayout Of(const ViewMenu& menu, const ViewFont& font, int maxWidth = 0);
   // The entry at a position in the level's window; -1 for none.
   int ItemAt(int x, int y) const;
 };
@@ -80,7 +83,16 @@ class ViewMenuWalk {
   // Opens menu with its top left at (x, y) on a screen of screenW x
   // screenH, moved left and up as far as needed to fit. An empty menu opens
   // nothing: the walk is closed at once without a choice.
-  void Open(const ViewMenu* menu, int x, int y, int screenW, int screenH);
+  //
+  // With window (the screen rectangle of the window the menu belongs to)
+  // every level is kept inside the window where it fits there, so that it
+  // is seen whole where the window is looked at: a level at most half the
+  // window wide, a submenu beside its entry on the side with room (its
+  // titles shortened to that room when the room is the narrower), moved up
+  // to end inside the window. A level taller than the window keeps to the
+  // screen alone.
+  void Open(const ViewMenu* menu, int x, int y, int screenW, int screenH,
+            const ViewRect& window = ViewRect());
 
   // Pointer events at screen positions. Each answers whether anything shown
   // changed (levels opened or closed, highlight moved).
@@ -111,7 +123,10 @@ class ViewMenuWalk {
   ViewRect ItemRect(int level, int index) const;
 
  private:
-  void OpenLevel(const ViewMenu* menu, int x, int y);
+  void OpenLevel(const ViewMenu* menu, ViewMenuLayout layout, int x, int y);
+  // The area a level of this height keeps to: the window where it fits
+  // there, else the screen.
+  ViewRect Area(int height) const;
   void OpenSubmenu(int level);
   void CloseFrom(int level);
   bool Highlight(int level, int index);
@@ -121,6 +136,7 @@ class ViewMenuWalk {
   const ViewFont& m_font;
   std::vector<Level> m_levels;
   int m_screenW = 0, m_screenH = 0;
+  ViewRect m_window;  // inside the screen; the screen itself without a window
   const ViewMenu* m_chosenMenu = nullptr;
   int m_chosenIndex = -1;
 };

@@ -160,10 +160,25 @@ class Simulator {
       if (line.rfind("globals ", 0) == 0) return line;
     return {};
   }
-  // The 76-byte dump the Varno would send of a program; empty when none.
-  std::vector<int> ProgramDump(int program) {
+  // The 76-byte dump the Varno would send of a program, or of its edit
+  // buffer; empty when none.
+  std::vector<int> ProgramDump(int program) { return Dump(std::to_string(program)); }
+  std::vector<int> EditBufferDump() { return Dump("edit"); }
+  // The program the Varno plays, as its edit buffer names it; -1 when unknown.
+  int CurrentProgram() {
+    for (const std::string& line : Command("show edit")) {
+      const size_t at = line.find("program=");
+      if (line.rfind("edit ", 0) == 0 && at != std::string::npos) return atoi(line.c_str() + at + 8);
+    }
+    return -1;
+  }
+
+  const std::string inPort, outPort;  // the Varno's: the editor's output goes to inPort
+
+ private:
+  std::vector<int> Dump(const std::string& what) {
     std::vector<int> bytes;
-    for (const std::string& line : Command("show dump " + std::to_string(program)))
+    for (const std::string& line : Command("show dump " + what))
       if (line.rfind("dump ", 0) == 0) {
         std::istringstream stream(line.substr(5));
         for (std::string hex; stream >> hex;)
@@ -171,10 +186,6 @@ class Simulator {
       }
     return bytes;
   }
-
-  const std::string inPort, outPort;  // the Varno's: the editor's output goes to inPort
-
- private:
   int ShownValue(const std::string& what, int index) {
     for (const std::string& line : Command("show " + what)) {
       const std::string key = " " + std::to_string(index) + "=";

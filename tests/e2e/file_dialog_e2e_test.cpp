@@ -340,7 +340,7 @@ TEST_F(FileDialogEndToEnd, ASingleRecordImportedIntoASlotKeepsItsCategory) {
     EXPECT_TRUE(picture.Loaded());
     return Area(picture, 1010, 340, 1310, 360);
   };
-  const std::string item = "Import..>Varno 1 Single Patch";
+  const std::string item = "Import..>Varno 1 Single Patch from File (.syx .mid)...";
   CloseWelcomeNote(host);
   const Window dialog =
       ChooseWithDialog(host, item, "Edited.vrn", "right-click " + ListRow(0, kSlot).Centre());

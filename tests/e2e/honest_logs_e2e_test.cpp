@@ -95,8 +95,8 @@ TEST_F(HonestLogsEndToEnd, OddFilesInTheDataFolderAreNamedForWhatTheyAreAndNothi
     ASSERT_TRUE(host.Open());
     EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
               "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
-    EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"Size changes applied..."})), "Size changes applied...");
-    EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Reload project!");
+    EXPECT_EQ(Trimmed(host.WaitForText(kStatusLine, {"Window size"})), "Window size LARGE");
+    EXPECT_EQ(Trimmed(host.ParamText(kValueLine)), "Applies when the editor opens again");
     EXPECT_EQ(host.Quit(), 0);
   }
   EXPECT_EQ(ReadWholeFile(Settings()), "normal\nlarge\nyes\n\n");

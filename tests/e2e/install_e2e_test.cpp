@@ -119,7 +119,7 @@ TEST_F(InstalledEditor, ASizeChosenTakesEffectWhenTheEditorOpensAgain) {
     EXPECT_EQ(host.Command("set-param " + std::to_string(kUserInterfaceSize) + " 2"),
               "parameter " + std::to_string(kUserInterfaceSize) + " set to 2");
     EXPECT_EQ(Settings(), "normal\nlarge\nno\n\n");
-    // "Size changes applied..." and "Reload project!" in place of the start texts.
+    // "Window size LARGE" and when it applies in place of the start texts.
     EXPECT_GT(Differing(before, Snapshot(host, "after"), kStatusLines), 0.02);
     EXPECT_EQ(host.Quit(), 0);
   }

@@ -3,11 +3,12 @@
 // and read from the server's pixels: SLOT CATEGORY names the selected slot's
 // category in the bank a menu just chose; FIND's CATEGORY field names the
 // category the source list shows; PROG names the program the Varno plays,
-// not a slot only clicked; LIBRARY MODE says what BANK and PROG now mean;
+// not a slot clicked or sent to its edit buffer; LIBRARY MODE says what BANK and PROG now mean;
 // the rename field shows the name in capitals as it is stored, PATCH a
 // requested sound's name as the list does, and a reopened project the PATCH
 // and CATEGORY a fresh editor shows.
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,12 +146,12 @@ TEST_F(LibrarianFieldsEndToEnd, FindCategoryNamesTheChosenCategoryAndTheLinesSay
 
 // PROG names the program the Varno plays. Slot 13 clicked, GLOBALS opened
 // and slot 4 renamed, all by hand, send no program and leave PROG at 1,
-// also once the window paints it anew. Sounds of our bank dragged into
-// slots 9 and 6 and sent from there ("To Currently Selected Slot", a
-// double-click) make PROG name the slot each was sent from, at once (the
-// window paints nothing else meanwhile), not the slot they were copied
-// from. No program change goes out.
-TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotOnlyClicked) {
+// also once the window paints it anew. Slots sent to the Varno's edit
+// buffer by hand - a sound of our bank dragged into slot 9 and sent with
+// "To Currently Selected Slot", a REQUESTED slot and a SOURCE slot
+// double-clicked - reach the Varno and the editor, and leave PROG, and the
+// Varno's own program, at 1: no program change goes out.
+TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotClickedOrSent) {
   const std::vector<std::vector<int>> ours = WriteLibraryBank(DataFolder() + "/Patches/Ours.vrn", 6);
   Simulator sim(m_dir);
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
@@ -172,45 +173,55 @@ TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotOnlyClicked) {
   EXPECT_EQ(Differences(RepaintedByGlobals(host, "renamed"), start, kProgBox), 0) << "PROG follows a rename";
   EXPECT_EQ(host.Param(kCurrentPatch), 0);
 
-  // Sent from a slot, a sound of ours is taken once the Varno has it and
-  // the editor shows its last byte, the panning (ours differ slot by slot).
-  const auto sentAndTaken = [&](int ourSlot) {
-    const std::vector<int>& record = ours[static_cast<size_t>(ourSlot)];
+  // The Varno's edit buffer taken into slot 2: a REQUESTED slot.
+  const std::vector<int> editBuffer = sim.EditBufferDump();
+  ASSERT_GT(editBuffer.size(), kPanningByte);
+  ASSERT_TRUE(SlotMenu(host, 0, 1, "Get DATA from..>Hardware Edit Buffer"));
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"completed", "TIMED OUT"}), "Data request completed!");
+  // Our slot 3 in slot 9.
+  m_x.Drag(m_window, ListRow(1, 2).X(), ListRow(1, 2).Y(), ListRow(0, 8).X(), ListRow(0, 8).Y());
+  EXPECT_EQ(host.WaitForText(kStatusLine, {"copied to"}).rfind("SEED 6", 0), 0u);
+
+  const auto doubleClick = [&](const SlotRow& row) {
+    m_x.Click(m_window, row.X(), row.Y());
+    m_x.Click(m_window, row.X(), row.Y());
+  };
+  struct Send {
+    const char* how;
+    std::function<void()> send;
+    const std::vector<int>& sound;
+  };
+  const Send sends[] = {
+      {"To Currently Selected Slot",
+       [&] {
+         SelectByHand(host, ListRow(0, 8));
+         ASSERT_TRUE(MainMenu(host, "Store Patch Data>To Currently Selected Slot"));
+         EXPECT_EQ(host.WaitForText(kStatusLine, {"sent"}), "Slot 9 sent to the edit buffer");
+       },
+       ours[2]},
+      {"a REQUESTED slot double-clicked", [&] { doubleClick(ListRow(0, 1)); }, editBuffer},
+      {"a SOURCE slot double-clicked", [&] { doubleClick(ListRow(1, 4)); }, ours[4]},
+  };
+  for (const Send& send : sends) {
+    SCOPED_TRACE(send.how);
+    sim.Command("records clear");
+    send.send();
+    // Sent, the sound is taken once the Varno has it and the editor shows
+    // its last byte, the panning.
     const auto received = [&](const std::vector<Record>& records) {
       for (const Record& r : Received(records, "sound-dump"))
-        if (SoundPart(r.bytes) == SoundPart(record)) return true;
+        if (SoundPart(r.bytes) == SoundPart(send.sound)) return true;
       return false;
     };
-    EXPECT_TRUE(received(sim.WaitFor(received))) << "our slot " << ourSlot + 1 << " was not sent";
-    EXPECT_TRUE(host.WaitForParam(kPanning, record[kPanningByte])) << "the editor did not take the sound";
-  };
-  const auto dragOurs = [&](int ourSlot, int to) {
-    m_x.Drag(m_window, ListRow(1, ourSlot).X(), ListRow(1, ourSlot).Y(), ListRow(0, to).X(),
-             ListRow(0, to).Y());
-    EXPECT_EQ(host.WaitForText(kStatusLine, {"copied to"}).rfind("SEED 6", 0), 0u);
-  };
-
-  // Our slot 3 in slot 9, sent with "To Currently Selected Slot": PROG 9.
-  dragOurs(2, 8);
-  SelectByHand(host, ListRow(0, 8));
-  ASSERT_TRUE(MainMenu(host, "Store Patch Data>To Currently Selected Slot"));
-  EXPECT_EQ(host.WaitForText(kStatusLine, {"sent"}), "Slot 9 sent to the edit buffer");
-  sentAndTaken(2);
-  EXPECT_EQ(host.Param(kCurrentPatch), 8);
-
-  // Our slot 5 in slot 6, double-clicked: PROG 6 at once, as a repaint
-  // shows it.
-  dragOurs(4, 5);
-  const SlotRow slot6 = ListRow(0, 5);
-  m_x.Click(m_window, slot6.X(), slot6.Y());
-  m_x.Click(m_window, slot6.X(), slot6.Y());
-  sentAndTaken(4);
-  EXPECT_EQ(host.Param(kCurrentPatch), 5);
-  const Picture sent = Screen(host, "sent");
-  EXPECT_GT(Differences(sent, start, kProgBox), 0) << "PROG still names program 1";
-  EXPECT_EQ(Differences(RepaintedByGlobals(host, "sent-repainted"), sent, kProgBox), 0)
-      << "PROG was painted late";
-  EXPECT_TRUE(Received(sim.Records(), "program-change").empty()) << "a program change went out";
+    EXPECT_TRUE(received(sim.WaitFor(received))) << "the sound was not sent";
+    EXPECT_TRUE(host.WaitForParam(kPanning, send.sound[kPanningByte])) << "the editor did not take the sound";
+    EXPECT_EQ(host.Param(kCurrentPatch), 0) << "PROG moved";
+    EXPECT_EQ(Differences(RepaintedByGlobals(host, "sent"), start, kProgBox), 0)
+        << "PROG shows another program";
+    EXPECT_EQ(sim.CurrentProgram(), 0) << "the Varno plays another program";
+    EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "program-change").empty())
+        << "a program change went out";
+  }
   EXPECT_EQ(host.Quit(), 0);
 }
 

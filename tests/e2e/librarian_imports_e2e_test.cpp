@@ -17,7 +17,7 @@ namespace e2e {
 namespace {
 
 constexpr const char* kImportBank = "Import...>SysEx (*.syx / *.vrn)";
-constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch";
+constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch from File (.syx .mid)...";
 constexpr const char* kStoreAll = "Store Patch Data>All Current Patches to Hardware";
 constexpr const char* kStoreSlot = "Store Patch Data>To Currently Selected Slot";
 

@@ -74,7 +74,8 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
        "Slot 5 renamed to DUSK", ""},
       {"single patch import",
        [&] {
-         ChooseFile(host, "right-click " + ListRow(0, 10).Centre(), "Import..>Varno 1 Single Patch", single);
+         ChooseFile(host, "right-click " + ListRow(0, 10).Centre(),
+                    "Import..>Varno 1 Single Patch from File (.syx .mid)...", single);
        },
        "Slot 11 holds DEEP BASS", "Imported from", "Deep.syx"},
       {"bank import",

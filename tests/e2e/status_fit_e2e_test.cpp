@@ -19,7 +19,7 @@ namespace e2e {
 namespace {
 
 constexpr const char* kImportBank = "Import...>SysEx (*.syx / *.vrn)";
-constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch";
+constexpr const char* kImportSlot = "Import..>Varno 1 Single Patch from File (.syx .mid)...";
 
 // A pixel of written text: the lines are dark where nothing is written.
 bool Ink(PIX_pixel p) { return std::max({PIX_Red(p), PIX_Green(p), PIX_Blue(p)}) >= 100; }

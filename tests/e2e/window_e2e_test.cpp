@@ -65,7 +65,7 @@ TEST_F(WindowEndToEnd, AWindowSizeChosenInTheAboutCardTakesEffectWhenTheEditorOp
     ChooseWindowSize(host, 1.0, "LARGE");
     EXPECT_EQ(host.Param(kUserInterfaceSize), 2);
     EXPECT_EQ(host.ParamText(kUserInterfaceSize), "LARGE");
-    // "Size changes applied..." and "Reload project!" in the display.
+    // "Window size LARGE" and when it applies in the display.
     EXPECT_GT(Snapshot(host, "after")
                   .Differences(before, kDisplayArea.l, kDisplayArea.t, kDisplayArea.r, kDisplayArea.b),
               0);

@@ -40,10 +40,11 @@ struct ShownEntry {
   int X() const { return (L + R) / 2; }
   int Y() const { return (T + B) / 2; }
 };
-// The entry of the open menu's level with title.
-inline bool FindEntry(Host& host, int level, const std::string& title, ShownEntry* found) {
+// Every entry of every level of the open menu; none when no menu is open.
+inline std::vector<ShownEntry> ShownEntries(Host& host) {
+  std::vector<ShownEntry> entries;
   const std::string listed = host.Command("menu-entries");
-  if (listed.rfind("entries:", 0) != 0) return false;
+  if (listed.rfind("entries:", 0) != 0) return entries;
   std::istringstream stream(listed.substr(8));
   for (std::string part; std::getline(stream, part, '|');) {
     ShownEntry entry;
@@ -51,11 +52,17 @@ inline bool FindEntry(Host& host, int level, const std::string& title, ShownEntr
     if (!(fields >> entry.level >> entry.L >> entry.T >> entry.R >> entry.B)) continue;
     std::getline(fields >> std::ws, entry.title);
     while (!entry.title.empty() && entry.title.back() == ' ') entry.title.pop_back();
+    entries.push_back(entry);
+  }
+  return entries;
+}
+// The entry of the open menu's level with title.
+inline bool FindEntry(Host& host, int level, const std::string& title, ShownEntry* found) {
+  for (const ShownEntry& entry : ShownEntries(host))
     if (entry.level == level && entry.title == title) {
       *found = entry;
       return true;
     }
-  }
   return false;
 }
 

@@ -74,8 +74,8 @@ const SettingsCase kSettingsCases[] = {
      "is a link to nothing", "VivivI Editor UI.txt links to nothing", "Settings not saved"},
     {"Missing", [](const fs::path&, const fs::path&) {}, "is missing", "VivivI Editor UI.txt MISSING!",
      "Contact support"},
-    {"Empty", [](const fs::path& s, const fs::path&) { WriteBytes(s, ""); }, "", "Size changes applied...",
-     "Reload project!"},
+    {"Empty", [](const fs::path& s, const fs::path&) { WriteBytes(s, ""); }, "", "Window size LARGE",
+     "Applies when the editor opens again"},
 };
 
 class SettingsFiles : public HonestFiles, public ::testing::WithParamInterface<SettingsCase> {};

@@ -293,13 +293,13 @@ TEST_F(BankMenusTest, TheBankNameMenuSendsTheSlotTheListShowsSelected) {
   BankMenuControl* names = Menu<BankMenuControl>(kMenuProgBankName);
   m_plug->librarianView->selectedUpperRow = 7;
   Library().selectedUpperSlot = 2;
-  m_plug->GetParam(kCurrentPatch)->Set(0);
+  m_plug->GetParam(kCurrentPatch)->Set(3);
   Choose({"B.vrn"});
   names->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().upperBankIndex, FileBankIndex("B.vrn"));
   EXPECT_EQ(Library().selectedUpperSlot.load(), 7);
-  // The send selects the slot it sends as the current program.
-  EXPECT_EQ(Value(kCurrentPatch), 7);
+  // The send goes to the edit buffer: PROG stays on the program played.
+  EXPECT_EQ(Value(kCurrentPatch), 3);
   EXPECT_EQ(m_plug->librarianView->currentRow.load(), 7);
 }
 

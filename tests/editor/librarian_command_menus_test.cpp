@@ -490,7 +490,8 @@ TEST_F(CommandMenusTest, TheSlotMenuHasItsItemsAndCategories) {
       {"Set Category", {"NONE", "ARP", "ATMO", "BASS", "DRUM", "FX",   "KEYS", "LEAD", "MONO", "PAD", "PERC",
                         "POLY", "SEQ", "DUB",  "LUSH", "STRG", "PLUK", "WIND", "NOIS", "EXFX", "INIT"}},
       {"Get DATA from..", {"Plug-in (active patch)", "", "Hardware Edit Buffer", "Hardware by Prog No."}},
-      {"Import..", {"Varno 1 Single Patch", "Varno 2 Single Patch"}},
+      {"Import..",
+       {"Varno 1 Single Patch from File (.syx .mid)...", "Varno 2 Single Patch from File (.syx .mid)..."}},
   };
   for (const auto& m : kSubmenus) {
     const IPopupMenu* sub = Submenu(root, m.opener);

@@ -16,6 +16,7 @@
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -292,7 +293,7 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   view->OnMouseDblClick(midX(r), midY(r), &left);
   EXPECT_EQ(view->selectedUpperRow.load(), 8);
   EXPECT_EQ(view->currentRow.load(), 8);
-  EXPECT_EQ(value(kCurrentPatch), 8);
+  EXPECT_EQ(value(kCurrentPatch), 0) << "a slot sent selects no program";
   EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);  // the output is not open: nothing sent
 
   // With the output open the patch goes to the data thread's send job.
@@ -304,14 +305,22 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   inside(Plug()).flags.midiOutputOpen = false;
   EXPECT_EQ(view->selectedLowerRow.load(), 21);
   ASSERT_NE(inside(Plug()).librarianSendPatch, nullptr);
-  EXPECT_EQ(inside(Plug()).librarianSendPatch->messages, bank("source.syx").patches[21].messages);
+  // The sound goes as the program played (PROG), whatever number its record kept.
+  std::vector<PatchSysexMessage> expected = bank("source.syx").patches[21].messages;
+  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(expected.front()[VarnoSysEx::kProgramByte], 0);
+  expected.front()[VarnoSysEx::kProgramByte] = 0;
+  EXPECT_EQ(inside(Plug()).librarianSendPatch->messages, expected);
+  EXPECT_EQ(value(kCurrentPatch), 0);
 }
 
 // ==== Keys ==========================================================================
 
 TEST_F(LibrarianViewTest, ArrowKeysStepAndWrapThroughTheRows) {
   ASSERT_NE(OpenList(), nullptr);
-  const double lastProgram = Plug()->GetParam(kCurrentPatch)->GetMax();
+  // The program the Varno plays: a row sent selects no program.
+  constexpr int kPlayed = 5;
+  Plug()->GetParam(kCurrentPatch)->Set(kPlayed);
   const struct {
     int from, key, to;
   } kCases[] = {
@@ -325,7 +334,7 @@ TEST_F(LibrarianViewTest, ArrowKeysStepAndWrapThroughTheRows) {
     EXPECT_TRUE(view->OnKeyDown(0, 0, c.key));
     EXPECT_EQ(view->currentRow.load(), c.to);
     EXPECT_EQ(view->selectedUpperRow.load(), c.to);
-    EXPECT_EQ(value(kCurrentPatch), std::min<double>(c.to, lastProgram));
+    EXPECT_EQ(value(kCurrentPatch), kPlayed);
   }
 
   // Any other key goes on to the host and changes nothing.
@@ -649,9 +658,9 @@ TEST_F(LibrarianViewTest, WhileTheEditedBankIsLockedNothingReachesIt) {
   const std::string category = DisplayText(kControlDisplayLibCategory);
   Plug()->DisplayLibrarianPatchCategory(30, 0);
   EXPECT_EQ(DisplayText(kControlDisplayLibCategory), category) << "column 0 showed a category";
-  Plug()->GetParam(kCurrentPatch)->Set(0);
+  view->currentRow = 0;
   Plug()->sendPatchToDeviceFromLibrarian(30, 0);
-  EXPECT_EQ(value(kCurrentPatch), 0) << "a slot of the edited bank was taken to send";
+  EXPECT_EQ(view->currentRow.load(), 0) << "a slot of the edited bank was taken to send";
 
   for (size_t i = 0; i < before.size(); ++i) {
     EXPECT_EQ(bank("edited.syx").patches[i].name, before[i].name) << "slot " << i;
@@ -663,7 +672,7 @@ TEST_F(LibrarianViewTest, WhileTheEditedBankIsLockedNothingReachesIt) {
   Plug()->DisplayLibrarianPatchCategory(30, 1);
   EXPECT_EQ(DisplayText(kControlDisplayLibCategory), bank("source.syx").patches[30].category);
   Plug()->sendPatchToDeviceFromLibrarian(30, 1);
-  EXPECT_EQ(value(kCurrentPatch), 30);
+  EXPECT_EQ(view->currentRow.load(), 30);
 }
 
 // ==== Drawing ===========================================================================

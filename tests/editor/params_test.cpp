@@ -1003,8 +1003,11 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST_F(ParamsTest, EachSizeIsWrittenIntoTheSettingsFile) {
   WriteSettings("black\nnormal\nno\nspare one\nspare two\n");
   OpenEditorObject();
-  const std::pair<int, const char*> sizes[] = {{2, "large"}, {0, "small"}, {1, "normal"}};
-  for (const auto& [value, text] : sizes) {
+  const struct {
+    int value;
+    const char *text, *shown;
+  } sizes[] = {{2, "large", "LARGE"}, {0, "small", "SMALL"}, {1, "normal", "NORMAL"}};
+  for (const auto& [value, text, shown] : sizes) {
     SCOPED_TRACE(text);
     Change(kUserInterfaceSize, value);
     const std::vector<std::string> lines = Lines(ReadFile(SettingsPath()));
@@ -1014,8 +1017,9 @@ TEST_F(ParamsTest, EachSizeIsWrittenIntoTheSettingsFile) {
     EXPECT_EQ(lines[2], "no");
     EXPECT_EQ(lines[3], "spare one");
     EXPECT_EQ(lines[4], "spare two");
-    EXPECT_EQ(Status(), "Size changes applied...");
-    EXPECT_EQ(Line(kControlDisplayValue), "Reload project!");
+    // The window stays as it is: the lines say when the size applies.
+    EXPECT_EQ(Status(), std::string("Window size ") + shown);
+    EXPECT_EQ(Line(kControlDisplayValue), "Applies when the editor opens again");
   }
   EXPECT_EQ(inside(plug).guiScale, 1.0);
 }

@@ -61,7 +61,7 @@ const std::vector<Message>& Messages() {
        {"Save bank or Discard changes!", kLongBank + " has unsaved changes", ""},
        {false, true, false}},
       {"arp sync", {"Arp Tempo Sync", "OFF", "CC|127"}},
-      {"size", {"Size changes applied...", "Reload project!", ""}},
+      {"size", {"Window size NORMAL", "Applies when the editor opens again", ""}},
       {"ports asked", {"Set MIDI In and MIDI Out", "", ""}},
       {"search miss", {"No results - Try another keyword!", "Tip: Note that letter size matters..", ""}},
       {"search short", {"Enter 2 digits or more!", "", ""}},

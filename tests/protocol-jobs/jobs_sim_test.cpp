@@ -15,12 +15,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The answer is named after the program asked for, also while a randomised
+// sound still waits to be read back; that read-back then keeps the name,
+// and the edit buffer asked for alone is REQUESTED.
 TEST_F(JobsOverPorts, ProgramRequestIsAnsweredIntoTheEditor) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
+  manager().keepPatchName = true;  // a randomised sound went out
   ASSERT_TRUE(manager().postPartRequest(3));
   editor->joinAll();
   EXPECT_TRUE(shown("Data request completed!"));
   EXPECT_EQ(editor->value(kCurrentPatch), 3);
+  EXPECT_EQ(editor->GetParam(kPatchName)->GetDisplayText(0), std::string("PROGRAM 4"));
+  for (const char* name : {"PROGRAM 4", "REQUESTED"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(manager().postCurrentSoundRequest());
+    editor->joinAll();
+    EXPECT_EQ(editor->GetParam(kPatchName)->GetDisplayText(0), std::string(name));
+  }
 }
 
 // The other jobs run on the in-process ports alone.

@@ -268,12 +268,20 @@ TEST_F(ChannelMessages, PartLockOnlyUpdatesTheProgramValue) {
   EXPECT_EQ(manager().lastProgramChangeTime, 0u);
 }
 
-TEST_F(ChannelMessages, FilteredProgramChangeOnlyUpdatesTheProgramValue) {
-  inside(editor).flags.deviceFilter[kFilterProgramChange] = true;
-  inside(editor).patchLibrarian->selectedUpperSlot = 3;
-  fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
-  EXPECT_EQ(editor.value(kCurrentPatch), 12);
-  EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3);
+// The panel stays on its program, and PROG with it.
+TEST_F(ChannelMessages, AFilteredProgramChangeLeavesTheProgramAsItWas) {
+  for (bool host : {false, true}) {
+    SCOPED_TRACE(host ? "from the host" : "from the device");
+    (host ? inside(editor).flags.hostFilter : inside(editor).flags.deviceFilter)[kFilterProgramChange] = true;
+    editor.set(kCurrentPatch, 5.0);
+    inside(editor).patchLibrarian->selectedUpperSlot = 3;
+    const IMidiMsg msg = channelMessage(IMidiMsg::kProgramChange, 0, 12);
+    host ? fromHost(msg) : fromDevice(msg);
+    EXPECT_EQ(editor.value(kCurrentPatch), 5);
+    EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3);
+    EXPECT_FALSE(manager().soundDumpExpected);
+    EXPECT_EQ(manager().lastProgramChangeTime, 0u);
+  }
 }
 
 TEST_F(ChannelMessages, BusyDataThreadDropsTheRequestButSelects) {

@@ -1,6 +1,9 @@
 // Popup menus: the walk through levels with the pointer and the keys, what
 // can be chosen, where levels open, and menus run modally in a view.
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "KIT/pix/pix-sysbitmap.h"
 #include "platform/view/ViewText.h"
@@ -132,6 +135,91 @@ TEST_F(MenuWalkTest, LevelsStayOnTheScreen) {
   EXPECT_LE(m_walk.LevelAt(1).frame.R, first.L + ViewMenuMetrics::kBorder);  // opened to the left
 }
 
+// A menu of a window on a larger screen keeps its levels inside the window
+// where they fit there, so that they are seen whole where the window is
+// looked at: a level at most half the window wide, a submenu beside its
+// entry, titles too long for that shortened around an ellipsis with their
+// start and end kept. Only a level taller than the window keeps to the
+// screen alone.
+TEST_F(MenuWalkTest, LevelsKeepInsideTheirWindowWithEveryTitleShownInIt) {
+  const ViewRect window(200, 100, 1325, 600);  // 1125 x 500 on a screen of 1920 x 1080
+  const std::string bank = "Strings and pads from the old studio computer backup.syx";
+  // The longest name of a file: 255 bytes.
+  std::string longest = "Long";
+  while (longest.size() < 251) longest += " name " + std::to_string(longest.size());
+  longest = longest.substr(0, 251) + ".syx";
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("Bank " + std::to_string(i));
+  const struct Case {
+    const char* why;
+    int x, y;                            // where the menu opens, on the screen
+    std::vector<std::string> root, sub;  // the root's first entry opens sub
+    bool lastRootWhole;                  // the root's last title shown whole
+  } kCases[] = {
+      {"the main menu at the window's right edge",
+       1070,
+       190,
+       {"Store Patch Data", "Save"},
+       {"To Currently Selected Slot", "All Current Patches to Hardware"},
+       true},
+      {"a long bank name beside the factory folder",
+       1070,
+       230,
+       {"Factory", bank},
+       {"Factory 1.vrn", "Factory 2.vrn"},
+       true},
+      {"the longest name beside the factory folder",
+       1070,
+       230,
+       {"Factory", longest},
+       {"Factory 1.vrn", "Factory 2.vrn"},
+       false},
+      {"a folder of the longest names", 1070, 230, {"Folder", longest}, {longest, bank}, false},
+      {"a menu at the window's left edge", 205, 150, {"Folder", "Save"}, {longest}, true},
+      {"a submenu taller than the window", 700, 150, {"Folder", "Save"}, many, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    std::unique_ptr<ViewMenu> menu(new ViewMenu);
+    for (const std::string& title : c.root) menu->items.emplace_back().title = title;
+    menu->items[0].submenu.reset(new ViewMenu);
+    for (const std::string& title : c.sub) menu->items[0].submenu->items.emplace_back().title = title;
+    m_walk.Open(menu.get(), c.x, c.y, 1920, 1080, window);
+    int x = 0, y = 0;
+    Centre(0, 0, &x, &y);
+    m_walk.PointerMoved(x, y);
+    ASSERT_EQ(m_walk.LevelCount(), 2);
+    for (int level = 0; level < 2; ++level) {
+      SCOPED_TRACE(level);
+      const ViewMenuWalk::Level& l = m_walk.LevelAt(level);
+      EXPECT_GE(l.frame.L, window.L);
+      EXPECT_LE(l.frame.R, window.R);
+      EXPECT_LE(l.frame.W(), window.W() / 2);
+      const ViewRect down = l.frame.H() <= window.H() ? window : ViewRect(0, 0, 1920, 1080);
+      EXPECT_GE(l.frame.T, down.T);
+      EXPECT_LE(l.frame.B, down.B);
+      // Every title shown fits its entry.
+      for (size_t i = 0; i < l.menu->items.size(); ++i) {
+        int w = 0, h = 0;
+        m_font.Measure(l.layout.titles[i].c_str(), -1, &w, &h);
+        EXPECT_LE(w, l.frame.W() - ViewMenuMetrics::kCheckColumn - ViewMenuMetrics::kArrowColumn) << i;
+      }
+    }
+    const ViewRect parent = m_walk.LevelAt(0).frame, sub = m_walk.LevelAt(1).frame;
+    EXPECT_TRUE(sub.L >= parent.R - ViewMenuMetrics::kBorder || sub.R <= parent.L + ViewMenuMetrics::kBorder)
+        << "the submenu covers its entry";
+    const std::string& shown = m_walk.LevelAt(0).layout.titles.back();
+    if (c.lastRootWhole) {
+      EXPECT_EQ(shown, c.root.back());
+    } else {
+      const size_t dots = shown.find("\xE2\x80\xA6");
+      ASSERT_NE(dots, std::string::npos) << shown;
+      EXPECT_EQ(c.root.back().compare(0, dots, shown, 0, dots), 0) << "its start is not kept: " << shown;
+      EXPECT_EQ(shown.substr(shown.size() - 4), ".syx") << "its end is not kept";
+    }
+  }
+}
+
 TEST_F(MenuWalkTest, KeysWalkTheMenu) {
   auto menu = MakeMenu({"a", "!b", "-", "more", "e"});
   menu->items[3].submenu = MakeMenu({"x", "y"});
@@ -246,6 +334,46 @@ TEST_F(PopupInViewTest, TheMenuLevelIsPlacedOnTheScreenAtTheAnchor) {
   EXPECT_FALSE(m_view->PopupMenu(*menu, 20, 40, &chosen, &index));  // the script runs out: dismissed
   EXPECT_EQ(shown.L, 120);
   EXPECT_EQ(shown.T, 90);
+}
+
+// The view keeps its menu inside its window on the larger screen.
+TEST_F(PopupInViewTest, AMenuAtTheWindowsRightEdgeOpensInsideTheWindow) {
+  auto menu = MakeMenu({"saw", "square"});
+  m_backend->MoveOrigin(100, 50);
+  ViewRect shown;
+  m_backend->onMenu = [&](HeadlessBackend& b) { shown = b.MenuRect(0); };
+  const ViewMenu* chosen = nullptr;
+  int index = -1;
+  EXPECT_FALSE(m_view->PopupMenu(*menu, kWidth - 10, 40, &chosen, &index));
+  ASSERT_FALSE(shown.Empty());
+  EXPECT_EQ(shown.R, 100 + kWidth);
+  EXPECT_EQ(shown.T, 90);
+}
+
+// A control whose press opens a menu opens it again on a press soon after
+// the menu closed: the two presses are not a double click.
+TEST_F(PopupInViewTest, APressSoonAfterAMenuClosedOpensItAgain) {
+  auto menu = MakeMenu({"a", "b"});
+  int opened = 0;
+  const ViewMenu* chosen = nullptr;
+  int index = -1;
+  m_client.onMouseDown = [&](int, int) {
+    ++opened;
+    m_view->PopupMenu(*menu, 20, 40, &chosen, &index);
+  };
+  for (uint32_t time : {5000u, 5200u}) {  // within a double click's time
+    ViewEvent press;
+    press.kind = ViewEvent::kButtonPress;
+    press.x = press.rootX = 20;
+    press.y = press.rootY = 35;
+    press.button = 1;
+    press.time = time;
+    m_backend->Queue(press);
+    m_backend->Key(kViewSpecialEscape);
+  }
+  Run();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(m_client.Names(), (std::vector<std::string>{"down", "down"}));
 }
 
 TEST_F(PopupInViewTest, TheRedrawTimerKeepsFiringWhileAMenuIsOpen) {
