@@ -162,12 +162,15 @@ TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchCo
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
   EXPECT_TRUE(inside(editor).patchSearchControl->IsGrayed());
 
-  inside(editor).midiManager->soundDumpExpected = true;
+  // The overlay says nothing of what is expected of the Varno: the job that
+  // expects an answer ends its wait itself.
+  inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
   EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
   EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_FALSE(inside(editor).midiManager->soundDumpExpected);
+  EXPECT_TRUE(inside(editor).midiManager->expected.soundAwaited());
+  inside(editor).midiManager->expected.clear();
   EXPECT_TRUE(inside(editor).searchFieldLayer->visible) << "search on: the search field";
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
   EXPECT_FALSE(inside(editor).patchSearchControl->IsGrayed());
@@ -195,12 +198,11 @@ TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLa
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
 }
 
-TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
+TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsNothing) {
   MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.libraryPatchRequest.patch.name = "OLD";
   manager.libraryPatchRequest.patch.category = "LEAD";
   manager.libraryPatchRequest.patch.messages.push_back({0xF0, 0xF7});
-  manager.soundDumpExpected = true;
   manager.slotStored = true;
   inside(editor).flags.responseReceived = true;
 
@@ -209,7 +211,6 @@ TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   EXPECT_TRUE(manager.libraryPatchRequest.patch.name.empty());
   EXPECT_TRUE(manager.libraryPatchRequest.patch.category.empty());
   EXPECT_TRUE(manager.libraryPatchRequest.patch.messages.empty());
-  EXPECT_FALSE(manager.soundDumpExpected);
   EXPECT_FALSE(manager.slotStored);
   EXPECT_FALSE(inside(editor).flags.responseReceived);
 
@@ -217,7 +218,7 @@ TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   inside(editor).flags.responseReceived = true;
   editor->SetLibrarianRequestActive(false);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
-  EXPECT_TRUE(manager.soundDumpExpected);
+  EXPECT_EQ(manager.expected.kind(), ExpectedAnswer::Kind::kNothing) << "only a request job expects a sound";
   EXPECT_FALSE(manager.slotStored);
   EXPECT_FALSE(inside(editor).flags.responseReceived);
 }
@@ -230,17 +231,21 @@ TEST_F(LibrarianGlueTest, UnsavedMarkAsksForSaveOrDiscardBeforeAnotherUpperBank)
   VivivI::hideLayer(inside(editor).discardChangesLayer, true);
   VivivI::hideLayer(leftMenu, false);
   manager.libraryPatchRequest.requestActive = true;
-  manager.soundDumpExpected = true;
 
   editor->SetLibrarianStatusUnsaved(false);
   EXPECT_EQ(Value(kBankEditUnsaved), 0.0) << "false changes nothing";
   EXPECT_TRUE(manager.libraryPatchRequest.requestActive);
 
+  // A request a job armed for the Varno's patch is the job's to end.
+  manager.expected.expect(ExpectedAnswer::Kind::kLibraryPatch, 4);
+  editor->SetLibrarianStatusUnsaved(true);
+  EXPECT_TRUE(manager.libraryPatchRequest.requestActive) << "the awaited patch would be lost";
+  manager.expected.clear();
+
   editor->SetLibrarianStatusUnsaved(true);
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
   EXPECT_EQ(Value(kDiscardBankData), 0.0);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
-  EXPECT_FALSE(manager.soundDumpExpected);
   ASSERT_NE(inside(editor).discardChangesLayer, nullptr);
   EXPECT_TRUE(inside(editor).discardChangesLayer->visible);
   if (leftMenu) {
