@@ -78,7 +78,8 @@ struct SharedEditor {
     for (IControl* control : controls)
       control->SetValueFromPlug(editor.GetParam(control->ParamIdx())->GetNormalized());
     MIDIMessageManager& manager = *inside(editor).midiManager;
-    manager.soundDumpExpected = false;
+    manager.expected.clear();
+    manager.ownMessage = false;
     manager.refreshMainTab = false;
     manager.controlMissing = false;
     manager.receiveBusy = false;
@@ -120,9 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzEditor& editor = freshEditor();
   MIDIMessageManager& manager = *inside(editor).midiManager;
-  manager.soundDumpExpected = flags & 1;
+  if (flags & 1) manager.expected.expect(ExpectedAnswer::Kind::kSound);
   inside(editor).flags.globalAnswerExpected = (flags & 2) != 0;
-  if (flags & 4) manager.libraryPatchRequest.arm();
+  if (flags & 4) {
+    manager.libraryPatchRequest.arm();
+    manager.expected.expect(ExpectedAnswer::Kind::kLibraryPatch);
+  }
   if (flags & 8) editor.GetParam(kSectionLockOsc1 + (flags >> 5) % VarnoSysEx::kNumSectionLocks)->Set(1.0);
   const bool fromDevice = (flags & 16) == 0;
 

@@ -8,7 +8,7 @@
 //     status and progress texts
 //     parameters, tempo, the handshake wait and the hardware change handler
 //     sends to the synthesizer
-//     the librarian's list and the file dialog
+//     the librarian's list, its stores and the file dialog
 //     control lookups for incoming MIDI
 #pragma once
 
@@ -22,6 +22,7 @@ class ByteChunk;
 class IControl;
 class PatchList;
 struct IMidiMsg;
+struct StoredSound;
 
 // ==== EditorCoreServices ======================================================
 class EditorCoreServices : public virtual EditorServices {
@@ -36,8 +37,7 @@ class EditorCoreServices : public virtual EditorServices {
   virtual void setProgressText(const std::string& text) = 0;
   // Shows text in the clock status display ("Unable to get DAW Tempo").
   virtual void setClockStatusText(const std::string& text) = 0;
-  // Shows (true) or hides the progress overlay; hiding also clears the
-  // manager's sound-dump flag.
+  // Shows (true) or hides the progress overlay.
   virtual void DisplayProcessingIndicator(bool show) = 0;
   // Shows the text in the editor's category display.
   virtual void displayCategoryName(std::string name) = 0;
@@ -65,6 +65,9 @@ class EditorCoreServices : public virtual EditorServices {
   virtual bool guiAttached() = 0;
 
   // ---- Sends to the synthesizer ----------------------------------------------
+  // Whether a MIDI input port is open: without one no answer of the Varno
+  // can be heard.
+  virtual bool midiInputOpen() = 0;
   // The output port's raw sends: a SysEx message (framed when its first byte
   // is not F0) and a short message. False when nothing went out.
   virtual bool SendMidiSysex(unsigned char* bytes, int size) = 0;
@@ -95,6 +98,12 @@ class EditorCoreServices : public virtual EditorServices {
   // host's threads and received sounds are written into it on the MIDI
   // input's: read it there or under the plug-in's lock.
   virtual const PatchList* librarianBankOfColumn(int column) = 0;
+  // Stores the sound a click asked to store into the slot of the bank it
+  // named. That bank is made the edited one again when it no longer is and
+  // the bank edited now holds nothing unsaved; otherwise, or when the bank
+  // is gone, nothing is stored. The lines say where the sound went, or why
+  // it went nowhere.
+  virtual void storeSoundInLibrarian(const StoredSound& sound) = 0;
   // Asks the user for a file to save a bank into (a dialog of the window,
   // which keeps to the library's folders that the bank menus list):
   // fileName holds the proposed name and receives the chosen path, empty

@@ -53,11 +53,13 @@ class EditorServices {
   virtual void afterPause(int milliseconds, std::function<void()> step) = 0;
 
   // ---- The librarian's requests, unsaved mark, list and patch sends -----------
-  // true: ends a sound-dump expectation, empties and arms the library
-  // request; false: expects a sound dump and disarms it.
+  // true: empties and arms the library request; false disarms it. Either
+  // clears the slot-stored and answer flags. What is expected of the Varno
+  // is the request jobs' to say, not this.
   virtual void SetLibrarianRequestActive(bool active) = 0;
-  // true: marks the edited librarian bank unsaved and ends the library
-  // request; false does nothing.
+  // true: marks the edited librarian bank unsaved and ends a library request
+  // the editor armed for its own messages (one armed for the Varno's answer
+  // is the job's to end); false does nothing.
   virtual void SetLibrarianStatusUnsaved(bool unsaved) = 0;
   // The librarian list's upper column (0), lower column (1) or both (2)
   // changed and is reloaded (on the GUI thread).
@@ -71,6 +73,11 @@ class EditorServices {
   // Hands a SysEx message to the receive side, as if it came from the
   // synthesizer (fromDevice) or the host.
   virtual void ProcessSysEx(ISysEx* sysex, bool fromDevice) = 0;
+  // Hands the receive side a message the editor made itself (a library
+  // record, a librarian patch for the controls): taken as the synthesizer's
+  // messages are, but it answers no request, adopts no device ID and lights
+  // no MIDI lamp, since it passed no port.
+  virtual void feedOwnSysEx(ISysEx* sysex) = 0;
 
   // ---- The log -----------------------------------------------------------------
   // Whether the log is on (the log file existed at start-up) and its path.

@@ -332,6 +332,7 @@ class SlotClickMenuControl : public CommandMenuControl {
   bool Popup(int x, int y) override;
 
   int mClickX = 0, mClickY = 0;
+  int mClickSlot = -1;  // the edited bank's slot selected by the right click
 };
 
 class FileEditPopupMenu : public SlotClickMenuControl {

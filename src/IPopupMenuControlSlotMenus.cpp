@@ -5,6 +5,7 @@
 #include "src/LibrarianScreen.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/PatchLibrarian.h"
 
 // The slot menu (a right click on the edited bank's column) and the copy
 // menu (a right click anywhere else in the slot list).
@@ -28,6 +29,9 @@ bool SlotClickMenuControl::Popup(int x, int y) {
 int SlotClickMenuControl::doPopupMenu(EditorUIServices*, int x, int y) {
   mClickX = x;
   mClickY = y;
+  // The slot the menu is for: the selection may move while it is open (the
+  // Varno turned to another program).
+  mClickSlot = parts->library ? parts->library->selectedUpperSlot.load() : -1;
   const IPopupMenu* chosen = PopupAndRun();
   ClearMarks();
   return chosen ? 1 : 0;
@@ -60,11 +64,9 @@ void FileEditPopupMenu::AddMenuItemsIn() {
   });
   IPopupMenu* getData = NewSubmenu();
   getData->AddItem("Plug-in (active patch)", [this] {
-    // The editor's sound into the selected slot.
-    SenderJob job;
-    job.jobCode = kJobSendArrangement;
-    job.storeToLibrarian = true;
-    postOrWait(job);
+    // The editor's sound as it is now into the slot clicked, of the bank
+    // edited now, however long the store waits.
+    if (MIDIMessageManager* manager = parts->manager) manager->postSoundStore(mClickSlot);
   });
   getData->AddSeparator();
   getData->AddItem("Hardware Edit Buffer", [this] { requestPatch(true); });

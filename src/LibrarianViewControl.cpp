@@ -376,7 +376,7 @@ void LibrarianViewControl::copyIntoSlot(int target, const CopySource& source, in
   for (const PatchSysexMessage& message : patch.messages) {
     const std::vector<uint8_t> bytes(message.begin(), message.end());
     ISysEx sysex(0, bytes.data(), static_cast<int32_t>(bytes.size()));
-    editor->ProcessSysEx(&sysex, true);
+    editor->feedOwnSysEx(&sysex);
   }
   editor->SetLibrarianStatusUnsaved(true);
   // "NIGHT DRIVE copied to slot 5": the lines of a control moved before go.

@@ -14,11 +14,12 @@ constexpr int kSoundPartSize = VarnoSysEx::kRecordPadByte;
 
 }  // namespace
 
-void LibraryPatchRequest::arm(const BankAddress& into) {
+void LibraryPatchRequest::arm(const BankAddress& into, int intoSlot) {
   patch.name.clear();
   patch.category.clear();
   patch.messages.clear();
   bank = into;
+  slot = intoSlot;
   bankLost = false;
   requestActive = true;
 }

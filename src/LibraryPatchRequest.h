@@ -37,9 +37,10 @@ class LibraryPatchRequest {
 
   // Empties the collected patch (name, category, messages), names the bank
   // a completed patch may go into (empty: the edited bank, whichever it is
-  // then), clears bankLost and sets requestActive. Armed and ended under the
-  // plug-in's lock, which the receive side holds.
-  void arm(const BankAddress& into = BankAddress());
+  // then) and its slot there (-1: the one selected then), clears bankLost
+  // and sets requestActive. Armed and ended under the plug-in's lock, which
+  // the receive side holds.
+  void arm(const BankAddress& into = BankAddress(), int intoSlot = -1);
 
   // Takes one accepted message (bytes, size in bytes) and returns true when
   // it completed a patch.
@@ -65,6 +66,8 @@ class LibraryPatchRequest {
   // The bank the request was armed for: a completed patch goes into the
   // edited bank only while it is this one.
   BankAddress bank;
+  // The slot of that bank a completed patch goes into; -1: the selected one.
+  int slot = -1;
   // A completed patch found that bank no longer edited and went nowhere.
   std::atomic<bool> bankLost{false};
 };

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "KIT/lockrank.h"
+#include "src/ExpectedAnswer.h"
 #include "src/LibraryPatchRequest.h"
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
@@ -63,18 +64,22 @@ class MIDIMessageManager {
 
   // The dispatcher. Accepts only a message from the synthesizer (fromDevice)
   // of 4 bytes or more, not of size 6, with byte 1 = 0x3E, byte 2 = 0x0B or
-  // 0x16 and byte 3 below 0x80; anything else is ignored. Then, by the flags
-  // and the size:
-  // - a librarian transfer is active: the message goes to the library request;
-  //   a completed patch is stored into the selected library slot;
-  // - 71 bytes or more while a sound dump is expected: sysexPartPatchParse;
+  // 0x16 and byte 3 below 0x80; anything else is ignored. Then, by what is
+  // expected (ExpectedAnswer) and the size:
+  // - a library request is armed: the editor's own message (ownMessage)
+  //   goes to it, and so does the Varno's while a job expects a library
+  //   patch; a completed patch is stored into its slot when it carries the
+  //   program asked for, else dropped (a late answer to an earlier request);
+  // - 71 bytes or more: the editor's own sound, or the Varno's sound dump
+  //   expected now and carrying the program asked for: sysexPartPatchParse;
   // - 11 bytes or more once the start-up enquiry was sent: sysexSettingsParse
   //   (a message of 25 bytes or more goes no further otherwise);
-  // - otherwise, while no sound dump is expected, a 10-byte parameter message
+  // - otherwise, while no sound dump is awaited, a 10-byte parameter message
   //   F0 3E model 58 41 c d v x F7 moves the control filed under bytes 3 to 6.
-  // The synthesizer's device ID is adopted from byte 3 of a sound or global
-  // dump that its parser accepts; never from a parameter message, whose byte 3
-  // is the constant 0x58.
+  // The answer expected is marked answered once handled. The synthesizer's
+  // device ID is adopted from byte 3 of a sound or global dump of the Varno
+  // that its parser accepts; never from the editor's own messages nor from a
+  // parameter message, whose byte 3 is the constant 0x58.
   void ProcessSysEx(ISysEx* sysex, bool fromDevice);
 
   // Applies a sound dump: ignored unless 76 bytes or more, byte 1 = 0x3E,
@@ -95,7 +100,7 @@ class MIDIMessageManager {
 
   // The two steps of the parameter-message path as separate operations.
   // processSysExToUI: for a control (null: nothing, null returned) clears the
-  // hardware-value and sound-dump flags and moves the control to value
+  // hardware-value flag and moves the control to value
   // (normalised with its parameter's range); with markHardware the hardware-
   // value flag is set around it; with refreshMainTab OnParamChange2(kMainTab)
   // follows. The fourth argument has no effect.
@@ -180,19 +185,26 @@ class MIDIMessageManager {
   bool postPartRequest(int program, bool clicked = false);
   // The current sound asked for by a click: REQUEST in the header, and the
   // librarian menu's "Sync Current Data from HW" and "from Active Slot to
-  // Plug-in GUI". The sound dump is expected from the click on, also without
-  // an output; with a MIDI output open job 4 is posted as a click
-  // (postOrWait). False without an output: nothing was posted.
+  // Plug-in GUI". With a MIDI output open job 4 is posted as a click
+  // (postOrWait), and the sound dump is expected once it sends its request.
+  // False without an output: nothing was posted and nothing is expected.
   bool postCurrentSoundRequest();
-  // Librarian requests: empty and arm the library request and clear the
-  // slot-stored flag, then post job 6 (one sound: the edit buffer when
-  // editBuffer, else the program of the selected upper slot) or job 7 (count
-  // programs from program 0), each for the bank edited now: the answers go
-  // into that bank alone. They are the user's clicks: for a busy data
-  // thread the job waits (postOrWait) and the request is not armed until
-  // the job arms it.
+  // Librarian requests: post job 6 (one sound: the edit buffer when
+  // editBuffer, else the program of the selected upper slot) or job 7
+  // (count programs from program 0), each for the bank edited now: the
+  // answers go into that bank alone. They are the user's clicks: for a busy
+  // data thread the job waits (postOrWait). The job arms the library
+  // request as it sends each request.
   void sendSinglePatchRequestSysexFromLibrarian(bool editBuffer);
   void sendAllPatchRequestSysexFromLibrarian(int count);
+  // The store of the editor's sound into the librarian, as a click asks for
+  // it ("Get DATA from.. > Plug-in (active patch)", OVERWRITE SLOT): the
+  // sound as it is now, with its name and category, for slot (-1: the one
+  // selected now) of the bank edited now, taken under the plug-in's lock
+  // and carried by job 0, which may wait behind a running job. False when
+  // no bank is edited or no slot is chosen: nothing was posted, and the
+  // lines say so.
+  bool postSoundStore(int slot = -1);
   // Sends a SysEx-type control's message: without an output port chosen
   // (kDeviceOutSelection 0) shows "Set MIDI I/O First!"; an empty message
   // does nothing; otherwise each int's low 8 bits go out through
@@ -212,8 +224,16 @@ class MIDIMessageManager {
   std::array<int, 100> randomValues{};
   LibraryPatchRequest libraryPatchRequest;
 
+  // What the editor expects from the Varno: set and ended by the request
+  // jobs alone (src/ExpectedAnswer.h), read by the receive side.
+  ExpectedAnswer expected;
+  // The message the receive side handles now is the editor's own (a library
+  // record, a librarian patch taken into the controls), not the Varno's:
+  // set by the editor's feedOwnSysEx under the plug-in's lock, which the
+  // receive side holds.
+  bool ownMessage = false;
+
   // Shared flags: each is written by one thread and polled by another.
-  std::atomic<bool> soundDumpExpected{false};      // a message of 71 bytes or more is a sound dump
   std::atomic<bool> refreshMainTab{false};         // switch to the main tab after the message
   std::atomic<bool> controlMissing{false};         // a parameter message found no control
   std::atomic<bool> receiveBusy{false};            // a record or a dump is being handled
@@ -248,18 +268,22 @@ class MIDIMessageManager {
   // Starts the worker on job after joining its last run. False when the
   // thread cannot start.
   bool startJob(Worker& worker, const SenderJob& job);
-  // Gives job the edited bank to receive into, arms the library request for
-  // it when the data thread is idle, then postOrWait.
+  // Gives job the edited bank to receive into, then postOrWait.
   void postLibrarianRequest(SenderJob job);
   // Sets the start flag of the job's row as it starts.
   void setFlagsOfJob(const SenderJob& job);
   // On the worker's own thread when its job ended: the waiting job into job
   // (true), or false, marking the worker idle. None after teardown began.
   bool takeWaitingJob(Worker& worker, SenderJob* job);
-  // Stores the library request's completed patch into the selected slot of
-  // the edited bank while that is the bank the request was armed for;
-  // otherwise notes that the bank was lost (the plug-in's lock is held).
+  // Stores the library request's completed patch into its slot (the
+  // selected one when it names none) of the edited bank while that is the
+  // bank the request was armed for; otherwise notes that the bank was lost
+  // (the plug-in's lock is held).
   void storeRequestedPatch();
+  // The library request's completed patch when it is the Varno's: stored
+  // when it is the answer expected (the program asked for), else dropped
+  // and the request collects anew.
+  void takeRequestedAnswer(const uint8_t* bytes);
   // The fourteen section locks, read once: entry i is on for lock
   // kSectionLockOsc1 + i.
   std::array<bool, VarnoSysEx::kNumSectionLocks> readSectionLocks() const;
@@ -313,8 +337,7 @@ class MIDIMessageManager {
   // In librarian mode: selects program, pauses 200 ms and sends the patch of
   // that slot of the librarian's active column to the synthesizer.
   void sendLibrarianProgram(int program);
-  // Otherwise: expects a sound dump, ends a librarian request, posts the
-  // request of program (dropped when the data thread is busy) and selects it
-  // in the librarian.
+  // Otherwise: ends a librarian request, posts the request of program
+  // (dropped when the data thread is busy) and selects it in the librarian.
   void requestProgramSound(int program);
 };

@@ -94,14 +94,12 @@ void MIDIMessageManager::sendLibrarianProgram(int program) {
   // host's under the plug's lock): the send is queued and runs under the
   // plug's lock once the pause has passed, after the steps queued before it.
   plug->afterPause(kLibrarianProgramPauseMs, [this, program] {
-    soundDumpExpected = true;
     libraryPatchRequest.requestActive = false;
     plug->sendPatchToDeviceFromLibrarian(program, plug->getLibrarianViewColumn());
   });
 }
 
 void MIDIMessageManager::requestProgramSound(int program) {
-  soundDumpExpected = true;
   libraryPatchRequest.requestActive = false;
   postPartRequest(program);  // dropped while the data thread is busy
   selectLibrarianProgram(program);

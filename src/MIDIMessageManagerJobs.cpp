@@ -116,9 +116,6 @@ void MIDIMessageManager::setFlagsOfJob(const SenderJob& job) {
   const JobRow* row = jobRowOf(job.jobCode);
   if (!row) return;
   switch (row->onStart) {
-    case JobStart::kExpectSoundDump:
-      soundDumpExpected = true;
-      break;
     case JobStart::kClearSlotStored:
       slotStored = false;
       break;
@@ -142,7 +139,6 @@ bool MIDIMessageManager::postPartRequest(int program, bool clicked) {
 }
 
 bool MIDIMessageManager::postCurrentSoundRequest() {
-  soundDumpExpected = true;
   if (!flags.midiOutputOpen) return false;
   SenderJob job;
   job.jobCode = kJobActiveArrangementRequest;
@@ -151,23 +147,15 @@ bool MIDIMessageManager::postCurrentSoundRequest() {
   return true;
 }
 
-// The request is armed only for a job that starts now: armed while another
-// job runs, it would take that job's answer into the librarian. A job that
-// waits arms it itself when it starts. Either way it carries the bank edited
-// now, the one the musician was asked about.
+// The job carries the bank edited now, the one the musician was asked
+// about; it arms the library request itself as it sends each request, so
+// that a job running meanwhile never has its answer taken into the
+// librarian.
 void MIDIMessageManager::postLibrarianRequest(SenderJob job) {
   {
     KIT_MutexLock lock(params.GetMutex());
     const PatchFile* edited = patchLibrarian ? patchLibrarian->editedBank() : nullptr;
     if (edited) job.requestBank = BankAddress::of(*edited);
-  }
-  std::unique_lock<RankedMutex> lock(postMutex);
-  const bool idle = !dataWorker.busy && !stopping && (dataWorker.joinable || !dataThread.isRunning());
-  lock.unlock();
-  if (idle) {
-    KIT_MutexLock plugLock(params.GetMutex());
-    libraryPatchRequest.arm(job.requestBank);
-    slotStored = false;
   }
   postOrWait(job);
 }
@@ -184,6 +172,34 @@ void MIDIMessageManager::sendAllPatchRequestSysexFromLibrarian(int count) {
   job.jobCode = kJobAllPatchRequest;
   job.requestCount = count;
   postLibrarianRequest(std::move(job));
+}
+
+bool MIDIMessageManager::postSoundStore(int chosenSlot) {
+  auto sound = std::make_shared<StoredSound>();
+  bool slotChosen = false;
+  {
+    KIT_MutexLock lock(params.GetMutex());
+    const PatchFile* edited = patchLibrarian ? patchLibrarian->editedBank() : nullptr;
+    const int slot = chosenSlot >= 0  ? chosenSlot
+                     : patchLibrarian ? patchLibrarian->selectedUpperSlot.load()
+                                      : -1;
+    slotChosen = edited && slot >= 0 && slot < PatchFile::kSlots;
+    if (slotChosen) {
+      sound->bank = BankAddress::of(*edited);
+      sound->slot = slot;
+      sound->record = sender->recordOfTheSound();
+    }
+  }
+  if (!slotChosen) {
+    plug->showActionLines("Sound not stored", "Choose a slot of the edited bank first");
+    return false;
+  }
+  SenderJob job;
+  job.jobCode = kJobSendArrangement;
+  job.storeToLibrarian = true;
+  job.storeSound = std::move(sound);
+  postOrWait(job);
+  return true;
 }
 
 void MIDIMessageManager::sendSysexMessage(std::vector<int> message) {

@@ -86,9 +86,9 @@ void MIDIMessageManager::setDisplayTextZero(int index, const std::string& text) 
 
 // ==== Dispatcher =============================================================
 
-// A completed patch goes into the selected slot of the edited bank, but only
-// while that is the bank the request was armed for: the musician confirmed
-// it, and another bank must not take its answers.
+// A completed patch goes into its slot of the edited bank, but only while
+// that is the bank the request was armed for: the musician confirmed it, and
+// another bank must not take its answers.
 void MIDIMessageManager::storeRequestedPatch() {
   if (!patchLibrarian) return;
   const BankAddress& into = libraryPatchRequest.bank;
@@ -97,7 +97,31 @@ void MIDIMessageManager::storeRequestedPatch() {
     libraryPatchRequest.bankLost = true;
     return;
   }
-  patchLibrarian->setSysexDatatoSelectedSlot(&libraryPatchRequest.patch);
+  const int slot = libraryPatchRequest.slot;
+  if (slot >= 0)
+    patchLibrarian->setSysexDataToSlot(&libraryPatchRequest.patch, slot);
+  else
+    patchLibrarian->setSysexDatatoSelectedSlot(&libraryPatchRequest.patch);
+}
+
+// A patch of the Varno completed while a job waits for one: only the answer
+// to the program asked for goes into the slot. A late answer to an earlier
+// request (a program asked for before, or asked again by a device-ID scan)
+// is dropped, and the request goes on collecting.
+void MIDIMessageManager::takeRequestedAnswer(const uint8_t* bytes) {
+  const PatchSysexMessage& first = libraryPatchRequest.patch.messages.front();
+  const int program = first.size() > static_cast<size_t>(kProgramByte) ? first[kProgramByte] : -1;
+  const uint32_t token = expected.answers(ExpectedAnswer::Kind::kLibraryPatch, program);
+  if (!token) {
+    libraryPatchRequest.arm(libraryPatchRequest.bank, libraryPatchRequest.slot);
+    return;
+  }
+  storeRequestedPatch();
+  plug->updatePatchLibrarianView(0);
+  plug->setLibrarianViewDirty();
+  answerDeviceId = bytes[kDeviceByte];
+  slotStored = true;
+  expected.markAnswered(token);
 }
 
 void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
@@ -109,29 +133,42 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
   if (bytes[kModelByte] != kModel && bytes[kModelByte] != kModelSecondGeneration) return;
   if (bytes[kDeviceByte] >= 0x80) return;
 
-  // A librarian transfer takes every accepted message.
-  if (libraryPatchRequest.requestActive) {
+  // A librarian transfer takes every accepted message the editor feeds
+  // itself, and the Varno's while a job waits for its patch.
+  if (libraryPatchRequest.requestActive &&
+      (ownMessage || expected.kind() == ExpectedAnswer::Kind::kLibraryPatch)) {
     receiveBusy = true;
     if (libraryPatchRequest.addMessageData(bytes, size)) {
-      storeRequestedPatch();
-      plug->updatePatchLibrarianView(0);
-      plug->setLibrarianViewDirty();
+      if (ownMessage) {
+        storeRequestedPatch();
+        plug->updatePatchLibrarianView(0);
+        plug->setLibrarianViewDirty();
+        slotStored = true;
+      } else {
+        takeRequestedAnswer(bytes);
+      }
       receiveBusy = false;
-      answerDeviceId = bytes[kDeviceByte];
-      slotStored = true;
     }
     return;
   }
 
   bool parameterMessage = false;
-  if (size >= kDumpThreshold && soundDumpExpected) {
+  // The Varno's sound dump is taken only as the answer expected: a dump of
+  // another program (a late answer to an earlier request) changes nothing.
+  const uint32_t soundToken = ownMessage || size < kDumpThreshold
+                                  ? 0
+                                  : expected.answers(ExpectedAnswer::Kind::kSound, bytes[kProgramByte]);
+  if (size >= kDumpThreshold && (ownMessage || soundToken)) {
     receiveBusy = true;
-    if (isSoundDump(*sysex)) {
+    if (!ownMessage && isSoundDump(*sysex)) {
       answerDeviceId = bytes[kDeviceByte];
       adoptDeviceId(bytes[kDeviceByte]);
     }
     sysexPartPatchParse(sysex);
     refreshMainTab = true;
+    if (soundToken) expected.markAnswered(soundToken);
+  } else if (size >= kDumpThreshold && expected.soundAwaited()) {
+    return;  // not the sound awaited
   } else if (size >= kGlobalThreshold) {
     if (flags.globalAnswerExpected) {
       receiveBusy = true;
@@ -148,7 +185,7 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
     parameterMessage = true;
   }
 
-  if (parameterMessage && !soundDumpExpected) {
+  if (parameterMessage && !expected.soundAwaited()) {
     controlMissing = false;
     refreshMainTab = false;
     if (size == kParameterMessageSize && bytes[kDeviceByte] == kParameterMessageDevice &&
@@ -259,7 +296,6 @@ void MIDIMessageManager::sysexSettingsParse(ISysEx* sysex) {
 IControl* MIDIMessageManager::processSysExToUI(IControl* control, int value, bool refresh, bool,
                                                bool markHardware) {
   if (!control) return control;
-  soundDumpExpected = false;
   const ChangeOriginScope origin(ChangeOriginScope::Applying(markHardware));
   applyHardwareValue(control, value);
   if (refresh) plug->OnParamChange2(kMainTab);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "src/ExpectedAnswer.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibraryPatchRequest.h"
 #include "src/SenderJob.h"
@@ -75,12 +76,18 @@ class MIDIMessageSender : public Poco::Runnable {
   void sleep(int milliseconds);
 
   // ---- Requests and the answer handshake ----------------------------------
+  // Every request job first makes sure that the Varno can be asked (a MIDI
+  // output is open) and heard (a MIDI input is open); when it cannot, the
+  // lines say which port is needed and nothing is sent or expected.
   void sendActiveArrangementRequestSysex(bool requestEnabled);  // job 4
   void sendPartRequestSysex(bool requestEnabled, int program);  // job 5
-  // Jobs 6 and 7: one sound into the selected slot, or count programs from
-  // program 0 into slots 0 on, of bank. Each answer goes into that bank
-  // only while it is the edited one; when it is not (or no longer), the job
-  // stops and says so. An empty bank is the bank edited as the job starts.
+  // Jobs 6 and 7: one sound into the slot selected as the job starts, or
+  // count programs from program 0, program p into slot p, of bank. Each
+  // answer goes into that bank only while it is the edited one; when it is
+  // not (or no longer), the job stops and says so. An empty bank is the
+  // bank edited as the job starts. A program that did not come is named on
+  // the CC line at the end ("Not received: ..."), and then the request never
+  // says it completed.
   void sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& bank = BankAddress());  // job 6
   void sendAllPatchRequestSysex(int count, const BankAddress& bank = BankAddress());           // job 7
   void sendDeviceIdEnquiry();                                                                  // job 9
@@ -93,11 +100,20 @@ class MIDIMessageSender : public Poco::Runnable {
   bool readGlobalSettings();
 
   // ---- Sending sounds, banks and global settings --------------------------
-  // Job 0. Sent to the synthesizer, the sound follows the global dump when
-  // the flags ask for it: the Varno's global settings are read first, so
-  // that the dump carries the values it holds now. When they cannot be read
-  // the sound goes alone and the header says that the globals were left out.
-  void sendArrangementToDevice(bool storeToLibrarian);
+  // Job 0 to the synthesizer: the sound as it is now follows the global
+  // dump when the flags ask for it: the Varno's global settings are read
+  // first, so that the dump carries the values it holds now. When they
+  // cannot be read the sound goes alone and the header says that the
+  // globals were left out.
+  void sendArrangementToDevice();
+  // Job 0 into the librarian: the sound of the click into the slot of the
+  // bank of the click (EditorCoreServices::storeSoundInLibrarian); a null
+  // sound stores nothing.
+  void storeSoundInLibrarian(const StoredSound* sound);
+  // The library record of the editor's sound as it is now: its dump, the
+  // name shown (the rename field's while a slot is renamed) and its
+  // category.
+  PatchSysexMessage recordOfTheSound();
   // Job 1: the global dump of the editor's global settings. Sends nothing,
   // and changes no flag, while a setting is not known: the dump would write
   // a value the Varno did not have. The argument has no effect.
@@ -121,6 +137,11 @@ class MIDIMessageSender : public Poco::Runnable {
   // The programs a bank store of the bank writes: 1 to the result (0: none).
   static int programsStoredFrom(const PatchList* bank);
   void initClassicPatch(bool initOnRequest);  // job 8
+
+  // The CC line of a bulk request that missed programs (counted from 0, in
+  // order): "Not received: 3, 5-7", their numbers counted from 1, runs
+  // joined; after six runs the rest are counted ("... and 4 more").
+  static std::string missedText(const std::vector<int>& programs);
 
   // The 7-bit running sum of bytes 5 to size - 3; 0 for a message too short
   // to have that range.
@@ -159,20 +180,32 @@ class MIDIMessageSender : public Poco::Runnable {
  private:
   // The device byte of requests: kGlobalDeviceID truncated, 0 when not above 0.
   int deviceIdForRequest() const;
-  // The answer wait of jobs 4 to 7. request(id) sends the job's request with
-  // id as device byte; scanSleep is the pause after each scan send. Returns
-  // the ID whose scan send was answered, or -1 (no scan answer).
+  // Whether the Varno can be asked and heard: a MIDI output and a MIDI
+  // input are open. When not, the lines say which is needed.
+  bool canAskVarno();
+  // The answer wait of jobs 4 to 7: 21 sleeps of wait, each followed by a
+  // look for the answer or a cancel; then, unanswered, request(id) for each
+  // device ID with scanSleep after each.
   enum class WaitEnd { Answered, TimedOut, Cancelled };
-  WaitEnd waitForAnswer(int wait, int scanSleep, const std::function<void(int)>& request, int* foundId);
+  // Shows the overlay again after a pause of a wait (a page switch may have
+  // taken it away).
+  void keepOverlayShown();
+  WaitEnd waitForAnswer(int wait, int scanSleep, const std::function<void(int)>& request);
+  // One request of jobs 4 to 7: expects an answer of kind carrying program
+  // (ExpectedAnswer), sends request(D), waits, and expects nothing once the
+  // wait ends. A time-out says so on the status and value lines; a time-out
+  // or a cancel sets timedOut.
+  WaitEnd ask(ExpectedAnswer::Kind kind, int program, int wait, int scanSleep,
+              const std::function<void(int)>& request);
   // Sends a request through the plug-in's checksumCheckAndSend.
   void sendRequest(std::vector<unsigned char> request);
   // Jobs 4 and 5: a request whose answer goes to the editor. shortWait is the
   // pause after each scan send and before the end texts.
   void requestForEditor(bool requestEnabled, unsigned char command, int program, int wait, int shortWait);
   // The ending of jobs 6 and 7 after the last wait, received of requested
-  // patches having arrived. A time-out that let some arrive marks the bank
-  // unsaved, as a whole answer does.
-  void endLibrarianRequest(int received, int requested);
+  // patches having arrived and the programs missed not. A time-out that let
+  // some arrive marks the bank unsaved, as a whole answer does.
+  void endLibrarianRequest(int received, int requested, const std::vector<int>& missed);
   // The bank jobs 6 and 7 receive into: the one named, or the edited one
   // when none is; empty without an edited bank.
   BankAddress bankToReceiveInto(const BankAddress& named);
@@ -187,10 +220,10 @@ class MIDIMessageSender : public Poco::Runnable {
   // The ending of jobs 6 and 7 when their bank stopped being the edited one:
   // what arrived stays there; nothing more is asked for.
   void stopLibrarianRequest(const BankAddress& bank, int received, int requested);
-  // Arms the library request for the bank's answers; ends it, whatever
-  // became of it, so that a patch that comes later lands nowhere. Both under
-  // the plug-in's lock, which the receive side holds.
-  void armLibraryRequest(const BankAddress& bank);
+  // Arms the library request for the bank's answer into slot; ends it,
+  // whatever became of it, so that a patch that comes later lands nowhere.
+  // Both under the plug-in's lock, which the receive side holds.
+  void armLibraryRequest(const BankAddress& bank, int slot);
   void disarmLibraryRequest();
   // The value line of a request that starts; the CC line cleared.
   void showRequestLines(const std::string& value);

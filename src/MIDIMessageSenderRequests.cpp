@@ -1,8 +1,10 @@
 // Requests and the answer handshake: a short request, then sleeps of the
-// editor's wait time W with a poll of the plug-in's answer flag after each;
-// after the 15th unanswered sleep every device ID is tried once; after the
-// 21st the request has timed out. An answer or a cancel is seen at most one
-// sleep late.
+// editor's wait time W with a look at the answer after each; after the 21st
+// unanswered sleep, when no answer can still be due, every device ID is
+// tried once, and the request has timed out when none answers. An answer or
+// a cancel is seen at most one sleep late. What the request expects is said
+// in one place (the manager's ExpectedAnswer) from its send to the end of
+// its wait. A request that could not be sent or heard is not made.
 #include <string>
 #include <vector>
 
@@ -18,12 +20,15 @@
 
 namespace {
 
-constexpr int kScanAfterSleeps = 15;  // the scan follows the 15th unanswered sleep
+constexpr int kScanAfterSleeps = 15;  // the enquiry's scan follows its 15th unanswered sleep
 constexpr int kLastWait = 20;         // the 21st unanswered sleep ends the wait
 constexpr int kHighestDeviceId = 126;
 // A read of the global settings gives the Varno this many waits to answer;
 // the device ID is known by then, so no scan follows.
 constexpr int kGlobalReadWaits = 10;
+// The programs a CC line names one by one (or as runs) before it counts
+// the rest.
+constexpr size_t kMostMissedNamed = 6;
 
 constexpr unsigned char kCurrentSoundRequest = VarnoSysEx::kCommandCurrentSoundRequest;
 constexpr unsigned char kProgramRequest = VarnoSysEx::kCommandProgramRequest;
@@ -42,6 +47,43 @@ std::string receivedText(int received, int requested) {
 
 }  // namespace
 
+std::string MIDIMessageSender::missedText(const std::vector<int>& programs) {
+  if (programs.empty()) return "";
+  std::string text = "Not received: ";
+  size_t i = 0, runs = 0;
+  while (i < programs.size() && runs < kMostMissedNamed) {
+    size_t last = i;
+    while (last + 1 < programs.size() && programs[last + 1] == programs[last] + 1) ++last;
+    text += (runs ? ", " : "") + std::to_string(programs[i] + 1);
+    if (last > i) text += "-" + std::to_string(programs[last] + 1);
+    ++runs;
+    i = last + 1;
+  }
+  if (i < programs.size()) text += " and " + std::to_string(programs.size() - i) + " more";
+  return text;
+}
+
+bool MIDIMessageSender::canAskVarno() {
+  const char* status = nullptr;
+  const char* why = nullptr;
+  {
+    // As a recall left the ports: it holds the lock while it sets them.
+    KIT_MutexLock lock(params.GetMutex());
+    if (!flags.midiOutputOpen) {
+      status = "Set MIDI I/O First!";
+      why = "MIDI OUT is needed to ask the Varno";
+    } else if (!plug->midiInputOpen()) {
+      status = "Set MIDI In First!";
+      why = "MIDI IN is needed to hear the Varno";
+    }
+  }
+  if (!status) return true;
+  plug->setStatusText(status);
+  plug->setDisplayText(kControlDisplayValue, why);
+  plug->setDisplayText(kControlDisplayCC, "");
+  return false;
+}
+
 void MIDIMessageSender::sendRequest(std::vector<unsigned char> request) {
   plug->checksumCheckAndSend(request.data(), static_cast<int>(request.size()));
 }
@@ -53,40 +95,51 @@ void MIDIMessageSender::adoptScannedDeviceId(int id) {
 }
 
 MIDIMessageSender::WaitEnd MIDIMessageSender::waitForAnswer(int wait, int scanSleep,
-                                                            const std::function<void(int)>& request,
-                                                            int* foundId) {
-  if (foundId) *foundId = -1;
-  for (int i = 0;; ++i) {
+                                                            const std::function<void(int)>& request) {
+  const ExpectedAnswer& expected = manager->expected;
+  for (int i = 0; i <= kLastWait; ++i) {
     sleep(wait);
-    if (cancelRequested) {
-      timedOut = true;
-      return WaitEnd::Cancelled;
-    }
-    if (i + 1 == kScanAfterSleeps) {
-      for (int id = 0; id <= kHighestDeviceId; ++id) {
-        request(id);
-        plug->setStatusText("Please wait, checking DeviceID " + std::to_string(id + 1));
-        sleep(scanSleep);
-        if (flags.responseReceived) {
-          // The rest of the job uses the ID the answer carries: a late answer
-          // to an earlier ID arrives while a later one is being asked.
-          const int answered = manager->answerDeviceId.load();
-          const int found = answered >= 0 ? answered : id;
-          if (foundId) *foundId = found;
-          adoptScannedDeviceId(found);
-          break;
-        }
-        if (cancelRequested) break;
-      }
-    }
-    if (i >= kLastWait) {
-      plug->setStatusText("CONNECTION TIMED OUT!");
-      plug->setDisplayText(kControlDisplayValue, "No answer - check MIDI In/Out");
-      timedOut = true;
-      return WaitEnd::TimedOut;
-    }
-    if (flags.responseReceived) return WaitEnd::Answered;
+    if (cancelRequested) return WaitEnd::Cancelled;
+    if (expected.answered()) return WaitEnd::Answered;
+    keepOverlayShown();
   }
+  // No answer came in its time: the Varno may listen at another device ID.
+  for (int id = 0; id <= kHighestDeviceId; ++id) {
+    request(id);
+    plug->setStatusText("Please wait, checking DeviceID " + std::to_string(id + 1));
+    sleep(scanSleep);
+    keepOverlayShown();
+    if (expected.answered()) {
+      // The rest of the job uses the ID the answer carries: a late answer
+      // to an earlier ID arrives while a later one is being asked.
+      const int answered = manager->answerDeviceId.load();
+      adoptScannedDeviceId(answered >= 0 ? answered : id);
+      return WaitEnd::Answered;
+    }
+    if (cancelRequested) return WaitEnd::Cancelled;
+  }
+  return WaitEnd::TimedOut;
+}
+
+// A page drawn anew while the request waits (a project restored, LIBRARIAN
+// pressed) comes without the overlay: it is shown again, with the CANCEL of
+// that page, so that the request can be cancelled to its end.
+void MIDIMessageSender::keepOverlayShown() { plug->DisplayProcessingIndicator(true); }
+
+MIDIMessageSender::WaitEnd MIDIMessageSender::ask(ExpectedAnswer::Kind kind, int program, int wait,
+                                                  int scanSleep, const std::function<void(int)>& request) {
+  manager->expected.expect(kind, program);
+  request(deviceIdForRequest());
+  WaitEnd end = waitForAnswer(wait, scanSleep, request);
+  // Nothing is expected from here on; an answer handled just as the wait
+  // timed out counts (a cancel stays a cancel).
+  if (manager->expected.clear() && end == WaitEnd::TimedOut) end = WaitEnd::Answered;
+  if (end == WaitEnd::TimedOut) {
+    plug->setStatusText("CONNECTION TIMED OUT!");
+    plug->setDisplayText(kControlDisplayValue, "No answer - check MIDI In/Out");
+  }
+  if (end != WaitEnd::Answered) timedOut = true;
+  return end;
 }
 
 void MIDIMessageSender::sendActiveArrangementRequestSysex(bool requestEnabled) {
@@ -103,6 +156,7 @@ void MIDIMessageSender::sendPartRequestSysex(bool requestEnabled, int program) {
 
 void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char command, int program, int wait,
                                          int shortWait) {
+  if (requestEnabled && !canAskVarno()) return;
   plug->DisplayProcessingIndicator(true);
   bool answered = false;
   const std::string received = command == kCurrentSoundRequest
@@ -119,11 +173,9 @@ void MIDIMessageSender::requestForEditor(bool requestEnabled, unsigned char comm
     manager->refreshMainTab = true;
     manager->programAsked = command == kProgramRequest ? program : -1;
     auto request = [&](int id) { sendRequest(soundRequest(id, command, program)); };
-    request(deviceIdForRequest());
-    answered = waitForAnswer(wait, shortWait, request, nullptr) == WaitEnd::Answered;
-    // Unanswered, the request is over: a sound that comes later is not
-    // taken as its answer.
-    if (!answered) manager->soundDumpExpected = false;
+    // The edit buffer's answer carries the Varno's current program.
+    const int carried = command == kCurrentSoundRequest ? ExpectedAnswer::kAnyProgram : program;
+    answered = ask(ExpectedAnswer::Kind::kSound, carried, wait, shortWait, request) == WaitEnd::Answered;
   }
   manager->programAsked = -1;
   // With the answer in, the window takes clicks again during the closing
@@ -160,10 +212,10 @@ bool MIDIMessageSender::stillEdited(const BankAddress& bank) {
   return edited && !bank.empty() && BankAddress::of(*edited) == bank;
 }
 
-void MIDIMessageSender::armLibraryRequest(const BankAddress& bank) {
+void MIDIMessageSender::armLibraryRequest(const BankAddress& bank, int slot) {
   KIT_MutexLock lock(params.GetMutex());
   plug->SetLibrarianRequestActive(true);
-  manager->libraryPatchRequest.arm(bank);
+  manager->libraryPatchRequest.arm(bank, slot);
 }
 
 void MIDIMessageSender::disarmLibraryRequest() {
@@ -194,7 +246,7 @@ void MIDIMessageSender::stopLibrarianRequest(const BankAddress& bank, int receiv
   plug->setDisplayText(kControlDisplayCC, bank.fileName + " is no longer edited");
 }
 
-void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
+void MIDIMessageSender::endLibrarianRequest(int received, int requested, const std::vector<int>& missed) {
   const std::string count = receivedText(received, requested);
   if (cancelRequested) {
     // The edited bank goes back to its file (the value line names it);
@@ -209,6 +261,8 @@ void MIDIMessageSender::endLibrarianRequest(int received, int requested) {
   } else {
     plug->setStatusText("CONNECTION TIMED OUT!");
     showRequestLines(count);
+    // Which programs did not come: their slots hold what they held.
+    if (requested > 1) plug->setDisplayText(kControlDisplayCC, missedText(missed));
     // What did arrive is in the edited bank: it is marked unsaved, so that
     // it is saved or discarded, never dropped without a word.
     if (received > 0) plug->SetLibrarianStatusUnsaved(true);
@@ -220,6 +274,7 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankA
   PatchLibrarian* librarian = manager->patchLibrarian;
   const BankAddress bank = bankToReceiveInto(named);
   if (refuseWithoutEditedBank(bank)) return;
+  if (!canAskVarno()) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
@@ -227,12 +282,14 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankA
   timedOut = false;
   const int wait = plug->getTimerValue();
   manager->refreshMainTab = true;
-  armLibraryRequest(bank);
+  // The answer goes into the slot selected now, whatever is selected later.
+  armLibraryRequest(bank, program);
   const unsigned char command = editBuffer ? kCurrentSoundRequest : kProgramRequest;
   showRequestLines("Asking for slot " + std::to_string(program + 1) + "'s patch...");
   auto request = [&](int id) { sendRequest(soundRequest(id, command, program)); };
-  request(deviceIdForRequest());
-  const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
+  const int carried = editBuffer ? ExpectedAnswer::kAnyProgram : program;
+  const bool answered =
+      ask(ExpectedAnswer::Kind::kLibraryPatch, carried, wait, wait, request) == WaitEnd::Answered;
   disarmLibraryRequest();
   const bool lost = manager->libraryPatchRequest.bankLost;
   if (lost || !stillEdited(bank)) {
@@ -241,13 +298,14 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankA
   }
   if (answered) plug->DisplayProcessingIndicator(false);  // the closing pause takes clicks
   sleep(wait);
-  endLibrarianRequest(answered ? 1 : 0, 1);
+  endLibrarianRequest(answered ? 1 : 0, 1, answered ? std::vector<int>() : std::vector<int>{program});
 }
 
 void MIDIMessageSender::sendAllPatchRequestSysex(int count, const BankAddress& named) {
   PatchLibrarian* librarian = manager->patchLibrarian;
   const BankAddress bank = bankToReceiveInto(named);
   if (refuseWithoutEditedBank(bank)) return;
+  if (!canAskVarno()) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
@@ -257,14 +315,16 @@ void MIDIMessageSender::sendAllPatchRequestSysex(int count, const BankAddress& n
   manager->refreshMainTab = true;
   showRequestLines("");
   int received = 0;
+  std::vector<int> missed;
   for (int program = 0; program < count && !cancelRequested; ++program) {
-    armLibraryRequest(bank);
+    // Program p goes into slot p and nowhere else.
+    armLibraryRequest(bank, program);
     plug->setStatusText("Receiving patch " + std::to_string(program + 1) + " of " + std::to_string(count) +
                         "...");
     auto request = [&](int id) { sendRequest(soundRequest(id, kProgramRequest, program)); };
-    request(deviceIdForRequest());
-    // A time-out moves on to the next program; the slot advances either way.
-    const bool answered = waitForAnswer(wait, wait, request, nullptr) == WaitEnd::Answered;
+    // A time-out moves on to the next program; the selection follows.
+    const bool answered =
+        ask(ExpectedAnswer::Kind::kLibraryPatch, program, wait, wait, request) == WaitEnd::Answered;
     disarmLibraryRequest();
     const bool lost = manager->libraryPatchRequest.bankLost;
     if (lost || !stillEdited(bank)) {
@@ -277,15 +337,17 @@ void MIDIMessageSender::sendAllPatchRequestSysex(int count, const BankAddress& n
       // answer on: it stays the edited bank until it is saved or discarded.
       plug->SetLibrarianStatusUnsaved(true);
     }
+    if (!answered && !cancelRequested) missed.push_back(program);
     if (librarian) ++librarian->selectedUpperSlot;
   }
   plug->DisplayProcessingIndicator(false);  // the last answer is in: the closing pause takes clicks
   sleep(wait);
   if (librarian) librarian->selectedUpperSlot = 0;
-  endLibrarianRequest(received, count);
+  endLibrarianRequest(received, count, missed);
 }
 
 void MIDIMessageSender::sendDeviceIdEnquiry() {
+  if (!canAskVarno()) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
@@ -299,7 +361,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
   for (int i = 0;; ++i) {
     sleep(wait);
     plug->setProgressText("Processing, please wait...");
-    if (i + 1 == kScanAfterSleeps) {
+    if (i + 1 == kScanAfterSleeps && !flags.responseReceived && !cancelRequested) {
       for (int id = 0; id <= kHighestDeviceId; ++id) {
         enquiry(id);
         sleep(wait);
@@ -320,7 +382,7 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
 }
 
 bool MIDIMessageSender::readGlobalSettings() {
-  if (!flags.midiOutputOpen) return false;
+  if (!flags.midiOutputOpen || !plug->midiInputOpen()) return false;
   const unsigned before = flags.globalDumpsRead.load();
   // The answer is a message of global-dump size: the receive side takes it
   // as one only while this is set.
@@ -336,6 +398,7 @@ bool MIDIMessageSender::readGlobalSettings() {
 }
 
 void MIDIMessageSender::sendGlobalSettingsRequest() {
+  if (!canAskVarno()) return;
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   plug->setStatusText("Reading global settings...");

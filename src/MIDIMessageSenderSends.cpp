@@ -82,13 +82,35 @@ unsigned MIDIMessageSender::calculateCheckSum(const std::vector<unsigned char>& 
   return sum;
 }
 
-void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
+PatchSysexMessage MIDIMessageSender::recordOfTheSound() {
+  const VarnoSysEx::SoundDump dump =
+      VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
+  const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
+  std::string name;
+  if (nameParam) {
+    KIT_MutexLock lock(params.GetMutex());
+    const char* shown = nameParam->GetDisplayText(0);
+    name = shown ? shown : "";
+  }
+  const VarnoSysEx::LibraryRecord record =
+      VarnoSysEx::buildLibraryRecord(dump, name, static_cast<int>(parameter(kCategoryName)));
+  return PatchSysexMessage(record.begin(), record.end());
+}
+
+void MIDIMessageSender::storeSoundInLibrarian(const StoredSound* sound) {
+  if (!sound) return;
+  plug->DisplayProcessingIndicator(true);
+  plug->storeSoundInLibrarian(*sound);
+  plug->DisplayProcessingIndicator(false);
+}
+
+void MIDIMessageSender::sendArrangementToDevice() {
   plug->DisplayProcessingIndicator(true);
   // The global dump goes first when asked for, with the values the Varno
   // holds now: they may have changed on its own panel since they were last
   // read. Unread, they are left out rather than written back stale.
   bool globalsLeftOut = false;
-  if (!storeToLibrarian && (flags.sendGlobalsWithSound || !flags.suppressGlobalsDump)) {
+  if (flags.sendGlobalsWithSound || !flags.suppressGlobalsDump) {
     cancelRequested = false;
     if (readGlobalSettings() && globalSettingsKnown()) {
       sendGlobalToDevice(0);
@@ -118,35 +140,22 @@ void MIDIMessageSender::sendArrangementToDevice(bool storeToLibrarian) {
   plug->setLibrarianViewDirty();
   plug->displayCategoryName(categoryName ? categoryName : "");
 
-  if (!storeToLibrarian) {
-    dump[VarnoSysEx::kSoundDumpSize - 1] = VarnoSysEx::kSysExEnd;
-    plug->checksumCheckAndSend(dump.data(), static_cast<int>(dump.size()));
-    sleep(200);
-    plug->sendMissingCCValues();
-    // They go out one by one with their pauses, before the send is over.
-    plug->awaitPausedSteps(kMissingValuesWaitMs);
-    // The overlay goes before the words that the send is over: whoever reads
-    // them finds the window taking input again.
-    plug->DisplayProcessingIndicator(false);
-    // Without an output the send's own text ("Set MIDI I/O First!") stays.
-    if (globalsLeftOut) {
-      plug->setStatusText("Global settings not read");
-      plug->setDisplayText(kControlDisplayValue, "Sound sent without them");
-    } else if (flags.midiOutputOpen) {
-      plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
-    }
-    return;
-  }
-  VarnoSysEx::LibraryRecord record = VarnoSysEx::buildLibraryRecord(dump, name, category);
-  plug->SetLibrarianRequestActive(true);
-  ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
-  plug->ProcessSysEx(&sysex, true);
-  plug->SetLibrarianStatusUnsaved(true);
-  const PatchLibrarian* librarian = manager->patchLibrarian;
-  const int slot = librarian ? librarian->selectedUpperSlot.load() : -1;
-  plug->showActionLines("Sound stored in the librarian",
-                        slot >= 0 ? "Slot " + std::to_string(slot + 1) + " of the edited bank" : "");
+  dump[VarnoSysEx::kSoundDumpSize - 1] = VarnoSysEx::kSysExEnd;
+  plug->checksumCheckAndSend(dump.data(), static_cast<int>(dump.size()));
+  sleep(200);
+  plug->sendMissingCCValues();
+  // They go out one by one with their pauses, before the send is over.
+  plug->awaitPausedSteps(kMissingValuesWaitMs);
+  // The overlay goes before the words that the send is over: whoever reads
+  // them finds the window taking input again.
   plug->DisplayProcessingIndicator(false);
+  // Without an output the send's own text ("Set MIDI I/O First!") stays.
+  if (globalsLeftOut) {
+    plug->setStatusText("Global settings not read");
+    plug->setDisplayText(kControlDisplayValue, "Sound sent without them");
+  } else if (flags.midiOutputOpen) {
+    plug->setDisplayText(kControlDisplayValue, "Sound sent to the Varno");
+  }
 }
 
 bool MIDIMessageSender::globalSettingsKnown() const {
@@ -186,13 +195,11 @@ void MIDIMessageSender::sendPatchToDeviceFromLibrarian(const LibrarianPatch* pat
   }
 
   // The editor takes the sound's values through its own receive side, from
-  // the messages as the patch holds them.
+  // the messages as the patch holds them: its own, not the Varno's.
   manager->receiveBusy = true;
   for (const PatchSysexMessage& message : patch->messages) {
-    manager->soundDumpExpected = true;
     ISysEx sysex(0, message.data(), static_cast<int32_t>(message.size()));
-    plug->ProcessSysEx(&sysex, true);
-    manager->soundDumpExpected = false;
+    plug->feedOwnSysEx(&sysex);
   }
   for (int step = 1; !isShuttingDown(); ++step) {
     sleep(kReceiveWaitStep);
@@ -273,7 +280,7 @@ void MIDIMessageSender::initClassicPatch(bool initOnRequest) {
   sound[75] = static_cast<unsigned char>(sum % 128);
   plug->SetLibrarianRequestActive(true);
   ISysEx sysex(0, sound.data(), static_cast<int32_t>(sound.size()));
-  plug->ProcessSysEx(&sysex, true);
+  plug->feedOwnSysEx(&sysex);
   sleep(100);
   plug->SetLibrarianStatusUnsaved(true);
   plug->DisplayProcessingIndicator(false);

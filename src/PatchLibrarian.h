@@ -196,6 +196,8 @@ class PatchLibrarian {
   // that bank to 99 patches. Without such a bank, while the edited-bank lock
   // is set, or while no slot 0..98 is selected, nothing happens.
   void setSysexDatatoSelectedSlot(LibrarianPatch* received);
+  // The same into slot 0..98 of the edited bank, whichever is selected.
+  void setSysexDataToSlot(const LibrarianPatch* received, int slot);
   // Empties the whole in-memory library and loads it again from folder.
   void initBankFilesOnDiscard(std::string folder);
 

@@ -1,5 +1,6 @@
 // The store of a patch received from the synthesizer (or fed through the
-// receive path by the editor) into the selected slot of the edited bank.
+// receive path by the editor) into a slot of the edited bank: the one its
+// request asked for, or the selected one.
 #include "src/PatchLibrarian.h"
 
 PatchFile* PatchLibrarian::editedBank() const {
@@ -9,10 +10,13 @@ PatchFile* PatchLibrarian::editedBank() const {
 }
 
 void PatchLibrarian::setSysexDatatoSelectedSlot(LibrarianPatch* received) {
+  setSysexDataToSlot(received, selectedUpperSlot.load());
+}
+
+void PatchLibrarian::setSysexDataToSlot(const LibrarianPatch* received, int slot) {
   PatchFile* bank = received ? editedBank() : nullptr;
   if (!bank) return;
   // No row selected (-1) or a slot outside the bank: the patch has no place.
-  const int32_t slot = selectedUpperSlot.load();
   if (slot < 0 || slot >= PatchFile::kSlots) return;
   const LibrarianPatch copy = *received;
   bank->patches.resize(PatchFile::kSlots);

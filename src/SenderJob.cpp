@@ -12,9 +12,9 @@ namespace {
 // of the comparison.
 auto fieldsOf(const SenderJob& job) {
   const auto& [code, patch, program, storeBank, storeColumn, requestBank, requestCount, requestEnabled,
-               deviceId, editBuffer, toLibrarian, initOnRequest, clockArgument] = job;
+               deviceId, editBuffer, toLibrarian, storeSound, initOnRequest, clockArgument] = job;
   return std::tie(code, patch, program, storeBank, storeColumn, requestBank, requestCount, requestEnabled,
-                  deviceId, editBuffer, toLibrarian, initOnRequest, clockArgument);
+                  deviceId, editBuffer, toLibrarian, storeSound, initOnRequest, clockArgument);
 }
 
 template <class T>
@@ -36,6 +36,12 @@ bool same(const std::shared_ptr<const StoredBank>& a, const std::shared_ptr<cons
   return a && b && a->name == b->name && samePatches(a->patches, b->patches);
 }
 
+// Two stores of the same sound into the same slot are the one store.
+bool same(const std::shared_ptr<const StoredSound>& a, const std::shared_ptr<const StoredSound>& b) {
+  if (a == b) return true;
+  return a && b && a->bank == b->bank && a->slot == b->slot && a->record == b->record;
+}
+
 template <class Tuple, size_t... I>
 bool sameAll(const Tuple& a, const Tuple& b, std::index_sequence<I...>) {
   return (same(std::get<I>(a), std::get<I>(b)) && ...);
@@ -47,7 +53,10 @@ constexpr JobRow kJobRows[] = {
        return job.storeToLibrarian ? "Store to the librarian" : "Sound send";
      },
      [](MIDIMessageSender& sender, const SenderJob& job) {
-       sender.sendArrangementToDevice(job.storeToLibrarian);
+       if (job.storeToLibrarian)
+         sender.storeSoundInLibrarian(job.storeSound.get());
+       else
+         sender.sendArrangementToDevice();
      }},
     {kJobSendLibrarianPatch, JobThread::kData, JobStart::kNothing,
      [](const SenderJob&) -> std::string { return "Patch send"; },
@@ -59,12 +68,12 @@ constexpr JobRow kJobRows[] = {
      [](MIDIMessageSender& sender, const SenderJob& job) {
        sender.storeAllPatchesToDeviceFromLibrarian(job.storeBank.get(), job.storeColumn);
      }},
-    {kJobActiveArrangementRequest, JobThread::kData, JobStart::kExpectSoundDump,
+    {kJobActiveArrangementRequest, JobThread::kData, JobStart::kNothing,
      [](const SenderJob&) -> std::string { return "Sound request"; },
      [](MIDIMessageSender& sender, const SenderJob& job) {
        sender.sendActiveArrangementRequestSysex(job.requestEnabled);
      }},
-    {kJobPartRequest, JobThread::kData, JobStart::kExpectSoundDump,
+    {kJobPartRequest, JobThread::kData, JobStart::kNothing,
      [](const SenderJob& job) { return "Request of program " + std::to_string(job.partProgram + 1); },
      [](MIDIMessageSender& sender, const SenderJob& job) {
        sender.sendPartRequestSysex(job.requestEnabled, job.partProgram);
@@ -79,7 +88,7 @@ constexpr JobRow kJobRows[] = {
      [](MIDIMessageSender& sender, const SenderJob& job) {
        sender.sendAllPatchRequestSysex(job.requestCount, job.requestBank);
      }},
-    {kJobInitClassicPatch, JobThread::kData, JobStart::kExpectSoundDump,
+    {kJobInitClassicPatch, JobThread::kData, JobStart::kNothing,
      [](const SenderJob&) -> std::string { return "Slot init"; },
      [](MIDIMessageSender& sender, const SenderJob& job) { sender.initClassicPatch(job.initOnRequest); }},
     {kJobDeviceIdEnquiry, JobThread::kData, JobStart::kClearSlotStored,

@@ -46,6 +46,17 @@ struct StoredBank {
   PatchList patches;
 };
 
+// The editor's sound as a click asked to store it into the librarian: the
+// library record of the sound, its name and category as they were at the
+// click, for that slot of the bank then edited. Taken under the plug-in's
+// lock when the store was asked for; the store may wait while the sound,
+// the edited bank and the selected slot change.
+struct StoredSound {
+  BankAddress bank;
+  int slot = 0;
+  PatchSysexMessage record;
+};
+
 // One job with its arguments. Only the fields of the job's code are read.
 struct SenderJob {
   int jobCode = kJobNothing;
@@ -56,17 +67,19 @@ struct SenderJob {
   // Jobs 6 and 7: the bank the answers go into, as the user confirmed it;
   // empty, the bank edited when the job starts.
   BankAddress requestBank;
-  int requestCount = 0;            // job 7
-  bool requestEnabled = false;     // jobs 4 and 5; every poster sets it
-  int globalDeviceId = 0;          // job 1 (not used by the job)
-  bool editBufferRequest = false;  // job 6: edit buffer (true) or selected program
-  bool storeToLibrarian = false;   // job 0: into the librarian (true) or to the synthesizer
-  bool initOnRequest = false;      // job 8
-  int clockArgument = 0;           // job 12 (not used by the job)
+  int requestCount = 0;                           // job 7
+  bool requestEnabled = false;                    // jobs 4 and 5; every poster sets it
+  int globalDeviceId = 0;                         // job 1 (not used by the job)
+  bool editBufferRequest = false;                 // job 6: edit buffer (true) or selected program
+  bool storeToLibrarian = false;                  // job 0: into the librarian (true) or to the synthesizer
+  std::shared_ptr<const StoredSound> storeSound;  // job 0 into the librarian: the sound of the click
+  bool initOnRequest = false;                     // job 8
+  int clockArgument = 0;                          // job 12 (not used by the job)
 };
 
 // The same click: every field the same, a bank store's bank compared by
-// the name and slots confirmed, whichever copy holds them.
+// the name and slots confirmed and a stored sound by its bank, slot and
+// record, whichever copy holds them.
 bool operator==(const SenderJob& a, const SenderJob& b);
 bool operator!=(const SenderJob& a, const SenderJob& b);
 
@@ -77,7 +90,6 @@ enum class JobThread { kData, kTransport, kClock };
 // body runs.
 enum class JobStart {
   kNothing,
-  kExpectSoundDump,  // the sound dump is expected from now on
   kClearSlotStored,  // no dump or librarian record completed since
 };
 struct JobRow {

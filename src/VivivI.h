@@ -126,9 +126,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void setProgressText(const std::string& text) override;
   // Shows text in the clock status display ("Unable to get DAW Tempo").
   void setClockStatusText(const std::string& text) override;
-  // Shows (true) or hides the progress overlay; hiding also clears the
-  // manager's sound-dump flag. From any thread: the window's thread shows
-  // it, in the order asked.
+  // Shows (true) or hides the progress overlay. From any thread: the
+  // window's thread shows it, in the order asked.
   void DisplayProcessingIndicator(bool show) override;
   // Shows the text in the editor's category display.
   void displayCategoryName(std::string name) override;
@@ -149,6 +148,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // shows and moves the controls, sends nothing back.
   void OnParamChange2(int index) override;
   bool guiAttached() override { return GetGUI() != nullptr; }
+  // The MIDI input port is open (the framework's answer).
+  bool midiInputOpen() override { return IsExternalMIDIInOpen(); }
   // The output port's sends, as the plug-in base makes them.
   bool SendMidiMsg(IMidiMsg* msg) override { return IModuleAU::SendMidiMsg(msg); }
   bool SendMidiSysex(unsigned char* bytes, int size) override {
@@ -184,6 +185,8 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // file bank by the two flags below); null when its bank index lies outside
   // its list. Valid until the library changes on the main thread.
   const PatchList* librarianBankOfColumn(int column) override;
+  // Stores the sound of a click into its bank and slot (VivivILibrarian.cpp).
+  void storeSoundInLibrarian(const StoredSound& sound) override;
   // Asks through the window's file dialog (graphics); false without one.
   bool promptForSaveFile(std::string& fileName, const std::string& folder, const char* extension) override;
   std::string dataFolderPath() override { return dataFolder; }
@@ -254,12 +257,11 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // (VivivIMidiOut.cpp); only a step under way runs a step without a pause
   // at once when nothing waits before it.
   void afterPause(int milliseconds, std::function<void()> step) override;
-  // true: ends a sound-dump expectation, empties and arms the library
-  // request; false: expects a sound dump and disarms it. Both clear
-  // responseReceived and the manager's slot-stored flag.
+  // true: empties and arms the library request; false disarms it. Both
+  // clear responseReceived and the manager's slot-stored flag.
   void SetLibrarianRequestActive(bool active) override;
-  // true: marks the edited librarian bank unsaved and ends the library
-  // request; false does nothing.
+  // true: marks the edited librarian bank unsaved and ends a library request
+  // the editor armed for its own messages; false does nothing.
   void SetLibrarianStatusUnsaved(bool unsaved) override;
   // The librarian list's upper column (0), lower column (1) or both (2)
   // changed and is reloaded (on the GUI thread); any other value does
@@ -273,6 +275,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Gate in front of MIDIMessageManager::ProcessSysEx; raises responseReceived
   // when the manager reports an answer.
   void ProcessSysEx(ISysEx* sysex, bool fromDevice) override;
+  // The same gate for a message the editor made itself: no lamp, and the
+  // manager takes it as the editor's own (VivivIMidiIn.cpp).
+  void feedOwnSysEx(ISysEx* sysex) override;
   bool logIsOn() override { return loggingEnabled; }
   std::string logPath() override { return logFilePath; }
 
@@ -480,6 +485,10 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void syncArpTempo();
   // Puts the activity indicator out.
   void putIndicatorOut();
+  // Puts it out once it has been lit for its hold time.
+  void putIndicatorOutWhenDue();
+  // The SysEx gate of ProcessSysEx (own false) and feedOwnSysEx (own true).
+  void receiveSysEx(ISysEx* sysex, bool fromDevice, bool own);
 
   // ---- Fields of the change steps, the displays and the page switch -----------
   // (ParamChangeSteps, ControlDisplay, TabSwitchFunctions: friends above); the

@@ -109,12 +109,21 @@ void VivivI::putIndicatorOut() {
   if (IGraphics* gui = GetGUI()) gui->SetParameterFromPlug(kMIDILed, 0.0, false);
 }
 
+void VivivI::putIndicatorOutWhenDue() {
+  if (GetGUI() && flags.indicatorLit == 1 && flags.indicatorLitTicks < GetTickCount() - kIndicatorHoldMs)
+    putIndicatorOut();
+}
+
 void VivivI::ProcessDoubleReplacing(double**, double**, int nFrames) {
   // What this thread sends never waits for the output's pacer.
   MarkRealTimeThread();
   // Nothing is written into the output buffers: the editor makes no sound.
   GetTime(&timeInfo);
-  if (!flags.midiOutputOpen) return;
+  if (!flags.midiOutputOpen) {
+    // Nothing goes out, but a lamp the input lit still goes out in time.
+    putIndicatorOutWhenDue();
+    return;
+  }
 
   const bool running = timeInfo.mTransportIsRunning;
   followTransport(running);
@@ -154,8 +163,7 @@ void VivivI::ProcessDoubleReplacing(double**, double**, int nFrames) {
       AllSoundsOff();
       if (flags.indicatorLit == 1) putIndicatorOut();
     }
-    if (GetGUI() && flags.indicatorLit == 1 && flags.indicatorLitTicks < GetTickCount() - kIndicatorHoldMs)
-      putIndicatorOut();
+    putIndicatorOutWhenDue();
     // Nothing else can happen at later frames of this pass.
     if (next == dueMessages.size() && (running || !resetPending) && flags.indicatorLit == 0) break;
   }

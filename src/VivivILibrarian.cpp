@@ -10,6 +10,7 @@
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
 #include "src/ProgressIndicator.h"
+#include "src/SenderJob.h"
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "src/VivivIChangeSteps.h"
@@ -183,7 +184,6 @@ int VivivI::getLibrarianViewColumn() {
 
 void VivivI::DisplayProcessingIndicator(bool show) {
   flags.transferHold = false;
-  if (!show && midiManager) midiManager->soundDumpExpected = false;
   // The jobs call it on their own thread, which never writes a control: it
   // hands the overlay to the window's thread.
   onGUIThread([this, show] { showProcessingOverlay(show); });
@@ -226,13 +226,10 @@ void VivivI::SetLibrarianRequestActive(bool active) {
   // thread): it is armed and ended under it.
   KIT_MutexLock lock(GetMutex());
   if (midiManager) {
-    if (active) {
-      midiManager->soundDumpExpected = false;
+    if (active)
       midiManager->libraryPatchRequest.arm();
-    } else {
-      midiManager->soundDumpExpected = true;
+    else
       midiManager->libraryPatchRequest.requestActive = false;
-    }
     midiManager->slotStored = false;
   }
   flags.responseReceived = false;
@@ -240,13 +237,61 @@ void VivivI::SetLibrarianRequestActive(bool active) {
 
 void VivivI::SetLibrarianStatusUnsaved(bool unsaved) {
   if (!unsaved) return;
-  if (midiManager) {
-    midiManager->soundDumpExpected = false;
-    midiManager->libraryPatchRequest.requestActive = false;
+  {
+    // A request a job armed for the Varno's patch stays armed: the job ends
+    // it when its wait is over (a Refresh Folders meanwhile must not lose
+    // the answer).
+    KIT_MutexLock lock(GetMutex());
+    if (midiManager && midiManager->expected.kind() != ExpectedAnswer::Kind::kLibraryPatch)
+      midiManager->libraryPatchRequest.requestActive = false;
   }
   writeParameter(this, kBankEditUnsaved, 1.0);
   writeParameter(this, kDiscardBankData, 0.0);
   // The user saves or discards before another upper bank can be chosen.
   switchLayer(discardChangesLayer, false);
   switchLayer(librarianMenuLayers[kMenuLeftPatch], true);
+}
+
+// ==== The store of a click =====================================================
+
+void VivivI::storeSoundInLibrarian(const StoredSound& sound) {
+  KIT_MutexLock lock(GetMutex());
+  PatchLibrarian* library = patchLibrarian.get();
+  if (!library) return;
+  int index = -1;
+  for (size_t i = 0; i < library->fileBanks.size(); ++i)
+    if (library->fileBanks[i] && BankAddress::of(*library->fileBanks[i]) == sound.bank)
+      index = static_cast<int>(i);
+  if (index < 0) {
+    showActionLines("Sound not stored", sound.bank.fileName, "No longer in the library");
+    return;
+  }
+  const PatchFile* edited = library->editedBank();
+  if (edited != library->fileBanks[static_cast<size_t>(index)]) {
+    // Another bank is edited now. It becomes the one clicked again only when
+    // it holds nothing unsaved: its edits are never set aside unasked.
+    const IParam* unsaved = GetParam(kBankEditUnsaved);
+    if (unsaved && unsaved->Int() == 1) {
+      showActionLines(
+          "Sound not stored", sound.bank.fileName + " is no longer edited",
+          "Save or discard " + (edited ? edited->fileName : std::string("the edited bank")) + " first");
+      return;
+    }
+    ParamChangeSteps::selectBank(*this, true, index);
+    if (library->editedBank() != library->fileBanks[static_cast<size_t>(index)]) {
+      showActionLines("Sound not stored", sound.bank.fileName + " cannot be edited");
+      return;
+    }
+  }
+  // The record as the receive side takes one: its name and category read
+  // from it.
+  LibraryPatchRequest taken;
+  taken.arm();
+  if (!taken.addMessageData(sound.record.data(), static_cast<int>(sound.record.size()))) return;
+  library->setSysexDataToSlot(&taken.patch, sound.slot);
+  updatePatchLibrarianView(0);
+  setLibrarianViewDirty();
+  SetLibrarianStatusUnsaved(true);
+  showActionLines("Sound stored in the librarian",
+                  "Slot " + std::to_string(sound.slot + 1) + " of " + sound.bank.fileName);
 }

@@ -378,11 +378,8 @@ int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fil
 
   SetLibrarianRequestActive(true);
   ISysEx sysex(0, message.data(), static_cast<int32_t>(message.size()));
-  ProcessSysEx(&sysex, true);
-  if (midiManager) {
-    midiManager->soundDumpExpected = false;
-    midiManager->libraryPatchRequest.requestActive = false;
-  }
+  feedOwnSysEx(&sysex);
+  if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
   SetLibrarianStatusUnsaved(true);
   // A sound the receive path did not take (incoming SysEx held or
   // filtered) left the slot as it was.
@@ -413,12 +410,9 @@ void VivivI::SetCategoryForLibrarianPatch(int category) {
   SetLibrarianRequestActive(true);
   DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
-  ProcessSysEx(&sysex, true);
+  feedOwnSysEx(&sysex);
   Sleep(50);
-  if (midiManager) {
-    midiManager->soundDumpExpected = false;
-    midiManager->libraryPatchRequest.requestActive = false;
-  }
+  if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
   SetLibrarianStatusUnsaved(true);
   DisplayProcessingIndicator(false);
 }

@@ -13,7 +13,9 @@
 
 void VivivI::ProcessMidiMsg(IMidiMsg* msg, bool fromDevice) {
   if (!msg || !midiManager) return;
-  if (flags.transferHold || midiManager->soundDumpExpected) return;
+  // While a request waits for the Varno's sound, its channel messages wait
+  // too: the sound replaces what they would move.
+  if (flags.transferHold || midiManager->expected.soundAwaited()) return;
   // System messages (clock, start, stop and the rest) are not the editor's.
   if (msg->StatusMsg() == IMidiMsg::kNone) return;
   if (fromDevice)
@@ -22,14 +24,21 @@ void VivivI::ProcessMidiMsg(IMidiMsg* msg, bool fromDevice) {
     midiManager->ProcessMidiMsgFromDAW(msg, 0);
 }
 
-void VivivI::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
+void VivivI::ProcessSysEx(ISysEx* sysex, bool fromDevice) { receiveSysEx(sysex, fromDevice, false); }
+
+void VivivI::feedOwnSysEx(ISysEx* sysex) { receiveSysEx(sysex, true, true); }
+
+void VivivI::receiveSysEx(ISysEx* sysex, bool fromDevice, bool own) {
   if (!sysex || !sysex->mData || sysex->mSize < 1 || !midiManager) return;
   if (flags.transferHold) return;
   if (fromDevice ? flags.deviceFilter[kFilterSysEx] : flags.hostFilter[kFilterSysEx]) return;
 
-  // The header is read only when the message has one.
+  // The lamp follows the bytes that came in through the MIDI input port:
+  // not the editor's own messages, nor the host's. The header is read only
+  // when the message has one.
   const uint8_t* bytes = sysex->mData;
-  if (flags.trackIncomingMidi && sysex->mSize >= 3 && bytes[1] == 0x3E && bytes[2] == 0x0B)
+  if (fromDevice && !own && flags.trackIncomingMidi && sysex->mSize >= 3 && bytes[1] == 0x3E &&
+      bytes[2] == 0x0B)
     lightActivityIndicator();
 
   // The receive path is fed by the MIDI input thread and, with a librarian
@@ -40,7 +49,10 @@ void VivivI::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
   // anyway for every parameter it writes (a second lock would invert the
   // order); a feeder holds it over arming, feeding and ending its request.
   KIT_MutexLock lock(GetMutex());
+  const bool ownBefore = midiManager->ownMessage;
+  midiManager->ownMessage = own;
   midiManager->ProcessSysEx(sysex, fromDevice);
+  midiManager->ownMessage = ownBefore;
 
   if (miniMixerLayer) miniMixerLayer->setControlsDirty();
   // The next change of an automated parameter is sent again, whatever the

@@ -86,8 +86,9 @@ void VivivI::sendMidiMsgAndLog(IMidiMsg* msg) {
     setDisplayText(kControlDisplayName, kSetMidiFirst);
     return;
   }
-  if (!flags.trackIncomingMidi && msg->Channel() == deviceChannel()) lightActivityIndicator();
-  SendMidiMsg(msg);
+  // The lamp lights for bytes that went out through the port.
+  if (SendMidiMsg(msg) && !flags.trackIncomingMidi && msg->Channel() == deviceChannel())
+    lightActivityIndicator();
   IMidiMsg copy = *msg;
   copy.LogMsg();
 }
@@ -108,9 +109,9 @@ void VivivI::checksumCheckAndSend(unsigned char* bytes, int count) {
     for (int i = first; i < checksumAt; ++i) sum += bytes[i];
     bytes[checksumAt] = static_cast<unsigned char>(sum & 0x7F);
   }
-  if (!flags.trackIncomingMidi && count >= 3 && bytes[1] == 0x3E && bytes[2] == 0x0B)
+  const bool sent = SendMidiSysex(bytes, count);
+  if (sent && !flags.trackIncomingMidi && count >= 3 && bytes[1] == 0x3E && bytes[2] == 0x0B)
     lightActivityIndicator();
-  SendMidiSysex(bytes, count);
   DebuggerOutput::logSysExOutMessageByte(bytes, count);
 }
 

@@ -71,6 +71,7 @@ int ParamChangeSteps::deviceChannel(const VivivI& plug) {
 // A click's sound send: it follows a job the data thread is running.
 bool ParamChangeSteps::postSoundSend(VivivI& plug, bool toLibrarian) {
   if (!plug.midiManager) return false;
+  if (toLibrarian) return plug.midiManager->postSoundStore();
   SenderJob job;
   job.jobCode = kJobSendArrangement;
   job.storeToLibrarian = toLibrarian;
@@ -245,8 +246,6 @@ void ParamChangeSteps::stepProgram(VivivI& plug, int index, int v) {
         // The request follows the bank change on the wire.
         plug.afterPause(0, [&plug, program = plug.currentProgram] {
           if (!plug.midiManager) return;
-          plug.SetLibrarianRequestActive(false);
-          plug.midiManager->soundDumpExpected = true;
           SenderJob request;
           request.jobCode = kJobPartRequest;
           request.requestEnabled = true;
@@ -340,7 +339,12 @@ void ParamChangeSteps::leaveFirstRun(VivivI& plug, int v) {
     plug.reportSettingsNotSaved("first-run state");
     return;
   }
-  plug.setDisplayText(kControlDisplayName, "Set MIDI In and MIDI Out");
+  // The line names only the ports still to be set.
+  const bool input = plug.midiInputOpen(), output = plug.flags.midiOutputOpen;
+  if (!input || !output)
+    plug.setDisplayText(kControlDisplayName, !input && !output ? "Set MIDI In and MIDI Out"
+                                             : !input          ? "Set MIDI In"
+                                                               : "Set MIDI Out");
 }
 
 // ---- Librarian: search, categories, rename ------------------------------------
@@ -585,7 +589,7 @@ void ParamChangeSteps::renameSlot(VivivI& plug) {
   plug.SetLibrarianRequestActive(true);
   plug.DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
-  plug.ProcessSysEx(&sysex, true);
+  plug.feedOwnSysEx(&sysex);
   // The receive road has taken the name when ProcessSysEx returns: nothing
   // is left to wait for, and the overlay must not take the next click.
   plug.SetLibrarianStatusUnsaved(true);
@@ -818,5 +822,4 @@ void VivivI::OnParamChange2(int index) {
       processControlAction(action, index, value);
     }
   }
-  if (midiManager) midiManager->soundDumpExpected = false;
 }

@@ -227,7 +227,8 @@ struct ParamChangeSteps::Handlers {
   static Then onOverwriteBank(Change& c) {
     if (c.v == 1 && c.plug.getLibrarianViewColumn() == 0) {
       c.plug.flags.sendGlobalsWithSound = false;
-      postSoundSend(c.plug, true);
+      // The sound and the slot of the press, whenever the store runs.
+      if (c.plug.midiManager) c.plug.midiManager->postSoundStore();
     }
     return Then::kGoOn;
   }

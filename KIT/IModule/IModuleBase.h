@@ -446,6 +446,8 @@ class IModuleBase : public IParamStore {
   // real-time thread finds the pacer's queue full (counted and reported).
   bool SendToExternalMIDIOut(const uint8_t* bytes, int size);
   bool IsExternalMIDIOutOpen();
+  // An input port is open: what the port sends reaches the plug-in.
+  bool IsExternalMIDIInOpen() const { return mMidiInOpenTag.load() != 0; }
   // Closes both ports and deletes both clients; a derived destructor calls
   // it first when its MIDI handlers use members it is about to destroy.
   void CloseExternalMIDIPorts();

@@ -165,12 +165,15 @@ TEST_F(ProgressOverlayTest, OnTheLibrarianPageTheFirstCancelButtonAndTheSearchCo
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
   EXPECT_TRUE(inside(editor).patchSearchControl->IsGrayed());
 
-  inside(editor).midiManager->soundDumpExpected = true;
+  // The overlay says nothing of what is expected of the Varno: the job that
+  // expects an answer ends its wait itself.
+  inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
   editor->DisplayProcessingIndicator(false);
   EXPECT_FALSE(overlayShown());
   EXPECT_FALSE(shown(inside(editor).cancelButtons[0]));
   EXPECT_FALSE(shown(inside(editor).cancelButtons[1]));
-  EXPECT_FALSE(inside(editor).midiManager->soundDumpExpected);
+  EXPECT_TRUE(inside(editor).midiManager->expected.soundAwaited());
+  inside(editor).midiManager->expected.clear();
   EXPECT_TRUE(inside(editor).searchFieldLayer->visible) << "search on: the search field";
   EXPECT_FALSE(inside(editor).categoryLimitLayer->visible);
   EXPECT_FALSE(inside(editor).patchSearchControl->IsGrayed());
@@ -200,8 +203,7 @@ TEST_F(ProgressOverlayTest, OnAnyOtherPageTheSecondCancelButtonAndTheLibrarianLa
 
 // A job's thread asks for the overlay and the window's thread shows it: no
 // control changes on the job's thread, and the window's next tick shows
-// what was asked last. Ending the expected sound dump is no control's: it
-// happens at once.
+// what was asked last.
 TEST_F(ProgressOverlayTest, AJobsThreadLeavesTheOverlayToTheWindowsThread) {
   choose(kMainTab, 1);
   const struct {
@@ -212,20 +214,16 @@ TEST_F(ProgressOverlayTest, AJobsThreadLeavesTheOverlayToTheWindowsThread) {
       {"shown and hidden", {true, false}},
       {"hidden, shown, hidden and shown", {false, true, false, true}},
   };
-  MIDIMessageManager& manager = *inside(editor).midiManager;
   IControl* search = inside(editor).patchSearchControl;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     editor->DisplayProcessingIndicator(false);
-    manager.soundDumpExpected = true;
     std::thread job([&] {
       for (bool show : c.asked) editor->DisplayProcessingIndicator(show);
     });
     job.join();
     EXPECT_FALSE(overlayShown()) << "shown on the job's thread";
     EXPECT_FALSE(search->IsGrayed()) << "grayed on the job's thread";
-    const bool hidden = std::find(c.asked.begin(), c.asked.end(), false) != c.asked.end();
-    EXPECT_EQ(manager.soundDumpExpected, !hidden);
 
     IRECT area;
     editor->GetGUI()->IsDirty(&area);
@@ -235,12 +233,11 @@ TEST_F(ProgressOverlayTest, AJobsThreadLeavesTheOverlayToTheWindowsThread) {
   }
 }
 
-TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
+TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsNothing) {
   MIDIMessageManager& manager = *inside(editor).midiManager;
   manager.libraryPatchRequest.patch.name = "OLD";
   manager.libraryPatchRequest.patch.category = "LEAD";
   manager.libraryPatchRequest.patch.messages.push_back({0xF0, 0xF7});
-  manager.soundDumpExpected = true;
   manager.slotStored = true;
   inside(editor).flags.responseReceived = true;
 
@@ -249,7 +246,6 @@ TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   EXPECT_TRUE(manager.libraryPatchRequest.patch.name.empty());
   EXPECT_TRUE(manager.libraryPatchRequest.patch.category.empty());
   EXPECT_TRUE(manager.libraryPatchRequest.patch.messages.empty());
-  EXPECT_FALSE(manager.soundDumpExpected);
   EXPECT_FALSE(manager.slotStored);
   EXPECT_FALSE(inside(editor).flags.responseReceived);
 
@@ -257,7 +253,7 @@ TEST_F(LibrarianGlueTest, ArmingARequestEmptiesItAndEndingItExpectsASound) {
   inside(editor).flags.responseReceived = true;
   editor->SetLibrarianRequestActive(false);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
-  EXPECT_TRUE(manager.soundDumpExpected);
+  EXPECT_EQ(manager.expected.kind(), ExpectedAnswer::Kind::kNothing) << "only a request job expects a sound";
   EXPECT_FALSE(manager.slotStored);
   EXPECT_FALSE(inside(editor).flags.responseReceived);
 }
@@ -270,17 +266,21 @@ TEST_F(LibrarianGlueTest, UnsavedMarkAsksForSaveOrDiscardBeforeAnotherUpperBank)
   VivivI::hideLayer(inside(editor).discardChangesLayer, true);
   VivivI::hideLayer(leftMenu, false);
   manager.libraryPatchRequest.requestActive = true;
-  manager.soundDumpExpected = true;
 
   editor->SetLibrarianStatusUnsaved(false);
   EXPECT_EQ(Value(kBankEditUnsaved), 0.0) << "false changes nothing";
   EXPECT_TRUE(manager.libraryPatchRequest.requestActive);
 
+  // A request a job armed for the Varno's patch is the job's to end.
+  manager.expected.expect(ExpectedAnswer::Kind::kLibraryPatch, 4);
+  editor->SetLibrarianStatusUnsaved(true);
+  EXPECT_TRUE(manager.libraryPatchRequest.requestActive) << "the awaited patch would be lost";
+  manager.expected.clear();
+
   editor->SetLibrarianStatusUnsaved(true);
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
   EXPECT_EQ(Value(kDiscardBankData), 0.0);
   EXPECT_FALSE(manager.libraryPatchRequest.requestActive);
-  EXPECT_FALSE(manager.soundDumpExpected);
   ASSERT_NE(inside(editor).discardChangesLayer, nullptr);
   EXPECT_TRUE(inside(editor).discardChangesLayer->visible);
   if (leftMenu) {

@@ -63,7 +63,8 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
       {"DeviceFilterDropsDevice", true, true, false, true, false, kGlobalDump, false, false},
       {"HostFilterLeavesDevice", true, false, true, true, false, kGlobalDump, true, true},
       {"HostFilterDropsHost", false, false, true, true, false, kGlobalDump, false, false},
-      {"FromHostLightsButIsNoAnswer", false, false, false, true, false, kGlobalDump, true, false},
+      // The host's bytes passed no port of the editor.
+      {"FromHostIsNoAnswerAndLightsNothing", false, false, false, true, false, kGlobalDump, false, false},
       {"NotTrackingStaysDark", true, false, false, false, false, kGlobalDump, false, true},
       {"OtherModelStaysDark", true, false, false, true, false, kOtherModel, false, false},
       {"TransferHoldDropsAll", true, false, false, true, true, kGlobalDump, false, false},
@@ -83,6 +84,16 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
     EXPECT_EQ(inside(editor).flags.indicatorLit == 1, c.lights);
     EXPECT_EQ(inside(editor).flags.responseReceived.load(), c.answers);
   }
+  // A message the editor feeds itself passed no port either, whatever it
+  // carries.
+  inside(editor).flags.indicatorLit = 0;
+  inside(editor).flags.deviceFilter[kFilterSysEx] = false;
+  inside(editor).flags.transferHold = false;
+  inside(editor).flags.trackIncomingMidi = true;
+  Bytes own = kGlobalDump;
+  ISysEx message(0, own.data(), static_cast<int32_t>(own.size()));
+  editor->feedOwnSysEx(&message);
+  EXPECT_EQ(inside(editor).flags.indicatorLit, 0) << "the editor's own message lit the lamp";
 }
 
 TEST_F(MidiIn, EmptyAndNullSysExAreIgnored) {
@@ -119,17 +130,23 @@ TEST_F(MidiIn, HostChannelMessagesReachTheProtocolSystemMessagesDoNot) {
 
 TEST_F(MidiIn, ChannelMessagesWaitWhileASoundIsOnItsWay) {
   IMidiMsg note(0, 0x90, 60, 100);
-  inside(editor).midiManager->soundDumpExpected = true;
+  ExpectedAnswer& expected = inside(editor).midiManager->expected;
+  expected.expect(ExpectedAnswer::Kind::kSound);
   editor->ProcessMidiMsg(&note, false);
-  inside(editor).midiManager->soundDumpExpected = false;
+  expected.clear();
   inside(editor).flags.transferHold = true;
   editor->ProcessMidiMsg(&note, false);
   EXPECT_TRUE(editor->shortMessages().empty());
   // SysEx still passes while the sound dump is awaited.
   inside(editor).flags.transferHold = false;
-  inside(editor).midiManager->soundDumpExpected = true;
+  expected.expect(ExpectedAnswer::Kind::kSound);
   sysex(kGlobalDump, true);
   EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
+  // Once the wait is over, the messages pass again.
+  expected.clear();
+  inside(editor).flags.midiOutputOpen = true;
+  editor->ProcessMidiMsg(&note, false);
+  EXPECT_FALSE(editor->shortMessages().empty());
 }
 
 TEST_F(MidiIn, DeviceMessagesGoBackOutOnlyWithoutLocalControl) {

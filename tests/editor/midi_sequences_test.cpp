@@ -218,14 +218,17 @@ TEST_F(MidiEditorTest, AProgramChangeFromTheUnitInLibrarianModeReturnsBeforeItsP
   inside(editor).flags.librarianMode = true;
   for (auto& filtered : inside(editor).flags.deviceFilter) filtered = false;
   PauseGate gate(inside(editor).timedSteps);
+  // The step ends a library request as it sends the patch.
+  std::atomic<bool>& requestActive = inside(editor).midiManager->libraryPatchRequest.requestActive;
+  requestActive = true;
   IMidiMsg program(0, 0xC0, 5, 0);
   editor->ProcessMidiMsg(&program, true);  // as the input's thread calls it, without the lock
-  EXPECT_FALSE(inside(editor).midiManager->soundDumpExpected) << "the step ran before the call returned";
+  EXPECT_TRUE(requestActive) << "the step ran before the call returned";
   EXPECT_TRUE(inside(editor).timedSteps.Busy());
   ASSERT_TRUE(gate.WaitForAPause());
   gate.Open();
   ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
-  EXPECT_TRUE(inside(editor).midiManager->soundDumpExpected) << "the step did not run after its pause";
+  EXPECT_FALSE(requestActive) << "the step did not run after its pause";
   EXPECT_EQ(editor->GetParam(kCurrentPatch)->Value(), 5);
 }
 

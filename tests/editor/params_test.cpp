@@ -1024,14 +1024,25 @@ TEST_F(ParamsTest, EachSizeIsWrittenIntoTheSettingsFile) {
   EXPECT_EQ(inside(plug).guiScale, 1.0);
 }
 
-TEST_F(ParamsTest, LeavingTheFirstRunNoticeIsRemembered) {
+// GOT IT names the ports still to be set (no MIDI input is open here; the
+// journeys open one).
+TEST_F(ParamsTest, LeavingTheFirstRunNoticeIsRememberedAndNamesOnlyThePortsToSet) {
   WriteSettings("normal\nnormal\nno\n\n\n");
   OpenEditorObject();
-  Change(kFirstRunExit, 1);
-  const std::vector<std::string> lines = Lines(ReadFile(SettingsPath()));
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[2], "yes");
-  EXPECT_EQ(Status(), "Set MIDI In and MIDI Out");
+  const struct {
+    bool output;
+    const char* status;
+  } kCases[] = {{false, "Set MIDI In and MIDI Out"}, {true, "Set MIDI In"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.status);
+    inside(plug).flags.midiOutputOpen = c.output;
+    plug->setDisplayText(kControlDisplayName, "");
+    Change(kFirstRunExit, 1);
+    const std::vector<std::string> lines = Lines(ReadFile(SettingsPath()));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "yes");
+    EXPECT_EQ(Status(), c.status);
+  }
 }
 
 TEST_F(ParamsTest, WithoutASettingsFileNothingIsWrittenAndTheUserIsTold) {
@@ -1171,16 +1182,16 @@ TEST_F(ParamsTest, NameChangesAndTheSendButtonEndALibrarianRequestAndChooseTheGl
   EXPECT_TRUE(inside(plug).flags.sendGlobalsWithSound);
 }
 
-TEST_F(ParamsTest, TheSoundRequestSwitchArmsTheDumpOnlyForOne) {
+// Without an output nothing can answer: the switch posts nothing and
+// expects nothing, so the Varno's own messages go on moving the controls.
+TEST_F(ParamsTest, TheSoundRequestSwitchWithoutAnOutputExpectsNothing) {
   OpenEditorObject();
   MIDIMessageManager* manager = inside(plug).midiManager.get();
-  manager->soundDumpExpected = false;
-  Change(kRequestTempData, 1);
-  EXPECT_TRUE(manager->soundDumpExpected);
-  // No output is open: nothing was posted.
-  EXPECT_EQ(manager->postedJob(manager->dataThread).jobCode, kJobNothing);
-  Change(kRequestTempData, 0);
-  EXPECT_TRUE(manager->soundDumpExpected) << "0 changes nothing";
+  for (int v : {1, 0}) {
+    Change(kRequestTempData, v);
+    EXPECT_EQ(manager->expected.kind(), ExpectedAnswer::Kind::kNothing) << v;
+    EXPECT_EQ(manager->postedJob(manager->dataThread).jobCode, kJobNothing) << v;
+  }
 }
 
 TEST_F(ParamsTest, TheCancelButtonEndsARunningRequest) {
@@ -1249,7 +1260,7 @@ TEST_F(ParamsTest, AValueFromTheSynthesizerSwitchesTheLayerGroupOnTheGUIThread) 
   OpenEditorObject();
   ControlLayer* group = GiveLayerGroup(kOscillator1Shape, 3);
   Set(kOscillator1Shape, 2);
-  inside(plug).midiManager->soundDumpExpected = true;
+  inside(plug).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
   bool hardwareChangeAfter = true;
   std::thread midiInput([&] {
     plug->OnParamChange2(kOscillator1Shape);
@@ -1257,7 +1268,8 @@ TEST_F(ParamsTest, AValueFromTheSynthesizerSwitchesTheLayerGroupOnTheGUIThread) 
   });
   midiInput.join();
   EXPECT_EQ(ShownZone(group), -1) << "layers change only on the GUI thread";
-  EXPECT_FALSE(inside(plug).midiManager->soundDumpExpected);
+  EXPECT_TRUE(inside(plug).midiManager->expected.soundAwaited()) << "what is awaited is the request's to end";
+  inside(plug).midiManager->expected.clear();
   EXPECT_FALSE(hardwareChangeAfter);
   Tick();
   EXPECT_EQ(ShownZone(group), 2);

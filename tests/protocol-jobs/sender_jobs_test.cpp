@@ -44,6 +44,9 @@ void answerAt(JobEditor& editor, int deviceId, std::vector<int> silentPrograms =
     if (request.size() == 5 &&
         std::find(silentPrograms.begin(), silentPrograms.end(), request[4]) != silentPrograms.end())
       return;
+    // The answer expected now is in; the enquiry looks at the answer flag.
+    ExpectedAnswer& expected = inside(editor).midiManager->expected;
+    expected.markAnswered(expected.answers(expected.kind(), request.size() == 5 ? request[4] : -1));
     inside(editor).flags.responseReceived = true;
   };
 }
@@ -95,7 +98,7 @@ TEST_F(SenderJobs, PostToABusyThreadIsDroppedAndOtherThreadsKeepTheirRecords) {
   request.partProgram = 7;
   EXPECT_FALSE(manager().postJob(request));
   EXPECT_EQ(manager().postedJob(manager().dataThread).jobCode, kJobNothing) << "a dropped job writes nothing";
-  EXPECT_FALSE(manager().soundDumpExpected) << "nor sets the flags of the post";
+  EXPECT_EQ(manager().expected.kind(), ExpectedAnswer::Kind::kNothing) << "nor expects anything";
   EXPECT_TRUE(manager().postJob(jobOf(kJobStartClock))) << "the transport thread is free";
   block.release.set();
   manager().dataThread.join();
@@ -116,7 +119,7 @@ TEST_F(SenderJobs, CodesThatAreNeverPostedAreRefused) {
 // so no body runs and only the start moves the flags.
 TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
   enum Thread { kData, kTransport, kClock };
-  enum Start { kNothing, kExpectsDump, kClearsSlotStored };
+  enum Start { kNothing, kClearsSlotStored };
   struct Case {
     SenderJob job;
     Thread thread;
@@ -134,13 +137,13 @@ TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
        "Store to the librarian"},
       {jobOf(kJobSendLibrarianPatch), kData, kNothing, "Patch send"},
       {jobOf(kJobStoreAllPatches), kData, kNothing, "Bank store"},
-      {jobOf(kJobActiveArrangementRequest), kData, kExpectsDump, "Sound request"},
-      {with(kJobPartRequest, [](SenderJob& j) { j.partProgram = 4; }), kData, kExpectsDump,
+      {jobOf(kJobActiveArrangementRequest), kData, kNothing, "Sound request"},
+      {with(kJobPartRequest, [](SenderJob& j) { j.partProgram = 4; }), kData, kNothing,
        "Request of program 5"},
       {jobOf(kJobSinglePatchRequest), kData, kClearsSlotStored, "Patch request"},
       {with(kJobAllPatchRequest, [](SenderJob& j) { j.requestCount = 12; }), kData, kClearsSlotStored,
        "Request of 12 patches"},
-      {jobOf(kJobInitClassicPatch), kData, kExpectsDump, "Slot init"},
+      {jobOf(kJobInitClassicPatch), kData, kNothing, "Slot init"},
       {jobOf(kJobDeviceIdEnquiry), kData, kClearsSlotStored, "Connection check"},
       {jobOf(kJobStartClock), kTransport, kNothing, ""},
       {jobOf(kJobContinuousClock), kClock, kNothing, ""},
@@ -152,7 +155,6 @@ TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job.jobCode);
     SCOPED_TRACE(c.words);
-    manager().soundDumpExpected = false;
     manager().slotStored = true;
     int before[3];
     for (int t = 0; t < 3; ++t) before[t] = manager().postedJob(*threads[t]).jobCode;
@@ -167,7 +169,8 @@ TEST_F(SenderJobs, EveryJobGoesToItsThreadWithItsFlagsAndWords) {
         EXPECT_EQ(posted.jobCode, before[t]) << "thread " << t << " keeps its record";
       }
     }
-    EXPECT_EQ(manager().soundDumpExpected.load(), c.start == kExpectsDump);
+    // A post expects nothing of the Varno: a request job does once it asks.
+    EXPECT_EQ(manager().expected.kind(), ExpectedAnswer::Kind::kNothing);
     EXPECT_EQ(manager().slotStored.load(), c.start != kClearsSlotStored);
     EXPECT_EQ(jobActionText(c.job), c.words);
     if (!c.words.empty()) {
@@ -311,6 +314,97 @@ TEST_F(SenderJobs, SilentSynthesizerTimesOutAfterTheWaitsAndOneScan) {
   EXPECT_EQ(editor.virtualTime, (21 + 127 + 1) * 100);
 }
 
+// No device ID is tried while the answer may still come: an answer seen at
+// any of the 21 waits ends the request without a scan, and the scan starts
+// only once all of them passed unanswered.
+TEST_F(SenderJobs, NoDeviceIdIsTriedBeforeEveryWaitPassedUnanswered) {
+  constexpr int kProgram = 5;
+  const struct {
+    const char* why;
+    int answeredInSleep;  // the answer comes during this sleep (1: the first); 0: never
+    size_t requests;
+    const char* status;
+  } kCases[] = {
+      {"answered in the first wait", 1, 1, "Data request completed!"},
+      {"answered in the 15th wait", 15, 1, "Data request completed!"},
+      {"answered in the 21st wait", 21, 1, "Data request completed!"},
+      {"answered during the scan, after the send to ID 3", 21 + 4, 1 + 4, "Data request completed!"},
+      {"never answered", 0, 1 + 127, "CONNECTION TIMED OUT!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    JobEditor fresh;
+    std::atomic<int> sleeps{0};
+    fresh.sender().setSleepFunction([&](int) {
+      if (++sleeps != c.answeredInSleep) return;
+      ExpectedAnswer& expected = inside(fresh).midiManager->expected;
+      expected.markAnswered(expected.answers(ExpectedAnswer::Kind::kSound, kProgram));
+    });
+    SenderJob job = jobOf(kJobPartRequest);
+    job.requestEnabled = true;
+    job.partProgram = kProgram;
+    ASSERT_TRUE(inside(fresh).midiManager->postJob(job));
+    fresh.joinAll();
+    fresh.watch();
+    EXPECT_EQ(requestsOf(callsOf(fresh)).size(), c.requests);
+    EXPECT_EQ(fresh.lineShownNow(kControlDisplayName), c.status);
+    EXPECT_EQ(inside(fresh).midiManager->expected.kind(), ExpectedAnswer::Kind::kNothing) << "still expected";
+  }
+}
+
+// A request the Varno could not get or answer is not made: nothing is sent
+// or expected, no overlay takes the window, and the lines name the port
+// that is needed.
+TEST_F(SenderJobs, ARequestThatCannotBeSentOrHeardAsksNothingAndNamesThePortNeeded) {
+  const struct {
+    const char* why;
+    bool output, input;
+    const char* status;
+    const char* value;
+  } kPorts[] = {
+      {"no MIDI OUT", false, true, "Set MIDI I/O First!", "MIDI OUT is needed to ask the Varno"},
+      {"neither port", false, false, "Set MIDI I/O First!", "MIDI OUT is needed to ask the Varno"},
+      {"no MIDI IN", true, false, "Set MIDI In First!", "MIDI IN is needed to hear the Varno"},
+  };
+  const int kRequests[] = {kJobActiveArrangementRequest, kJobPartRequest,     kJobSinglePatchRequest,
+                           kJobAllPatchRequest,          kJobDeviceIdEnquiry, kJobGlobalSettingsRequest};
+  for (const auto& ports : kPorts) {
+    for (int code : kRequests) {
+      SCOPED_TRACE(ports.why);
+      SCOPED_TRACE(code);
+      inside(editor).flags.midiOutputOpen = ports.output;
+      editor.inputOpen = ports.input;
+      editor.clearStatus();
+      const size_t sentBefore = callsOf(editor).sent.size();
+      SenderJob job = jobOf(code);
+      job.requestEnabled = true;
+      job.requestCount = 3;
+      run(job);
+      EXPECT_EQ(callsOf(editor).sent.size(), sentBefore) << "something was sent";
+      EXPECT_EQ(manager().expected.kind(), ExpectedAnswer::Kind::kNothing);
+      const std::vector<bool> overlay = editor.indicatorStates();
+      EXPECT_EQ(std::count(overlay.begin(), overlay.end(), true), 0) << "the overlay took the window";
+      EXPECT_EQ(editor.lineShownNow(kControlDisplayName), ports.status);
+      EXPECT_EQ(editor.lineShownNow(kControlDisplayValue), ports.value);
+    }
+  }
+}
+
+TEST_F(SenderJobs, TheProgramsARunMissedAreNamedByTheirNumbers) {
+  const struct {
+    std::vector<int> programs;  // counted from 0
+    const char* text;
+  } kCases[] = {
+      {{}, ""},
+      {{3}, "Not received: 4"},
+      {{0, 1, 2, 5}, "Not received: 1-3, 6"},
+      {{97, 98}, "Not received: 98-99"},
+      {{0, 2, 4, 6, 8, 10}, "Not received: 1, 3, 5, 7, 9, 11"},
+      {{0, 2, 4, 6, 8, 10, 12, 13, 14}, "Not received: 1, 3, 5, 7, 9, 11 and 3 more"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(MIDIMessageSender::missedText(c.programs), c.text);
+}
+
 TEST_F(SenderJobs, ScanFindsTheSynthesizerAndTheRunKeepsItsDeviceId) {
   answerAt(editor, 5);
   run([] {
@@ -359,6 +453,10 @@ TEST_F(SenderJobs, RunOfProgramsSkipsASilentProgramAndAdvancesTheSlots) {
   EXPECT_TRUE(shown(calls, "CONNECTION TIMED OUT!"));
   EXPECT_FALSE(shown(calls, "Data request completed!")) << "one program timed out";
   EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 0);
+  // The lines say which program did not come.
+  editor.watch();
+  EXPECT_EQ(editor.lineShownNow(kControlDisplayValue), "39 of 40 patches received");
+  EXPECT_EQ(editor.lineShownNow(kControlDisplayCC), "Not received: 4");
 }
 
 TEST_F(SenderJobs, CancelInTheMiddleOfARunStopsIt) {
@@ -421,6 +519,8 @@ TEST_F(SenderJobs, AJobStartedDuringARecallTakesTheRecalledWaitTime) {
       KIT_MutexLock lock(editor.GetMutex());  // as the host holds it over a recall
       ASSERT_TRUE(manager().postJob(job));
       ASSERT_GT(editor.UnserializeState(&project, 0), 0);
+      // The project names no port; the Varno the test plays stays there.
+      inside(editor).flags.midiOutputOpen = true;
     }
     editor.joinAll();
     EXPECT_EQ(firstPause, c.firstPause * 500);

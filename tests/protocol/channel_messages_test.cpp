@@ -262,7 +262,7 @@ TEST_F(ChannelMessages, PartLockOnlyUpdatesTheProgramValue) {
   inside(editor).patchLibrarian->selectedUpperSlot = 3;
   fromDevice(channelMessage(IMidiMsg::kProgramChange, 0, 12));
   EXPECT_EQ(editor.value(kCurrentPatch), 12);
-  EXPECT_FALSE(manager().soundDumpExpected);
+  EXPECT_EQ(manager().expected.kind(), ExpectedAnswer::Kind::kNothing);
   EXPECT_FALSE(manager().dataThread.isRunning());
   EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3) << "the librarian selects nothing";
   EXPECT_EQ(manager().lastProgramChangeTime, 0u);
@@ -279,7 +279,7 @@ TEST_F(ChannelMessages, AFilteredProgramChangeLeavesTheProgramAsItWas) {
     host ? fromHost(msg) : fromDevice(msg);
     EXPECT_EQ(editor.value(kCurrentPatch), 5);
     EXPECT_EQ(inside(editor).patchLibrarian->selectedUpperSlot, 3);
-    EXPECT_FALSE(manager().soundDumpExpected);
+    EXPECT_EQ(manager().expected.kind(), ExpectedAnswer::Kind::kNothing);
     EXPECT_EQ(manager().lastProgramChangeTime, 0u);
   }
 }

@@ -87,36 +87,52 @@ class ReceiveSysEx : public ::testing::Test {
 
 TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
   enum Outcome { kNothing, kSound, kGlobal, kParameter, kLibrarian };
+  using Kind = ExpectedAnswer::Kind;
+  constexpr int kAny = ExpectedAnswer::kAnyProgram;
+  const int program = soundDump(2)[kProgramByte];
   const struct {
     const char* why;
     Bytes bytes;
-    bool soundExpected;
+    Kind expected;
+    int askedProgram;
     bool globalExpected;
     bool librarianActive;
     Outcome outcome;
   } kCases[] = {
-      {"sound dump while one is expected", soundDump(2), true, false, false, kSound},
-      {"sound dump while none is expected", soundDump(2), false, false, false, kNothing},
-      {"sound dump while a global answer is expected goes to the global parser", soundDump(2), false, true,
-       false, kNothing},
-      {"global dump after the enquiry", globalDump(2, 5, 60, 1, 3, 2), false, true, false, kGlobal},
-      {"global dump before any enquiry", globalDump(2, 5, 60, 1, 3, 2), false, false, false, kNothing},
-      {"global dump while a sound dump is expected", globalDump(2, 5, 60, 1, 3, 2), true, true, false,
-       kGlobal},
-      {"parameter message", parameterMessage(0x3D, 0x01, 99), false, false, false, kParameter},
-      {"parameter message after the enquiry", parameterMessage(0x3D, 0x01, 99), false, true, false,
-       kParameter},
-      {"parameter message while a sound dump is expected", parameterMessage(0x3D, 0x01, 99), true, false,
-       false, kNothing},
-      {"sound dump during a librarian transfer", soundDump(2), true, true, true, kLibrarian},
-      {"parameter message during a librarian transfer", parameterMessage(0x3D, 0x01, 99), false, false, true,
+      {"sound dump while one is expected", soundDump(2), Kind::kSound, kAny, false, false, kSound},
+      {"sound dump of the program asked for", soundDump(2), Kind::kSound, program, false, false, kSound},
+      {"sound dump of another program than asked for", soundDump(2), Kind::kSound, program + 1, false, false,
        kNothing},
+      {"sound dump while none is expected", soundDump(2), Kind::kNothing, kAny, false, false, kNothing},
+      {"sound dump while a global answer is expected goes to the global parser", soundDump(2), Kind::kNothing,
+       kAny, true, false, kNothing},
+      {"global dump after the enquiry", globalDump(2, 5, 60, 1, 3, 2), Kind::kNothing, kAny, true, false,
+       kGlobal},
+      {"global dump before any enquiry", globalDump(2, 5, 60, 1, 3, 2), Kind::kNothing, kAny, false, false,
+       kNothing},
+      {"global dump while a sound dump is expected", globalDump(2, 5, 60, 1, 3, 2), Kind::kSound, kAny, true,
+       false, kGlobal},
+      {"parameter message", parameterMessage(0x3D, 0x01, 99), Kind::kNothing, kAny, false, false, kParameter},
+      {"parameter message after the enquiry", parameterMessage(0x3D, 0x01, 99), Kind::kNothing, kAny, true,
+       false, kParameter},
+      {"parameter message while a sound dump is expected", parameterMessage(0x3D, 0x01, 99), Kind::kSound,
+       kAny, false, false, kNothing},
+      {"sound dump during a librarian transfer", soundDump(2), Kind::kLibraryPatch, kAny, true, true,
+       kLibrarian},
+      {"sound dump of the program a librarian transfer asked for", soundDump(2), Kind::kLibraryPatch, program,
+       false, true, kLibrarian},
+      {"sound dump of another program than a librarian transfer asked for", soundDump(2), Kind::kLibraryPatch,
+       program - 1, false, true, kNothing},
+      {"sound dump while the library request waits for the editor's own record", soundDump(2), Kind::kNothing,
+       kAny, false, true, kNothing},
+      {"parameter message during a librarian transfer", parameterMessage(0x3D, 0x01, 99), Kind::kLibraryPatch,
+       kAny, false, true, kNothing},
   };
   for (const auto& c : kCases) {
     ProtocolEditor fresh;
     fresh.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
     MIDIMessageManager& m = *inside(fresh).midiManager;
-    m.soundDumpExpected = c.soundExpected;
+    if (c.expected != Kind::kNothing) m.expected.expect(c.expected, c.askedProgram);
     inside(fresh).flags.globalAnswerExpected = c.globalExpected;
     if (c.librarianActive) m.libraryPatchRequest.arm();
     fresh.set(kGlobalMasterTune, 10);
@@ -131,15 +147,19 @@ TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
     EXPECT_EQ(global, c.outcome == kGlobal) << c.why;
     EXPECT_EQ(parameter, c.outcome == kParameter) << c.why;
     EXPECT_EQ(librarian, c.outcome == kLibrarian) << c.why;
-    // A librarian transfer stays busy until a message completes its patch.
-    EXPECT_EQ(m.receiveBusy, c.librarianActive && c.outcome != kLibrarian) << c.why;
+    // What was expected and came is answered; nothing else is.
+    EXPECT_EQ(m.expected.answered(), c.outcome == kSound || c.outcome == kLibrarian) << c.why;
+    // A librarian transfer stays busy until a message of the Varno
+    // completes its patch.
+    const bool transferTakes = c.librarianActive && c.expected == Kind::kLibraryPatch;
+    EXPECT_EQ(m.receiveBusy, transferTakes && c.outcome != kLibrarian && c.bytes.size() < 75) << c.why;
   }
 }
 
 // ---- Sound dumps ----
 
 TEST_F(ReceiveSysEx, SoundDumpSetsEveryParameterOfTheTable) {
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   Bytes dump = soundDump(5);
   dump[5] = 17;
   dump[6] = 16;   // semitone 0
@@ -217,7 +237,7 @@ TEST_F(ReceiveSysEx, SoundDumpLetsEverySoundControlSendItsNextValue) {
     }
   ASSERT_GT(mapped, 60) << "the sound controls carry their mapping";
   editor.set(kSectionLockFilter, 1.0);
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   receive(soundDump(2));
   for (int index = 0; index < kNumAutomatedParams; ++index)
     if (const ControlAction* action = editor.GetParam(index)->GetControlAction()) {
@@ -225,7 +245,9 @@ TEST_F(ReceiveSysEx, SoundDumpLetsEverySoundControlSendItsNextValue) {
     }
   ASSERT_NE(editor.GetParam(kGlobalMasterTune)->GetControlAction(), nullptr);
   editor.GetParam(kGlobalMasterTune)->GetControlAction()->lastValue = 3;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   receive(soundDump(2));
+  ASSERT_TRUE(manager().expected.answered()) << "the second sound was taken";
   EXPECT_EQ(editor.GetParam(kGlobalMasterTune)->GetControlAction()->lastValue, 3)
       << "a sound leaves the global settings' fields alone";
 }
@@ -234,7 +256,7 @@ TEST_F(ReceiveSysEx, EachSectionLockKeepsItsBytes) {
   for (int lock = kSectionLockOsc1; lock <= kSectionLockArp; ++lock) {
     ProtocolEditor fresh;
     fresh.set(lock, 1.0);
-    inside(fresh).midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
     // From their lowest values every byte of the dump below is a change.
     for (const SoundDumpByte& row : kSoundDumpTable)
       fresh.set(row.parameter, fresh.GetParam(row.parameter)->GetMin());
@@ -254,13 +276,13 @@ TEST_F(ReceiveSysEx, EachSectionLockKeepsItsBytes) {
 TEST_F(ReceiveSysEx, OscillatorOneLockKeepsTheProgramToo) {
   editor.set(kSectionLockOsc1, 1.0);
   editor.set(kCurrentPatch, 40);
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   receive(soundDump(2));
   EXPECT_EQ(editor.value(kCurrentPatch), 40);
 }
 
 TEST_F(ReceiveSysEx, NamedDumpWithCategory) {
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   Bytes dump = soundDump(2);
   dump.resize(92);
   const char name[] = "Choir";
@@ -277,7 +299,7 @@ TEST_F(ReceiveSysEx, NamedDumpWithCategory) {
 }
 
 TEST_F(ReceiveSysEx, UnknownCategoryShowsNoneAndIsLimited) {
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   Bytes dump = soundDump(2);
   dump.resize(92, 0);
   dump[90] = 25;
@@ -314,13 +336,13 @@ TEST_F(ReceiveSysEx, CategoryOfEveryDumpStaysShownAndIsHeldWhole) {
     SCOPED_TRACE(c.why);
     ProtocolEditor fresh;
     // A sound of another category came first.
-    inside(fresh).midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
     Bytes pad = withCategory(9);
     ISysEx first(0, pad.data(), static_cast<int32_t>(pad.size()));
     inside(fresh).midiManager->ProcessSysEx(&first, true);
     ASSERT_EQ(fresh.categoryShownNow(), "PAD");
 
-    inside(fresh).midiManager->soundDumpExpected = true;
+    inside(fresh).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
     ISysEx sysex(0, c.dump.data(), static_cast<int32_t>(c.dump.size()));
     inside(fresh).midiManager->ProcessSysEx(&sysex, true);
     EXPECT_EQ(fresh.calls().paramChanges.back(), kMainTab) << "the dump ends with a main-tab refresh";
@@ -334,7 +356,7 @@ TEST_F(ReceiveSysEx, CategoryOfEveryDumpStaysShownAndIsHeldWhole) {
 }
 
 TEST_F(ReceiveSysEx, ClockCodeAndArpeggiatorIndicator) {
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kSound);
   Bytes dump = soundDump(2);
   dump[59] = 5;
   dump[56] = 0;
@@ -460,10 +482,8 @@ TEST_F(ReceiveSysEx, ParameterMessageDoesNotChangeTheDeviceId) {
 
 TEST_F(ReceiveSysEx, SeparateParameterSteps) {
   IControl* control = editor.addSysExControl(kVolume, 0x58, 0x41, 0x44, 0x01);
-  manager().soundDumpExpected = true;
   EXPECT_EQ(manager().getNormalControl(0x58, 0x41, 0x44, 0x01, 90, true), control);
   EXPECT_EQ(editor.value(kVolume), 90);
-  EXPECT_FALSE(manager().soundDumpExpected);
   EXPECT_EQ(editor.calls().hardwareFlagAtChange2, std::vector<bool>{true});
 
   // An address that names no parameter of the synthesizer.
@@ -481,7 +501,7 @@ TEST_F(ReceiveSysEx, SeparateParameterSteps) {
 TEST_F(ReceiveSysEx, LibrarianTransferStoresThePatchInsteadOfTheSound) {
   const EditorState before = state();
   manager().libraryPatchRequest.arm();
-  manager().soundDumpExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kLibraryPatch);
   inside(editor).patchLibrarian->selectedUpperSlot = 12;
   receive(soundDump(2));
   const auto stored = editor.storedPatches();
@@ -493,8 +513,51 @@ TEST_F(ReceiveSysEx, LibrarianTransferStoresThePatchInsteadOfTheSound) {
   EXPECT_EQ(state().values, before.values) << "the editor's sound is not touched";
 }
 
+// A request waits for program 5 into slot 5: a late answer of program 4
+// (asked for before) goes into no slot, and the request still takes program
+// 5's, into slot 5 whichever slot is selected meanwhile.
+TEST_F(ReceiveSysEx, ALibrarianAnswerGoesOnlyIntoTheSlotOfTheProgramItCarries) {
+  constexpr int kAsked = 5;
+  manager().libraryPatchRequest.arm(BankAddress(), kAsked);
+  manager().expected.expect(ExpectedAnswer::Kind::kLibraryPatch, kAsked);
+  inside(editor).patchLibrarian->selectedUpperSlot = kAsked + 1;
+  Bytes late = soundDump(2);
+  late[kProgramByte] = kAsked - 1;
+  receive(late);
+  EXPECT_TRUE(editor.storedPatches().empty()) << "a late answer took a slot";
+  EXPECT_FALSE(manager().expected.answered());
+  EXPECT_TRUE(manager().libraryPatchRequest.requestActive) << "the request no longer waits";
+
+  Bytes answer = soundDump(2);
+  answer[kProgramByte] = kAsked;
+  receive(answer);
+  const auto stored = editor.storedPatches();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].first, kAsked);
+  EXPECT_EQ(stored[0].second.messages.at(0).at(kProgramByte), kAsked);
+  EXPECT_TRUE(manager().expected.answered());
+  EXPECT_FALSE(manager().libraryPatchRequest.requestActive);
+}
+
+// The editor's own record goes into the request it armed, and the Varno's
+// messages do not while nothing is expected of it.
+TEST_F(ReceiveSysEx, TheEditorsOwnRecordIsTakenAndTheVarnosIsNotWhileNothingIsExpected) {
+  manager().libraryPatchRequest.arm();
+  inside(editor).patchLibrarian->selectedUpperSlot = 3;
+  receive(soundDump(2));
+  EXPECT_TRUE(editor.storedPatches().empty()) << "the Varno's message went into the editor's request";
+  manager().ownMessage = true;
+  receive(soundDump(2));
+  manager().ownMessage = false;
+  const auto stored = editor.storedPatches();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].first, 3);
+  EXPECT_EQ(manager().answerDeviceId, -1) << "the editor's own record is no answer";
+}
+
 TEST_F(ReceiveSysEx, IncompleteLibrarianRecordKeepsTheTransferBusy) {
   manager().libraryPatchRequest.arm();
+  manager().expected.expect(ExpectedAnswer::Kind::kLibraryPatch);
   Bytes longMessage = soundDump(2);
   longMessage.resize(100, 0x01);
   longMessage.back() = 0xF7;
@@ -545,7 +608,10 @@ TEST_F(ReceiveSysEx, ForeignAndMalformedMessagesChangeNothing) {
       {"parameter message of 11 bytes", {0xF0, 0x3E, 0x0B, 0x58, 0x41, 0x3D, 0x01, 99, 0, 0, 0xF7}, true},
   };
   for (const auto& c : kCases) {
-    manager().soundDumpExpected = c.bytes.size() >= 71;
+    if (c.bytes.size() >= 71)
+      manager().expected.expect(ExpectedAnswer::Kind::kSound);
+    else
+      manager().expected.clear();
     inside(editor).flags.globalAnswerExpected = c.bytes.size() >= 11 && c.bytes.size() < 71;
     const EditorState before = state();
     ISysEx sysex(0, c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<int32_t>(c.bytes.size()));

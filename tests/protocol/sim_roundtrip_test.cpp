@@ -101,7 +101,7 @@ TEST_F(SimRoundTrip, ProgramRequestGivesTheSimulatorsProgram) {
   // The editor does not know the simulator's device ID yet: the request goes
   // out under that ID (as the device-ID scan sends it) and the answer teaches it.
   constexpr int kProgram = 23;
-  inside(editor).midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kSound, kProgram);
   send(VarnoSysEx::buildProgramRequest(kSimDeviceId, kProgram));
   ASSERT_TRUE(waitForAnswer()) << "no sound dump arrived";
 
@@ -124,7 +124,7 @@ TEST_F(SimRoundTrip, EditBufferRequestGivesTheSimulatorsSound) {
   mSim->command("set 39 11");
   mSim->command("set 0 5");
   editor->set(kGlobalDeviceID, kSimDeviceId);
-  inside(editor).midiManager->soundDumpExpected = true;
+  inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kSound);
   send(VarnoSysEx::buildCurrentSoundRequest(kSimDeviceId, 0));
   ASSERT_TRUE(waitForAnswer()) << "no sound dump arrived";
 

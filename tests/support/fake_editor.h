@@ -68,6 +68,7 @@ class FakeEditor : public EditorCoreServices {
   FakeControl* fileSysexControl(int parameter, int byte1, int byte2, int byte3, int byte4);
   ServiceCalls calls() const;
   int librarianColumn = 0;  // what getLibrarianViewColumn answers
+  bool inputOpen = true;    // what midiInputOpen answers
 
   // ---- The services, recorded ----
   void setStatusText(const std::string& text) override;
@@ -105,6 +106,9 @@ class FakeEditor : public EditorCoreServices {
   bool SendMidiSysex2(std::vector<unsigned char>) override { return false; }
   bool SendMidiMsg(IMidiMsg*) override { return false; }
   void ProcessSysEx(ISysEx*, bool) override {}
+  void feedOwnSysEx(ISysEx*) override {}
+  bool midiInputOpen() override { return inputOpen; }
+  void storeSoundInLibrarian(const StoredSound&) override {}
   bool promptForSaveFile(std::string&, const std::string&, const char*) override { return false; }
   std::string dataFolderPath() override { return ""; }
   bool logIsOn() override { return false; }

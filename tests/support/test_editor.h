@@ -41,4 +41,10 @@ template <EditorDescriptions kDescriptions = EditorDescriptions::kBuiltBundle>
 class HostlessEditor : private EditorEnvironment<kDescriptions>, public HostlessPlug<VivivI> {
  public:
   HostlessEditor() : HostlessPlug<VivivI>(IModuleInstanceInfo()) {}
+
+  // The tests play the Varno's answers without an input port: the input
+  // counts as open unless a test says otherwise (then a port opened for
+  // real still counts).
+  bool inputOpen = true;
+  bool midiInputOpen() override { return inputOpen || VivivI::midiInputOpen(); }
 };
