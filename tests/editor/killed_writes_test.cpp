@@ -5,9 +5,12 @@
 // host's; the library, the presets and the settings files are written by
 // their own writers (killed_writer.cpp), and their next start is the next
 // write. A preloaded library (stop_before_rename.cpp) holds the writer at
-// the rename and says so in a marker file; the test kills it then.
+// the rename and says so in a marker file, with whether the file was synced
+// before it; the test kills it then. The file writers' writes are also
+// interrupted every other time: a write goes on after an interruption.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -47,24 +50,32 @@ class KilledWrites : public HostTest {
             "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
   }
 
-  // Kills the program once it is held at the rename; the path of the
-  // temporary it was about to rename.
-  std::string KillAtTheRename(ChildProcess& writer) {
+  // What a writer held at the rename was about to rename.
+  struct Held {
+    std::string temporary;
+    bool synced = false;
+  };
+
+  // Kills the program once it is held at the rename.
+  Held KillAtTheRename(ChildProcess& writer) {
     // The deadline only guards against a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (access(Marker().c_str(), F_OK) != 0 && writer.Running() &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::string temporary = ReadFile(Marker());
+    const std::string marker = ReadFile(Marker());
     kill(writer.Pid(), SIGKILL);  // the program this test started, by its id
     EXPECT_EQ(writer.Wait(), 128 + SIGKILL) << "the writer ended before its rename";
     unlink(Marker().c_str());
-    return temporary;
+    const size_t end = marker.find('\n');
+    return {marker.substr(0, end), end != std::string::npos && marker.compare(end, 8, "\nsynced\n") == 0};
   }
 
-  // Runs a writer of killed_writer.cpp to its end; its exit code.
-  static int Write(const std::string& kind, const std::string& path, const std::string& text) {
-    ChildProcess writer(KILLED_WRITER, {kind, path, text});
+  // Runs a writer of killed_writer.cpp to its end, every other write of its
+  // temporaries interrupted; its exit code.
+  static int Write(const std::string& kind, const std::string& path, const std::string& text,
+                   const std::vector<std::string>& environment) {
+    ChildProcess writer(KILLED_WRITER, {kind, path, text}, environment);
     return writer.Wait();
   }
 };
@@ -76,14 +87,16 @@ TEST_F(KilledWrites, ASessionWriteKilledAtItsRenameLeavesTheSessionAndTheNextSta
   const std::string kept = ReadFile(session);
   ASSERT_NE(kept.find("<plist"), std::string::npos) << "no session was kept";
 
-  std::vector<std::string> held = HeldBefore("VivivI.session");
-  held.insert(held.end(), editor.begin(), editor.end());
+  std::vector<std::string> heldHost = HeldBefore("VivivI.session");
+  heldHost.insert(heldHost.end(), editor.begin(), editor.end());
   const std::unique_ptr<ChildProcess> host =
-      Start({m_bundle, "open-editor", "window", "set-param", "39", "20"}, held);
-  const std::string temporary = KillAtTheRename(*host);
+      Start({m_bundle, "open-editor", "window", "set-param", "39", "20"}, heldHost);
+  const Held held = KillAtTheRename(*host);
+  const std::string& temporary = held.temporary;
   EXPECT_EQ(ReadFile(session), kept) << "the session is not the one written before";
   EXPECT_NE(ReadFile(temporary).find("</plist>"), std::string::npos)
       << "the write was not whole: " << temporary;
+  EXPECT_TRUE(held.synced) << "renamed before it was on disk";
 
   const Result next = Run({m_bundle, "open-editor", "window", "get-param", "39"}, editor);
   EXPECT_EQ(next.exitCode, 0) << next.err;
@@ -92,6 +105,9 @@ TEST_F(KilledWrites, ASessionWriteKilledAtItsRenameLeavesTheSessionAndTheNextSta
   EXPECT_EQ(Entries(folder), (std::set<std::string>{"VivivI.session", "VivivI.session.lock"}));
 }
 
+// Each file writer goes on after interrupted writes, syncs its temporary
+// before the rename, and its next write removes the killed one's temporary
+// and keeps the file's permissions.
 TEST_F(KilledWrites, AFileWriteKilledAtItsRenameLeavesTheOldFileAndTheNextWriteNoTemporary) {
   const struct {
     const char* kind;
@@ -101,16 +117,25 @@ TEST_F(KilledWrites, AFileWriteKilledAtItsRenameLeavesTheOldFileAndTheNextWriteN
     SCOPED_TRACE(w.kind);
     const std::string folder = m_dir + "/" + w.kind, file = folder + "/" + w.file;
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ASSERT_EQ(Write(w.kind, file, "old"), 0);
+    const std::string interrupted = std::string("INTERRUPT_WRITES_OF=") + w.file;
+    ASSERT_EQ(Write(w.kind, file, "old", {interrupted}), 0) << "an interrupted write ended the save";
     const std::string old = ReadFile(file);
+    ASSERT_NE(old.find("old"), std::string::npos);
 
-    ChildProcess writer(KILLED_WRITER, {w.kind, file, "new"}, HeldBefore(w.file));
-    const std::string temporary = KillAtTheRename(writer);
+    std::vector<std::string> held = HeldBefore(w.file);
+    held.push_back(interrupted);
+    ChildProcess writer(KILLED_WRITER, {w.kind, file, "new"}, held);
+    const Held at = KillAtTheRename(writer);
     EXPECT_EQ(ReadFile(file), old) << "the old file is not whole";
-    EXPECT_FALSE(ReadFile(temporary).empty()) << "the write was not done: " << temporary;
+    EXPECT_NE(ReadFile(at.temporary).find("new"), std::string::npos)
+        << "the write was not done: " << at.temporary;
+    EXPECT_TRUE(at.synced) << "renamed before it was on disk";
 
-    ASSERT_EQ(Write(w.kind, file, "next"), 0);
-    EXPECT_NE(ReadFile(file), old);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(Write(w.kind, file, "next", {interrupted}), 0);
+    EXPECT_NE(ReadFile(file).find("next"), std::string::npos);
+    struct stat info {};
+    EXPECT_EQ(stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0, 0640u) << "the permissions changed";
     EXPECT_EQ(Entries(folder), (std::set<std::string>{w.file})) << "a temporary was left";
   }
 }
