@@ -169,9 +169,15 @@ void VivivI::ProcessDoubleReplacing(double**, double**, int nFrames) {
   }
 
   if (flags.readBackPending && midiManager && !midiManager->dataThread.isRunning()) {
-    SenderJob job;
-    job.jobCode = kJobActiveArrangementRequest;
-    job.requestEnabled = true;
-    if (midiManager->postJob(job)) flags.readBackPending = false;  // sets the sound-request flag
+    if (!midiInputOpen()) {
+      // Without a MIDI input the sound cannot be read back: nothing is asked.
+      flags.readBackPending = false;
+      midiManager->keepPatchName = false;
+    } else {
+      SenderJob job;
+      job.jobCode = kJobActiveArrangementRequest;
+      job.requestEnabled = true;
+      if (midiManager->postJob(job)) flags.readBackPending = false;  // it expects the sound as it asks
+    }
   }
 }

@@ -33,12 +33,11 @@ void VivivI::receiveSysEx(ISysEx* sysex, bool fromDevice, bool own) {
   if (flags.transferHold) return;
   if (fromDevice ? flags.deviceFilter[kFilterSysEx] : flags.hostFilter[kFilterSysEx]) return;
 
-  // The lamp follows the bytes that came in through the MIDI input port:
-  // not the editor's own messages, nor the host's. The header is read only
-  // when the message has one.
+  // The lamp follows the bytes that came in, from the MIDI input port or the
+  // host: not the editor's own messages fed through the receive path. The
+  // header is read only when the message has one.
   const uint8_t* bytes = sysex->mData;
-  if (fromDevice && !own && flags.trackIncomingMidi && sysex->mSize >= 3 && bytes[1] == 0x3E &&
-      bytes[2] == 0x0B)
+  if (!own && flags.trackIncomingMidi && sysex->mSize >= 3 && bytes[1] == 0x3E && bytes[2] == 0x0B)
     lightActivityIndicator();
 
   // The receive path is fed by the MIDI input thread and, with a librarian

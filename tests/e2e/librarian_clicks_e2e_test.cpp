@@ -21,6 +21,8 @@ constexpr const char* kGetData = "Get DATA from..";
 constexpr const char* kFromPlugIn = "Plug-in (active patch)";
 constexpr int kReferenceRow = 1, kClickedRow = 5, kProjectRow = 19;
 constexpr int kCutoffOfTheClick = 17, kCutoffOfTheProject = 90, kCutoffAfterTheClick = 99;
+// CANCEL on the processing overlay's card.
+constexpr Box kCancelKeyArea{944, 340, 1040, 364};
 
 class LibrarianClicksEndToEnd : public XLibrarianEndToEnd {
  protected:
@@ -165,6 +167,17 @@ TEST_F(LibrarianClicksEndToEnd, CancelAfterARestoreEndsTheRequest) {
   ShowLibrarianByClick(host);
   ChooseEditedBank(host, kAlpha);
   ASSERT_EQ(host.EndCommands("state saved to"), "state saved to " + m_project);
+  const Picture idle = Screen(host, "idle");
+  // Whether the server comes to show, where CANCEL stands, what picture
+  // shows there (same) or something else; shown is what it showed then.
+  Picture shown;
+  const auto showsAtCancel = [&](const Picture& picture, bool same) {
+    return XServer::WaitFor([&] {
+      host.Command("wait 50");
+      shown = m_x.Capture(m_window);
+      return shown.Loaded() && (Differences(shown, picture, kCancelKeyArea) == 0) == same;
+    });
+  };
 
   // Slot 1's program asked for, by hand; the Varno keeps it to itself.
   ASSERT_EQ(sim.Command("answer never").back(), "ok");
@@ -177,10 +190,14 @@ TEST_F(LibrarianClicksEndToEnd, CancelAfterARestoreEndsTheRequest) {
                         "program-request")
                    .empty())
       << "the editor did not ask for the program";
+  ASSERT_TRUE(showsAtCancel(idle, false)) << "no processing overlay showed";
+  const Picture overlay = std::move(shown);
 
-  // The project restored while the request waits; then CANCEL by hand.
+  // The project restored while the request waits (the restored page drawn);
+  // then CANCEL by hand, once the overlay stands over that page.
   ASSERT_EQ(host.EndCommands("state restored from"), "state restored from " + m_project);
   ASSERT_EQ(host.Command("sync"), "synced");
+  ASSERT_TRUE(showsAtCancel(overlay, true)) << "the overlay did not come back after the restore";
   const size_t askedBefore = Received(sim.Records(), "program-request").size();
   m_x.Click(m_window, kCancelKey.x, kCancelKey.y);
   ASSERT_EQ(host.Command("sync"), "synced");

@@ -58,12 +58,22 @@ class PortLinesEndToEnd : public XLibrarianEndToEnd {
     return shown.find(port) != std::string::npos;
   }
 
-  // The cutoff the Varno sends (its controller 74) shows in the editor.
+  // The cutoff the Varno sends (its controller 74) shows in the editor. The
+  // knob is turned to value again until it does: a turn sent while MIDI IN
+  // is being connected is lost on the way.
   static bool VarnoMovesTheCutoff(Host& host, Simulator& sim, int value) {
-    EXPECT_EQ(
-        sim.Command("send-cc " + std::to_string(kCutoffController) + " " + std::to_string(value)).back(),
-        "ok");
-    return host.WaitForParam(kFilterCutoff, value);
+    const std::string turn = "send-cc " + std::to_string(kCutoffController) + " " + std::to_string(value);
+    for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      if (sim.Command(turn).back() != "ok") {
+        ADD_FAILURE() << "the simulator did not turn its knob";
+        return false;
+      }
+      for (int look = 0; look < 5; ++look) {
+        if (host.Param(kFilterCutoff) == value) return true;
+        host.Command("wait 100");
+      }
+    }
+    return host.Param(kFilterCutoff) == value;
   }
 };
 

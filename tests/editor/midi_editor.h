@@ -32,6 +32,10 @@ class MidiEditor : public HostlessPlug<VivivI> {
 
   // ---- The host ----
   std::atomic<bool> transportRunning{false};
+  // The Varno's answers reach the editor without an input port: the input
+  // counts as open unless a test says otherwise.
+  std::atomic<bool> inputOpen{true};
+  bool midiInputOpen() override { return inputOpen || VivivI::midiInputOpen(); }
   std::atomic<double> hostTempo{120.0};
   double GetTempo() override { return hostTempo; }
   void GetTime(ITimeInfo* info) override {

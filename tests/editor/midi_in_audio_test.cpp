@@ -63,8 +63,7 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
       {"DeviceFilterDropsDevice", true, true, false, true, false, kGlobalDump, false, false},
       {"HostFilterLeavesDevice", true, false, true, true, false, kGlobalDump, true, true},
       {"HostFilterDropsHost", false, false, true, true, false, kGlobalDump, false, false},
-      // The host's bytes passed no port of the editor.
-      {"FromHostIsNoAnswerAndLightsNothing", false, false, false, true, false, kGlobalDump, false, false},
+      {"FromHostLightsButIsNoAnswer", false, false, false, true, false, kGlobalDump, true, false},
       {"NotTrackingStaysDark", true, false, false, false, false, kGlobalDump, false, true},
       {"OtherModelStaysDark", true, false, false, true, false, kOtherModel, false, false},
       {"TransferHoldDropsAll", true, false, false, true, true, kGlobalDump, false, false},
@@ -84,8 +83,8 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
     EXPECT_EQ(inside(editor).flags.indicatorLit == 1, c.lights);
     EXPECT_EQ(inside(editor).flags.responseReceived.load(), c.answers);
   }
-  // A message the editor feeds itself passed no port either, whatever it
-  // carries.
+  // A message the editor feeds itself came from no port and no host,
+  // whatever it carries.
   inside(editor).flags.indicatorLit = 0;
   inside(editor).flags.deviceFilter[kFilterSysEx] = false;
   inside(editor).flags.transferHold = false;
@@ -317,11 +316,18 @@ TEST_F(Render, TheRunningClockIsPostedOnceAndAgainWhenReArmed) {
   EXPECT_EQ(postedOn(inside(editor).midiManager->clockThread), kJobContinuousClock);
 }
 
-TEST_F(Render, ARandomisedSoundIsReadBackWhenTheDataThreadIsFree) {
-  inside(editor).flags.readBackPending = true;
-  editor->render();
-  EXPECT_FALSE(inside(editor).flags.readBackPending);
-  EXPECT_EQ(postedOn(inside(editor).midiManager->dataThread), kJobActiveArrangementRequest);
+// Without a MIDI input the sound cannot be read back: nothing is asked.
+TEST_F(Render, ARandomisedSoundIsReadBackWhenTheDataThreadIsFreeAndTheVarnoCanBeHeard) {
+  for (const bool input : {false, true}) {
+    SCOPED_TRACE(input ? "MIDI IN open" : "MIDI IN closed");
+    editor->inputOpen = input;
+    inside(editor).flags.readBackPending = true;
+    editor->render();
+    inside(editor).midiManager->waitForJobs();
+    EXPECT_FALSE(inside(editor).flags.readBackPending);
+    EXPECT_EQ(postedOn(inside(editor).midiManager->dataThread),
+              input ? kJobActiveArrangementRequest : kJobNothing);
+  }
 }
 
 // ==== The MIDI out delay =====================================================

@@ -9,6 +9,7 @@
 //   MyEditor editor;  // the built bundle's window, a temporary data folder
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "src/VivivI.h"
@@ -45,6 +46,6 @@ class HostlessEditor : private EditorEnvironment<kDescriptions>, public Hostless
   // The tests play the Varno's answers without an input port: the input
   // counts as open unless a test says otherwise (then a port opened for
   // real still counts).
-  bool inputOpen = true;
+  std::atomic<bool> inputOpen{true};
   bool midiInputOpen() override { return inputOpen || VivivI::midiInputOpen(); }
 };
