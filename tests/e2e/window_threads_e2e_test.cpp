@@ -69,8 +69,12 @@ TEST_F(WindowThreadsEndToEnd, ASoundRequestWhileTheSourceBankStepsLeavesTheWindo
             "Asking the Varno for its sound...");
   const double firstBank = host.Param(kPatchSelectionListLower);
   EXPECT_NE(StepSourceBank(host), firstBank) << "the source list did not step during the request";
-  const Picture waiting = Screen(host, "waiting");
-  EXPECT_GT(Differences(waiting, before, kFind), 0) << "no overlay over the window during the request";
+  // The window may not stay as it is while the request waits (once it scans,
+  // the status line counts the device IDs it tries): FIND is read until the
+  // overlay is over it.
+  EXPECT_TRUE(m_x.WaitFor([&] {
+    return Differences(m_x.Capture(m_window, m_dir + "/waiting.png"), before, kFind) > 0;
+  })) << "no overlay over the window during the request";
   ASSERT_TRUE(host.Running()) << "the host ended during the request";
   m_x.Click(m_window, kCancelKey.x, kCancelKey.y);
   EXPECT_EQ(host.WaitForText(kStatusLine, {"Data request CANCELLED!"}), "Data request CANCELLED!");
