@@ -250,6 +250,8 @@ class Host {
   }
   // The host's process (to end it as a signal would).
   pid_t Pid() const { return m_process->Pid(); }
+  // Whether the host still runs.
+  bool Running() { return m_process->Running(); }
   // Waits for the host to end by itself; its exit code and what it printed
   // meanwhile.
   int Wait(std::string* said = nullptr) {
@@ -294,6 +296,7 @@ class Host {
       shown = ParamText(id);
       for (const std::string& text : texts)
         if (shown.find(text) != std::string::npos) return shown;
+      if (!m_process->Running()) break;  // nothing more will be shown
       Command("wait 50");
     }
     return shown;

@@ -16,6 +16,18 @@ constexpr Box kFind{1010, 410, 1300, 478};
 
 class WindowThreadsEndToEnd : public XLibrarianEndToEnd {
  protected:
+  // A host that ended before its quit (a sanitizer stops it at its first
+  // report) shows its error stream here: Quit shows it otherwise.
+  void TearDown() override {
+    if (HasFailure() && !m_quitAsked)
+      std::cerr << "the host's error stream:\n" << ReadWholeFile(m_dir + "/host-err.txt");
+    XLibrarianEndToEnd::TearDown();
+  }
+  int Quit(Host& host) {
+    m_quitAsked = true;
+    return host.Quit();
+  }
+
   // Presses the source list's next-bank button (the host presses it, as a
   // controller mapped to it would); the list's bank afterwards.
   double StepSourceBank(Host& host) {
@@ -32,6 +44,9 @@ class WindowThreadsEndToEnd : public XLibrarianEndToEnd {
     EXPECT_EQ(host.Command("sync"), "synced");
     return requested(sim.WaitFor(requested));
   }
+
+ private:
+  bool m_quitAsked = false;
 };
 
 TEST_F(WindowThreadsEndToEnd, ASoundRequestWhileTheSourceBankStepsLeavesTheWindowAsItWas) {
@@ -54,12 +69,18 @@ TEST_F(WindowThreadsEndToEnd, ASoundRequestWhileTheSourceBankStepsLeavesTheWindo
             "Asking the Varno for its sound...");
   const double firstBank = host.Param(kPatchSelectionListLower);
   EXPECT_NE(StepSourceBank(host), firstBank) << "the source list did not step during the request";
-  const Picture waiting = Screen(host, "waiting");
-  EXPECT_GT(Differences(waiting, before, kFind), 0) << "no overlay over the window during the request";
+  // The window may not stay as it is while the request waits (once it scans,
+  // the status line counts the device IDs it tries): FIND is read until the
+  // overlay is over it.
+  EXPECT_TRUE(m_x.WaitFor([&] {
+    return Differences(m_x.Capture(m_window, m_dir + "/waiting.png"), before, kFind) > 0;
+  })) << "no overlay over the window during the request";
+  ASSERT_TRUE(host.Running()) << "the host ended during the request";
   m_x.Click(m_window, kCancelKey.x, kCancelKey.y);
   EXPECT_EQ(host.WaitForText(kStatusLine, {"Data request CANCELLED!"}), "Data request CANCELLED!");
   EXPECT_EQ(Differences(Screen(host, "cancelled"), before, kFind), 0)
       << "FIND is not as it was after the cancelled request";
+  ASSERT_TRUE(host.Running()) << "the host ended after the cancelled request";
 
   // The Varno answers: the sound arrives.
   ASSERT_EQ(sim.Command("answer now").back(), "ok");
@@ -67,10 +88,11 @@ TEST_F(WindowThreadsEndToEnd, ASoundRequestWhileTheSourceBankStepsLeavesTheWindo
   ASSERT_TRUE(RequestByHand(host, sim)) << "REQUEST sent no request";
   EXPECT_EQ(host.WaitForText(kStatusLine, {"Data request completed!"}), "Data request completed!");
   EXPECT_EQ(host.WaitForText(kValueLine, {"Sound received from the Varno"}), "Sound received from the Varno");
+  ASSERT_TRUE(host.Running()) << "the host ended during the answered request";
   ExpectSoundArrived(host, kSoundUnlikeTheStart);
   EXPECT_EQ(Differences(Screen(host, "answered"), before, kFind), 0)
       << "FIND is not as it was after the answered request";
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(Quit(host), 0);
 }
 
 }  // namespace

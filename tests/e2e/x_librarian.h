@@ -81,6 +81,7 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     EXPECT_EQ(host.Command("sync"), "synced");
     Picture last = m_x.Capture(m_window);
     for (const auto deadline = steady_clock::now() + kDeadline; steady_clock::now() < deadline;) {
+      if (!host.Running()) break;  // its window is gone
       host.Command("wait 300");
       Picture now = m_x.Capture(m_window);
       const bool same =
