@@ -589,6 +589,10 @@ class IModuleBase : public IParamStore {
     std::string open;                                 // the name of the port open now, "" for none
     uint64_t incarnation = 0;                         // its partner's, as the watch told when it opened
     std::chrono::steady_clock::time_point retryAt{};  // a failed open is tried again then
+    bool retrying = false;                            // an open failed: tried again at retryAt
+    // The port open for the choice went away and is not open again: a
+    // failed open of it, or its name gone, is its loss, not a new verdict.
+    bool wentAway = false;
   };
   MidiPortSide mMidiInSide{true};
   MidiPortSide mMidiOutSide{false};

@@ -369,7 +369,7 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   Clock::time_point next = Clock::now() + kIdleLook;
   std::lock_guard<RankedMutex> lock(mMidiPortMutex);
   for (const MidiPortSide* side : {&mMidiInSide, &mMidiOutSide}) {
-    if (side->status.state == EMidiPortState::kFailed) next = std::min(next, side->retryAt);
+    if (side->retrying) next = std::min(next, side->retryAt);
     const bool waiting = !side->chosen.empty() && side->status.state != EMidiPortState::kOpen;
     if (waiting && !watch) next = std::min(next, Clock::now() + kLookAgain);
   }
@@ -390,6 +390,7 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
     again = side.settled == side.choice;
     was = side.status;
   }
+  if (!again) side.wentAway = side.retrying = false;  // a new choice starts afresh
   bool lostNow = false, kept = false;
   // The port open now is kept while it is the one chosen and still there:
   // a partner that ended and started anew under the same name is another
@@ -404,18 +405,20 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
     lostNow = side.open == chosen && !there;
     if (!kept) CloseMidiPort(side, true);
   }
+  if (lostNow) side.wentAway = true;
   const bool wasThere = again && (was.state == EMidiPortState::kOpen || was.state == EMidiPortState::kLost);
-  const EMidiPortState absent = lostNow || wasThere ? EMidiPortState::kLost : EMidiPortState::kMissing;
+  const EMidiPortState absent = side.wentAway || wasThere ? EMidiPortState::kLost : EMidiPortState::kMissing;
   EMidiPortState state = EMidiPortState::kClosed;
-  bool opened = false;
+  bool opened = false, failed = false;  // failed: tried again at side.retryAt
   if (kept) {
     state = EMidiPortState::kOpen;
   } else if (chosen.empty()) {
     state = EMidiPortState::kClosed;
   } else if (!Contains(present, chosen)) {
     state = absent;
-  } else if (again && was.state == EMidiPortState::kFailed && Clock::now() < side.retryAt) {
-    state = EMidiPortState::kFailed;  // tried again once its time comes
+  } else if (again && side.retrying && Clock::now() < side.retryAt) {
+    state = was.state;  // tried again once its time comes
+    failed = true;
   } else {
     const int64_t generation = watch ? watch->ClientGeneration() : -1;
     const uint64_t incarnation = watch ? watch->PortIncarnation(chosen) : 0;
@@ -428,10 +431,15 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
     } else if (result == 0) {
       state = absent;  // gone while it was being opened
     } else {
-      state = EMidiPortState::kFailed;
+      // A port that went away and is still listed (its program killed, the
+      // server not done with it yet) is lost until it opens again.
+      state = side.wentAway ? EMidiPortState::kLost : EMidiPortState::kFailed;
       side.retryAt = Clock::now() + kRetryFailed;
+      failed = true;
     }
   }
+  side.retrying = failed;
+  if (opened || kept || chosen.empty()) side.wentAway = false;
   bool changed = false;
   {
     std::lock_guard<RankedMutex> lock(mMidiPortMutex);
