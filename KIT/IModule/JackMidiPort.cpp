@@ -48,10 +48,12 @@ void JackMidiPort::Start(JackProcessCallback process, void* arg) {
   mEnd.Watch(mClient);
   auto activated = std::make_shared<int>(-1);
   jack_client_t* client = mClient;
+  // Not started: no port is opened on it. An activation left running may
+  // still start the cycles, which read this object: it is not thrown away
+  // here but closed, and kept if need be, by its owner.
   if (!CallJack([client, activated] { *activated = jack_activate(client); }) || *activated != 0) {
     mStuck = true;
-    Close();
-    Fail(mName + ": the client could not be started");
+    mNotStarted = true;
   }
 }
 
@@ -79,6 +81,7 @@ std::string JackMidiPort::getPortName(unsigned int portNumber) {
 }
 
 void JackMidiPort::RegisterPort(const std::string& portName) {
+  if (mNotStarted) Fail(mName + ": the client could not be started");
   if (mPort.load()) closePort();
   jack_port_t* port = nullptr;
   for (const Registered& registered : mRegistered)
