@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -76,6 +77,8 @@ class PortsKeptEndToEnd : public XLibrarianEndToEnd {
   // of the port (its full name ends with ":" and the port's name; "OFF"
   // itself). Whether it was chosen.
   bool ChoosePortByHand(Host& host, const Point& field, const std::string& port) {
+    // A menu closed a moment ago may still be on the screen.
+    XServer::WaitFor([&] { return m_x.ShownPopups().empty(); });
     const size_t before = m_x.ShownPopups().size();
     m_x.Click(m_window, field.x, field.y);
     if (!XServer::WaitFor([&] { return m_x.ShownPopups().size() > before; })) {
@@ -116,6 +119,7 @@ class PortsKeptEndToEnd : public XLibrarianEndToEnd {
     ASSERT_TRUE(ChoosePortByHand(host, kMidiInField, sim.outPort));
     ASSERT_TRUE(ChoosePortByHand(host, kMidiOutField, sim.inPort));
     ASSERT_TRUE(VarnoGreeted(sim)) << "the Varno was not asked who it is";
+    EXPECT_EQ(StatusShows(host, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
   }
 
   // Runs the editor until the status line shows one of texts; what it
@@ -141,10 +145,12 @@ class PortsKeptEndToEnd : public XLibrarianEndToEnd {
   // The Varno gets the cutoff the knob came to.
   void CutoffReaches(Host& host, Simulator& sim) {
     const double value = TurnCutoff(host);
-    for (const auto until = steady_clock::now() + kDeadline;
-         sim.EditValue(kFilterCutoff) != value && steady_clock::now() < until;)
+    // The knob may stop between steps; the Varno gets the step's number.
+    const auto got = [&] { return std::abs(sim.EditValue(kFilterCutoff) - value) < 1; };
+    for (const auto until = steady_clock::now() + kDeadline; !got() && steady_clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(sim.EditValue(kFilterCutoff), value) << "the Varno did not get the cutoff";
+    EXPECT_TRUE(got()) << "the Varno did not get the cutoff " << value << ": "
+                       << sim.EditValue(kFilterCutoff);
   }
 
   // A control change of the Varno's moves the editor's cutoff.
@@ -183,10 +189,13 @@ TEST_F(PortsKeptEndToEnd, AVarnoSwitchedOnAfterTheEditorIsOpenedByNameAndAnswers
   std::unique_ptr<Host> host = StartHost();
   ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
   EXPECT_EQ(StatusShows(*host, {"MIDI ports not found"}), "MIDI ports not found");
+  // The value line names both (cut to its width: the journey's port names
+  // are long), and the log names each whole.
   const Lines missing = ReadLines(*host);
-  EXPECT_NE(missing.value.find("In: "), std::string::npos) << missing.value;
-  EXPECT_NE(missing.value.find(names.outPort), std::string::npos) << missing.value;
-  EXPECT_NE(missing.value.find(names.inPort), std::string::npos) << missing.value;
+  EXPECT_EQ(missing.value.rfind("In: ", 0), 0u) << missing.value;
+  EXPECT_NE(missing.value.find(names.outPort + " | Out: "), std::string::npos) << missing.value;
+  EXPECT_NE(Log().find(names.outPort + "; it opens once it appears"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(names.inPort + "; it opens once it appears"), std::string::npos) << Log();
   EXPECT_EQ(Differences(Screen(*host, "missing"), chosen, kMidiInBox), 0)
       << "MIDI In no longer names the port";
   EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
