@@ -439,8 +439,7 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
 void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {
   endRename();
   SetDirty(true);
-  const IParam* output = editor ? mPlug->GetParam(kDeviceOutSelection) : nullptr;
-  if (!output || output->Value() == 0.0) {
+  if (!editor || !parts->flags->midiOutputOpen) {
     if (editor) editor->showActionLines("Set MIDI I/O First!", "Nothing sent to the Varno");
     return;
   }

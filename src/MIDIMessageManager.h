@@ -205,8 +205,8 @@ class MIDIMessageManager {
   // no bank is edited or no slot is chosen: nothing was posted, and the
   // lines say so.
   bool postSoundStore(int slot = -1);
-  // Sends a SysEx-type control's message: without an output port chosen
-  // (kDeviceOutSelection 0) shows "Set MIDI I/O First!"; an empty message
+  // Sends a SysEx-type control's message: without an open output port
+  // shows "Set MIDI I/O First!"; an empty message
   // does nothing; otherwise each int's low 8 bits go out through
   // SendMidiSysex (framed when the first byte is not F0) and are logged.
   void sendSysexMessage(std::vector<int> message);

@@ -203,8 +203,7 @@ bool MIDIMessageManager::postSoundStore(int chosenSlot) {
 }
 
 void MIDIMessageManager::sendSysexMessage(std::vector<int> message) {
-  const IParam* output = params.GetParam(kDeviceOutSelection);
-  if (!output || static_cast<int>(output->Value()) == 0) {
+  if (!flags.midiOutputOpen) {
     plug->setStatusText("Set MIDI I/O First!");
     return;
   }

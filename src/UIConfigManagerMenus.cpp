@@ -42,6 +42,16 @@ ICaptionControl* newField(IModuleBase* plug, int paramIdx, int x, int y, int w, 
   return field;
 }
 
+// A MIDI port field: its menu lists the ports present when it opens.
+class PortChoiceField : public FittedCaptionControl {
+ public:
+  using FittedCaptionControl::FittedCaptionControl;
+  void OnMouseDown(int x, int y, IMouseMod* mod) override {
+    if (mPlug && !IsGrayed()) mPlug->ShowExternalMIDIPorts(mParamIdx, mParamIdx == kDeviceInSelection, true);
+    FittedCaptionControl::OnMouseDown(x, y, mod);
+  }
+};
+
 // The display texts of a menu of n entries: the list when it holds exactly
 // n texts, else the numbers first, first + 1, ... (each made by number)
 // when the valueDisplay range is given (first != last); false when neither.
@@ -100,15 +110,12 @@ void UIConfigManager::createMIDIDeviceSelectionControl(std::string name, int par
                                                        ControlLayer* /*layer*/, std::string /*group*/) {
   IParam* param = factoryParam(plug, paramIdx);
   if (!param) return logMissingFactory("createMIDIDeviceSelectionControl", name, paramIdx);
-  const std::vector<std::string> ports =
-      input == 1 ? plug->getExternalMIDIInNames() : plug->getExternalMIDIOutNames();
-  param->InitEnum("Device Selection", 0, static_cast<int>(ports.size()), "", "");
-  param->ResetDisplayTexts();
-  for (size_t k = 0; k < ports.size(); ++k) param->SetDisplayText(static_cast<int>(k), ports[k].c_str());
+  param->InitEnum("Device Selection", 0, 1, "", "");
+  plug->ShowExternalMIDIPorts(paramIdx, input == 1);
   // Always on the GUI itself, whichever layer the element lies in. Port
   // names are cut to the field.
   ICaptionControl* field =
-      newField<FittedCaptionControl>(plug, paramIdx, x, y, width, height, scale, kDeviceBlue, true);
+      newField<PortChoiceField>(plug, paramIdx, x, y, width, height, scale, kDeviceBlue, true);
   place(field, nullptr);
   bindControlAction(param, field, kActionNone);
 }

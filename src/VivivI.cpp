@@ -295,6 +295,10 @@ VivivI::VivivI(IModuleInstanceInfo info)
   setFilterSwitches();
   finishStartUp();
   flags.pluginReady = true;
+  // Ports that came or went while the window was built: the port fields
+  // list them (the port events are heard from here on).
+  ShowExternalMIDIPorts(kDeviceInSelection, true);
+  ShowExternalMIDIPorts(kDeviceOutSelection, false);
 }
 
 // The log, then the settings.
@@ -838,7 +842,7 @@ void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
 // ==== Teardown ===============================================================
 
 VivivI::~VivivI() {
-  flags.midiOutputOpen = false;  // nothing is sent from here on
+  setMidiOutputOpen(false);  // nothing is sent from here on
   flags.pluginReady = false;
   // The waiting steps of a sequence reach the manager and the GUI.
   timedSteps.Stop();

@@ -91,11 +91,20 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // The slot rename's field dropped (Escape): the rename closes, the slot
   // keeps its name.
   void OnTextEntryDropped(int index) override;
-  // The MIDI server or a port went away, or messages were dropped: said in
-  // the status line and the log; a lost port's choice goes to "OFF", closing
-  // it as a user's choice would, so that choosing it again opens it anew
-  // (VivivIMidiIn.cpp).
+  // What the ports tell of their own accord: a port's state changed (it
+  // opened, is missing, went away or would not open; it stays chosen by its
+  // name), the ports present changed, the MIDI server went away, messages
+  // were dropped. Said in the status line and the log (VivivIMidiIn.cpp).
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
+  // The editor follows a port's status (VivivIMidiIn.cpp): its field, and
+  // for the output whether sends go out (the one writer of
+  // flags.midiOutputOpen) and the greeting of a port opened anew.
+  void followMidiPort(bool input);
+  void setMidiOutputOpen(bool open);
+  void greetVarno();
+  // The sound a restore recalled, with the global settings, to the output
+  // (VivivITotalRecall.cpp).
+  void sendRecalledSound();
   // The host's notice (the state it keeps was set aside, or is another
   // host's): in the status and value lines and the log (VivivITotalRecall.cpp).
   void OnHostNotice(const std::string& status, const std::string& detail) override;
@@ -582,9 +591,15 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   std::vector<IMidiMsg> dueMessages;      // the render thread's messages of one pass
   // Guards librarianSendPatch.
   RankedMutex librarianSendMutex{kLockRankLibrarianSend};
-  // The selected ports' indices in the port name lists (0 = "OFF").
-  int midiInIndex = 0;
-  int midiOutIndex = 0;
+  // The output's openings the editor has greeted (MidiPortStatus::openings),
+  // and whether the next opening sends the sound a restore recalled rather
+  // than the enquiry; guarded by the plug-in's lock.
+  uint64_t outputOpeningsSeen = 0;
+  bool recallSendPending = false;
+  // The output opened anew and the Varno there was not greeted yet; how
+  // long the greeting waits for an input chosen but not open yet.
+  bool greetingOwed = false;
+  static constexpr int kGreetingWaitMs = 500;
   // A named layer of the UI description, null when it lacks it.
   ControlLayer* patchLibrarianLayer = nullptr;  // "patchLibrarian"
   // The first control bound to each of these parameters.

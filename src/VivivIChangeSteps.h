@@ -90,8 +90,8 @@ struct ParamChangeSteps {
   static int fileBankAt(const PatchLibrarian& library, const std::string& path);
   // Ends the slot rename.
   static void closeRename(VivivI& plug);
-  static void logPortNotOpened(VivivI& plug, bool input, const std::string& name);
-  static void showPortLines(VivivI& plug, const char* which, int index, int asked, int opened);
+  // The status lines of a port: where its choice stands now.
+  static void showPortState(VivivI& plug, bool input);
 
   // The handlers of VivivI::OnParamChange and their table
   // (VivivIParamHandlers.cpp).

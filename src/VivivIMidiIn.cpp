@@ -9,7 +9,9 @@
 #include "KIT/mutex.h"
 #include "src/ControlAction.h"
 #include "src/MIDIMessageManager.h"
+#include "src/MIDIMessageSender.h"
 #include "src/VivivI.h"
+#include "src/VivivIChangeSteps.h"
 
 void VivivI::ProcessMidiMsg(IMidiMsg* msg, bool fromDevice) {
   if (!msg || !midiManager) return;
@@ -63,7 +65,7 @@ void VivivI::receiveSysEx(ISysEx* sysex, bool fromDevice, bool own) {
   if (midiManager->slotStored) flags.responseReceived = true;
 }
 
-// ==== Ports that go away, messages dropped ===================================
+// ==== The ports chosen, messages dropped ======================================
 
 namespace {
 
@@ -71,24 +73,89 @@ std::string portText(bool input) { return input ? "MIDI In" : "MIDI Out"; }
 
 }  // namespace
 
+void VivivI::setMidiOutputOpen(bool open) { flags.midiOutputOpen = open; }
+
+void VivivI::followMidiPort(bool input) {
+  KIT_MutexLock lock(GetMutex());
+  ShowExternalMIDIPorts(input ? kDeviceInSelection : kDeviceOutSelection, input);
+  const MidiPortStatus out = ExternalMIDIOutStatus();
+  const bool open = out.state == EMidiPortState::kOpen;
+  if (!input) {
+    setMidiOutputOpen(open);
+    if (!open) {
+      // Nothing leaves: the running clock stops, and no greeting is owed.
+      if (midiManager && midiManager->sender) midiManager->sender->resetContinuousClock(true);
+      greetingOwed = false;
+      return;
+    }
+    // A port opened anew (chosen, restored, or back after it went away)
+    // owes the Varno there a greeting.
+    if (out.openings != outputOpeningsSeen) greetingOwed = true;
+    outputOpeningsSeen = out.openings;
+  }
+  if (!greetingOwed || !open) return;
+  // The Varno answers on the input: one chosen but not open yet (a
+  // device's ports appear one by one) is waited for a moment.
+  const MidiPortStatus in = ExternalMIDIInStatus();
+  if (!in.name.empty() && in.state != EMidiPortState::kOpen) {
+    afterPause(kGreetingWaitMs, [this] {
+      if (greetingOwed && flags.midiOutputOpen) greetVarno();
+    });
+    return;
+  }
+  greetVarno();
+}
+
+// The sound a restore recalled, or the question who the Varno is.
+void VivivI::greetVarno() {
+  greetingOwed = false;
+  if (recallSendPending) {
+    recallSendPending = false;
+    sendRecalledSound();
+  } else {
+    sendSysExInitialization();
+  }
+}
+
 void VivivI::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) {
+  // While the editor is made or goes, the ports are left to the window's
+  // making (which lists them) and to the end.
+  if (!flags.pluginReady) return;
   switch (event) {
     case kMidiServerGone:
-      log("MIDI: the MIDI server went away; choose the ports again once it runs");
-      setStatusText("MIDI server stopped - reselect!");
+      log("MIDI: the MIDI server went away; the ports open again once it runs");
+      showActionLines("MIDI server stopped", "Ports open again once it runs");
       break;
-    case kMidiInPortGone:
-    case kMidiOutPortGone: {
-      const bool input = event == kMidiInPortGone;
-      log("MIDI: " + portText(input) + " port " + detail + " went away; it is closed");
-      // Closed as the user's "OFF" would close it (the output's clock
-      // stops, sends say "Set MIDI I/O First!"); choosing the port again
-      // is then a change that opens it anew. The status line says why,
-      // after the lines of the choice.
-      const int selection = input ? kDeviceInSelection : kDeviceOutSelection;
-      setParameterNoHandler(selection, 0);
-      OnParamChange(selection);
-      setStatusText(portText(input) + " port lost - reselect!");
+    case kMidiPortsListed: {
+      KIT_MutexLock lock(GetMutex());
+      ShowExternalMIDIPorts(kDeviceInSelection, true);
+      ShowExternalMIDIPorts(kDeviceOutSelection, false);
+      break;
+    }
+    case kMidiInPortState:
+    case kMidiOutPortState: {
+      const bool input = event == kMidiInPortState;
+      const MidiPortStatus status = input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus();
+      // Told once for each change, in the words of its state.
+      switch (status.state) {
+        case EMidiPortState::kLost:
+          log("MIDI: " + portText(input) + " port " + detail + " went away; it opens again once it is back");
+          break;
+        case EMidiPortState::kMissing:
+          log("MIDI: no " + portText(input) + " port " + detail + "; it opens once it appears");
+          break;
+        case EMidiPortState::kFailed:
+          log("MIDI: " + portText(input) + " port " + detail + " could not be opened; it is tried again");
+          break;
+        case EMidiPortState::kOpen:
+          log("MIDI: " + portText(input) + " port " + detail + " is open");
+          break;
+        default:
+          break;
+      }
+      KIT_MutexLock lock(GetMutex());
+      followMidiPort(input);
+      ParamChangeSteps::showPortState(*this, input);
       break;
     }
     case kMidiInDropped:

@@ -692,49 +692,62 @@ void ParamChangeSteps::showGlobalSettings(VivivI& plug, int v) {
 }
 
 // ---- MIDI ports ---------------------------------------------------------------
-// A port chosen but not opened goes into the log.
-void ParamChangeSteps::logPortNotOpened(VivivI& plug, bool input, const std::string& name) {
-  plug.log(std::string("MIDI: ") + (input ? "MIDI In" : "MIDI Out") + " port " + name +
-           " could not be opened");
-}
-
-// The port choice's lines: its full name (the field may show it cut) on a
-// line of its own, and whether it is in use.
-void ParamChangeSteps::showPortLines(VivivI& plug, const char* which, int index, int asked, int opened) {
-  const bool failed = asked > 0 && opened != asked;
-  plug.setDisplayText(kControlDisplayName,
-                      failed ? std::string(which) + ": cannot open" : std::string(which));
-  const std::string name = displayTextOf(plug, index, asked);
-  plug.setDisplayText(kControlDisplayValue, asked > 0 ? name : "OFF");
-  plug.setDisplayText(kControlDisplayCC, "");
-}
-
-void ParamChangeSteps::selectOutput(VivivI& plug, int v) {
-  int index = v;
-  const std::string name = displayTextOf(plug, kDeviceOutSelection, v);
-  // The entry opened, or 0: a port that is listed but would not open leaves
-  // its entry in the index, and still is no output.
-  const int opened = plug.setExternalMIDIOut(index, name);
-  // The selection shows the port actually in use ("OFF" when it failed).
-  if (opened != v) plug.setParameterNoHandler(kDeviceOutSelection, opened);
-  showPortLines(plug, "MIDI Out", kDeviceOutSelection, v, opened);
-  if (opened > 0) {
-    plug.flags.midiOutputOpen = true;
-    plug.sendSysExInitialization();
-  } else {
-    if (plug.midiManager && plug.midiManager->sender) plug.midiManager->sender->resetContinuousClock(true);
-    plug.flags.midiOutputOpen = false;
-    if (v > 0) logPortNotOpened(plug, false, name);
+// The port lines: where the choice of a direction stands, its full name on
+// a line of its own (the field may show it cut). Both ports missing, or
+// both lost, are named together.
+void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
+  using State = EMidiPortState;
+  const MidiPortStatus status = input ? plug.ExternalMIDIInStatus() : plug.ExternalMIDIOutStatus();
+  const MidiPortStatus other = input ? plug.ExternalMIDIOutStatus() : plug.ExternalMIDIInStatus();
+  const std::string which = input ? "MIDI In" : "MIDI Out";
+  if ((status.state == State::kMissing || status.state == State::kLost) && other.state == status.state) {
+    const MidiPortStatus& in = input ? status : other;
+    const MidiPortStatus& out = input ? other : status;
+    plug.showActionLines(status.state == State::kMissing ? "MIDI ports not found" : "MIDI ports lost",
+                         "In: " + in.name + " | Out: " + out.name);
+    return;
+  }
+  switch (status.state) {
+    case State::kClosed:
+      plug.showActionLines(which, "OFF");
+      break;
+    case State::kOpening:
+      plug.showActionLines(which + ": opening", status.name);
+      break;
+    case State::kOpen:
+      plug.showActionLines(which, status.name);
+      break;
+    case State::kMissing:
+      plug.showActionLines(which + " port not found", status.name);
+      break;
+    case State::kLost:
+      plug.showActionLines(which + " port lost", status.name);
+      break;
+    case State::kFailed:
+      plug.showActionLines(which + ": cannot open", status.name);
+      break;
   }
 }
 
+// A choice is recorded at once; the port opens on the ports' own thread,
+// which tells what became of it (VivivI::OnExternalMIDIPortEvent). The
+// entry's full name is the port's, whatever the field shows of it.
+void ParamChangeSteps::selectOutput(VivivI& plug, int v) {
+  const std::string name = plug.ExternalMIDIPortListed(false, v);
+  // The musician's choice: the port that opens is greeted, whatever a
+  // restore recalled before.
+  plug.recallSendPending = false;
+  const bool openAlready = plug.ChooseExternalMIDIOut(name);
+  plug.followMidiPort(false);
+  showPortState(plug, false);
+  // Chosen again while open: greeted again, as a port opened anew is.
+  if (openAlready) plug.sendSysExInitialization();
+}
+
 void ParamChangeSteps::selectInput(VivivI& plug, int v) {
-  int index = v;
-  const std::string name = displayTextOf(plug, kDeviceInSelection, v);
-  const int opened = plug.setExternalMIDIIn(index, name);
-  if (opened != v) plug.setParameterNoHandler(kDeviceInSelection, opened);
-  showPortLines(plug, "MIDI In", kDeviceInSelection, v, opened);
-  if (opened == 0 && v > 0) logPortNotOpened(plug, true, name);
+  plug.ChooseExternalMIDIIn(plug.ExternalMIDIPortListed(true, v));
+  plug.followMidiPort(true);
+  showPortState(plug, true);
 }
 
 void ParamChangeSteps::sendClockInfoSwitch(VivivI& plug, int v) {

@@ -237,6 +237,10 @@ std::string selectionText(VivivI* plug, int index) {
 // nor what an empty text is written as.
 bool namesAPort(const std::string& name) { return !name.empty() && name != "OFF" && name != "Set Name"; }
 
+// The name a port was chosen by, missing or lost as it may be: what a
+// project keeps.
+std::string chosenPort(const MidiPortStatus& status) { return status.name.empty() ? "OFF" : status.name; }
+
 // The view: the page, then the edited bank's folder and file names, 1 when
 // the source list shows the categories (else 0), and the source bank's
 // folder and file names. Texts as the chunk's strings. A view as a fresh
@@ -331,11 +335,9 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
   SerializeParams(chunk);
   if (full) {
     if (patchManager) {
-      const std::string in = selectionText(this, kDeviceInSelection);
-      patchManager->names[kInputNameSlot] = in.empty() ? "Set Name" : in;
+      patchManager->names[kInputNameSlot] = chosenPort(ExternalMIDIInStatus());
       setLibrarianViewDirty();
-      const std::string out = selectionText(this, kDeviceOutSelection);
-      patchManager->names[kOutputNameSlot] = out.empty() ? "Set Name" : out;
+      patchManager->names[kOutputNameSlot] = chosenPort(ExternalMIDIOutStatus());
       setLibrarianViewDirty();
       patchManager->saveAllToChunk(chunk);
     }
@@ -357,9 +359,10 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   int pos = startPos + 4;
   pos = UnserializeParams(chunk, pos);
   if (pos < 0) return -1;
-  // Stored ports that no port carries now: they stay OFF, and the lines
-  // name them once the recall is over.
-  std::vector<std::string> missingPorts;
+  // Whether the recalled sound goes out at the recall's end: to the
+  // output open then (a full recall sends it to one it chose later, once
+  // that opens).
+  bool sendSound = flags.midiOutputOpen;
 
   if (full) {
     if (!patchManager) return -1;
@@ -374,29 +377,21 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
     }
     pos += 2 * 8;  // the port selections: the names decide
 
+    // The ports are chosen again by the stored names and open on the ports'
+    // own thread, which tells of each (a port not there is named missing
+    // and opens once it appears): the recall waits for none.
     const std::string inName = patchManager->names[kInputNameSlot];
-    log("PROJECT RECALL: MIDI In device stored " + inName);
-    midiInIndex = 1;
-    setExternalMIDIIn(midiInIndex, inName);
-    if (IParam* param = GetParam(kDeviceInSelection)) {
-      param->Set(midiInIndex);
-      // Every control of the selection follows (safe from any thread).
-      if (graphics) graphics->SetParameterFromPlug(kDeviceInSelection, param->Value(), false);
-    }
-
     const std::string outName = patchManager->names[kOutputNameSlot];
+    log("PROJECT RECALL: MIDI In device stored " + inName);
     log("PROJECT RECALL: MIDI Out device stored " + outName);
-    midiOutIndex = 1;
-    setExternalMIDIOut(midiOutIndex, outName);
-    if (IParam* param = GetParam(kDeviceOutSelection)) param->Set(midiOutIndex);
-    // The output that actually opened decides, not the value before the recall.
-    flags.midiOutputOpen = midiOutIndex > 0;
-    if (IParam* param = GetParam(kDeviceInSelection)) param->Set(midiInIndex);
-    if (namesAPort(inName) && midiInIndex == 0) missingPorts.push_back("In: " + inName);
-    if (namesAPort(outName) && midiOutIndex == 0) missingPorts.push_back("Out: " + outName);
-    log("PROJECT RECALL: MIDI In device after checking devices " + selectionText(this, kDeviceInSelection));
-    log("PROJECT RECALL: MIDI Out device after checking devices " + selectionText(this, kDeviceOutSelection));
-
+    ChooseExternalMIDIIn(namesAPort(inName) ? inName : "");
+    const bool outOpen = ChooseExternalMIDIOut(namesAPort(outName) ? outName : "");
+    followMidiPort(true);
+    // The recalled sound goes to the output the project names once it
+    // opens; at once to one open already.
+    recallSendPending = namesAPort(outName) && !outOpen;
+    followMidiPort(false);
+    sendSound = outOpen;
     double bank = 0.0, patch = 0.0;
     pos = chunk->GetDouble(&bank, pos);
     pos = chunk->GetDouble(&patch, pos);
@@ -449,20 +444,7 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   // leaves the global dump out when they do not come.
   flags.knownGlobalSettings = 0;
 
-  if (flags.midiOutputOpen && midiManager) {
-    // The host holds the plug's lock over the recall: the send waits its
-    // turn behind it.
-    afterPause(50, [this] {
-      if (!midiManager) return;
-      flags.transferHold = true;
-      flags.sendGlobalsWithSound = true;
-      SenderJob job;
-      job.jobCode = kJobSendArrangement;
-      job.storeToLibrarian = false;
-      if (!midiManager->postJob(job))
-        flags.transferHold = false;  // a dropped job must not hold incoming MIDI
-    });
-  }
+  if (sendSound) sendRecalledSound();
   flags.audioRouteDelay = 2 * GetParam(kAdjustDAWOffset)->Int() + GetBlockSize();
   log("PROJECT RECALL: MIDI In device after nonautomated params " + selectionText(this, kDeviceInSelection));
   log("PROJECT RECALL: MIDI Out device after nonautomated params " +
@@ -472,11 +454,20 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
     pos = recallView(chunk, pos);
   else
     TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
-  if (!missingPorts.empty()) {
-    std::string names;
-    for (const std::string& name : missingPorts) names += (names.empty() ? "" : " | ") + name;
-    log("PROJECT RECALL: no MIDI port of the stored name, left OFF: " + names);
-    showActionLines(missingPorts.size() > 1 ? "MIDI ports not found" : "MIDI port not found", names);
-  }
   return pos;
+}
+
+void VivivI::sendRecalledSound() {
+  if (!midiManager) return;
+  // The host holds the plug's lock over the recall: the send waits its
+  // turn behind it.
+  afterPause(50, [this] {
+    if (!midiManager) return;
+    flags.transferHold = true;
+    flags.sendGlobalsWithSound = true;
+    SenderJob job;
+    job.jobCode = kJobSendArrangement;
+    job.storeToLibrarian = false;
+    if (!midiManager->postJob(job)) flags.transferHold = false;  // a dropped job must not hold incoming MIDI
+  });
 }

@@ -2,19 +2,26 @@
 
 #include <system_error>
 
+bool IMidiClientCloser::Running() {
+  if (!mFinished && !mThread.joinable()) {
+    try {
+      mThread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: closed on the caller's.
+    }
+  }
+  return mThread.joinable();
+}
+
+void IMidiClientCloser::Start() {
+  std::lock_guard<RankedMutex> lock(mMutex);
+  Running();
+}
+
 void IMidiClientCloser::Hand(std::unique_ptr<Closing> closing) {
   {
     std::lock_guard<RankedMutex> lock(mMutex);
-    bool running = mThread.joinable();
-    if (!mFinished && !running) {
-      try {
-        mThread = std::thread([this] { Run(); });
-        running = true;
-      } catch (const std::system_error&) {
-        // No thread to be had: closed here.
-      }
-    }
-    if (!mFinished && running) {
+    if (!mFinished && Running()) {
       mWaiting.push_back(std::move(closing));
       mWake.notify_one();
       return;

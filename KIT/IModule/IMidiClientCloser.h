@@ -5,7 +5,12 @@
 // it. Finish waits until every client handed over is closed, so that none
 // outlives what its callbacks reach.
 //
-// Threads: Close from any thread; Finish from the owner's.
+// Its thread is made by Start, or else by the first Close: an owner that
+// may end at any moment starts it early, so that its end (Finish) makes
+// no thread, whose making may wait without end in a process whose JACK
+// library cancelled one of its threads at the wrong moment.
+//
+// Threads: Close from any thread; Start and Finish from the owner's.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +37,8 @@ class IMidiClientCloser {
   void Close(F close) {
     Hand(std::make_unique<Task<F>>(std::move(close)));
   }
+  // Makes the thread unless it runs (or Finish was called).
+  void Start();
   // Waits until everything handed over is closed and ends the thread.
   void Finish();
 
@@ -49,6 +56,8 @@ class IMidiClientCloser {
 
   void Hand(std::unique_ptr<Closing> closing);
   void Run();
+  // True when the thread runs; mMutex held.
+  bool Running();
 
   RankedMutex mMutex{kLockRankLeaf};  // let go before a task runs
   std::condition_variable_any mWake;

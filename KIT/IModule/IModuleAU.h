@@ -183,7 +183,8 @@ class IModuleAU : public IModuleBase {
   void EndInformHostOfParamChange(int index) override;
   void InformHostOfProgramChange() override;
   void SendAUEvent(AudioUnitEventType type, ComponentInstance ci, int paramIdx);
-  // To the external MIDI output only; each returns true but SendMidiVST.
+  // To the external MIDI output only; each returns whether the message was
+  // posted for an open port (SendMidiVST: never).
   bool SendMidiVST(IMidiMsg* /*msg*/) override { return false; }
   bool SendMidiMsg(IMidiMsg* msg) override;
   bool SendMidiSysex(unsigned char* bytes, int size) override;

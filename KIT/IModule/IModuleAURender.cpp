@@ -286,35 +286,28 @@ void IModuleAU::InformHostOfProgramChange() {
 // ---- MIDI output -------------------------------------------------------------------------
 
 bool IModuleAU::SendMidiMsg(IMidiMsg* msg) {
-  if (!msg) return true;
+  if (!msg) return false;
   const uint8_t bytes[3] = {msg->mStatus, msg->mData1, msg->mData2};
   const int type = msg->mStatus >> 4;
   // Program change and channel pressure carry one data byte.
-  SendToExternalMIDIOut(bytes, (type == 0xC || type == 0xD) ? 2 : 3);
-  return true;
+  return SendToExternalMIDIOut(bytes, (type == 0xC || type == 0xD) ? 2 : 3);
 }
 
 bool IModuleAU::SendMidiSysex(unsigned char* bytes, int size) {
-  if (!bytes || size < 1) return true;
-  if (bytes[0] == 0xF0) {
-    SendToExternalMIDIOut(bytes, size);
-    return true;
-  }
+  if (!bytes || size < 1) return false;
+  if (bytes[0] == 0xF0) return SendToExternalMIDIOut(bytes, size);
   std::vector<uint8_t> framed;
   framed.reserve(static_cast<size_t>(size) + 2);
   framed.push_back(0xF0);
   framed.insert(framed.end(), bytes, bytes + size);
   framed.push_back(0xF7);
-  SendToExternalMIDIOut(framed.data(), static_cast<int>(framed.size()));
-  return true;
+  return SendToExternalMIDIOut(framed.data(), static_cast<int>(framed.size()));
 }
 
 bool IModuleAU::SendPatchSysex(unsigned char* bytes, int size) {
-  if (bytes && size > 0) SendToExternalMIDIOut(bytes, size);
-  return true;
+  return bytes && size > 0 && SendToExternalMIDIOut(bytes, size);
 }
 
 bool IModuleAU::SendMidiSysex2(std::vector<unsigned char> bytes) {
-  if (!bytes.empty()) SendToExternalMIDIOut(bytes.data(), static_cast<int>(bytes.size()));
-  return true;
+  return !bytes.empty() && SendToExternalMIDIOut(bytes.data(), static_cast<int>(bytes.size()));
 }

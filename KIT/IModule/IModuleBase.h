@@ -15,11 +15,12 @@
 //   CHANNELS AND BUFFERS               IModuleBase.cpp
 //   PARAMETER CHANGES AND CHUNKS       IModuleBaseParams.cpp
 //   PRESETS, PROGRAM AND BANK FILES    IModuleBasePresets.cpp
-//   EXTERNAL MIDI PORTS                IModuleBaseMidi.cpp
+//   EXTERNAL MIDI PORTS                IModuleBaseMidi.cpp, IModuleBaseMidiPorts.cpp
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,12 +53,28 @@ class MIDIOutClient;
 // What the external MIDI ports tell the plug-in of their own accord
 // (OnExternalMIDIPortEvent).
 enum EMidiPortEvent {
-  kMidiServerGone = 0,  // the MIDI server went away: both ports are dead
-  kMidiInPortGone,      // the port the input was connected to disappeared (detail: its name)
-  kMidiOutPortGone,     // the same for the output
+  kMidiServerGone = 0,  // the MIDI server went away: the ports open are lost until it runs again
+  kMidiInPortState,     // the input's state changed (detail: the name chosen; ExternalMIDIInStatus)
+  kMidiOutPortState,    // the same for the output
   kMidiInDropped,       // incoming messages were dropped (detail: how many)
   kMidiOutDropped,      // outgoing messages could not be sent (detail: how many)
   kMidiInTooBig,        // an incoming SysEx larger than the input takes was dropped (detail: its bytes)
+  kMidiPortsListed,     // the ports present changed: the name lists read anew differ
+};
+
+// Where a port chosen by name stands.
+enum class EMidiPortState {
+  kClosed,   // none chosen ("OFF")
+  kOpening,  // chosen a moment ago: the port thread opens it
+  kOpen,     // open, connected to the port of the name
+  kMissing,  // no port of the name is there: it is opened once one appears
+  kLost,     // it was open and went away: it is opened again once it is back
+  kFailed,   // there, but it would not open (a full or slow server): tried again
+};
+struct MidiPortStatus {
+  std::string name;  // the name chosen, "" for none
+  EMidiPortState state = EMidiPortState::kClosed;
+  uint64_t openings = 0;  // how often a port was opened for a choice so far
 };
 
 // The host interface a plug-in object is built for.
@@ -378,40 +395,68 @@ class IModuleBase : public IParamStore {
   static int GetIModuleVerFromChunk(ByteChunk* chunk, int& position);
 
   // ==== EXTERNAL MIDI PORTS =================================================
-  // One output and one input port of the computer, chosen by name. Name
-  // lists: entry 0 "OFF", then one entry per port; both built from one
-  // reading of the ports on the first call for either, and kept. A port
-  // whose name cannot be read is listed under a unique placeholder. The
-  // clients that open ports are made when first needed (a selection, a
-  // look-up, the virtual output), not by the lists. Selections run under the plug-in's lock (taken again when
-  // the caller holds it, as the callers do).
+  // One output and one input port of the computer, chosen by name. The
+  // choice is recorded at once and kept by its name until another is made;
+  // a thread of the ports' own (the port thread) opens the port of that
+  // name, off the caller's thread and under none of its locks, as soon as
+  // it is there and the server takes the client: a port missing when it
+  // was chosen or restored, and one that went away (a partner switched
+  // off), is opened once a port of the name appears; one the server
+  // refused is tried again. What became of a choice comes back as an
+  // event (OnExternalMIDIPortEvent) and is read in the status of the port
+  // (ExternalMIDIInStatus, ExternalMIDIOutStatus). The port thread is the
+  // one owner of that status, and the output's status is the one answer to
+  // whether it is open (IsExternalMIDIOutOpen).
+  //
+  // Name lists: entry 0 "OFF", then one entry per port present (a port
+  // whose name cannot be read under a unique placeholder), then the port
+  // chosen when none of its name is there: read anew whenever ports come
+  // and go (kMidiPortsListed), so that a list never hides a port that is
+  // there. The clients that open ports are made by the port thread.
   //
   // Incoming messages wait in a queue that the MIDI library's thread fills
   // and a thread of ours empties (IMidiInQueue); outgoing ones wait for the
-  // pacer's thread (IMidiOutPacer). A watch of the back end's ports (MidiPortWatch), where it has one, tells
-  // of a server or a port that went away (OnExternalMIDIPortEvent).
+  // pacer's thread (IMidiOutPacer). A watch of the back end's ports
+  // (MidiPortWatch), where it has one, tells the port thread of ports and
+  // clients that came and went and of the server's end.
 
-  const std::vector<std::string>& getExternalMIDIOutNames();
-  const std::vector<std::string>& getExternalMIDIInNames();
-  // Starts that reading of the ports on a thread of its own, so that the
-  // caller can go on meanwhile (a start-up builds its library and window);
-  // the first list asked for then takes its result, waiting for it if need
-  // be. Nothing when the lists are built or a reading is under way. Called
-  // on the thread that asks for the lists.
+  // The name lists now; the first waits for the first reading of the ports.
+  std::vector<std::string> getExternalMIDIOutNames();
+  std::vector<std::string> getExternalMIDIInNames();
+  // Starts the port thread, whose first work is that reading, so that the
+  // caller can go on meanwhile (a start-up builds its library and window).
   void ReadMidiPortsAhead();
-  // Closes the port open before, then opens the port that carries name now
-  // (names are matched against the ports present at this moment, not the
-  // list's port numbers). Writes the list entry of that name back into index
-  // and returns it; index 0, "OFF", a name missing from the list or from the
-  // ports, and failures give 0 (index 0 when the name was not found). On
-  // JACK a client of a server that went away is dead: it is made anew on
-  // the server that runs now before the name is looked for. Messages posted
-  // to the output before still go to the port let go, and to no other,
-  // before it closes: the pacer sends them on its own thread, and the call
-  // does not wait for them.
+  // Records the choice (name "" or "OFF": none) and wakes the port thread;
+  // returns at once. True when the port of that name is open already: the
+  // choice changes nothing and no event follows it.
+  bool ChooseExternalMIDIOut(const std::string& name);
+  bool ChooseExternalMIDIIn(const std::string& name);
+  MidiPortStatus ExternalMIDIOutStatus();
+  MidiPortStatus ExternalMIDIInStatus();
+  // Writes a direction's name list into the parameter of its port choice
+  // (one value per entry, its text the entry) and sets the parameter to
+  // the entry of the name chosen; the controls follow. Takes the plug-in's
+  // lock, never while the server answers. readNow (a menu about to open):
+  // the port thread reads the ports first, waited for kMenuReadingMs at
+  // most (the last reading serves when it is busy with a slow server).
+  void ShowExternalMIDIPorts(int paramIdx, bool input, bool readNow = false);
+  static constexpr int kMenuReadingMs = 100;
+  // The full name of entry value of the list ShowExternalMIDIPorts last
+  // wrote for the direction (a parameter's text may be cut); "" for entry
+  // 0 ("OFF") and for one beyond it.
+  std::string ExternalMIDIPortListed(bool input, int value);
+  // Chooses the port of that name (index 0: none) and waits until the port
+  // thread has settled the choice; not under the plug-in's lock. Writes the
+  // list entry of the name into index and returns it when the port opened;
+  // 0 when it did not, with index 0 when no port of the name is there (it
+  // stays chosen: it opens once it appears) and the entry when it would not
+  // open. Messages posted to the output before still go to the port let
+  // go, and to no other, before it closes: the pacer sends them on its own
+  // thread, and the call does not wait for them.
   int setExternalMIDIOut(int& index, const std::string& name);
   int setExternalMIDIIn(int& index, const std::string& name);
-  // Replaces the output client with one that offers a port "From <name>".
+  // Replaces the output client with one that offers a port "From <name>"
+  // (on the port thread, waited for); the output chosen becomes none.
   bool initializeVirtualOutput(const std::string& name);
   int getExternalMIDIOutDevice(const std::string& name);  // list entry or -1
   int getExternalMIDIInDevice(const std::string& name);   // list entry or -1
@@ -445,6 +490,7 @@ class IModuleBase : public IParamStore {
   // (nothing sent) without an open port, for an empty message, or when a
   // real-time thread finds the pacer's queue full (counted and reported).
   bool SendToExternalMIDIOut(const uint8_t* bytes, int size);
+  // Whether the output's port is open now (its status kOpen).
   bool IsExternalMIDIOutOpen();
   // An input port is open: what the port sends reaches the plug-in.
   bool IsExternalMIDIInOpen() const { return mMidiInOpenTag.load() != 0; }
@@ -475,18 +521,10 @@ class IModuleBase : public IParamStore {
     // The client (its port, its thread), then the source.
     void Reset();
   };
+  // The clients: the port thread's alone, and teardown's once it ended (the
+  // output's read by the pacer's sender under mMidiOutMutex).
   HeldMidiIn mMidiIn;  // empty: none
   std::unique_ptr<MIDIOutClient> mMidiOut;
-  int mMidiInSelection = 0;
-  int mMidiOutSelection = 0;
-  std::vector<std::string> mMidiOutNames;
-  std::vector<std::string> mMidiInNames;
-  // The reading ReadMidiPortsAhead started (null when none was); its thread
-  // touches nothing of the object but the watch it shares, and is joined
-  // when the object goes.
-  struct MidiPortReading;
-  std::shared_ptr<MidiPortReading> mMidiPortsAhead;
-  bool mMidiInCallbackSet = false;
   uint32_t mMidiInTags = 0;  // the last tag given
   // The tag of the client whose port is open now, 0 while none is: set
   // (release) once the port is open, cleared when it closes. The MIDI
@@ -498,7 +536,8 @@ class IModuleBase : public IParamStore {
   std::atomic<uint32_t> mMidiInOpenTag{0};
   // Changed under mMidiOutMutex; read without it by posters.
   std::atomic<bool> mMidiOutPortOpen{false};
-  // Serialises sends with opening and closing. Lock order (KIT/lockrank.h,
+  // Serialises sends with putting a port in and taking it out (the port
+  // thread opens and closes it under no lock). Lock order (KIT/lockrank.h,
   // checked in debug builds): the plug-in's lock, then this one; teardown
   // under neither, and no wait for messages to drain under either (LetMidiOutGo).
   std::mutex mMidiOutMutex;
@@ -513,12 +552,9 @@ class IModuleBase : public IParamStore {
   std::atomic<bool> mMidiInStop{false};
   // The thread that called MarkRealTimeThread last.
   std::atomic<std::thread::id> mRealTimeThread{};
-  // The watch of the JACK server (null until the lists were read or a port
-  // opened there; stopped when the input closes for good), and the names
-  // of the ports the input and output are connected to now (empty when
-  // none), for it to look for. Its notices are heard once a port was chosen.
+  // The watch of the JACK server (made by the port thread; stopped when the
+  // ports close for good). Its notices wake the port thread.
   std::shared_ptr<MidiPortWatch> mMidiWatch;
-  std::atomic<bool> mMidiWatchHeard{false};
   // The watch's generation each client was made under (-1: none known).
   int64_t mMidiInGeneration = -1;
   int64_t mMidiOutGeneration = -1;  // guarded by mMidiOutMutex
@@ -550,9 +586,41 @@ class IModuleBase : public IParamStore {
   // clients its sender reads and the closer its retired clients go to, so
   // that it stops before they go.
   IMidiOutPacerSlot mMidiOutPacer;
-  RankedMutex mMidiPortNamesMutex{kLockRankLeaf};
-  std::string mMidiInPortName;
-  std::string mMidiOutPortName;
+
+  // The port thread (IModuleBaseMidiPorts.cpp) and the choices it settles.
+  // One direction: the choice and its status, guarded by mMidiPortMutex;
+  // what is open, the port thread's own.
+  struct MidiPortSide {
+    explicit MidiPortSide(bool in) : input(in) {}
+    const bool input;
+    std::string chosen;    // "" for none
+    uint64_t choice = 0;   // counts the choices made
+    uint64_t settled = 0;  // the last choice the port thread settled
+    MidiPortStatus status;
+    std::string open;                                 // the name of the port open now, "" for none
+    uint64_t incarnation = 0;                         // its partner's, as the watch told when it opened
+    std::chrono::steady_clock::time_point retryAt{};  // a failed open is tried again then
+    bool retrying = false;                            // an open failed: tried again at retryAt
+    // The port open for the choice went away and is not open again: a
+    // failed open of it, or its name gone, is its loss, not a new verdict.
+    bool wentAway = false;
+  };
+  MidiPortSide mMidiInSide{true};
+  MidiPortSide mMidiOutSide{false};
+  // A leaf (KIT/lockrank.h): held for no call into the server or the plug-in.
+  RankedMutex mMidiPortMutex{kLockRankLeaf};
+  std::condition_variable_any mMidiPortWake;     // news for the port thread
+  std::condition_variable_any mMidiPortSettled;  // a choice settled, the first reading made
+  bool mMidiPortNews = false;                    // guarded by mMidiPortMutex, as all below
+  bool mMidiPortsStop = false;
+  bool mMidiPortsRead = false;  // the first reading was made
+  // Readings asked for by a menu about to open, and the last ask a reading
+  // begun after it answered; the ask of the look under way (port thread).
+  uint64_t mMidiPortReadAsked = 0, mMidiPortReadDone = 0, mMidiPortReadLooking = 0;
+  std::vector<std::string> mMidiPortInputs, mMidiPortOutputs;  // the last reading
+  std::vector<std::string> mMidiInListed, mMidiOutListed;      // as ShowExternalMIDIPorts wrote them
+  std::vector<std::function<void()>> mMidiPortTasks;           // run on the port thread in turn
+  std::thread mMidiPortThread;
 
   KIT_PtrList<ChannelIO> mChannelIO;
   char mEffectName[128] = {};
@@ -594,13 +662,38 @@ class IModuleBase : public IParamStore {
   bool ReadBank(ByteChunk* file);
   void CloseExternalMIDIIn();
   void CloseExternalMIDIOut();
+  // Stops the port thread (a call into the server it waits for ends by the
+  // ports' end at the latest).
+  void StopMidiPorts();
   // The time by which the ports' closing ends, set when it begins.
   std::chrono::steady_clock::time_point MidiEndBy();
-  // The input and output clients: made (or made anew) with the callback,
-  // the ignored types and the pacer; false when the library refused.
-  // Given the watch's generation, a kept client of it is taken first.
-  bool MakeMidiInClient(int64_t generation = -1);
-  bool MakeMidiOutClient(int64_t generation = -1);  // mMidiOutMutex held
+
+  // ---- The port thread (IModuleBaseMidiPorts.cpp) ----
+  // Starts it unless it runs; mMidiPortMutex held.
+  void StartMidiPorts();
+  // Records a choice; the port of that name was open already.
+  bool ChooseMidiPort(MidiPortSide& side, const std::string& name, uint64_t* choice);
+  // Waits until the choice was settled (or the ports end); its status.
+  MidiPortStatus AwaitMidiPort(MidiPortSide& side, uint64_t choice);
+  // Runs task on the port thread and waits for it.
+  void RunOnMidiPortThread(std::function<void()> task);
+  void RunMidiPorts();
+  // One look at the server, the lists and both choices; when the port
+  // thread should look again at the latest.
+  std::chrono::steady_clock::time_point LookAtMidiPorts();
+  // Brings one direction to its choice: keeps, closes or opens its port.
+  void SettleMidiPort(MidiPortSide& side, const std::vector<std::string>& present, MidiPortWatch* watch,
+                      bool serverGone);
+  // Opens the port of that name on a client of the watch's generation: 1
+  // opened, 0 no port of the name, -1 it would not open.
+  int OpenMidiIn(const std::string& name, int64_t generation);
+  int OpenMidiOut(const std::string& name, int64_t generation);
+  // Closes the port open now (the output's after what was posted for it).
+  void CloseMidiPort(MidiPortSide& side, bool alive);
+  // The name list of a direction: "OFF", the ports, the chosen one if absent.
+  std::vector<std::string> MidiPortNames(bool input);
+
+  // ---- The clients (IModuleBaseMidi.cpp) ----
   // Hand the client to mMidiCloser (null afterwards), which closes its
   // port and keeps or deletes it (a client of a server that went away is
   // only deleted); the input stops taking messages at once.
@@ -617,33 +710,19 @@ class IModuleBase : public IParamStore {
   // its port, at once, once the ports close for good).
   void CloseMidiInKeepingClient(std::unique_ptr<MIDIInClient> client, int64_t generation);
   void CloseMidiOutKeepingClient(std::unique_ptr<MIDIOutClient> client, int64_t generation);
-  // The watch, made on JACK when there is none yet (null elsewhere). Before
-  // any port is chosen, or under the plug-in's lock.
+  // The output's pacer, made once, with the sender that reads the client.
+  void MakeMidiOutPacer();
+  // The watch, made when there is none yet (null for a back end without).
   MidiPortWatch* MidiWatch();
-  // Builds both name lists unless they are built (MidiBackEnd::PortLists).
-  void ListMidiPorts();
-  // The input's thread: takes the queued messages in turn.
+  // The input's thread: takes the queued messages in turn. Made once.
+  void StartMidiInput();
   void RunMidiInput();
   // One whole incoming message to the plug-in's handler of its kind.
   void HandleMidiIn(const uint8_t* bytes, size_t size);
-  // On JACK, before a port is opened: the watch connects to the server that
-  // runs now; its generation, or -1 without a watch. On the loop-back ports
-  // the registry's watch starts instead (-1). A client made under
-  // another generation is made anew (FreshMidiIn, FreshMidiOut). Not under
-  // mMidiOutMutex: it may drop the dead clients, which takes it.
-  int64_t ConnectMidiWatch();
-  void FreshMidiIn(int64_t generation);
-  void FreshMidiOut(int64_t generation);  // mMidiOutMutex held
   // After a port opened: the pacer keeps the pace of the watched server.
   void PaceMidiOut();
   // The clients of a server that went away are deleted (and left null)
   // before any new client is opened in the process: closing one of them
-  // after that crashes the JACK library. The plug-in's lock held.
+  // after that crashes the JACK library.
   void DropDeadMidiClients();
-  // The watch's thread: reports the server or a connected port gone.
-  void OnMidiPortsChanged(MidiPortWatch* watch);
-  // Tells each connected port that no longer exists (all when the server
-  // went away) once, then the server gone.
-  void TellLostMidiPorts(bool serverGone, const std::function<bool(const std::string&)>& exists);
-  void RememberMidiPort(bool input, const std::string& name);
 };

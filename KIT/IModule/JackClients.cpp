@@ -7,7 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -25,24 +25,43 @@ struct Entry {
   bool leftClosing;  // its close was not waited for to the end
 };
 
-// Why no client may be opened beside those open (libjack's next open would
-// free them).
-enum class Stranded { kNo, kServerEnded, kOpenRefused };
+struct Clients;
+
+// One open, close or request on the JACK thread. The caller waits for it
+// until the wait's end and is then told whether it came back; the thread
+// finishes it either way and then does what is left to do, with the lock
+// held (told whether it was waited for).
+struct Call {
+  std::function<void()> run;
+  std::function<void(Clients&, bool waitedFor)> after;
+  bool back = false;  // guarded by the mutex, as left
+  bool left = false;
+};
 
 struct Clients {
   RankedMutex mutex{kLockRankLeaf};
   std::condition_variable_any changed;  // an entry went, a call came back, a deadline came or went
+  std::condition_variable_any work;     // a call waits for the JACK thread
   std::vector<Entry> entries;           // guarded by mutex, as all below
   unsigned long long opened = 0;
-  int callsLeft = 0;  // opens and closes not waited for to the end, still running
-  bool opening = false;
-  Stranded stranded = Stranded::kNo;
+  int callsLeft = 0;  // calls not waited for to the end, still running or waiting
+  // libjack's next open would free the clients open now: none is made
+  // before their owners closed them.
+  bool stranded = false;
+  std::deque<std::shared_ptr<Call>> queue;
+  bool threadMade = false;
   std::vector<Clock::time_point> deadlines;
   std::vector<std::shared_ptr<void>> kept;
   // Set on libjack's notification thread, which may be cancelled anywhere:
   // no lock is taken there.
   std::atomic<bool> serverEnded{false};
+  std::atomic<uint64_t> takenForGone{0};
 };
+
+// Whether libjack's messages of the calling thread are left unwritten (an
+// open tried again and again). Initial-exec, as the lock ranks' counters: a
+// block of the plug-in module left to the heap trips the leak checker.
+thread_local bool tQuiet __attribute__((tls_model("initial-exec"))) = false;
 
 // One line of libjack's to a file descriptor in one write(2): no lock is
 // taken. Its notification thread prints and may be cancelled anywhere;
@@ -50,6 +69,7 @@ struct Clients {
 // print of the process.
 template <int kFd>
 void WriteLine(const char* text) {
+  if (tQuiet) return;
   char line[1024];
   const size_t length = std::min(strlen(text), sizeof line - 1);
   memcpy(line, text, length);
@@ -70,8 +90,8 @@ Clients& All() {
 // Whether libjack's next open would free the clients open now; mutex held.
 bool NextOpenFreesThem(Clients& all) {
   if (all.entries.empty()) return false;
-  if (all.serverEnded.load()) all.stranded = Stranded::kServerEnded;
-  return all.stranded != Stranded::kNo;
+  if (all.serverEnded.load()) all.stranded = true;
+  return all.stranded;
 }
 
 // A wait's own end, or an earlier deadline; mutex held.
@@ -93,90 +113,98 @@ bool WaitUntilReadyOrEnd(std::unique_lock<RankedMutex>& lock, Clients& all, Cloc
   return true;
 }
 
-// One open or close on a thread of its own. The caller waits for it until
-// the wait's end and is then told whether it came back; the thread finishes
-// it either way and then does what is left to do, with the lock held (told
-// whether it was waited for).
-class Call {
- public:
-  using After = std::function<void(Clients&, bool waitedFor)>;
+// mutex held.
+void Back(Clients& all, Call& call) {
+  call.back = true;
+  if (call.left) --all.callsLeft;
+  if (call.after) call.after(all, !call.left);
+  all.changed.notify_all();
+}
 
-  // Runs call, then after; lock holds the mutex. Without a thread to be
-  // had, both run on the caller's (the lock let go for the call).
-  static std::shared_ptr<Call> Start(const char* name, std::function<void()> call, After after,
-                                     std::unique_lock<RankedMutex>& lock) {
-    auto run = std::make_shared<Call>();
-    run->mAfter = std::move(after);
+// The JACK thread: the calls in the order they came, each with the lock let
+// go while it runs.
+void RunCalls() {
+  pthread_setname_np(pthread_self(), "JACK calls");
+  Clients& all = All();
+  std::unique_lock<RankedMutex> lock(all.mutex);
+  for (;;) {
+    all.work.wait(lock, [&all] { return !all.queue.empty(); });
+    std::shared_ptr<Call> call = std::move(all.queue.front());
+    all.queue.pop_front();
+    lock.unlock();
+    call->run();
+    lock.lock();
+    Back(all, *call);
+  }
+}
+
+// Hands the call to the JACK thread, made with the first call (without a
+// thread to be had, it runs on the caller's, the lock let go meanwhile).
+// lock holds the mutex.
+std::shared_ptr<Call> Start(std::function<void()> run, std::function<void(Clients&, bool)> after,
+                            std::unique_lock<RankedMutex>& lock) {
+  Clients& all = All();
+  auto call = std::make_shared<Call>();
+  call->run = std::move(run);
+  call->after = std::move(after);
+  if (!all.threadMade) {
     try {
-      std::thread([run, name, call] {
-        pthread_setname_np(pthread_self(), name);
-        call();
-        Clients& all = All();
-        std::lock_guard<RankedMutex> held(all.mutex);
-        run->Back(all);
-      }).detach();
+      std::thread(RunCalls).detach();
+      all.threadMade = true;
     } catch (const std::system_error&) {
       lock.unlock();
-      call();
+      call->run();
       lock.lock();
-      run->Back(All());
+      Back(all, *call);
+      return call;
     }
-    return run;
   }
+  all.queue.push_back(call);
+  all.work.notify_one();
+  return call;
+}
 
-  // Waits until the call is back, for limit at most (the deadlines
-  // considered), or not at all while another call was left running; lock
-  // holds the mutex. False when it was left running.
-  bool Wait(std::unique_lock<RankedMutex>& lock, Clock::duration limit) {
-    Clients& all = All();
-    WaitUntilReadyOrEnd(lock, all, Clock::now() + limit, [this, &all] { return mBack || all.callsLeft > 0; });
-    if (mBack) return true;
-    mLeft = true;
-    ++all.callsLeft;
-    return false;
-  }
+// Waits until the call is back, for limit at most (the deadlines
+// considered), or no longer once another call was left running (this one
+// waits behind it); lock holds the mutex. False when it was left running.
+bool Wait(std::unique_lock<RankedMutex>& lock, Call& call, Clock::duration limit) {
+  Clients& all = All();
+  WaitUntilReadyOrEnd(lock, all, Clock::now() + limit,
+                      [&call, &all] { return call.back || all.callsLeft > 0; });
+  if (call.back) return true;
+  call.left = true;
+  ++all.callsLeft;
+  return false;
+}
 
- private:
-  // mutex held.
-  void Back(Clients& all) {
-    mBack = true;
-    if (mLeft) --all.callsLeft;
-    mAfter(all, !mLeft);
-    all.changed.notify_all();
-  }
-
-  bool mBack = false;  // guarded by the mutex, as mLeft
-  bool mLeft = false;
-  After mAfter;
-};
-
-// One open, waited for as every call (only one is made at a time); null
-// when it was refused, found no server or was left running (a client it
-// opens later is closed at once). lock holds the mutex.
-jack_client_t* OpenOnce(const std::string& name, jack_status_t* status, std::unique_lock<RankedMutex>& lock) {
+// One open, waited for as every call; null when it was refused, found no
+// server or was left running (a client it opens later is closed at once,
+// on the JACK thread). lock holds the mutex.
+jack_client_t* OpenOnce(const std::string& name, bool quiet, jack_status_t* status,
+                        std::unique_lock<RankedMutex>& lock) {
   struct Result {
     jack_client_t* client = nullptr;
     jack_status_t status{};
   };
   auto result = std::make_shared<Result>();
-  Clients& all = All();
-  all.opening = true;
-  auto call = Call::Start(
-      "JACK open",
-      [name, result] { result->client = jack_client_open(name.c_str(), JackNoStartServer, &result->status); },
+  auto call = Start(
+      [name, quiet, result] {
+        tQuiet = quiet;
+        result->client = jack_client_open(name.c_str(), JackNoStartServer, &result->status);
+        tQuiet = false;
+      },
       [result](Clients& all, bool waitedFor) {
-        all.opening = false;
-        // Nobody takes a client opened too late: it goes as it came.
-        if (!waitedFor && result->client) {
-          try {
-            std::thread([client = result->client] { jack_client_close(client); }).detach();
-          } catch (const std::system_error&) {
-            // Left open: no thread to close it on, and the lock is held here.
-          }
-        }
+        if (waitedFor || !result->client) return;
+        // Nobody takes a client opened too late: it goes as it came, closed
+        // on the JACK thread behind whatever came meanwhile.
+        jack_client_t* client = result->client;
+        auto close = std::make_shared<Call>();
+        close->run = [client] { jack_client_close(client); };
+        all.queue.push_back(close);
+        all.work.notify_one();
       },
       lock);
-  if (!call->Wait(lock, kJackOpenLimit)) {
+  if (!Wait(lock, *call, kJackOpenLimit)) {
     *status = JackFailure;
     return nullptr;
   }
@@ -184,9 +212,30 @@ jack_client_t* OpenOnce(const std::string& name, jack_status_t* status, std::uni
   return result->client;
 }
 
+// After an open the server refused: whether libjack still takes the server
+// for running, asked with a request on a client open (true when none is
+// open: nothing is lost then). lock holds the mutex.
+bool LibraryStillTakesServerForRunning(std::unique_lock<RankedMutex>& lock) {
+  Clients& all = All();
+  jack_client_t* client = nullptr;
+  for (const Entry& entry : all.entries)
+    if (!entry.leftClosing) client = entry.client;
+  if (!client || all.callsLeft > 0) return true;
+  auto answered = std::make_shared<bool>(false);
+  auto call = Start(
+      [client, answered] {
+        char* uuid = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+        *answered = uuid != nullptr;
+        if (uuid) jack_free(uuid);
+      },
+      nullptr, lock);
+  // Not back: the server is slow, not taken for gone.
+  return !Wait(lock, *call, kJackCallLimit) || *answered;
+}
+
 }  // namespace
 
-jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
+jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet) {
   // libjack's errors to the error stream and its notes to the output, as it
   // writes them itself, but without stdio.
   static std::once_flag messages;
@@ -196,29 +245,21 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status) {
   });
   Clients& all = All();
   std::unique_lock<RankedMutex> lock(all.mutex);
-  // One open at a time, so that each sees what the one before it did. After
-  // a server's end its clients' owners close them: the open waits for that.
-  WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackOpenLimit, [&all] {
-    return all.callsLeft > 0 ||
-           (!all.opening && (!NextOpenFreesThem(all) || all.stranded != Stranded::kServerEnded));
-  });
+  // After the server was taken for gone, the clients' owners close them:
+  // the open waits for that.
+  WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackCallLimit,
+                      [&all] { return all.callsLeft > 0 || !NextOpenFreesThem(all); });
   jack_status_t said = JackFailure;
   jack_client_t* client = nullptr;
-  for (int attempt = 0; attempt < kJackOpenAttempts; ++attempt) {
-    if (attempt > 0) {
-      lock.unlock();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
-      lock.lock();
-    }
-    // Refused at once: behind a call left running, or beside clients that
-    // libjack's next open would free.
-    if (all.callsLeft > 0 || all.opening || NextOpenFreesThem(all)) break;
-    client = OpenOnce(name, &said, lock);
-    if (client || (said & JackServerFailed) || all.callsLeft > 0) break;
-    // Refused by the server: libjack may now take it for gone.
-    if (!all.entries.empty()) {
-      all.stranded = Stranded::kOpenRefused;
-      break;
+  // Refused at once: behind a call left running, or beside clients that
+  // libjack's next open would free.
+  if (all.callsLeft == 0 && !NextOpenFreesThem(all)) {
+    client = OpenOnce(name, quiet, &said, lock);
+    // Refused by a server that runs: libjack may now take it for gone.
+    if (!client && !(said & JackServerFailed) && all.callsLeft == 0 && !all.entries.empty() &&
+        !LibraryStillTakesServerForRunning(lock)) {
+      all.stranded = true;
+      all.takenForGone.fetch_add(1);
     }
   }
   if (status) *status = said;
@@ -235,28 +276,45 @@ bool CloseJackClient(jack_client_t* client) {
   for (const Entry& entry : all.entries)
     if (entry.client == client) number = entry.number;
   // The client counts as open until its close came back: one being closed
-  // while the process ends is open still.
-  auto call = Call::Start(
-      "JACK close", [client] { jack_client_close(client); },
-      [number](Clients& all, bool) {
-        auto& entries = all.entries;
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [number](const Entry& entry) { return entry.number == number; }),
-                      entries.end());
-        // With none open, libjack starts afresh at the next open.
-        if (entries.empty()) {
-          all.stranded = Stranded::kNo;
-          all.serverEnded = false;
-        }
-      },
-      lock);
-  if (call->Wait(lock, kJackCallLimit)) return true;
+  // while the process ends is open still. Behind a call left running it is
+  // not waited for.
+  const bool behind = all.callsLeft > 0;
+  auto call =
+      Start([client] { jack_client_close(client); },
+            [number](Clients& all, bool) {
+              auto& entries = all.entries;
+              entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                           [number](const Entry& entry) { return entry.number == number; }),
+                            entries.end());
+              // With none open, libjack starts afresh at the next open.
+              if (entries.empty()) {
+                all.stranded = false;
+                all.serverEnded = false;
+              }
+            },
+            lock);
+  if (!behind && Wait(lock, *call, kJackCallLimit)) return true;
+  if (!call->back && !call->left) {
+    call->left = true;
+    ++all.callsLeft;
+  }
+  if (call->back) return true;
   for (Entry& entry : all.entries)
     if (entry.number == number) entry.leftClosing = true;
   return false;
 }
 
+bool CallJack(std::function<void()> call) {
+  Clients& all = All();
+  std::unique_lock<RankedMutex> lock(all.mutex);
+  if (all.callsLeft > 0) return false;
+  auto started = Start(std::move(call), nullptr, lock);
+  return Wait(lock, *started, kJackCallLimit);
+}
+
 void JackServerEndHeard() { All().serverEnded = true; }
+
+uint64_t JackServerTakenForGone() { return All().takenForGone.load(); }
 
 void KeepForJackClientsLeftClosing(std::shared_ptr<void> kept) {
   Clients& all = All();

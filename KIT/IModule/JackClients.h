@@ -1,8 +1,21 @@
-// Every JACK client of the process's MIDI code is opened and closed here, so
-// that those still open can be told: libjack runs threads for an open client
-// (its notices, its cycles), and a process that ends with one open lets them
-// run on into what the exit frees. A host checks, once it let every unit go,
-// that none is open (KIT_OpenJackClients, the bundle's export).
+// Every JACK client of the process's MIDI code is opened and closed here, and
+// every request of the server that may wait for it (activation, port
+// registration, connections) is made here, so that those still open can be
+// told and no caller waits on JACK without end. libjack runs threads for an
+// open client (its notices, its cycles), and a process that ends with one
+// open lets them run on into what the exit frees. A host checks, once it let
+// every unit go, that none is open (KIT_OpenJackClients, the bundle's
+// export).
+//
+// Each open, close and request runs on one thread of the process's, the JACK
+// thread, in the order they came, and its caller waits for it kJackOpenLimit
+// (an open) or kJackCallLimit (the rest) at most, or until the deadline of a
+// JackWaitDeadline that lives. One not back by then is left to finish there;
+// until it has, no open or request is made (it would wait behind it) and no
+// further close is waited for. The thread is made with the first call and
+// lives as long as the process: an end (a quit) makes no thread, whose
+// making may itself wait without end once libjack cancelled one of its own
+// threads at the wrong moment.
 //
 // libjack keeps one state for all the clients of a process, and two of its
 // ways with that state decide how opens and closes are made:
@@ -10,19 +23,17 @@
 //   Cancelled while it takes in another program's client coming or going,
 //   the thread leaves a lock of libjack's held for good, and every later
 //   open or close in the process waits for ever (so can one on a server that
-//   stopped answering). So each open and close runs on a thread of its own
-//   and is waited for kJackOpenLimit (an open) or kJackCallLimit (a close)
-//   at most, or until the deadline of a JackWaitDeadline that lives; one not
-//   back by then is left to finish on its thread. Until it has, no open is made (it would wait behind it) and
-//   no further close is waited for.
-// - After an open the server refused, libjack may take the server for gone
-//   although it runs (the clients still open then hear "Server is not
-//   running" on every request), as it does for a client that heard its
-//   server end (JackServerEndHeard). Its next open then closes and frees
-//   every client of the process under their owners. So then no open is made
-//   while a client of the process is open: after a server's end it waits
-//   until their owners have closed them (kJackCallLimit at most), after a
-//   refused open it is refused at once, as nobody closes them.
+//   stopped answering): hence the bounded waits above.
+// - After a client heard its server end (JackServerEndHeard), and after
+//   some opens the server refused, libjack takes the server for gone
+//   although it may run (the clients still open then hear "Server is not
+//   running" on every request). Its next open then closes and frees every
+//   client of the process under their owners. So an open the server
+//   refused while clients are open is followed by a request on one of them:
+//   when libjack answers it as if no server ran, the owners are told
+//   (JackServerTakenForGone) and close their clients, as after a server's
+//   end, and an open waits until they have (kJackCallLimit at most). An
+//   open the server refused is no verdict: the next one may find room.
 // libjack's own messages are written without stdio, whose lock a thread
 // cancelled while printing would leave held for good.
 //
@@ -32,15 +43,13 @@
 #include <jack/jack.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// How often an open the server refused is tried while no other client of
-// the process is open, with a pause growing by 50 ms before each further
-// try (0.75 s in all at most).
-constexpr int kJackOpenAttempts = 6;
-// How long one close is waited for at most.
+// How long one close or request is waited for at most.
 constexpr std::chrono::seconds kJackCallLimit{10};
 // How long one open is waited for at most. Longer: after another client of
 // the server died without closing, the server answers an open only once it
@@ -48,23 +57,31 @@ constexpr std::chrono::seconds kJackCallLimit{10};
 constexpr std::chrono::seconds kJackOpenLimit{60};
 
 // jack_client_open with JackNoStartServer: a client is never started a
-// server for. An open the server refused is tried again when no other
-// client is open; one that found no server is not. Null when none could be
-// opened (status tells why, of the last try).
-jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status);
+// server for. Null when none could be opened (status tells why). quiet: an
+// open tried again and again (a port waited for) does not write libjack's
+// messages of its failure each time.
+jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet = false);
 // jack_client_close. True once the client is closed (a null client is no
 // client); false when the close was left to finish on its own: the client's
 // callbacks may then still run, so the caller keeps what they read for the
 // rest of the process (KeepForJackClientsLeftClosing) instead of freeing it.
 bool CloseJackClient(jack_client_t* client);
+// Runs a request of the server on the JACK thread (activation, a port's
+// registration, a connection); true once it came back. False when it was
+// left running, or not run at all behind a call left running: call must
+// own what it reads, and the client it asks on stays open until it ends.
+bool CallJack(std::function<void()> call);
 // A client heard its server end (from its shutdown callback).
 void JackServerEndHeard();
+// How often libjack took a running server for gone after an open it
+// refused: a change tells the owners of the clients open to close them.
+uint64_t JackServerTakenForGone();
 // Keeps what is given until the process ends: what the callbacks of a
 // client left closing read.
 void KeepForJackClientsLeftClosing(std::shared_ptr<void> kept);
 
-// While one lives, every wait for an open or a close ends by its deadline
-// at the latest (a unit's end: all its closes together).
+// While one lives, every wait for an open, a close or a request ends by its
+// deadline at the latest (a unit's end: all its closes together).
 class JackWaitDeadline {
  public:
   explicit JackWaitDeadline(std::chrono::steady_clock::time_point deadline);

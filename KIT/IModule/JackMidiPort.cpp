@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "KIT/IModule/JackClients.h"
@@ -45,10 +46,14 @@ JackMidiPort::~JackMidiPort() { Close(); }
 void JackMidiPort::Start(JackProcessCallback process, void* arg) {
   jack_set_process_callback(mClient, process, arg);
   mEnd.Watch(mClient);
-  if (jack_activate(mClient) != 0) {
-    CloseJackClient(mClient);
-    mClient = nullptr;
-    Fail(mName + ": the client could not be started");
+  auto activated = std::make_shared<int>(-1);
+  jack_client_t* client = mClient;
+  // Not started: no port is opened on it. An activation left running may
+  // still start the cycles, which read this object: it is not thrown away
+  // here but closed, and kept if need be, by its owner.
+  if (!CallJack([client, activated] { *activated = jack_activate(client); }) || *activated != 0) {
+    mStuck = true;
+    mNotStarted = true;
   }
 }
 
@@ -76,13 +81,22 @@ std::string JackMidiPort::getPortName(unsigned int portNumber) {
 }
 
 void JackMidiPort::RegisterPort(const std::string& portName) {
+  if (mNotStarted) Fail(mName + ": the client could not be started");
   if (mPort.load()) closePort();
   jack_port_t* port = nullptr;
   for (const Registered& registered : mRegistered)
     if (registered.name == portName) port = registered.port;
   if (!port) {
-    port = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                              mInput ? JackPortIsInput : JackPortIsOutput, 0);
+    auto made = std::make_shared<jack_port_t*>(nullptr);
+    jack_client_t* client = mClient;
+    const unsigned long flags = mInput ? JackPortIsInput : JackPortIsOutput;
+    if (!CallJack([client, portName, flags, made] {
+          *made = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+        })) {
+      mStuck = true;  // a port it makes later goes with the client
+      Fail(mName + ": the server did not answer");
+    }
+    port = *made;
     if (!port) Fail(mName + ": the port could not be made");
     mRegistered.push_back(Registered{portName, port});
   }
@@ -94,9 +108,16 @@ void JackMidiPort::openPort(unsigned int portNumber, const std::string& portName
   const std::vector<std::string> names = JackMidiPortNames(mClient, Partners(mInput));
   if (portNumber >= names.size()) Fail(mName + ": no port of that number", RtMidiError::INVALID_PARAMETER);
   RegisterPort(portName);
-  const char* ours = jack_port_name(mPort.load());
+  const std::string ours = jack_port_name(mPort.load());
   const std::string& theirs = names[portNumber];
-  if (jack_connect(mClient, mInput ? theirs.c_str() : ours, mInput ? ours : theirs.c_str()) != 0) {
+  auto connected = std::make_shared<int>(-1);
+  jack_client_t* client = mClient;
+  const std::string source = mInput ? theirs : ours, destination = mInput ? ours : theirs;
+  const bool back = CallJack([client, source, destination, connected] {
+    *connected = jack_connect(client, source.c_str(), destination.c_str());
+  });
+  if (!back) mStuck = true;  // connected later, if at all: the client is not used again
+  if (!back || *connected != 0) {
     closePort();
     Fail(mName + ": could not connect " + (mInput ? "from " : "to ") + theirs);
   }
@@ -133,7 +154,8 @@ void JackMidiPort::closePort() {
   // coming and going), and an unregistration takes the port out of that
   // walk under it. The port is used again at the next open and goes with
   // the client.
-  jack_port_disconnect(mClient, port);
+  jack_client_t* client = mClient;
+  if (!CallJack([client, port] { jack_port_disconnect(client, port); })) mStuck = true;
 }
 
 void JackMidiPort::setErrorCallback(RtMidiErrorCallback, void*) {}

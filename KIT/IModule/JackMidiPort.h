@@ -71,8 +71,9 @@ class JackMidiPort : public RtMidi {
   // Opens the client; name says which kind in errors ("JackMidiIn"). Throws
   // RtMidiError when no client can be opened (no server running).
   JackMidiPort(const std::string& clientName, bool input, const char* name);
-  // Starts the client's cycles with process (given arg); throws RtMidiError
-  // (the client closed) when it cannot start.
+  // Starts the client's cycles with process (given arg). When it cannot
+  // (or the server does not answer), every port open throws RtMidiError and
+  // the client is closed by its owner, as after any failed open.
   void Start(JackProcessCallback process, void* arg);
   // A new port was registered (before any cycle uses it).
   virtual void PortRegistered() {}
@@ -102,7 +103,8 @@ class JackMidiPort : public RtMidi {
   std::atomic<jack_port_t*> mPort{nullptr};
   std::atomic<bool> mInCycle{false};
   bool mConnected = false;
-  bool mStuck = false;  // a cycle did not end when the port closed
+  bool mStuck = false;       // a cycle did not end when the port closed
+  bool mNotStarted = false;  // the activation failed or was left running
   // Every port registered on the client, by the name it was asked for.
   struct Registered {
     std::string name;

@@ -51,18 +51,24 @@ bool JackMidiPortWatch::Stop() {
 bool JackMidiPortWatch::Connect() {
   std::lock_guard<RankedMutex> lock(mClientMutex);
   if (mStop) return false;
-  if (mClient && !mShutdownSeen) return true;
+  if (mClient && !mShutdownSeen && !mTakenForGone) return true;
   Disconnect();  // a client of a server that went away
   mEnd.Reset();
   jack_status_t status{};
-  jack_client_t* client = OpenJackClient(kClientName, &status);
+  const uint64_t taken = JackServerTakenForGone();
+  jack_client_t* client = OpenJackClient(kClientName, &status, mQuiet);
+  mQuiet = client == nullptr;
   if (!client) return false;
   mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1, client}));
+  Connection* told = mConnections.back().get();
   jack_set_process_callback(client, &JackMidiPortWatch::Process, this);
-  jack_on_info_shutdown(client, &JackMidiPortWatch::Shutdown, mConnections.back().get());
-  jack_set_port_registration_callback(client, &JackMidiPortWatch::PortRegistered, mConnections.back().get());
-  if (jack_activate(client) != 0) {
+  jack_on_info_shutdown(client, &JackMidiPortWatch::Shutdown, told);
+  jack_set_port_registration_callback(client, &JackMidiPortWatch::PortRegistered, told);
+  jack_set_client_registration_callback(client, &JackMidiPortWatch::ClientRegistered, told);
+  auto activated = std::make_shared<int>(-1);
+  if (!CallJack([client, activated] { *activated = jack_activate(client); }) || *activated != 0) {
     if (!CloseJackClient(client)) mLeftClosing = true;
+    mQuiet = true;
     return false;
   }
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
@@ -70,10 +76,14 @@ bool JackMidiPortWatch::Connect() {
   {
     std::lock_guard<RankedMutex> gone(mGoneMutex);
     mGone.clear();  // of the server before
+    mRegistrations.clear();
   }
+  mTakenSeen = taken;
   mShutdownSeen = false;
+  mTakenForGone = false;
   mConnected = true;
   ++mGeneration;
+  ReadLists();
   return true;
 }
 
@@ -85,6 +95,15 @@ void JackMidiPortWatch::Disconnect() {
   if (mShutdownSeen) mEnd.AwaitEnd();
   if (!CloseJackClient(mClient)) mLeftClosing = true;
   mClient = nullptr;
+  std::lock_guard<RankedMutex> gone(mGoneMutex);
+  mLists = MIDIPortLists();
+}
+
+void JackMidiPortWatch::ReadLists() {
+  if (!mClient || mShutdownSeen || mTakenForGone) return;
+  MIDIPortLists lists = JackMidiPortLists(mClient);
+  std::lock_guard<RankedMutex> gone(mGoneMutex);
+  mLists = std::move(lists);
 }
 
 bool JackMidiPortWatch::PortExists(const std::string& name) {
@@ -103,11 +122,24 @@ bool JackMidiPortWatch::PortExists(const std::string& name) {
   return jack_port_by_name(mClient, name.c_str()) != nullptr;
 }
 
+uint64_t JackMidiPortWatch::PortIncarnation(const std::string& name) {
+  std::lock_guard<RankedMutex> gone(mGoneMutex);
+  for (const auto& registered : mRegistrations)
+    if (registered.first == name) return registered.second;
+  return 0;
+}
+
 MIDIPortLists JackMidiPortWatch::PortLists() {
   if (!Connect()) return MIDIPortLists();
   std::lock_guard<RankedMutex> lock(mClientMutex);
-  if (!mClient || mShutdownSeen) return MIDIPortLists();
-  return JackMidiPortLists(mClient);
+  if (!mClient || mShutdownSeen || mTakenForGone) return MIDIPortLists();
+  ReadLists();
+  return LastPortLists();
+}
+
+MIDIPortLists JackMidiPortWatch::LastPortLists() {
+  std::lock_guard<RankedMutex> gone(mGoneMutex);
+  return mLists;
 }
 
 // ---- JACK's threads: flags and a wake-up only --------------------------------------
@@ -139,8 +171,22 @@ void JackMidiPortWatch::PortRegistered(jack_port_id_t id, int registered, void* 
     auto& gone = watch->mGone;
     gone.erase(std::remove(gone.begin(), gone.end(), name), gone.end());
     if (!registered) gone.push_back(name);
+    if (registered) {
+      auto& seen = watch->mRegistrations;
+      auto at = std::find_if(seen.begin(), seen.end(), [name](const auto& r) { return r.first == name; });
+      if (at == seen.end())
+        seen.emplace_back(name, 1);
+      else
+        ++at->second;
+    }
   }
   sem_post(&watch->mWake);
+}
+
+// Another program's client came or went: a server that refused an open
+// may have room again.
+void JackMidiPortWatch::ClientRegistered(const char*, int, void* connection) {
+  sem_post(&static_cast<const Connection*>(connection)->watch->mWake);
 }
 
 // ---- The watch's thread ----------------------------------------------------------------
@@ -156,15 +202,31 @@ void JackMidiPortWatch::Run() {
     }
     int waited = sem_timedwait(&mWake, &until);
     while (waited != 0 && errno == EINTR) waited = sem_timedwait(&mWake, &until);
-    if (waited != 0 || mStop) continue;
+    if (mStop) continue;
     while (sem_trywait(&mWake) == 0) {  // several changes, one look
     }
-    if (mShutdownSeen) {
+    // libjack took the server for gone after an open it refused: this
+    // client goes, as after the server's end, and the owner's with it.
+    const uint64_t taken = JackServerTakenForGone();
+    const bool takenForGone = taken != mTakenSeen.exchange(taken);
+    if (waited != 0 && !takenForGone) continue;
+    if (takenForGone) {
+      std::lock_guard<RankedMutex> lock(mClientMutex);
+      mTakenForGone = true;
+      mConnected = false;
+      Disconnect();
+      mServerGone = true;
+    } else if (mShutdownSeen) {
       std::lock_guard<RankedMutex> lock(mClientMutex);
       if (mClient && mShutdownSeen) {
         Disconnect();  // the server is gone: stays lost until a new Connect
         mServerGone = true;
       }
+    } else {
+      // The lists as they are now, unless a Connect holds the client (it
+      // reads them itself).
+      std::unique_lock<RankedMutex> lock(mClientMutex, std::try_to_lock);
+      if (lock.owns_lock()) ReadLists();
     }
     if (mNotice) mNotice(*this);
   }

@@ -1,10 +1,15 @@
 // Watches the JACK server that carries the external MIDI ports, with a client
 // of its own: the MIDI library's clients say nothing when the server goes
 // away or a port they are connected to disappears. The watch learns both
-// from the server (its shutdown and port-registration callbacks), and tells
-// its owner on a thread of its own, where the owner may look ports up and
-// close its own. Its client also reads the port lists (PortLists), so that
-// no client is opened and closed for that. It also counts the server's
+// from the server (its shutdown, port-registration and client-registration
+// callbacks), and tells its owner on a thread of its own, where the owner
+// may look ports up and close its own: of ports that came and went, of
+// other programs' clients that went (room for a client the full server
+// refused), and of the server's end, or libjack taking the server for gone
+// (JackServerTakenForGone), after which the process's clients are all
+// made anew. Its client also reads the port lists (PortLists), so that no
+// client is opened and closed for that, and keeps the last reading for
+// those who may not wait (LastPortLists). It also counts the server's
 // cycles, the clock by which the output pacer (IMidiOutPacer) keeps pace
 // with what a port carries.
 //
@@ -23,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "KIT/IModule/JackClientEnd.h"
@@ -48,7 +54,8 @@ class JackMidiPortWatch final : public MidiPortWatch {
 
   // Opens a client on the server (the one JACK_DEFAULT_SERVER names) unless
   // one is open; true when the watch is connected. A server that went away
-  // is followed to a new one by calling Connect again.
+  // is followed to a new one by calling Connect again. After a failure the
+  // next tries write none of libjack's messages of theirs.
   bool Connect() override;
   bool Connected() const override { return mConnected.load(); }
   // Counts the servers the watch connected to: a MIDI library client made
@@ -66,18 +73,24 @@ class JackMidiPortWatch final : public MidiPortWatch {
   // client of the same name, or of one the server named apart from it by a
   // number ("varno" and "varno-01").
   bool PortExists(const std::string& name) override;
+  // How often a port of that name was registered since the watch connected.
+  uint64_t PortIncarnation(const std::string& name) override;
   // The MIDI ports of both directions now (JackMidiPortLists), read on the
   // watch's own client, which is connected first if need be: no client is
   // opened and closed for a reading. Both empty when none can be connected.
   MIDIPortLists PortLists() override;
+  // The last reading: of PortLists, or of the watch's thread after each
+  // change it heard.
+  MIDIPortLists LastPortLists() override;
 
   // The cycle clock (IMidiOutPacer::Cycles): cycles run since the watch was
   // made, and bytes of events a MIDI port carries per cycle (0 while not
   // connected).
   uint64_t CyclesRun() const override { return mCycles.load(std::memory_order_acquire); }
   size_t BytesPerCycle() const override { return mConnected.load() ? mBytesPerCycle.load() : 0; }
-  // The server went away and no new one was connected since.
-  bool Lost() const override { return mShutdownSeen.load(); }
+  // The server went away (or libjack took it for gone) and no new one was
+  // connected since.
+  bool Lost() const override { return mShutdownSeen.load() || mTakenForGone.load(); }
 
  private:
   // What the callbacks of one client are given: the watch, and which of its
@@ -91,8 +104,10 @@ class JackMidiPortWatch final : public MidiPortWatch {
   static int Process(jack_nframes_t frames, void* self);
   static void Shutdown(jack_status_t code, const char* reason, void* connection);
   static void PortRegistered(jack_port_id_t port, int registered, void* connection);
+  static void ClientRegistered(const char* name, int registered, void* connection);
   void Run();
   void Disconnect();  // closes the client; mClientMutex held
+  void ReadLists();   // into mLists; mClientMutex held
 
   Notice mNotice;
   // Taken under the plug-in's lock; the gone list and the JACK clients' lock
@@ -103,7 +118,12 @@ class JackMidiPortWatch final : public MidiPortWatch {
   std::vector<std::unique_ptr<Connection>> mConnections;
   jack_client_t* mClient = nullptr;
   bool mLeftClosing = false;  // guarded by mClientMutex
+  bool mQuiet = false;        // the last Connect failed; guarded by mClientMutex
   std::atomic<bool> mConnected{false};
+  // libjack took the server for gone (JackServerTakenForGone moved past
+  // mTakenSeen): the client must be closed by the thread, and every other.
+  std::atomic<bool> mTakenForGone{false};
+  std::atomic<uint64_t> mTakenSeen{0};
   std::atomic<bool> mServerGone{false};
   std::atomic<bool> mShutdownSeen{false};  // the client must be closed by the thread
   JackClientEnd mEnd;                      // of the client open now
@@ -112,8 +132,12 @@ class JackMidiPortWatch final : public MidiPortWatch {
   std::atomic<size_t> mBytesPerCycle{0};
   // The full names of the ports the server said it is taking away, until a
   // port of the name comes again (JACK's notification thread writes).
+  // The registrations of each name seen, and the last lists read; guarded
+  // by the same lock.
   RankedMutex mGoneMutex{kLockRankLeaf};
   std::vector<std::string> mGone;
+  std::vector<std::pair<std::string, uint64_t>> mRegistrations;
+  MIDIPortLists mLists;
   std::atomic<bool> mStop{false};
   sem_t mWake;
   std::thread mThread;  // last: starts when everything above exists

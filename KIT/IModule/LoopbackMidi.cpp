@@ -1,5 +1,6 @@
 #include "KIT/IModule/LoopbackMidi.h"
 
+#include <atomic>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -149,14 +150,17 @@ void LoopbackMidiPort::openPort(unsigned int portNumber, const std::string&) {
 void LoopbackMidiPort::openVirtualPort(const std::string& portName) {
   const std::string who = mInput ? "LoopbackMidiIn::openVirtualPort" : "LoopbackMidiOut::openVirtualPort";
   Registry& r = TheRegistry();
-  KIT_MutexLock lock(&r.mutex);
-  if (mVirtual != 0) {
-    Warn(who + ": a virtual port is open already.");
-    return;
+  {
+    KIT_MutexLock lock(&r.mutex);
+    if (mVirtual != 0) {
+      Warn(who + ": a virtual port is open already.");
+      return;
+    }
+    // An input's virtual port takes what arrives; an output's is a source.
+    LoopbackMidiIn* taker = mInput ? static_cast<LoopbackMidiIn*>(this) : nullptr;
+    mVirtual = AddPort(mClient + ":" + portName, !mInput, taker, who.c_str());
   }
-  // An input's virtual port takes what arrives; an output's is a source.
-  LoopbackMidiIn* taker = mInput ? static_cast<LoopbackMidiIn*>(this) : nullptr;
-  mVirtual = AddPort(mClient + ":" + portName, !mInput, taker, who.c_str());
+  TellWatchers();  // outside the lock, as for a port gone
 }
 
 bool LoopbackMidiPort::isPortOpen() const {
@@ -261,6 +265,16 @@ void LoopbackMidiOut::sendMessage(const unsigned char* message, size_t size) {
 
 // ---- Lists and watchers ------------------------------------------------------------------
 
+namespace {
+std::atomic<bool> gRefused{false};
+}  // namespace
+
+void RefuseLoopbackMidiClients(bool refused) {
+  if (gRefused.exchange(refused) && !refused) TellWatchers();
+}
+
+bool LoopbackMidiClientsRefused() { return gRefused.load(); }
+
 void ListLoopbackMidiPorts(std::vector<std::string>* inputs, std::vector<std::string>* outputs) {
   Registry& r = TheRegistry();
   KIT_MutexLock lock(&r.mutex);
@@ -270,12 +284,14 @@ void ListLoopbackMidiPorts(std::vector<std::string>* inputs, std::vector<std::st
   }
 }
 
-bool LoopbackMidiPortExists(const std::string& name) {
+bool LoopbackMidiPortExists(const std::string& name) { return LoopbackMidiPortId(name) != 0; }
+
+uint64_t LoopbackMidiPortId(const std::string& name) {
   Registry& r = TheRegistry();
   KIT_MutexLock lock(&r.mutex);
   for (const Port& port : r.ports)
-    if (port.name == name) return true;
-  return false;
+    if (port.name == name) return port.id;
+  return 0;
 }
 
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice) {

@@ -6,7 +6,8 @@
 // that other clients list and open by number, as on a MIDI server: an
 // output's virtual port sends to every input that opened it, an input's
 // virtual port takes what outputs that opened it send. A port goes away
-// when its client closes it or is deleted; the watchers are told.
+// when its client closes it or is deleted; the watchers are told of ports
+// that came and went.
 //
 // Threads: any. Messages are delivered on the sending thread; an input's
 // callback is never running once its closePort or destructor returned. A
@@ -93,9 +94,17 @@ class LoopbackMidiOut : public LoopbackMidiPort {
 void ListLoopbackMidiPorts(std::vector<std::string>* inputs, std::vector<std::string>* outputs);
 // Whether a loop-back port of that full name exists now.
 bool LoopbackMidiPortExists(const std::string& name);
+// The number of the port of that full name (never given twice), 0 for none.
+uint64_t LoopbackMidiPortId(const std::string& name);
 
-// Calls notice (on the thread that closed the port) after a loop-back port
-// went away; returns the watch's number for StopWatchingLoopbackMidiPorts,
+// While refused, every loop-back client made is refused (RtMidiError), as
+// a full server refuses one: a test's way to a port that would not open.
+// Lifting it tells the watchers, as another program's client gone does.
+void RefuseLoopbackMidiClients(bool refused);
+bool LoopbackMidiClientsRefused();
+
+// Calls notice (on the thread that made or closed the port) after a
+// loop-back port came or went; returns the watch's number for StopWatchingLoopbackMidiPorts,
 // which returns once no notice of that watch runs any more. Starting a watch
 // never waits for a notice, so it may start under a lock a notice waits for.
 uint64_t WatchLoopbackMidiPorts(std::function<void()> notice);

@@ -7,10 +7,9 @@
 
 namespace {
 
-// Tells of loop-back ports gone, on the thread that closed them, from the
-// first Connect (the first port chosen) until Stop, and again from the
-// next Connect. No server: clients
-// never go stale, and no pace is kept.
+// Tells of loop-back ports that came and went, on the thread that made or
+// closed them, from the first Connect until Stop, and again from the next
+// Connect. No server: clients never go stale, and no pace is kept.
 class LoopbackWatch final : public MidiPortWatch {
  public:
   explicit LoopbackWatch(Notice notice) : mNotice(std::move(notice)) {}
@@ -24,7 +23,9 @@ class LoopbackWatch final : public MidiPortWatch {
   bool Connected() const override { return false; }
   bool TakeServerGone() override { return false; }
   bool PortExists(const std::string& name) override { return LoopbackMidiPortExists(name); }
+  uint64_t PortIncarnation(const std::string& name) override { return LoopbackMidiPortId(name); }
   MIDIPortLists PortLists() override { return LoopbackMidiBackEnd().PortLists(nullptr); }
+  MIDIPortLists LastPortLists() override { return PortLists(); }
   bool Stop() override {
     uint64_t watch = 0;
     {
@@ -44,12 +45,20 @@ class LoopbackWatch final : public MidiPortWatch {
 };
 
 class LoopbackBackEnd final : public MidiBackEnd {
+  // Throws as a full server refuses a client, while that is asked for.
+  static void Admit(const std::string& clientName) {
+    if (LoopbackMidiClientsRefused())
+      throw RtMidiError("loopback: no room for the client " + clientName, RtMidiError::DRIVER_ERROR);
+  }
+
  public:
   const char* Name() const override { return "loopback"; }
   std::unique_ptr<MIDIInClient> MakeInput(const std::string& clientName, unsigned) const override {
+    Admit(clientName);
     return std::make_unique<MidiInOver<LoopbackMidiIn>>(std::make_unique<LoopbackMidiIn>(clientName));
   }
   std::unique_ptr<MIDIOutClient> MakeOutput(const std::string& clientName) const override {
+    Admit(clientName);
     return std::make_unique<MidiOutOver<LoopbackMidiOut>>(std::make_unique<LoopbackMidiOut>(clientName));
   }
   // Read at once, under the registry's lock.

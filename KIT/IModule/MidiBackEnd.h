@@ -86,8 +86,9 @@ class MidiOutOver : public MIDIOutClient {
 };
 
 // A watch of a back end's ports: it tells its owner (the notice) when a
-// port or the server went away, on a thread of its own or on the thread
-// that closed the port. The cycles (IMidiOutPacer::Cycles) are those of a
+// port came or went, another program's client went (room on a full
+// server) or the server went away, on a thread of its own or on the thread
+// that made or closed the port. The cycles (IMidiOutPacer::Cycles) are those of a
 // server whose pace the output keeps; none where Connected is false.
 class MidiPortWatch : public IMidiOutPacer::Cycles {
  public:
@@ -104,8 +105,15 @@ class MidiPortWatch : public IMidiOutPacer::Cycles {
   virtual bool TakeServerGone() = 0;
   // Whether a port of that full name ("client:port") exists now.
   virtual bool PortExists(const std::string& name) = 0;
+  // A number that changes each time a port of that name is made again (a
+  // partner that ended and started anew): a connection made to it before
+  // is gone although the name is there.
+  virtual uint64_t PortIncarnation(const std::string& name) = 0;
   // The ports of both directions now (MidiBackEnd::PortLists).
   virtual MIDIPortLists PortLists() = 0;
+  // The ports of both directions as last read, at once: the server is not
+  // asked (empty while never connected).
+  virtual MIDIPortLists LastPortLists() = 0;
   // Ends the notices (a running one ends first); nothing is told after.
   // False: what the watch's callbacks reach must be kept for the rest of
   // the process (KeepForJackClientsLeftClosing).

@@ -40,7 +40,7 @@ struct Point {
 // The header.
 constexpr Point kLibrarianKey{31, 66};
 constexpr Point kMidiFiltersKey{339, 43};  // opens the MIDI filter settings
-constexpr Point kMidiInField{468, 23};
+constexpr Point kMidiInField{468, 23}, kMidiOutField{468, 63};
 constexpr Point kGlobalsKey{1107, 43};
 constexpr Point kRequestKey{1356, 16}, kSendKey{1356, 42}, kRandomiseKey{1356, 68};
 // The same LIBRARIAN and GLOBALS keys where the journeys with real input

@@ -5,11 +5,23 @@
 
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/read_file.h"
 
 namespace e2e {
+
+// Waits until the Varno answered an enquiry of the editor's (sent when an
+// output opens): its ports are open.
+inline bool VarnoGreeted(Simulator& sim) {
+  const auto answered = [](const std::vector<Record>& r) {
+    for (const Record& x : r)
+      if (x.kind == "enquiry" && x.outcome == "answered") return true;
+    return false;
+  };
+  return answered(sim.WaitFor(answered));
+}
 
 // The MIDI In field, where the window design puts it.
 constexpr int kMidiInLeft = 362, kMidiInTop = 12, kMidiInRight = 574, kMidiInBottom = 34;
@@ -69,18 +81,34 @@ class MidiPortsEndToEnd : public EditorEndToEnd {
     return host.WaitForText(kStatusLine, texts);
   }
 
-  // Waits until both port choices show "OFF".
-  void WaitForPortsOff(Host& host) {
-    std::string in, out;
-    for (const auto until = steady_clock::now() + kDeadline; steady_clock::now() < until;) {
-      in = host.Command("get-param-text " + std::to_string(kDeviceInSelection));
-      out = host.Command("get-param-text " + std::to_string(kDeviceOutSelection));
-      if (in == "parameter " + std::to_string(kDeviceInSelection) + " shows: OFF" &&
-          out == "parameter " + std::to_string(kDeviceOutSelection) + " shows: OFF")
-        return;
-      host.Command("wait 100");
-    }
-    ADD_FAILURE() << "the lost ports still show: " << in << " / " << out;
+  // How often the log holds text.
+  size_t LogCount(const std::string& text) const {
+    const std::string log = Log();
+    size_t found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  }
+  // Waits until the log holds text at least times times (the editor tells
+  // each loss once); whether it came to.
+  bool WaitForLogged(const std::string& text, size_t times = 1) {
+    for (const auto until = steady_clock::now() + kDeadline;
+         LogCount(text) < times && steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return LogCount(text) >= times;
+  }
+
+  // The losses of the partner's ports the log told so far.
+  std::pair<size_t, size_t> LossesTold(const SimulatorSetup& names) const {
+    return {LogCount(names.outPort + " went away"), LogCount(names.inPort + " went away")};
+  }
+  // Waits until the editor told of both ports as gone once more than
+  // before: they stay chosen by their names, which the port choices keep
+  // showing.
+  void WaitForPortsLost(Host& host, const SimulatorSetup& names, std::pair<size_t, size_t> before = {0, 0}) {
+    EXPECT_TRUE(WaitForLogged(names.outPort + " went away", before.first + 1)) << Log();
+    EXPECT_TRUE(WaitForLogged(names.inPort + " went away", before.second + 1)) << Log();
+    EXPECT_NE(host.ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
+    EXPECT_NE(host.ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
   }
 };
 

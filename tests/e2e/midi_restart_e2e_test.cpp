@@ -1,8 +1,9 @@
 // The JACK server restarted under a running editor, end to end. Each test
 // starts a JACK server of its own (never the shared one), runs the host and
 // the simulated Varno on it, stops the server under them and starts it
-// again: the editor says that the server went away, and ports chosen again
-// by name, or reopened by a project recalled then, carry MIDI again.
+// again: the editor says that the server went away, keeps the ports chosen
+// by name, and they open again by themselves (or reopened by a project
+// recalled then) and carry MIDI again.
 #include <unistd.h>
 
 #include "tests/e2e/midi_ports_e2e.h"
@@ -23,7 +24,7 @@ class MidiRestartEndToEnd : public OnAJackServerOfItsOwn<MidiPortsEndToEnd> {
   SimulatorSetup m_setup;
 };
 
-TEST_F(MidiRestartEndToEnd, PortsAreChosenAgainByNameAfterTheServerRestarts) {
+TEST_F(MidiRestartEndToEnd, PortsOpenAgainByNameAfterTheServerRestarts) {
   auto sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, m_setup);
   ASSERT_TRUE(sim->Ready());
   Host host(m_dir, EDITOR_BUNDLE, {"open-editor", "window", "editor-commands"}, false, m_setup.environment);
@@ -33,18 +34,18 @@ TEST_F(MidiRestartEndToEnd, PortsAreChosenAgainByNameAfterTheServerRestarts) {
 
   // The server goes away with every port on it.
   m_server->Stop();
-  WaitForPortsOff(host);
-  const std::string status = WaitForStatus(host, {"MIDI server stopped - reselect!"});
-  EXPECT_NE(status.find("MIDI server stopped - reselect!"), std::string::npos) << status;
-  EXPECT_NE(Log().find("MIDI: the MIDI server went away"), std::string::npos) << Log();
+  const std::string status = WaitForStatus(host, {"MIDI server stopped"});
+  EXPECT_EQ(status, "MIDI server stopped");
+  EXPECT_TRUE(WaitForLogged("MIDI: the MIDI server went away")) << Log();
+  WaitForPortsLost(host, m_setup);
   sim.reset();
 
-  // The server runs again with the Varno's ports: chosen again by name, the
-  // editor's ports open on the new server.
+  // The server runs again with the Varno's ports: by their names, the
+  // editor's ports open on the new server by themselves.
   ASSERT_TRUE(m_server->Start(m_dir + "/jackd-again.log"));
   sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, m_setup);
   ASSERT_TRUE(sim->Ready());
-  OpenPorts(host, *sim);
+  EXPECT_TRUE(VarnoGreeted(*sim)) << "the ports did not open again";
   EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceInSelection)).find(m_setup.outPort),
             std::string::npos);
   EXPECT_NE(host.Command("get-param-text " + std::to_string(kDeviceOutSelection)).find(m_setup.inPort),
@@ -67,7 +68,7 @@ TEST_F(MidiRestartEndToEnd, AProjectRecalledAfterTheServerRestartsFindsItsPorts)
   ASSERT_EQ(host.EndCommands("state saved to"), "state saved to " + project);
 
   m_server->Stop();
-  WaitForPortsOff(host);
+  WaitForPortsLost(host, m_setup);
   sim.reset();
   ASSERT_TRUE(m_server->Start(m_dir + "/jackd-again.log"));
   sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, m_setup);

@@ -2,7 +2,9 @@
 // journeys that stop the server under the editor or load it with other
 // programs' clients. Journey is the journey's fixture (EditorEndToEnd or one
 // made from it); the host and the simulated Varno reach the server through
-// m_server->Environment().
+// m_server->Environment(). Where the process may, the journey and all it
+// starts keep JACK's registry of their own (OwnSharedMemory): a journey
+// that fills its server takes no room from the machine's other servers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ class OnAJackServerOfItsOwn : public Journey {
     ASSERT_TRUE(this->m_temp.Made());
     this->m_dir = this->m_temp.Name();
     ASSERT_EQ(this->InstallDataFolder(), 0) << "the install step failed: " << this->m_dir << "/install.txt";
+    m_ownRegistry = OwnSharedMemory();
     m_server.reset(new PrivateJackServer(UniqueName("server")));
     if (!m_server->Start(this->m_dir + "/jackd.log")) {
       // JACK takes a handful of servers per user; a machine shared by many
@@ -39,6 +42,7 @@ class OnAJackServerOfItsOwn : public Journey {
   }
 
   std::unique_ptr<PrivateJackServer> m_server;
+  bool m_ownRegistry = false;  // JACK's registry is the journey's own
 };
 
 }  // namespace e2e

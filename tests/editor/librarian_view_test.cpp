@@ -289,12 +289,13 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   EXPECT_EQ(view->selectedUpperRow.load(), 0);
   EXPECT_EQ(value(kCurrentPatch), 0);
 
+  // A port chosen that is not open (not found, lost, refused) is no output
+  // either: nothing is sent, and the lines say so.
   Plug()->GetParam(kDeviceOutSelection)->Set(1);
   view->OnMouseDblClick(midX(r), midY(r), &left);
-  EXPECT_EQ(view->selectedUpperRow.load(), 8);
-  EXPECT_EQ(view->currentRow.load(), 8);
-  EXPECT_EQ(value(kCurrentPatch), 0) << "a slot sent selects no program";
-  EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);  // the output is not open: nothing sent
+  EXPECT_EQ(view->selectedUpperRow.load(), 0);
+  EXPECT_EQ(value(kCurrentPatch), 0);
+  EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);
 
   // With the output open the patch goes to the data thread's send job.
   inside(Plug()).flags.midiOutputOpen = true;

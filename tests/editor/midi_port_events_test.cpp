@@ -1,8 +1,11 @@
-// What the editor does when its MIDI ports tell of a server or a port that
-// went away, or of messages dropped; and its pauses, which never hold the
-// plug's lock: a SysEx from the synthesizer is handled while a program step
-// waits for its answer.
+// What the editor does when its MIDI ports tell where a chosen port stands
+// (open, missing, lost, refused), of a server that went away, or of
+// messages dropped; and its pauses, which never hold the plug's lock: a
+// SysEx from the synthesizer is handled while a program step waits for its
+// answer.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +18,10 @@
 
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/IModule/ITextControls.h"
+#include "KIT/IModule/LoopbackMidi.h"
+#include "KIT/IModule/MidiBackEnds.h"
 #include "tests/editor/midi_test_env.h"
+#include "tests/support/midi_peer.h"
 
 namespace {
 
@@ -41,65 +47,193 @@ class PortEvents : public MidiEditorTest {
   }
 };
 
+// Where a chosen port comes to stand, brought about on loop-back ports of
+// the test's own: the lines say so, the log tells it once, the selection
+// keeps showing the name chosen, and only an open output lets sends go out.
+struct PortStateCase {
+  const char* name;
+  bool input;
+  enum How { kThere, kNotThere, kGoesAway, kRefused } how;
+  EMidiPortState state;
+  const char* status;   // the status line; the value line names the port
+  const char* logLine;  // the log's line, the port's name after the words before "%"
+  bool outputOpen;
+};
+void PrintTo(const PortStateCase& c, std::ostream* out) { *out << c.name; }
+
+// The editor on loop-back ports of the test's own.
+class LoopbackPortEvents : public PortEvents {
+ protected:
+  void SetUp() override {
+    const char* api = getenv("VIVIVI_MIDI_API");
+    m_api = api ? api : "";
+    setenv("VIVIVI_MIDI_API", "loopback", 1);
+    PortEvents::SetUp();
+  }
+  void TearDown() override {
+    RefuseLoopbackMidiClients(false);
+    PortEvents::TearDown();
+    if (m_api.empty())
+      unsetenv("VIVIVI_MIDI_API");
+    else
+      setenv("VIVIVI_MIDI_API", m_api.c_str(), 1);
+  }
+  MidiPortStatus Status(bool input) {
+    return input ? editor->ExternalMIDIInStatus() : editor->ExternalMIDIOutStatus();
+  }
+  // Polls until the port stands so and the status line says it (the port
+  // thread tells the editor after the status changed); the bound only
+  // tells a hang.
+  bool Reaches(bool input, EMidiPortState state, const std::string& status) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+      if (Status(input).state == state && shown(kControlDisplayName) == status) return true;
+    return false;
+  }
+  std::string m_api;
+};
+
+class PortStateTable : public LoopbackPortEvents, public ::testing::WithParamInterface<PortStateCase> {};
+
+TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
+  const PortStateCase& c = GetParam();
+  static int counter = 0;
+  const std::string client = "states-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  const int selection = c.input ? kDeviceInSelection : kDeviceOutSelection;
+  std::unique_ptr<MidiPeerIn> listener;
+  std::unique_ptr<MidiPeerOut> talker;
+  if (c.how != PortStateCase::kNotThere) {
+    if (c.input)
+      talker = std::make_unique<MidiPeerOut>(client, "out", LoopbackMidiBackEnd());
+    else
+      listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
+  }
+  const std::string port = client + (c.input ? ":out" : ":in");
+  if (c.how == PortStateCase::kRefused) RefuseLoopbackMidiClients(true);
+  if (c.how == PortStateCase::kNotThere) {
+    // As a restore names it: not listed, so not to be chosen from a menu.
+    c.input ? editor->ChooseExternalMIDIIn(port) : editor->ChooseExternalMIDIOut(port);
+  } else {
+    // The musician's choice: the entry of its name in the list.
+    editor->ShowExternalMIDIPorts(selection, c.input, true);
+    int entry = 0;
+    ASSERT_TRUE(editor->GetParam(selection)->MapDisplayText(port.c_str(), &entry)) << port << " not listed";
+    setParam(selection, entry);
+    editor->OnParamChange(selection);
+  }
+  if (c.how == PortStateCase::kGoesAway) {
+    ASSERT_TRUE(Reaches(c.input, EMidiPortState::kOpen, c.input ? "MIDI In" : "MIDI Out"));
+    listener.reset();
+    talker.reset();
+  }
+  ASSERT_TRUE(Reaches(c.input, c.state, c.status)) << shown(kControlDisplayName);
+  EXPECT_EQ(shown(kControlDisplayValue), port);
+  const std::string words = c.logLine;
+  EXPECT_TRUE(logged(words.substr(0, words.find('%')) + port + words.substr(words.find('%') + 1))) << words;
+  const IParam* chosen = editor->GetParam(selection);
+  EXPECT_EQ(std::string(chosen->GetDisplayText(chosen->Int())), port) << "the choice does not show its name";
+  EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), c.outputOpen);
+  // A refusal is a moment: with room again, the port opens by itself.
+  if (c.how == PortStateCase::kRefused) {
+    RefuseLoopbackMidiClients(false);
+    EXPECT_TRUE(Reaches(c.input, EMidiPortState::kOpen, c.input ? "MIDI In" : "MIDI Out"));
+    EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), !c.input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PortStateTable,
+    ::testing::Values(PortStateCase{"OutputOpens", false, PortStateCase::kThere, EMidiPortState::kOpen,
+                                    "MIDI Out", "MIDI: MIDI Out port % is open", true},
+                      PortStateCase{"OutputMissing", false, PortStateCase::kNotThere,
+                                    EMidiPortState::kMissing, "MIDI Out port not found",
+                                    "MIDI: no MIDI Out port %; it opens once it appears", false},
+                      PortStateCase{"OutputLost", false, PortStateCase::kGoesAway, EMidiPortState::kLost,
+                                    "MIDI Out port lost",
+                                    "MIDI: MIDI Out port % went away; it opens again once it is back", false},
+                      PortStateCase{"OutputRefused", false, PortStateCase::kRefused, EMidiPortState::kFailed,
+                                    "MIDI Out: cannot open",
+                                    "MIDI: MIDI Out port % could not be opened; it is tried again", false},
+                      PortStateCase{"InputOpens", true, PortStateCase::kThere, EMidiPortState::kOpen,
+                                    "MIDI In", "MIDI: MIDI In port % is open", false},
+                      PortStateCase{"InputLost", true, PortStateCase::kGoesAway, EMidiPortState::kLost,
+                                    "MIDI In port lost",
+                                    "MIDI: MIDI In port % went away; it opens again once it is back", false},
+                      PortStateCase{"InputRefused", true, PortStateCase::kRefused, EMidiPortState::kFailed,
+                                    "MIDI In: cannot open",
+                                    "MIDI: MIDI In port % could not be opened; it is tried again", false}),
+    [](const ::testing::TestParamInfo<PortStateCase>& info) { return std::string(info.param.name); });
+
+// The Varno switched off and on again under the same names, and its port
+// chosen again by hand before the editor looked: the loss the editor then
+// finds is of the port it had, never of the one chosen since, which opens
+// and stays chosen (it never goes to "OFF").
+TEST_F(LoopbackPortEvents, ALateLossNeverTurnsAPortChosenAgainOff) {
+  const std::string client = "again-" + std::to_string(getpid());
+  auto listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
+  const std::string port = client + ":in";
+  const auto choose = [&] {
+    editor->ShowExternalMIDIPorts(kDeviceOutSelection, false, true);
+    int entry = 0;
+    ASSERT_TRUE(editor->GetParam(kDeviceOutSelection)->MapDisplayText(port.c_str(), &entry));
+    setParam(kDeviceOutSelection, entry);
+    editor->OnParamChange(kDeviceOutSelection);
+  };
+  choose();
+  ASSERT_TRUE(Reaches(false, EMidiPortState::kOpen, "MIDI Out"));
+  const uint64_t openings = Status(false).openings;
+  listener.reset();
+  listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
+  choose();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       Status(false).openings == openings && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(Reaches(false, EMidiPortState::kOpen, "MIDI Out"));
+  const IParam* chosen = editor->GetParam(kDeviceOutSelection);
+  EXPECT_EQ(std::string(chosen->GetDisplayText(chosen->Int())), port);
+  EXPECT_TRUE(inside(editor).flags.midiOutputOpen.load());
+  // It carries: the editor's all-notes-off reaches the new port.
+  editor->sendToPort = true;
+  IMidiMsg off(0, 0xB0, 123, 0);
+  bool arrived = false;
+  for (int attempt = 0; attempt < 200 && !arrived; ++attempt) {
+    editor->SendMidiMsg(&off);
+    arrived = listener->WaitFor({0xB0, 123, 0}, nullptr, std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(arrived) << "the port chosen again carries nothing";
+}
+
+// What the ports tell of the server and of messages dropped.
 struct PortEventCase {
   const char* name;
   EMidiPortEvent event;
   const char* detail;
   const char* status;   // the status line after it
   const char* logLine;  // a line of the log
-  int closedSelection;  // the port choice that goes to "OFF", or -1
 };
 void PrintTo(const PortEventCase& c, std::ostream* out) { *out << c.name; }
 
 class PortEventTable : public PortEvents, public ::testing::WithParamInterface<PortEventCase> {};
 
-TEST_P(PortEventTable, IsSaidInTheStatusLineAndTheLogAndALostPortIsClosed) {
+TEST_P(PortEventTable, IsSaidInTheStatusLineAndTheLog) {
   const PortEventCase& c = GetParam();
-  setParam(kDeviceInSelection, 1);
-  setParam(kDeviceOutSelection, 1);
-  inside(editor).flags.midiOutputOpen = true;
   editor->OnExternalMIDIPortEvent(c.event, c.detail);
   EXPECT_EQ(shown(kControlDisplayName), c.status);
   EXPECT_TRUE(logged(c.logLine)) << c.logLine;
-  for (int selection : {kDeviceInSelection, kDeviceOutSelection})
-    EXPECT_EQ(editor->GetParam(selection)->Value(), selection == c.closedSelection ? 0.0 : 1.0) << selection;
-  // Without an output the editor sends nothing more (and says so).
-  EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), c.closedSelection != kDeviceOutSelection);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Events, PortEventTable,
     ::testing::Values(
-        PortEventCase{"ServerGone", kMidiServerGone, "", "MIDI server stopped - reselect!",
-                      "MIDI: the MIDI server went away; choose the ports again once it runs", -1},
-        PortEventCase{"InputGone", kMidiInPortGone, "varno:Varno Out", "MIDI In port lost - reselect!",
-                      "MIDI: MIDI In port varno:Varno Out went away; it is closed", kDeviceInSelection},
-        PortEventCase{"OutputGone", kMidiOutPortGone, "varno:Varno In", "MIDI Out port lost - reselect!",
-                      "MIDI: MIDI Out port varno:Varno In went away; it is closed", kDeviceOutSelection},
+        PortEventCase{"ServerGone", kMidiServerGone, "", "MIDI server stopped",
+                      "MIDI: the MIDI server went away; the ports open again once it runs"},
         PortEventCase{"InputDropped", kMidiInDropped, "12", "MIDI In: 12 messages dropped!",
-                      "MIDI: 12 incoming messages dropped: they came faster than the editor could take them",
-                      -1},
+                      "MIDI: 12 incoming messages dropped: they came faster than the editor could take them"},
         PortEventCase{"OutputDropped", kMidiOutDropped, "3", "MIDI Out: 3 messages lost!",
-                      "MIDI: 3 outgoing messages could not be sent", -1},
+                      "MIDI: 3 outgoing messages could not be sent"},
         PortEventCase{"InputTooBig", kMidiInTooBig, "2097152", "MIDI In: SysEx too big!",
-                      "MIDI: an incoming SysEx of 2097152 bytes was dropped: it is too big for the editor",
-                      -1}),
+                      "MIDI: an incoming SysEx of 2097152 bytes was dropped: it is too big for the editor"}),
     [](const ::testing::TestParamInfo<PortEventCase>& info) { return std::string(info.param.name); });
-
-TEST_F(PortEvents, APortChosenButNotFoundIsSaid) {
-  // The built bundle lists the ports of a server that does not exist: none
-  // but "OFF". A name the list holds but no port carries is what a port
-  // gone since looks like.
-  IParam* input = editor->GetParam(kDeviceInSelection);
-  ASSERT_NE(input, nullptr);
-  input->SetDisplayText(1, "gone:port");
-  setParam(kDeviceInSelection, 1);
-  editor->OnParamChange(kDeviceInSelection);
-  EXPECT_EQ(input->Value(), 0.0);
-  EXPECT_EQ(shown(kControlDisplayName), "MIDI In: cannot open");
-  EXPECT_EQ(shown(kControlDisplayValue), "gone:port");
-  EXPECT_TRUE(logged("MIDI: MIDI In port gone:port could not be opened"));
-}
 
 // A program step sends the bank change, requests the program and waits for
 // the answer: the incoming SysEx path takes the plug's lock while the step's

@@ -35,8 +35,7 @@ class MidiPort : public MidiEditorTest {
     // The editor lists the ports once: the listener's port exists before.
     MidiEditorTest::SetUp();
     editor->getExternalMIDIOutNames();
-    int index = 1;
-    ASSERT_GT(editor->setExternalMIDIOut(index, listener->PortName()), 0);
+    ASSERT_GT(OpenOutputForTest(listener->PortName()), 0);
     inside(editor).flags.midiOutputOpen = true;
     editor->sendToPort = true;
     setParam(kLibSyncTimer, 4);

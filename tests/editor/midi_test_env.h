@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KIT/IModule/IParam.h"
+#include "KIT/mutex.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/midi_editor.h"
@@ -38,6 +39,17 @@ class MidiEditorTest : public EditorFixture {
 
   // Whether the editor writes its log (the file exists before it is built).
   virtual bool WithLog() const { return false; }
+
+  // Opens the output on the port for the test, not as the musician chooses
+  // it: the editor greets no Varno there (its port event waits for the lock
+  // held here, and finds the opening seen). The list entry, or 0.
+  int OpenOutputForTest(const std::string& port) {
+    KIT_MutexLock lock(editor->GetMutex());
+    int index = 1;
+    const int opened = editor->setExternalMIDIOut(index, port);
+    inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings;
+    return opened;
+  }
 
   // Writes a parameter's value as it stands (no handler, no limit).
   void setParam(int index, double value) {

@@ -388,8 +388,7 @@ class AtThePortTest : public MidiEditorTest {
     MidiEditorTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     editor->getExternalMIDIOutNames();
-    int index = 1;
-    ASSERT_GT(editor->setExternalMIDIOut(index, synthesizer->PortName()), 0);
+    ASSERT_GT(OpenOutputForTest(synthesizer->PortName()), 0);
     inside(editor).flags.midiOutputOpen = true;
     editor->sendToPort = true;
     // A new connection carries events once it is taken in: markers go out

@@ -3,6 +3,7 @@
 // every field, which keep the previous state and never crash; the view (the
 // page and the librarian's banks, by name) and stored ports that are gone.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -226,9 +227,12 @@ TEST_F(RecallTest, ThePageAndTheLibrariansBanksComeBackByName) {
   }
 }
 
-// Stored ports that no port carries now stay OFF, and the status lines name
-// them; a project of ports set to OFF says nothing of them.
-TEST_F(RecallTest, StoredPortsThatAreGoneStayOffAndTheLinesNameThem) {
+// Stored ports that no port carries now stay chosen by their names: the
+// status lines name them as missing, the port choices show them, nothing
+// is taken as open, and the project saved again keeps them (so they open
+// once they appear, in this run or the next). A project of ports set to
+// OFF says nothing of them.
+TEST_F(RecallTest, StoredPortsThatAreGoneStayChosenByNameAndTheLinesNameThem) {
   VivivI* plug = Open();
   const std::vector<uint8_t> off = save(plug);
   // The same chunk with port names in the block's slots 3 and 4.
@@ -250,12 +254,29 @@ TEST_F(RecallTest, StoredPortsThatAreGoneStayOffAndTheLinesNameThem) {
   EXPECT_NE(DisplayText(kControlDisplayName), "MIDI ports not found");
 
   EXPECT_EQ(plug->UnserializeState(&named, 0), named.Size());
-  Tick();
-  EXPECT_EQ(Value(kDeviceInSelection), 0);
-  EXPECT_EQ(Value(kDeviceOutSelection), 0);
-  EXPECT_FALSE(inside(plug).flags.midiOutputOpen);
+  // The ports' own thread tells of both; the bound only tells a hang.
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       DisplayText(kControlDisplayName) != "MIDI ports not found" &&
+       std::chrono::steady_clock::now() < until;)
+    Tick();
   EXPECT_EQ(DisplayText(kControlDisplayName), "MIDI ports not found");
   EXPECT_EQ(DisplayText(kControlDisplayValue), "In: gone:Varno Out | Out: gone:Varno In");
+  EXPECT_EQ(plug->ExternalMIDIInStatus().state, EMidiPortState::kMissing);
+  EXPECT_EQ(plug->ExternalMIDIOutStatus().state, EMidiPortState::kMissing);
+  for (const auto& shown : {std::make_pair(kDeviceInSelection, "gone:Varno Out"),
+                            std::make_pair(kDeviceOutSelection, "gone:Varno In")}) {
+    const IParam* param = plug->GetParam(shown.first);
+    EXPECT_STREQ(param->GetDisplayText(param->Int()), shown.second);
+  }
+  EXPECT_FALSE(inside(plug).flags.midiOutputOpen);
+
+  // Saved again: the names, not OFF.
+  const std::vector<uint8_t> again = save(plug);
+  ByteChunk reread = chunkOf(again);
+  PatchManager kept;
+  ASSERT_GT(kept.loadAllFromChunk(&reread, kBlockStart), 0);
+  EXPECT_EQ(std::string(kept.names[3].c_str()), "gone:Varno Out");
+  EXPECT_EQ(std::string(kept.names[4].c_str()), "gone:Varno In");
 }
 
 }  // namespace

@@ -120,6 +120,20 @@ std::string TestPlug::WaitForPortEvent(EMidiPortEvent event, std::chrono::millis
   return detail;
 }
 
+EMidiPortState TestPlug::WaitForPortState(bool input, EMidiPortState state,
+                                          std::chrono::milliseconds timeout) {
+  const auto now = [&] { return (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state; };
+  std::unique_lock<std::mutex> lock(mPortEventMutex);
+  mPortEventSignal.wait_for(lock, timeout, [&] { return now() == state; });
+  return now();
+}
+
+size_t TestPlug::PortEventsOf(EMidiPortEvent event) {
+  std::lock_guard<std::mutex> lock(mPortEventMutex);
+  return static_cast<size_t>(std::count_if(mPortEvents.begin(), mPortEvents.end(),
+                                           [event](const auto& told) { return told.first == event; }));
+}
+
 void TestPlug::ProcessSysEx(ISysEx* msg, bool fromDevice) {
   mReceived.Add(ReceivedMidi::Of(*msg, fromDevice));
 }

@@ -83,6 +83,12 @@ class TestPlug : public HostlessTestPlug {
   // Waits until an event of that kind was told; its detail, or "(none)".
   std::string WaitForPortEvent(EMidiPortEvent event,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the direction's status is in that state (the port thread
+  // tells each change); the state it is in then.
+  EMidiPortState WaitForPortState(bool input, EMidiPortState state,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // The events told so far of that kind.
+  size_t PortEventsOf(EMidiPortEvent event);
   // Waits until a message with these bytes arrived; returns what arrived up to then.
   bool WaitFor(const std::vector<uint8_t>& bytes, std::vector<Received>* upToThen,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
@@ -96,6 +102,7 @@ class TestPlug : public HostlessTestPlug {
   // that takes messages only as fast as the test lets it.
   void PaceOutputBy(std::shared_ptr<const IMidiOutPacer::Cycles> cycles);
   void Close() { CloseExternalMIDIPorts(); }
+  bool IsOutputOpen() { return IsExternalMIDIOutOpen(); }
   // Clients let go and kept for the next port chosen.
   size_t SpareMidiIns() { return mSpareMidiIns.Count(); }
   size_t SpareMidiOuts() { return mSpareMidiOuts.Count(); }

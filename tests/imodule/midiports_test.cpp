@@ -183,28 +183,40 @@ TEST_F(MidiPorts, WithNoPortsTheListsHoldOnlyOff) {
 
 // The port logic alone: on the loop-back ports.
 #ifdef MIDI_PORTS_ON_LOOPBACK
-TEST_F(MidiPorts, ListsAreBuiltOnceWithOffFirst) {
+// The lists name the ports there when they are read: a port that appears
+// later is listed once the port thread heard of it, and can be chosen; one
+// that went, and is not chosen, is listed no more.
+TEST_F(MidiPorts, ListsNameThePortsThereWhenTheyAreRead) {
   SKIP_WITHOUT_PORTS();
   PeerIn peer;
+  auto gone = std::make_unique<PeerIn>();
+  const std::string goneName = gone->PortName();
   TestPlug plug;
-  const std::vector<std::string>& first = plug.getExternalMIDIOutNames();
-  const std::vector<std::string> copy = first;
-  EXPECT_EQ(&plug.getExternalMIDIOutNames(), &first);
+  const std::vector<std::string> first = plug.getExternalMIDIOutNames();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first[0], "OFF");
   EXPECT_GT(EntryOf(first, peer.PortName()), 0);
+  EXPECT_GT(EntryOf(first, goneName), 0);
 
-  PeerIn later;  // a port that appears after the list was built is not listed...
-  EXPECT_EQ(plug.getExternalMIDIOutNames(), copy);
-  int index = 1;  // ...and cannot be chosen
-  EXPECT_EQ(plug.setExternalMIDIOut(index, later.PortName()), 0);
-  EXPECT_EQ(index, 0);
+  PeerIn later;
+  gone.reset();
+  const auto listed = [&] {
+    const std::vector<std::string> now = plug.getExternalMIDIOutNames();
+    return EntryOf(now, later.PortName()) > 0 && EntryOf(now, goneName) < 0;
+  };
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !listed() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(listed()) << "the lists still show the ports of the first reading";
+  const int entry = EntryOf(plug.getExternalMIDIOutNames(), later.PortName());
+  int index = 1;
+  ASSERT_EQ(plug.setExternalMIDIOut(index, later.PortName()), entry);
+  EXPECT_TRUE(Handshake(later, plug));
 }
 
 // Both lists come from one reading of the ports, made when either is first
 // asked for or started ahead of that: each peer is listed in its direction
-// only, and a port that appears after the first list was built is in
-// neither.
+// only.
 TEST_F(MidiPorts, OneReadingOfThePortsServesBothDirections) {
   SKIP_WITHOUT_PORTS();
   for (const bool ahead : {false, true}) {
@@ -214,8 +226,7 @@ TEST_F(MidiPorts, OneReadingOfThePortsServesBothDirections) {
     TestPlug plug;
     if (ahead) plug.ReadMidiPortsAhead();
     const std::vector<std::string> outputs = plug.getExternalMIDIOutNames();
-    PeerOut later;  // before the input list is first asked for
-    const std::vector<std::string>& inputs = plug.getExternalMIDIInNames();
+    const std::vector<std::string> inputs = plug.getExternalMIDIInNames();
     ASSERT_FALSE(inputs.empty());
     EXPECT_EQ(inputs[0], "OFF");
     const struct {
@@ -225,7 +236,6 @@ TEST_F(MidiPorts, OneReadingOfThePortsServesBothDirections) {
     } kCases[] = {
         {"a port that takes messages", in.PortName(), true, false},
         {"a port that sends messages", out.PortName(), false, true},
-        {"a port that came after the reading", later.PortName(), false, false},
     };
     for (const auto& c : kCases) {
       EXPECT_EQ(EntryOf(outputs, c.port) > 0, c.inOutputs) << c.why;
@@ -346,7 +356,10 @@ TEST_F(MidiPorts, PortIsFoundByItsNameWhenItIsOpened) {
   EXPECT_EQ(plug.setExternalMIDIOut(index, goneName), 0);  // listed, but no longer there
   EXPECT_EQ(index, 0);
   index = 1;
-  ASSERT_EQ(plug.setExternalMIDIOut(index, kept.PortName()), entry);
+  // Its entry in the lists read since, where it moved up.
+  ASSERT_GT(plug.setExternalMIDIOut(index, kept.PortName()), 0);
+  EXPECT_EQ(index, EntryOf(plug.getExternalMIDIOutNames(), kept.PortName()));
+  EXPECT_LT(index, entry);
   EXPECT_TRUE(Handshake(kept, plug));
 }
 #endif
@@ -742,28 +755,88 @@ TEST_F(MidiPorts, AWaitingPlugInHoldsUpNoCycleOfTheServer) {
 }
 #endif
 
-TEST_F(MidiPorts, APortThatWentAwayIsToldByItsName) {
+// A chosen port that goes away stays chosen by its name, told as lost; a
+// port of that name made again (a partner started anew) is opened again
+// by itself, and carries: the connection to the one that went is not
+// taken for it.
+TEST_F(MidiPorts, APortThatWentAwayIsLostByItsNameAndOpensAgainWhenItIsBack) {
   SKIP_WITHOUT_PORTS();
-  auto in = std::make_unique<PeerIn>();
-  auto out = std::make_unique<PeerOut>();
+  const std::string inClient = UniqueClientName("in"), outClient = UniqueClientName("out");
+  auto in = std::make_unique<PeerIn>(inClient);
+  auto out = std::make_unique<PeerOut>(outClient);
   const std::string inName = in->PortName(), outName = out->PortName();
   TestPlug plug;
-  plug.getExternalMIDIInNames();
-  plug.getExternalMIDIOutNames();
   int index = 1;
   ASSERT_GT(plug.setExternalMIDIOut(index, inName), 0);
   index = 1;
   ASSERT_GT(plug.setExternalMIDIIn(index, outName), 0);
   in.reset();
-  EXPECT_EQ(plug.WaitForPortEvent(kMidiOutPortGone), inName);
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kLost), EMidiPortState::kLost);
+  EXPECT_EQ(plug.ExternalMIDIOutStatus().name, inName);
   out.reset();
-  EXPECT_EQ(plug.WaitForPortEvent(kMidiInPortGone), outName);
-  EXPECT_EQ(plug.WaitForPortEvent(kMidiServerGone, std::chrono::milliseconds(200)), "(none)");
+  EXPECT_EQ(plug.WaitForPortState(true, EMidiPortState::kLost), EMidiPortState::kLost);
+  EXPECT_EQ(plug.ExternalMIDIInStatus().name, outName);
+  EXPECT_EQ(plug.PortEventsOf(kMidiServerGone), 0u);
+  IMidiMsg msg(0, 0xB0, 7, 1);
+  EXPECT_FALSE(plug.SendMidiMsg(&msg)) << "a send to a lost port said it was sent";
+
+  in = std::make_unique<PeerIn>(inClient);
+  out = std::make_unique<PeerOut>(outClient);
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+  EXPECT_EQ(plug.WaitForPortState(true, EMidiPortState::kOpen), EMidiPortState::kOpen);
+  EXPECT_TRUE(Handshake(*in, plug));
+  EXPECT_TRUE(Handshake(plug, *out));
+}
+
+// The same partner gone and back before the port thread looked: the port
+// of its name is another, and is opened again.
+TEST_F(MidiPorts, APartnerBackUnderItsNameBeforeItWasMissedIsConnectedAgain) {
+  SKIP_WITHOUT_PORTS();
+  const std::string inClient = UniqueClientName("in");
+  auto in = std::make_unique<PeerIn>(inClient);
+  TestPlug plug;
+  int index = 1;
+  ASSERT_GT(plug.setExternalMIDIOut(index, in->PortName()), 0);
+  ASSERT_TRUE(Handshake(*in, plug));
+  const uint64_t openings = plug.ExternalMIDIOutStatus().openings;
+  in.reset();
+  in = std::make_unique<PeerIn>(inClient);
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       plug.ExternalMIDIOutStatus().openings == openings && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(plug.ExternalMIDIOutStatus().openings, openings) << "the port of the partner gone was kept";
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+  EXPECT_TRUE(Handshake(*in, plug));
+}
+
+// Choosing OFF ends the waiting for a missing port: a port of the name
+// that appears later is not opened.
+TEST_F(MidiPorts, OffEndsTheWaitForAMissingPort) {
+  SKIP_WITHOUT_PORTS();
+  const std::string client = UniqueClientName("in");
+  TestPlug plug;
+  plug.getExternalMIDIOutNames();
+  const std::string name = client + ":in";
+  EXPECT_TRUE(plug.ChooseExternalMIDIOut(name) == false);
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kMissing), EMidiPortState::kMissing);
+  int off = 0;
+  EXPECT_EQ(plug.setExternalMIDIOut(off, "OFF"), 0);
+  PeerIn late(client);
+  ASSERT_EQ(late.PortName(), name);
+  // The lists read after the port came show it: the port thread looked.
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       EntryOf(plug.getExternalMIDIOutNames(), name) < 0 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(EntryOf(plug.getExternalMIDIOutNames(), name), 0);
+  int none = 0;  // settled in a later look than the one that read the port
+  plug.setExternalMIDIIn(none, "OFF");
+  EXPECT_EQ(plug.ExternalMIDIOutStatus().state, EMidiPortState::kClosed);
+  EXPECT_FALSE(plug.IsOutputOpen());
 }
 
 #ifndef MIDI_PORTS_ON_LOOPBACK
 // A server of the test's own, stopped and started again under the plug-in.
-TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
+TEST_F(MidiPorts, AfterTheServerRestartsThePortsOpenAgainByName) {
   PrivateJackServer server(UniqueClientName("server"));
   const std::string log = "/tmp/" + server.Name() + ".log";
   if (!server.Start(log)) {
@@ -789,8 +862,8 @@ TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
 
   server.Stop();
   EXPECT_NE(plug.WaitForPortEvent(kMidiServerGone), "(none)");
-  EXPECT_EQ(plug.WaitForPortEvent(kMidiOutPortGone), inName);
-  EXPECT_EQ(plug.WaitForPortEvent(kMidiInPortGone), outName);
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kLost), EMidiPortState::kLost);
+  EXPECT_EQ(plug.WaitForPortState(true, EMidiPortState::kLost), EMidiPortState::kLost);
   // Clients of the server that went away: closed before a new one opens,
   // once that is safe.
   in->AwaitServerEnd();
@@ -798,13 +871,12 @@ TEST_F(MidiPorts, AfterTheServerRestartsPortsAreChosenAgainByName) {
   in.reset();
   out.reset();
 
+  // Back by their names, without being chosen again.
   ASSERT_TRUE(server.Start(log));
   in = std::make_unique<PeerIn>(inClient);
   out = std::make_unique<PeerOut>(outClient);
-  index = 1;
-  EXPECT_EQ(plug.setExternalMIDIOut(index, inName), outEntry);
-  index = 1;
-  EXPECT_EQ(plug.setExternalMIDIIn(index, outName), inEntry);
+  EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+  EXPECT_EQ(plug.WaitForPortState(true, EMidiPortState::kOpen), EMidiPortState::kOpen);
   EXPECT_TRUE(Handshake(*in, plug));
   EXPECT_TRUE(Handshake(plug, *out));
   in.reset();

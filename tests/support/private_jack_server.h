@@ -4,7 +4,9 @@
 #pragma once
 
 #include <jack/jack.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <memory>
@@ -13,6 +15,24 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/read_file.h"
+
+// Gives the calling thread, and the programs it starts from then on, a
+// /dev/shm of their own (a mount namespace). JACK keeps there the one
+// registry of every server and client of the user: a test that fills its
+// server with clients fills it for every other server on the machine, and
+// the registry's few places for servers may all be held by other
+// programs'. True once the process has its own (later calls say so
+// again); false where it may not make one (no CAP_SYS_ADMIN), and the
+// shared one serves.
+inline bool OwnSharedMemory() {
+  static const bool own = [] {
+    if (unshare(CLONE_NEWNS) != 0) return false;
+    // Nothing mounted here reaches the machine's namespace.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+  }();
+  return own;
+}
 
 // The dummy back end, synchronous like the shared one, under a name no
 // other test uses. Programs reach it through

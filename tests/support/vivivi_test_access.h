@@ -52,6 +52,7 @@ struct VivivITestAccess {
         librarianSendPatch(plug.librarianSendPatch),
         sampleRate(plug.sampleRate),
         resetPending(plug.resetPending),
+        outputOpeningsSeen(plug.outputOpeningsSeen),
         timedSteps(plug.timedSteps),
         graphics(plug.graphics),
         librarianParts(plug.librarianParts),
@@ -110,6 +111,7 @@ struct VivivITestAccess {
   std::shared_ptr<const LibrarianPatch>& librarianSendPatch;
   std::atomic<double>& sampleRate;
   std::atomic<bool>& resetPending;
+  uint64_t& outputOpeningsSeen;  // guarded by the plug-in's lock
   TimedSteps& timedSteps;
   IGraphics*& graphics;
   LibrarianParts& librarianParts;
