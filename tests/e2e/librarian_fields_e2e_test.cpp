@@ -260,7 +260,7 @@ TEST_F(LibrarianFieldsEndToEnd, TheRenameFieldShowsTheNameInCapitalsAsItIsStored
   }
   EXPECT_GT(InkIn(typed[0], kRenameFieldBox), 0) << "no rename field showed";
   EXPECT_EQ(Differences(typed[0], typed[1], kRenameFieldBox), 0) << "the field shows the small letters typed";
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // A sound of the Varno's edit buffer taken into slot 1 by hand is listed as
