@@ -293,7 +293,7 @@ class Session : public EditorCommandHost {
 
   ~Session() {
     m_ends->OnSignal(nullptr);  // waits for a signal's write under way
-    if (m_kept) m_kept->Finish();
+    if (m_kept) m_kept->Finish(EndSignalHeard());
     StopRendering();
   }
 
@@ -559,8 +559,8 @@ class Session : public EditorCommandHost {
     const long long period = static_cast<long long>(1e9 * frames / m_options.unit.sampleRate);
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
-    long long loud = 0;
-    for (long long b = 0; b < blocks && !EndSignalHeard(); ++b) {
+    long long loud = 0, b = 0;
+    for (; b < blocks && !EndSignalHeard(); ++b) {
       if (m_midiIn)
         for (const auto& message : m_midiIn->Take()) SendMidi(message);
       bool silent = false;
@@ -578,8 +578,8 @@ class Session : public EditorCommandHost {
         }
       }
     }
-    printf("rendered %lld blocks of %u frames at %g Hz: output %s\n", blocks, frames,
-           m_options.unit.sampleRate,
+    // A signal may have ended it early: the blocks rendered.
+    printf("rendered %lld blocks of %u frames at %g Hz: output %s\n", b, frames, m_options.unit.sampleRate,
            loud == 0 ? "silent" : ("not silent in " + std::to_string(loud) + " blocks").c_str());
     return kDone;
   }
