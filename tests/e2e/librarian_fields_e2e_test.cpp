@@ -211,7 +211,7 @@ TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotOnlyClicked) {
   EXPECT_EQ(Differences(RepaintedByGlobals(host, "sent-repainted"), sent, kProgBox), 0)
       << "PROG was painted late";
   EXPECT_TRUE(Received(sim.Records(), "program-change").empty()) << "a program change went out";
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // LIBRARY MODE on and off by hand: BANK turns from "P." to the edited bank's
@@ -276,7 +276,7 @@ TEST_F(LibrarianFieldsEndToEnd, PatchNamesARequestedSoundAsTheListDoes) {
   m_x.Click(m_window, first.X(), first.Y());
   // PATCH keeps the blanks that pad the name to 14 characters.
   EXPECT_EQ(host.WaitForText(kPatchName, {"REQUESTED", "Requested"}), "REQUESTED     ");
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // A project saved by a freshly opened editor and reopened: PATCH and
