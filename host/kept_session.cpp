@@ -1,6 +1,5 @@
 #include "host/kept_session.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -156,14 +155,19 @@ void KeptSession::WriteBeforeSignalEnd(int signal, std::chrono::steady_clock::ti
   fflush(m_err);
 }
 
-void KeptSession::Finish() {
+void KeptSession::Finish(int signal) {
   if (!m_writer.joinable()) return;
   // The end was asked for with no limit: the main thread holds no lock of
   // the unit's now.
-  const bool written = EndWriting(std::chrono::steady_clock::time_point::max());
+  const bool written = EndWriting(std::chrono::steady_clock::now() + std::chrono::hours(24));
   m_writer.join();
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (written && !m_savedSaid) fprintf(m_out, "session saved to %s\n", m_path.c_str());
+  if (!written || m_savedSaid) return;
+  // The run may have come to its end before the signal's own write began.
+  if (signal)
+    fprintf(m_out, "session saved to %s on %s\n", m_path.c_str(), strsignal(signal));
+  else
+    fprintf(m_out, "session saved to %s\n", m_path.c_str());
 }
 
 std::string KeptSession::WrittenAt(time_t written, time_t now) {

@@ -52,8 +52,8 @@ class KeptSession {
   // up by deadline; its outcome in the log.
   void WriteBeforeSignalEnd(int signal, std::chrono::steady_clock::time_point deadline);
   // Writes the session when it changed and stops keeping it; before the
-  // unit closes.
-  void Finish();
+  // unit closes. signal: the one that ended the run, named in the log.
+  void Finish(int signal = 0);
 
   // "14:02" for a session written on the day of now, "13 Dec 14:02" on
   // another day of its year, "13 Dec 2023 14:02" before: local times.

@@ -293,7 +293,7 @@ class Session : public EditorCommandHost {
 
   ~Session() {
     m_ends->OnSignal(nullptr);  // waits for a signal's write under way
-    if (m_kept) m_kept->Finish();
+    if (m_kept) m_kept->Finish(EndSignalHeard());
     StopRendering();
   }
 
@@ -302,31 +302,35 @@ class Session : public EditorCommandHost {
     return true;
   }
 
-  // A quit that leaves the musician no window closes the editor with the run.
-  bool MayQuit() override { return m_windowLater || MayCloseEditor(); }
+  // A quit (or the window closed) after which neither the window shows
+  // again nor the state is saved closes the editor with the run.
+  bool MayQuit() override { return m_keptLater || MayCloseEditor(); }
 
   // Carries out the actions until one fails or a signal ends the run.
   int Run(const std::vector<std::string>& actions) {
     KeepSession(actions);
     const bool keeps = m_kept && m_kept->Keeping();
     m_editor.SetTitle(m_component.name + (keeps ? "" : " (This run keeps no session)"));
-    m_editor.SetCloseQuestion([this] { return MayCloseEditor(); });
+    m_editor.SetCloseQuestion([this] { return MayQuit(); });
     int result = kDone;
+    bool savedLast = false;  // the state was saved after the window last showed
     for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard(); ++i) {
       const size_t arity = static_cast<size_t>(Arity(actions[i]));
       const std::vector<std::string> values(actions.begin() + static_cast<long>(i) + 1,
                                             actions.begin() + static_cast<long>(i + 1 + arity));
-      m_windowLater = false;
+      m_keptLater = false;
       for (size_t later = i + 1 + arity; later < actions.size();
            later += static_cast<size_t>(Arity(actions[later])) + 1)
-        m_windowLater =
-            m_windowLater || actions[later] == "run-editor" || actions[later] == "editor-commands";
+        m_keptLater = m_keptLater || KeepsTheWork(actions[later]);
       result = Do(actions[i], values);
+      if (KeepsTheWork(actions[i])) savedLast = actions[i] == "save-state" && result == kDone;
       i += arity;
     }
-    // The editor closes with the run, once the question lets it: until
-    // then its window runs on.
-    while (m_editor.IsOpen() && !m_editor.IsHeadless() && !MayCloseEditor()) {
+    m_keptLater = false;  // no action runs after this
+    // The editor closes with the run, once the question lets it (a state
+    // saved after the window was last shown holds the work): until then its
+    // window runs on.
+    while (!savedLast && m_editor.IsOpen() && !m_editor.IsHeadless() && !MayCloseEditor()) {
       m_editor.KeepOpen();
       m_editor.Run(0);
     }
@@ -360,6 +364,12 @@ class Session : public EditorCommandHost {
       m_ends->OnSignal([this](int signal, std::chrono::steady_clock::time_point deadline) {
         m_kept->WriteBeforeSignalEnd(signal, deadline);
       });
+  }
+
+  // An action after which the musician's work is not lost with the run: it
+  // shows the window again (and asks there), or saves the state.
+  static bool KeepsTheWork(const std::string& action) {
+    return action == "run-editor" || action == "editor-commands" || action == "save-state";
   }
 
   // Before the editor closes with the run: a run that keeps no session lets
@@ -549,8 +559,8 @@ class Session : public EditorCommandHost {
     const long long period = static_cast<long long>(1e9 * frames / m_options.unit.sampleRate);
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
-    long long loud = 0;
-    for (long long b = 0; b < blocks && !EndSignalHeard(); ++b) {
+    long long loud = 0, b = 0;
+    for (; b < blocks && !EndSignalHeard(); ++b) {
       if (m_midiIn)
         for (const auto& message : m_midiIn->Take()) SendMidi(message);
       bool silent = false;
@@ -568,8 +578,8 @@ class Session : public EditorCommandHost {
         }
       }
     }
-    printf("rendered %lld blocks of %u frames at %g Hz: output %s\n", blocks, frames,
-           m_options.unit.sampleRate,
+    // A signal may have ended it early: the blocks rendered.
+    printf("rendered %lld blocks of %u frames at %g Hz: output %s\n", b, frames, m_options.unit.sampleRate,
            loud == 0 ? "silent" : ("not silent in " + std::to_string(loud) + " blocks").c_str());
     return kDone;
   }
@@ -585,7 +595,7 @@ class Session : public EditorCommandHost {
   double m_sampleTime = 0;
   std::thread m_renderThread;
   std::atomic<bool> m_rendering{false};
-  bool m_windowLater = false;  // an action after the one running shows the editor's window
+  bool m_keptLater = false;  // an action after the one running keeps the work (KeepsTheWork)
 };
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(LibrarianFieldsEndToEnd, ProgNamesTheProgramPlayedNotASlotClickedOrSent) 
     EXPECT_TRUE(Received(ReceivedBeforeMarker(host, sim), "program-change").empty())
         << "a program change went out";
   }
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // LIBRARY MODE on and off by hand: BANK turns from "P." to the edited bank's
@@ -271,7 +271,7 @@ TEST_F(LibrarianFieldsEndToEnd, TheRenameFieldShowsTheNameInCapitalsAsItIsStored
   }
   EXPECT_GT(InkIn(typed[0], kRenameFieldBox), 0) << "no rename field showed";
   EXPECT_EQ(Differences(typed[0], typed[1], kRenameFieldBox), 0) << "the field shows the small letters typed";
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // A sound of the Varno's edit buffer taken into slot 1 by hand is listed as
@@ -287,7 +287,7 @@ TEST_F(LibrarianFieldsEndToEnd, PatchNamesARequestedSoundAsTheListDoes) {
   m_x.Click(m_window, first.X(), first.Y());
   // PATCH keeps the blanks that pad the name to 14 characters.
   EXPECT_EQ(host.WaitForText(kPatchName, {"REQUESTED", "Requested"}), "REQUESTED     ");
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // A project saved by a freshly opened editor and reopened: PATCH and

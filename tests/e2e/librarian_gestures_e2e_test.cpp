@@ -115,7 +115,7 @@ TEST_F(LibrarianGesturesEndToEnd, ADragShowsTheSoundItWouldReplaceInsideTheOutli
   EXPECT_EQ(Differences(dragging, selected, inside), 0)
       << "the target's sound is not shown inside its outline";
   EXPECT_TRUE(host.WaitForParam(kBankEditUnsaved, 1)) << "the drag copied nothing";
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(LibrarianStatusEndToEnd, EachActionSaysWhatItDidAndClearsTheLinesOfAMoved
     else
       EXPECT_GT(Differences(after, before, kCCBox), 0) << "the CC line was not repainted";
   }
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 TEST_F(LibrarianStatusEndToEnd, GlobalsOpenedAfterAControlMovedShowsNoneOfItsTexts) {

@@ -84,7 +84,7 @@ TEST_F(LibrarianWordsEndToEnd, EachActionSaysWhatItDidWithNamesWithoutTheirPaddi
     EXPECT_EQ(lines.cc, "");
     EXPECT_GT(Differences(after, before, kStatusBox), 0) << "the status line was not repainted";
   }
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 // DISCARD EDIT's words name the bank as saved; a bank then chosen by hand in

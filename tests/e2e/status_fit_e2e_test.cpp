@@ -160,7 +160,7 @@ TEST_F(StatusFitEndToEnd, ImportMessagesShowWholeAtTheSmallestAndLargestSize) {
                 {{kStatusLine, kStatusBox, "Imported 3 sounds as a bank"},
                  {kValueLine, kValueBox, kLongName + ".syx", s.longNameWhole},
                  {kCCLine, kCCBox, "Slots 1 to 3 from the file"}});
-    EXPECT_EQ(host.Quit(), 0);
+    EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
     // The next size imports into a library without this size's banks.
     for (const std::string& bank : {std::string("three-sounds.syx"), kLongName + ".syx"})
       std::remove((DataFolder() + "/Patches/" + bank).c_str());

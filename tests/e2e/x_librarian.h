@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/librarian_fixture.h"
+#include "tests/e2e/x_alert.h"
 #include "tests/e2e/x_file_dialog.h"
 #include "tests/e2e/x_server.h"
 
@@ -177,6 +178,18 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
     ASSERT_NE(dialog.Open(host, "menu " + item), 0u) << "no dialog window showed for " << item;
     ASSERT_TRUE(dialog.Answer(path, 0)) << "the dialog stayed open";
     ASSERT_EQ(host.Answer(), "chose " + item);
+  }
+
+  // Ends the commands of a host that keeps no session (the fixture's
+  // --no-session) while its edited bank has unsaved changes: quit asks
+  // first, as EDITED BANK does, and Discard (the third button) lets it end.
+  // The host's exit code, as Host::Quit gives it.
+  int QuitDiscardingBankEdits(Host& host) {
+    EXPECT_EQ(AnswerAlert(
+                  host, m_x, [&host] { host.Send("quit"); }, {XK_Tab, XK_Tab, XK_Return},
+                  m_dir + "/quit-question.png"),
+              "bye");
+    return host.Quit();
   }
 
   XServer m_x;

@@ -136,7 +136,7 @@ TEST_F(SessionTest, ARunThatOpensTheEditorKeepsTheSessionForTheNext) {
   for (const Case& c : cases) {
     r = Run(c.arguments, c.environment);
     EXPECT_EQ(r.exitCode, 0) << c.what;
-    EXPECT_EQ(r.out.find("session"), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_EQ(("\n" + r.out).find("\nsession"), std::string::npos) << c.what << ": " << r.out;
     EXPECT_EQ(ReadFile(SessionFile()), kept) << c.what;
   }
   r = RunWithEditor({"get-param", kCutoff});
