@@ -114,6 +114,8 @@ class MIDIMessageSender : public Poco::Runnable {
   // name shown (the rename field's while a slot is renamed) and its
   // category.
   PatchSysexMessage recordOfTheSound();
+  // The patch name shown: the rename field's while a slot is renamed.
+  std::string shownPatchName();
   // Job 1: the global dump of the editor's global settings. Sends nothing,
   // and changes no flag, while a setting is not known: the dump would write
   // a value the Varno did not have. The argument has no effect.

@@ -82,18 +82,20 @@ unsigned MIDIMessageSender::calculateCheckSum(const std::vector<unsigned char>& 
   return sum;
 }
 
+std::string MIDIMessageSender::shownPatchName() {
+  const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
+  if (!nameParam) return "";
+  // A recall writes the name on the host's thread.
+  KIT_MutexLock lock(params.GetMutex());
+  const char* shown = nameParam->GetDisplayText(0);
+  return shown ? shown : "";
+}
+
 PatchSysexMessage MIDIMessageSender::recordOfTheSound() {
   const VarnoSysEx::SoundDump dump =
       VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
-  const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
-  std::string name;
-  if (nameParam) {
-    KIT_MutexLock lock(params.GetMutex());
-    const char* shown = nameParam->GetDisplayText(0);
-    name = shown ? shown : "";
-  }
   const VarnoSysEx::LibraryRecord record =
-      VarnoSysEx::buildLibraryRecord(dump, name, static_cast<int>(parameter(kCategoryName)));
+      VarnoSysEx::buildLibraryRecord(dump, shownPatchName(), static_cast<int>(parameter(kCategoryName)));
   return PatchSysexMessage(record.begin(), record.end());
 }
 
@@ -121,14 +123,7 @@ void MIDIMessageSender::sendArrangementToDevice() {
   }
   VarnoSysEx::SoundDump dump = VarnoSysEx::buildSoundDump([this](int index) { return parameter(index); });
 
-  const IParam* nameParam = params.GetParam(flags.librarianRenaming ? kPatchRename : kPatchName);
-  std::string name;
-  if (nameParam) {
-    // A recall writes the name on the host's thread.
-    KIT_MutexLock lock(params.GetMutex());
-    const char* shown = nameParam->GetDisplayText(0);
-    name = shown ? shown : "";
-  }
+  const std::string name = shownPatchName();
   const int category = static_cast<int>(parameter(kCategoryName));
   const char* categoryName = VarnoSysEx::categoryText(category);
   // The names kept with the project: the patch name in its own slot, the

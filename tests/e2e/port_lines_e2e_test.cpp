@@ -21,19 +21,11 @@ class PortLinesEndToEnd : public XLibrarianEndToEnd {
  protected:
   // The entry of the open menu whose title holds text.
   static bool EntryHolding(Host& host, const std::string& text, ShownEntry* found) {
-    const std::string listed = host.Command("menu-entries");
-    if (listed.rfind("entries:", 0) != 0) return false;
-    std::istringstream stream(listed.substr(8));
-    for (std::string part; std::getline(stream, part, '|');) {
-      ShownEntry entry;
-      std::istringstream fields(part);
-      if (!(fields >> entry.level >> entry.L >> entry.T >> entry.R >> entry.B)) continue;
-      std::getline(fields >> std::ws, entry.title);
+    for (const ShownEntry& entry : ShownEntries(host))
       if (entry.title.find(text) != std::string::npos) {
         *found = entry;
         return true;
       }
-    }
     return false;
   }
 
