@@ -137,6 +137,13 @@ class ChangePathTest : public ActionsTest {
     ASSERT_TRUE(inside(editor).flags.midiOutputOpen);
     ASSERT_TRUE(inside(editor).flags.pluginReady);
     ASSERT_TRUE(Handshake()) << "the editor's output never reached " << peer->PortName();
+    // The port's own news comes from the ports' thread once the lock is
+    // free and writes the lines: it is let in before the cases write and
+    // read them. (A guard against a hang, not a timing goal.)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Line(kControlDisplayName) != "MIDI Out" && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(Line(kControlDisplayName), "MIDI Out") << "the output's opening was never shown";
     setChannel(1);
     inside(editor).flags.deviceId = 0;
     inside(editor).flags.localControl = false;
