@@ -109,6 +109,12 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
       listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
   }
   const std::string port = client + (c.input ? ":out" : ":in");
+  if (!c.input) {
+    // The ports alone: the output's next opening counts as seen, so that no
+    // greeting of a Varno there writes the lines meanwhile.
+    KIT_MutexLock lock(editor->GetMutex());
+    inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings + 1;
+  }
   if (c.how == PortStateCase::kRefused) RefuseLoopbackMidiClients(true);
   if (c.how == PortStateCase::kNotThere) {
     // As a restore names it: not listed, so not to be chosen from a menu.

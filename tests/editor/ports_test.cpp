@@ -107,8 +107,11 @@ TEST_F(EditorPortTest, AnOutputChosenByNameOpensShowsItsNameCarriesTheEditorsSen
   const int entry = Choose(kDeviceOutSelection, synthesizer.PortName());
   EXPECT_EQ(entry, EntryNaming(kDeviceOutSelection, synthesizer.PortName())) << "the output did not open";
   EXPECT_NE(Shown(kDeviceOutSelection).find(synthesizer.PortName()), std::string::npos);
-  EXPECT_EQ(DisplayText(kControlDisplayName), "MIDI Out");
-  EXPECT_NE(DisplayText(kControlDisplayValue).find(synthesizer.PortName()), std::string::npos);
+  // "MIDI Out: opening" at once; once it opened, the greeting of the Varno
+  // there finds no input to hear it on, and the lines say so.
+  EXPECT_TRUE(
+      Until([&] { Tick(); }, [&] { return DisplayText(kControlDisplayName) == "Set MIDI In First!"; }))
+      << DisplayText(kControlDisplayName);
 
   // The cutoff knob turned: its controller reaches the chosen port.
   int cutoff = 30;
@@ -143,7 +146,9 @@ TEST_F(EditorPortTest, ClosingWhileTheSynthesizerSendsStopsTheInputFirst) {
   Open();
   ASSERT_GT(Choose(kDeviceInSelection, synthesizer.PortName()), 0) << "the input did not open";
   EXPECT_NE(Shown(kDeviceInSelection).find(synthesizer.PortName()), std::string::npos);
-  EXPECT_EQ(DisplayText(kControlDisplayName), "MIDI In");
+  // "MIDI In: opening" at once; the port's own news once it opened.
+  EXPECT_TRUE(Until([&] { Tick(); }, [&] { return DisplayText(kControlDisplayName) == "MIDI In"; }))
+      << DisplayText(kControlDisplayName);
   EXPECT_NE(DisplayText(kControlDisplayValue).find(synthesizer.PortName()), std::string::npos);
 
   // The synthesizer's cutoff controller moves the editor's cutoff.

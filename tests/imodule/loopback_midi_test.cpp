@@ -107,21 +107,21 @@ TEST(LoopbackMidi, AConnectionCarriesNothingOnceItsPortWentAway) {
   EXPECT_THROW(out.sendMessage(off.data(), 0), RtMidiError);
 }
 
-TEST(LoopbackMidi, WatchersAreToldOfAPortGoneUntilTheyStop) {
+TEST(LoopbackMidi, WatchersAreToldOfAPortThatComesOrGoesUntilTheyStop) {
   std::atomic<int> told{0};
   const uint64_t watch = WatchLoopbackMidiPorts([&] { ++told; });
   {
     LoopbackMidiOut source("synth");
     source.openVirtualPort("out");
-    EXPECT_EQ(told.load(), 0);  // a port that comes is not a loss
+    EXPECT_EQ(told.load(), 1);  // a port that comes may be one a choice waits for
   }
-  EXPECT_EQ(told.load(), 1);
+  EXPECT_EQ(told.load(), 2);
   StopWatchingLoopbackMidiPorts(watch);
   {
     LoopbackMidiOut source("synth");
     source.openVirtualPort("out");
   }
-  EXPECT_EQ(told.load(), 1);
+  EXPECT_EQ(told.load(), 2);
 }
 
 // A notice may wait for a lock its owner holds while it starts a watch (the

@@ -803,6 +803,7 @@ TEST_F(SenderJobs, BankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySl
 }
 
 TEST_F(SenderJobs, SysexMessageOfAControlIsFramedAndNeedsAnOutput) {
+  inside(editor).flags.midiOutputOpen = false;  // no output open
   manager().sendSysexMessage({62, 11, 0});
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
 }
