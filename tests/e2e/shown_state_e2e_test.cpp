@@ -207,7 +207,7 @@ TEST_F(ShownStateEndToEnd, TheSlotMenusImportEntriesSayWhatTheyImport) {
   ASSERT_NO_FATAL_FAILURE(ChooseFile(host, "right-click " + slot.Centre(),
                                      "Import..>Varno 2 Single Patch from File (.syx .mid)...", file));
   EXPECT_EQ(host.WaitForText(kStatusLine, {"holds"}), "Slot 5 holds DUSK TRAIN");
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 }  // namespace
