@@ -159,7 +159,7 @@ TEST_F(PortLinesEndToEnd, TheLampsLightOnlyForBytesThatPassedAPort) {
   EXPECT_TRUE(host.WaitForParam(kMIDILed, 0)) << "the lamp stays lit";
   const Picture out = Screen(host, "out");
   EXPECT_EQ(Differences(out, dark, kInLampArea), 0);
-  EXPECT_EQ(host.Quit(), 0);
+  EXPECT_EQ(QuitDiscardingBankEdits(host), 0);
 }
 
 }  // namespace
