@@ -110,6 +110,7 @@ void ViewMenuWalk::Open(const ViewMenu* menu, int x, int y, int screenW, int scr
   m_levels.clear();
   m_chosenMenu = nullptr;
   m_chosenIndex = -1;
+  m_pointerActed = false;
   m_screenW = screenW;
   m_screenH = screenH;
   const ViewRect screen(0, 0, screenW, screenH);
@@ -220,11 +221,15 @@ bool ViewMenuWalk::TakeEvent(const ViewEvent& event) {
   const bool pointerButton = event.button == 1 || event.button == 3;
   switch (event.kind) {
     case ViewEvent::kMotion:
+      m_pointerActed = true;
       return PointerMoved(event.rootX, event.rootY);
     case ViewEvent::kButtonPress:
+      m_pointerActed = m_pointerActed || pointerButton;
       return pointerButton && ButtonPressed(event.rootX, event.rootY);
     case ViewEvent::kButtonRelease:
-      return pointerButton && ButtonReleased(event.rootX, event.rootY);
+      // The release of the click that opened the walk chooses nothing, also
+      // where a level kept inside the window came to lie under the pointer.
+      return pointerButton && m_pointerActed && ButtonReleased(event.rootX, event.rootY);
     case ViewEvent::kKeyPress:
       return KeyPressed(event.special);
     case ViewEvent::kExpose:

@@ -139,6 +139,9 @@ class ViewMenuWalk {
   ViewRect m_window;  // inside the screen; the screen itself without a window
   const ViewMenu* m_chosenMenu = nullptr;
   int m_chosenIndex = -1;
+  // Whether the pointer moved or a button was pressed since the walk
+  // opened: until then a release is the end of the press that opened it.
+  bool m_pointerActed = false;
 };
 
 // Paints one open level into bm (resized to the level's size) in the

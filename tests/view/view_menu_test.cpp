@@ -67,6 +67,34 @@ TEST_F(MenuWalkTest, AReleaseOnAnEntryChoosesItsIndexSeparatorsCounted) {
   EXPECT_EQ(ChosenIndex(menu.get()), 2);
 }
 
+// A level kept inside its window may come to lie under the pointer that
+// opened it: the release of that click chooses nothing; a click of its own
+// on an entry, or a drag to it, does.
+TEST_F(MenuWalkTest, TheReleaseOfTheClickThatOpenedTheWalkChoosesNothing) {
+  auto menu = MakeMenu({"one", "two", "three"});
+  const auto event = [](ViewEvent::Kind kind, int x, int y) {
+    ViewEvent e;
+    e.kind = kind;
+    e.rootX = x, e.rootY = y;
+    e.button = kind == ViewEvent::kMotion ? 0 : 1;
+    return e;
+  };
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "a drag" : "a click of its own");
+    m_walk.Open(menu.get(), 100, 200, 1000, 1000);
+    int x = 0, y = 0;
+    Centre(0, 1, &x, &y);
+    m_walk.TakeEvent(event(ViewEvent::kButtonRelease, x, y));  // the opening click's
+    EXPECT_TRUE(m_walk.IsOpen());
+    EXPECT_EQ(ChosenIndex(menu.get()), -1);
+    Centre(0, 2, &x, &y);
+    m_walk.TakeEvent(event(drag ? ViewEvent::kMotion : ViewEvent::kButtonPress, x, y));
+    m_walk.TakeEvent(event(ViewEvent::kButtonRelease, x, y));
+    EXPECT_FALSE(m_walk.IsOpen());
+    EXPECT_EQ(ChosenIndex(menu.get()), 2);
+  }
+}
+
 TEST_F(MenuWalkTest, EntriesThatCannotBeChosenKeepTheMenuOpen) {
   auto menu = MakeMenu({"!disabled", "-", "#header", "fine"});
   m_walk.Open(menu.get(), 0, 0, 1000, 1000);
