@@ -189,7 +189,13 @@ TEST_P(SilentSynthesizer, WaitsScansEveryIdOnceAndTimesOut) {
     // The status line shows the same text through every wait of the enquiry
     // (the window shows it once, however often it is set).
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Processing, please wait..."), 1);
-    EXPECT_EQ(texts.front(), "Connecting to Hardware");
+    // The ports' own news of their opening comes from the ports' thread and
+    // may fall among the job's texts: the job's first is looked for.
+    const auto first = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text != "MIDI In" && text != "MIDI Out";
+    });
+    ASSERT_NE(first, texts.end());
+    EXPECT_EQ(*first, "Connecting to Hardware");
   }
   EXPECT_EQ(texts.back(), silent.timeoutText);
 }
