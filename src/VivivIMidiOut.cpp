@@ -127,7 +127,9 @@ void VivivI::sendSysExInitialization() {
     if (!midiManager) return;
     SenderJob job;
     job.jobCode = kJobDeviceIdEnquiry;
-    midiManager->postJob(job);  // clears the answer flag; dropped when the thread is busy
+    // Waits for a job under way (the enquiry of a port that went and came
+    // back, a request): a Varno whose ports opened is asked who it is.
+    midiManager->postOrWait(job);
   });
   afterPause(100, nullptr);
 }

@@ -443,13 +443,15 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
   bool changed = false;
   {
     std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+    // An opening counts though a newer choice came meanwhile: a choice of
+    // the same name keeps the port, which is then open anew.
+    if (opened) ++side.status.openings;
     // A newer choice is settled by the next look (the port opened for this
-    // one is closed then).
+    // one is closed then, unless it is of the same name).
     if (side.choice != choice) return;
     changed = opened || side.status.state != state || side.status.name != chosen;
     side.status.name = chosen;
     side.status.state = state;
-    if (opened) ++side.status.openings;
     side.settled = choice;
   }
   mMidiPortSettled.notify_all();

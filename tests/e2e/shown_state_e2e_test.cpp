@@ -134,6 +134,8 @@ TEST_F(ShownStateEndToEnd, ProgNamesTheVarnosProgramOnlyAsItCameThroughTheFilter
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_NO_FATAL_FAILURE(OpenWindow(host, &sim));
   ASSERT_EQ(host.Param(kMIDIFilterHWPCPassThrough), 0) << "the default filter lets program changes in";
+  // PROG as it stands once the start-up enquiry's overlay is gone.
+  ASSERT_EQ(host.WaitForText(kStatusLine, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
   const Picture start = Screen(host, "start");
   ASSERT_EQ(host.Param(kCurrentPatch), 0);
 

@@ -4,7 +4,9 @@
 // leaves out and the sound sent back after a program change.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -187,6 +189,31 @@ TEST_F(MidiOut, DeviceEnquiryIsPostedOnlyWithAnOutputAndNoSoundOnItsWay) {
   manager.waitForJobs();
   EXPECT_EQ(manager.postedJob(manager.dataThread).jobCode, kJobDeviceIdEnquiry);
   EXPECT_FALSE(editor->sysexMessages().empty()) << "the enquiry went out";
+}
+
+// A Varno whose port opened again while a job still ran (its first
+// greeting, a request) is asked who it is once that job ends.
+TEST_F(MidiOut, AGreetingWhileAJobRunsIsSentOnceItEnds) {
+  MIDIMessageManager& manager = *inside(editor).midiManager;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool held = true;
+  manager.sender->setSleepFunction([&](int) {
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [&] { return !held; });
+    inside(editor).flags.responseReceived = true;  // each enquiry is answered at once
+  });
+  editor->sendSysExInitialization();
+  settle();
+  editor->sendSysExInitialization();
+  settle();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    held = false;
+  }
+  released.notify_all();
+  manager.waitForJobs();
+  EXPECT_EQ(editor->sysexMessages().size(), 2u) << "the second greeting was dropped";
 }
 
 // ==== The handshake wait =====================================================

@@ -179,6 +179,11 @@ TEST_F(LoopbackPortEvents, ALateLossNeverTurnsAPortChosenAgainOff) {
   auto listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
   const std::string port = client + ":in";
   const auto choose = [&] {
+    {
+      // The ports alone: no greeting of a Varno there writes the lines.
+      KIT_MutexLock lock(editor->GetMutex());
+      inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings + 1;
+    }
     editor->ShowExternalMIDIPorts(kDeviceOutSelection, false, true);
     int entry = 0;
     ASSERT_TRUE(editor->GetParam(kDeviceOutSelection)->MapDisplayText(port.c_str(), &entry));
