@@ -33,6 +33,9 @@ constexpr auto kLookAgain = std::chrono::seconds(1);
 // How long the port thread waits for news at most when nothing is due (a
 // wait until the end of time would overflow the clock's conversions).
 constexpr auto kIdleLook = std::chrono::hours(1);
+// How often the first reading tries a refused watch, and how far apart.
+constexpr int kFirstReadingTries = 5;
+constexpr auto kFirstReadingRetry = std::chrono::milliseconds(100);
 // How long a first list waits for the first reading at most.
 constexpr auto kFirstReadingLimit = kJackOpenLimit + kJackCallLimit;
 // How long a caller of setExternalMIDIOut or -In waits for its choice at
@@ -344,7 +347,19 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   const bool serverGone = watch && watch->TakeServerGone();
   const bool lost = serverGone || (watch && watch->Lost());
   if (lost) DropDeadMidiClients();
-  const bool connected = !watch || watch->Connect();
+  bool connected = !watch || watch->Connect();
+  // The first reading, refused by a server that is there (another program's
+  // client closing that moment), is tried a few times before the lists are
+  // taken as empty: the first lists shown, and a host's choice of a port by
+  // its name, read them.
+  for (int tries = 1; !connected && tries < kFirstReadingTries; ++tries) {
+    {
+      std::unique_lock<RankedMutex> lock(mMidiPortMutex);
+      if (mMidiPortsRead || mMidiPortWake.wait_for(lock, kFirstReadingRetry, [this] { return mMidiPortsStop; }))
+        break;
+    }
+    connected = watch->Connect();
+  }
   MIDIPortLists lists;
   if (connected) lists = watch ? watch->PortLists() : ChosenMidiBackEnd().PortLists(nullptr);
 
