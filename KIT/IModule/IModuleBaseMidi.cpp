@@ -381,8 +381,16 @@ void IModuleBase::PaceMidiOut() {
 // no thread. A client whose close was left to finish on its own keeps what
 // its callbacks read.
 
+namespace {
+
+// The end's calls together: a second short of the host's 10-s bound on its
+// end, which also closes the window and writes the session.
+constexpr std::chrono::seconds kMidiEndLimit{9};
+
+}  // namespace
+
 std::chrono::steady_clock::time_point IModuleBase::MidiEndBy() {
-  if (!mMidiEnding.exchange(true)) mMidiEndBy = std::chrono::steady_clock::now() + kJackCallLimit;
+  if (!mMidiEnding.exchange(true)) mMidiEndBy = std::chrono::steady_clock::now() + kMidiEndLimit;
   return mMidiEndBy;
 }
 
