@@ -18,6 +18,16 @@ void VivivI::OnHostRestored(const std::string& status) {
     unsaved = library->fileBanks[static_cast<size_t>(edited)]->fileName + " has unsaved changes";
   log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
   showActionLines(status, unsaved);
+  // A chosen port that is not there or would not open is said over the
+  // notice, whichever of the two came first: it is what the musician must
+  // see to (the notice stays in the log).
+  for (const bool input : {false, true}) {
+    const EMidiPortState state = (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state;
+    if (state == EMidiPortState::kMissing || state == EMidiPortState::kLost || state == EMidiPortState::kFailed) {
+      ParamChangeSteps::showPortState(*this, input);
+      break;
+    }
+  }
 }
 
 bool VivivI::OnHostClosing() {
