@@ -23,7 +23,8 @@ void VivivI::OnHostRestored(const std::string& status) {
   // see to (the notice stays in the log).
   for (const bool input : {false, true}) {
     const EMidiPortState state = (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state;
-    if (state == EMidiPortState::kMissing || state == EMidiPortState::kLost || state == EMidiPortState::kFailed) {
+    if (state == EMidiPortState::kMissing || state == EMidiPortState::kLost ||
+        state == EMidiPortState::kFailed) {
       ParamChangeSteps::showPortState(*this, input);
       break;
     }

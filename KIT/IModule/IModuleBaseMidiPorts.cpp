@@ -355,7 +355,8 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   for (int tries = 1; !connected && tries < kFirstReadingTries; ++tries) {
     {
       std::unique_lock<RankedMutex> lock(mMidiPortMutex);
-      if (mMidiPortsRead || mMidiPortWake.wait_for(lock, kFirstReadingRetry, [this] { return mMidiPortsStop; }))
+      if (mMidiPortsRead ||
+          mMidiPortWake.wait_for(lock, kFirstReadingRetry, [this] { return mMidiPortsStop; }))
         break;
     }
     connected = watch->Connect();
