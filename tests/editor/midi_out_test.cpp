@@ -213,6 +213,7 @@ TEST_F(MidiOut, AGreetingWhileAJobRunsIsSentOnceItEnds) {
   }
   released.notify_all();
   manager.waitForJobs();
+  manager.sender->setSleepFunction([](int) {});  // the one above reads this test's locals
   EXPECT_EQ(editor->sysexMessages().size(), 2u) << "the second greeting was dropped";
 }
 
