@@ -204,17 +204,13 @@ void EditorFixture::WindowPixels(std::vector<uint32_t>* pixels) {
 
 int EditorFixture::OpenMidiOutput(const std::string& portName) {
   if (!m_plug) return 0;
-  KIT_MutexLock lock(m_plug->GetMutex());
   const std::vector<std::string> names = m_plug->getExternalMIDIOutNames();
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].find(portName) == std::string::npos) continue;
     int index = static_cast<int>(i);
-    const int opened = m_plug->setExternalMIDIOut(index, names[i]);
+    const int opened = inside(m_plug).openOutputUngreeted(index, names[i]);
+    KIT_MutexLock lock(m_plug->GetMutex());
     inside(m_plug).flags.midiOutputOpen = opened > 0;
-    // Opened for the test, not chosen: the editor greets no Varno there
-    // (its port event waits for the lock held here, and finds the opening
-    // seen).
-    inside(m_plug).outputOpeningsSeen = m_plug->ExternalMIDIOutStatus().openings;
     return opened;
   }
   return 0;

@@ -41,14 +41,10 @@ class MidiEditorTest : public EditorFixture {
   virtual bool WithLog() const { return false; }
 
   // Opens the output on the port for the test, not as the musician chooses
-  // it: the editor greets no Varno there (its port event waits for the lock
-  // held here, and finds the opening seen). The list entry, or 0.
+  // it: the editor greets no Varno there. The list entry, or 0.
   int OpenOutputForTest(const std::string& port) {
-    KIT_MutexLock lock(editor->GetMutex());
     int index = 1;
-    const int opened = editor->setExternalMIDIOut(index, port);
-    inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings;
-    return opened;
+    return inside(editor).openOutputUngreeted(index, port);
   }
 
   // Writes a parameter's value as it stands (no handler, no limit).

@@ -526,8 +526,9 @@ class MidiSwitchesAtThePortTest : public AtThePortTest {
     AtThePortTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     {
-      KIT_MutexLock lock(editor->GetMutex());
-      const std::vector<std::string>& names = editor->getExternalMIDIInNames();
+      // Not under the plug-in's lock: the port thread's news of the output
+      // opened before takes it.
+      const std::vector<std::string> names = editor->getExternalMIDIInNames();
       int index = 0;
       for (size_t i = 1; i < names.size() && index == 0; ++i)
         if (names[i] == synthesizerOut->PortName()) index = static_cast<int>(i);

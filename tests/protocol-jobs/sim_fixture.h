@@ -62,14 +62,9 @@ class JobsOverPorts : public ::testing::Test {
     int in = simtest::entryOf(editor->getExternalMIDIInNames(), client, "Varno Out");
     ASSERT_GT(out, 0);
     ASSERT_GT(in, 0);
-    {
-      // Opened for the jobs, not chosen: the editor greets no Varno there
-      // (the output's news waits for the lock held here, and finds the
-      // opening seen), so no enquiry keeps the data thread busy.
-      KIT_MutexLock lock(editor->GetMutex());
-      ASSERT_GT(editor->setExternalMIDIOut(out, editor->getExternalMIDIOutNames()[out]), 0);
-      inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings;
-    }
+    // Opened for the jobs, not chosen: the editor greets no Varno there, so
+    // no enquiry keeps the data thread busy.
+    ASSERT_GT(inside(editor).openOutputUngreeted(out, editor->getExternalMIDIOutNames()[out]), 0);
     ASSERT_GT(editor->setExternalMIDIIn(in, editor->getExternalMIDIInNames()[in]), 0);
     editor->set(kLibSyncTimer, 4);  // W = 100 ms
   }

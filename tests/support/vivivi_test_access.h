@@ -138,6 +138,18 @@ struct VivivITestAccess {
 
   // Puts the MIDI activity indicator out, as the audio thread does.
   void putIndicatorOut() { plug.putIndicatorOut(); }
+
+  // Opens the output on a port for a test, not as the musician chooses it:
+  // its opening counts as seen, so the editor greets no Varno there. The
+  // plug-in's lock is not held while the choice is waited for: the port
+  // thread's news of an earlier change takes it. The entry, or 0.
+  int openOutputUngreeted(int& index, const std::string& name) {
+    {
+      KIT_MutexLock lock(plug.GetMutex());
+      plug.outputOpeningsSeen = plug.ExternalMIDIOutStatus().openings + 1;
+    }
+    return plug.setExternalMIDIOut(index, name);
+  }
 };
 
 inline VivivITestAccess inside(VivivI* plug) { return VivivITestAccess(*plug); }
