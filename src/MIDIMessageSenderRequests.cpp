@@ -377,8 +377,12 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
     if (flags.responseReceived) break;
   }
   sleep(wait);
-  if (!timedOut) plug->setProgressText("Plug-in is ready to go!");
   plug->DisplayProcessingIndicator(false);
+  if (timedOut) return;
+  // Said only of ports still open: a port lost meanwhile keeps its own lines
+  // (its news takes the lock to say so, after this or instead of it).
+  KIT_MutexLock lock(params.GetMutex());
+  if (flags.midiOutputOpen && plug->midiInputOpen()) plug->setProgressText("Plug-in is ready to go!");
 }
 
 bool MIDIMessageSender::readGlobalSettings() {

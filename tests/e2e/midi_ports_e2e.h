@@ -67,12 +67,14 @@ class MidiPortsEndToEnd : public EditorEndToEnd {
     return {UniqueName("varno"), UniqueName("in"), UniqueName("out"), {}};
   }
 
-  // The editor open on the partner's ports, MIDI going both ways (value:
-  // the cutoff sent). Use it inside ASSERT_NO_FATAL_FAILURE.
+  // The editor open on the partner's ports, its greeting ended (its overlay
+  // gone), MIDI going both ways (value: the cutoff sent). Use it inside
+  // ASSERT_NO_FATAL_FAILURE.
   void OpenOnPartner(Host& host, Simulator& sim, int value) {
     ASSERT_TRUE(sim.Ready());
     ASSERT_TRUE(host.Open());
     OpenPorts(host, sim);
+    ASSERT_EQ(WaitForStatus(host, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
     SendsAndReceives(host, sim, value);
   }
 

@@ -246,6 +246,32 @@ INSTANTIATE_TEST_SUITE_P(
                       "MIDI: an incoming SysEx of 2097152 bytes was dropped: it is too big for the editor"}),
     [](const ::testing::TestParamInfo<PortEventCase>& info) { return std::string(info.param.name); });
 
+// The Varno answers the greeting at once; its ports stay, or go during the
+// greeting's closing pause: "ready to go" is said only of ports still open.
+TEST_F(PortEvents, AGreetingSaysReadyOnlyWhileItsPortsAreOpen) {
+  for (const bool portsGo : {false, true}) {
+    SCOPED_TRACE(portsGo ? "the ports go" : "the ports stay");
+    MIDIMessageManager& manager = *inside(editor).midiManager;
+    inside(editor).flags.midiOutputOpen = true;
+    editor->inputOpen = true;
+    editor->setStatusText("MIDI Out");
+    int sleeps = 0;
+    manager.sender->setSleepFunction([&](int) {
+      inside(editor).flags.responseReceived = true;
+      if (++sleeps > 1 && portsGo) {
+        inside(editor).flags.midiOutputOpen = false;
+        editor->inputOpen = false;
+      }
+    });
+    editor->sendSysExInitialization();
+    ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
+    manager.waitForJobs();
+    manager.sender->setSleepFunction([](int) {});  // the one above reads this loop's locals
+    EXPECT_EQ(shown(kControlDisplayName) == "Plug-in is ready to go!", !portsGo)
+        << shown(kControlDisplayName);
+  }
+}
+
 // A program step sends the bank change, requests the program and waits for
 // the answer: the incoming SysEx path takes the plug's lock while the step's
 // pauses run.
