@@ -621,6 +621,7 @@ class IModuleBase : public IParamStore {
   std::vector<std::string> mMidiInListed, mMidiOutListed;      // as ShowExternalMIDIPorts wrote them
   std::vector<std::function<void()>> mMidiPortTasks;           // run on the port thread in turn
   std::thread mMidiPortThread;
+  bool mMidiServerLossTold = false;  // the port thread's own: the server's loss was told
 
   KIT_PtrList<ChannelIO> mChannelIO;
   char mEffectName[128] = {};

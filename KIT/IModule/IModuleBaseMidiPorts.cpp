@@ -378,7 +378,13 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
 
   SettleMidiPort(mMidiInSide, lists.inputs, watch, lost);
   SettleMidiPort(mMidiOutSide, lists.outputs, watch, lost);
-  if (serverGone && !mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiServerGone, "");
+  // A server that went away and is not back is told once per loss,
+  // whichever thread let the dead client go first (the watch's, which says
+  // so, or this one's Connect, which does not).
+  const bool tellGone = lost && !connected && !mMidiServerLossTold;
+  if (tellGone) mMidiServerLossTold = true;
+  if (watch && connected && !watch->Lost()) mMidiServerLossTold = false;
+  if (tellGone && !mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiServerGone, "");
 
   // When to look again without news: a failed port when it may be tried
   // again; the ports read again while nothing would tell of them.

@@ -30,6 +30,17 @@
 
 class ITextControl;
 
+// The project written and read as the host's calls do it, under the
+// plug-in's lock (the port thread rewrites the port selections under it).
+inline bool Store(VivivI* plug, ByteChunk* chunk, bool full = true) {
+  KIT_MutexLock lock(plug->GetMutex());
+  return plug->SerializeState2(chunk, full);
+}
+inline int Recall(VivivI* plug, ByteChunk* chunk, bool full = true) {
+  KIT_MutexLock lock(plug->GetMutex());
+  return plug->UnserializeState2(chunk, 0, full);
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
   // A fresh data folder as $VIVIVI_DATA_DIR, views headless; builds nothing.

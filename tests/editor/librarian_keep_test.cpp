@@ -57,14 +57,14 @@ class LibrarianKeepTest : public EditorFixture {
   }
   static std::vector<uint8_t> Save(VivivI* plug) {
     ByteChunk chunk;
-    EXPECT_TRUE(plug->SerializeState(&chunk));
+    EXPECT_TRUE(Store(plug, &chunk));
     return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
   }
   // Reads the first size bytes of a chunk into the editor; its answer.
   static int Load(VivivI* plug, const std::vector<uint8_t>& bytes, size_t size) {
     ByteChunk chunk;
     chunk.PutBytes(bytes.data(), static_cast<int>(size));
-    return plug->UnserializeState(&chunk, 0);
+    return Recall(plug, &chunk);
   }
 };
 

@@ -38,7 +38,10 @@ class EditorPortTest : public EditorFixture {
   }
 
   // The entry of the selection's list whose text names the port; 0 when none.
+  // The selections are read under the plug-in's lock: the port thread
+  // lists the ports in them anew when a port comes or goes.
   int EntryNaming(int selection, const std::string& port) const {
+    KIT_MutexLock lock(Plug()->GetMutex());
     const IParam* param = Plug()->GetParam(selection);
     for (int i = 1; i < param->GetNDisplayTexts(); ++i)
       if (std::string(param->GetDisplayText(i)).find(port) != std::string::npos) return i;
@@ -48,13 +51,18 @@ class EditorPortTest : public EditorFixture {
   int Choose(int selection, const std::string& port) {
     const int entry = EntryNaming(selection, port);
     EXPECT_GT(entry, 0) << port << " is not listed";
-    Plug()->GetParam(selection)->Set(entry);
+    {
+      KIT_MutexLock lock(Plug()->GetMutex());
+      Plug()->GetParam(selection)->Set(entry);
+    }
     Plug()->OnParamChange(selection);
     Tick();
+    KIT_MutexLock lock(Plug()->GetMutex());
     return static_cast<int>(Value(selection));
   }
   // The text the selection shows for its value.
   std::string Shown(int selection) const {
+    KIT_MutexLock lock(Plug()->GetMutex());
     const IParam* param = Plug()->GetParam(selection);
     const char* text = param->GetDisplayText(param->Int());
     return text ? text : "";
@@ -62,14 +70,14 @@ class EditorPortTest : public EditorFixture {
   // The full project as the host saves it.
   ByteChunk Saved() {
     ByteChunk chunk;
-    EXPECT_TRUE(Plug()->SerializeState(&chunk));
+    EXPECT_TRUE(Store(Plug(), &chunk));
     return chunk;
   }
   // A new editor in place of this one, recalling the project.
   void Reopen(ByteChunk& project) {
     Close();
     Open();
-    EXPECT_EQ(Plug()->UnserializeState(&project, 0), project.Size());
+    EXPECT_EQ(Recall(Plug(), &project), project.Size());
     Tick();
   }
   // Repeats step (a new connection carries events once it is taken in)

@@ -47,7 +47,7 @@ ByteChunk chunkOf(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> save(VivivI* plug) {
   ByteChunk chunk;
-  EXPECT_TRUE(plug->SerializeState(&chunk));
+  EXPECT_TRUE(Store(plug, &chunk));
   return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
 }
 
@@ -139,7 +139,7 @@ TEST_F(RecallStoredProject, OpensWithEveryValue) {
 
   plug = Open();
   ByteChunk chunk = chunkOf(stored);
-  ASSERT_EQ(plug->UnserializeState(&chunk, 0), chunk.Size());
+  ASSERT_EQ(Recall(plug, &chunk), chunk.Size());
   for (int index = 0; index < kStoredParams; ++index) {
     SCOPED_TRACE("parameter " + std::to_string(index));
     const IParam* param = plug->GetParam(index);
@@ -189,7 +189,7 @@ TEST_F(RecallStoredProject, TheSameStateIsWrittenByteForByte) {
 TEST_F(RecallStoredProject, IsWrittenBackByteForByteAfterARecall) {
   VivivI* plug = Open();
   ByteChunk chunk = chunkOf(stored);
-  ASSERT_EQ(plug->UnserializeState(&chunk, 0), chunk.Size());
+  ASSERT_EQ(Recall(plug, &chunk), chunk.Size());
   EXPECT_EQ(save(plug), stored);
 }
 

@@ -32,7 +32,7 @@ class RecallTest : public EditorFixture {
   // The full chunk of plug.
   static std::vector<uint8_t> save(VivivI* plug) {
     ByteChunk chunk;
-    EXPECT_TRUE(plug->SerializeState(&chunk));
+    EXPECT_TRUE(Store(plug, &chunk));
     return bytesOf(chunk);
   }
 };
@@ -44,7 +44,7 @@ constexpr int kBlockStart = 4;
 TEST_F(RecallTest, TheShortFormHoldsTheVersionAndParametersUpTo136) {
   VivivI* plug = Open();
   ByteChunk chunk;
-  ASSERT_TRUE(plug->SerializeState2(&chunk, false));
+  ASSERT_TRUE(Store(plug, &chunk, false));
   ASSERT_EQ(chunk.Size(), 4 + 137 * 8);
   EXPECT_EQ(std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + 4), (std::vector<uint8_t>{0, 0, 0, 1}));
   double channel = 0.0;
@@ -70,7 +70,7 @@ TEST_F(RecallTest, AFullChunkReadIntoAFreshEditorGivesTheSameChunkBack) {
   VivivI* fresh = Open();
   inside(fresh).flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   ByteChunk chunk = chunkOf(saved);
-  EXPECT_EQ(fresh->UnserializeState(&chunk, 0), chunk.Size());
+  EXPECT_EQ(Recall(fresh, &chunk), chunk.Size());
   // The recalled global settings are the project's: no send writes them to
   // the Varno until its own arrive.
   EXPECT_EQ(inside(fresh).flags.knownGlobalSettings, 0u);
@@ -127,7 +127,7 @@ TEST_F(RecallTest, ADamagedBlockKeepsThePreviousState) {
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
     ByteChunk chunk = chunkOf(damage.bytes);
-    EXPECT_EQ(plug->UnserializeState2(&chunk, 0, true), -1);
+    EXPECT_EQ(Recall(plug, &chunk), -1);
     EXPECT_EQ(inside(plug).patchManager->names[0], "KEPT");
     EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()),
                                    static_cast<const uint8_t*>(inside(plug).patchManager->snapshot.Get()) +
@@ -136,7 +136,7 @@ TEST_F(RecallTest, ADamagedBlockKeepsThePreviousState) {
   }
   // The editor keeps working: a good chunk is read after the damaged ones.
   ByteChunk good = chunkOf(saved);
-  EXPECT_EQ(plug->UnserializeState2(&good, 0, true), good.Size());
+  EXPECT_EQ(Recall(plug, &good), good.Size());
 }
 
 TEST_F(RecallTest, AChunkCutInsideTheParametersKeepsThoseReadBeforeTheCut) {
@@ -150,7 +150,7 @@ TEST_F(RecallTest, AChunkCutInsideTheParametersKeepsThoseReadBeforeTheCut) {
   const int parametersStart = static_cast<int>(saved.size()) - 137 * 8;
   saved.resize(static_cast<size_t>(parametersStart + kVolume * 8 + 3));
   ByteChunk chunk = chunkOf(saved);
-  EXPECT_EQ(fresh->UnserializeState2(&chunk, 0, true), -1);
+  EXPECT_EQ(Recall(fresh, &chunk), -1);
   EXPECT_EQ(fresh->GetParam(kOscillator1Semitone)->Value(), 60);
   EXPECT_NE(fresh->GetParam(kVolume)->Value(), 90);
 }
@@ -208,7 +208,7 @@ TEST_F(RecallTest, ThePageAndTheLibrariansBanksComeBackByName) {
     WriteBank("B Second.vrn", 99, 6);
     VivivI* fresh = Open();
     ByteChunk chunk = chunkOf(saved);
-    EXPECT_EQ(fresh->UnserializeState(&chunk, 0), chunk.Size());
+    EXPECT_EQ(Recall(fresh, &chunk), chunk.Size());
     EXPECT_EQ(Value(kMainTab), 1);
     EXPECT_EQ(shownBankName(fresh, true), "Mine.vrn");
     EXPECT_EQ(inside(fresh).flags.lowerShowsCategories.load(), c.categories);
@@ -249,11 +249,11 @@ TEST_F(RecallTest, StoredPortsThatAreGoneStayChosenByNameAndTheLinesNameThem) {
 
   plug->setDisplayText(kControlDisplayName, "before");
   ByteChunk quiet = chunkOf(off);
-  EXPECT_EQ(plug->UnserializeState(&quiet, 0), quiet.Size());
+  EXPECT_EQ(Recall(plug, &quiet), quiet.Size());
   Tick();
   EXPECT_NE(DisplayText(kControlDisplayName), "MIDI ports not found");
 
-  EXPECT_EQ(plug->UnserializeState(&named, 0), named.Size());
+  EXPECT_EQ(Recall(plug, &named), named.Size());
   // The ports' own thread tells of both; the bound only tells a hang.
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
        DisplayText(kControlDisplayName) != "MIDI ports not found" &&

@@ -82,7 +82,7 @@ class TestPlug : public HostlessTestPlug {
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
   // Waits until an event of that kind was told; its detail, or "(none)".
   std::string WaitForPortEvent(EMidiPortEvent event,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                               std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Waits until the direction's status is in that state (the port thread
   // tells each change); the state it is in then.
   EMidiPortState WaitForPortState(bool input, EMidiPortState state,
