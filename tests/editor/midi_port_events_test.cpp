@@ -78,6 +78,29 @@ class LoopbackPortEvents : public PortEvents {
     else
       setenv("VIVIVI_MIDI_API", m_api.c_str(), 1);
   }
+  // The ports alone: the output's next opening counts as seen, so that no
+  // greeting of a Varno there writes the lines.
+  void GreetNoVarno() {
+    KIT_MutexLock lock(editor->GetMutex());
+    inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings + 1;
+  }
+  // The musician's choice, as the host makes it (under the plug's lock):
+  // the entry of the port's name in the list.
+  void Choose(bool input, const std::string& port) {
+    const int selection = input ? kDeviceInSelection : kDeviceOutSelection;
+    KIT_MutexLock lock(editor->GetMutex());
+    editor->ShowExternalMIDIPorts(selection, input, true);
+    int entry = 0;
+    ASSERT_TRUE(editor->GetParam(selection)->MapDisplayText(port.c_str(), &entry)) << port << " not listed";
+    setParam(selection, entry);
+    editor->OnParamChange(selection);
+  }
+  // The name a port selection shows, read as the host reads it.
+  std::string ChosenText(bool input) {
+    KIT_MutexLock lock(editor->GetMutex());
+    const IParam* chosen = editor->GetParam(input ? kDeviceInSelection : kDeviceOutSelection);
+    return chosen->GetDisplayText(chosen->Int());
+  }
   MidiPortStatus Status(bool input) {
     return input ? editor->ExternalMIDIInStatus() : editor->ExternalMIDIOutStatus();
   }
@@ -99,7 +122,6 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
   const PortStateCase& c = GetParam();
   static int counter = 0;
   const std::string client = "states-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  const int selection = c.input ? kDeviceInSelection : kDeviceOutSelection;
   std::unique_ptr<MidiPeerIn> listener;
   std::unique_ptr<MidiPeerOut> talker;
   if (c.how != PortStateCase::kNotThere) {
@@ -109,23 +131,15 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
       listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
   }
   const std::string port = client + (c.input ? ":out" : ":in");
-  if (!c.input) {
-    // The ports alone: the output's next opening counts as seen, so that no
-    // greeting of a Varno there writes the lines meanwhile.
-    KIT_MutexLock lock(editor->GetMutex());
-    inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings + 1;
-  }
+  if (!c.input) GreetNoVarno();
   if (c.how == PortStateCase::kRefused) RefuseLoopbackMidiClients(true);
   if (c.how == PortStateCase::kNotThere) {
     // As a restore names it: not listed, so not to be chosen from a menu.
+    KIT_MutexLock lock(editor->GetMutex());
     c.input ? editor->ChooseExternalMIDIIn(port) : editor->ChooseExternalMIDIOut(port);
   } else {
-    // The musician's choice: the entry of its name in the list.
-    editor->ShowExternalMIDIPorts(selection, c.input, true);
-    int entry = 0;
-    ASSERT_TRUE(editor->GetParam(selection)->MapDisplayText(port.c_str(), &entry)) << port << " not listed";
-    setParam(selection, entry);
-    editor->OnParamChange(selection);
+    Choose(c.input, port);
+    if (HasFatalFailure()) return;
   }
   if (c.how == PortStateCase::kGoesAway) {
     ASSERT_TRUE(Reaches(c.input, EMidiPortState::kOpen, c.input ? "MIDI In" : "MIDI Out"));
@@ -135,9 +149,15 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
   ASSERT_TRUE(Reaches(c.input, c.state, c.status)) << shown(kControlDisplayName);
   EXPECT_EQ(shown(kControlDisplayValue), port);
   const std::string words = c.logLine;
-  EXPECT_TRUE(logged(words.substr(0, words.find('%')) + port + words.substr(words.find('%') + 1))) << words;
-  const IParam* chosen = editor->GetParam(selection);
-  EXPECT_EQ(std::string(chosen->GetDisplayText(chosen->Int())), port) << "the choice does not show its name";
+  // The lines may show the state before the port thread's news of it wrote
+  // the log (a choice shows where the port stands already): it is waited for.
+  const std::string line = words.substr(0, words.find('%')) + port + words.substr(words.find('%') + 1);
+  bool told = logged(line);
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !told && std::chrono::steady_clock::now() < until; told = logged(line))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(told) << line;
+  EXPECT_EQ(ChosenText(c.input), port) << "the choice does not show its name";
   EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), c.outputOpen);
   // A refusal is a moment: with room again, the port opens by itself.
   if (c.how == PortStateCase::kRefused) {
@@ -178,31 +198,28 @@ TEST_F(LoopbackPortEvents, ALateLossNeverTurnsAPortChosenAgainOff) {
   const std::string client = "again-" + std::to_string(getpid());
   auto listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
   const std::string port = client + ":in";
-  const auto choose = [&] {
-    {
-      // The ports alone: no greeting of a Varno there writes the lines.
-      KIT_MutexLock lock(editor->GetMutex());
-      inside(editor).outputOpeningsSeen = editor->ExternalMIDIOutStatus().openings + 1;
-    }
-    editor->ShowExternalMIDIPorts(kDeviceOutSelection, false, true);
-    int entry = 0;
-    ASSERT_TRUE(editor->GetParam(kDeviceOutSelection)->MapDisplayText(port.c_str(), &entry));
-    setParam(kDeviceOutSelection, entry);
-    editor->OnParamChange(kDeviceOutSelection);
-  };
-  choose();
+  GreetNoVarno();
+  ASSERT_NO_FATAL_FAILURE(Choose(false, port));
   ASSERT_TRUE(Reaches(false, EMidiPortState::kOpen, "MIDI Out"));
   const uint64_t openings = Status(false).openings;
   listener.reset();
   listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
-  choose();
+  // Chosen again while the editor still takes it as open (before it looked,
+  // or after it opened the new one), the port greets the Varno there again,
+  // as the menu does: the lines may say so; the port's state is what counts.
+  ASSERT_NO_FATAL_FAILURE(Choose(false, port));
+  const auto reopened = [&] {
+    const MidiPortStatus now = Status(false);
+    return now.openings != openings && now.state == EMidiPortState::kOpen &&
+           inside(editor).flags.midiOutputOpen.load();
+  };
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       Status(false).openings == openings && std::chrono::steady_clock::now() < until;)
+       !reopened() && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(Reaches(false, EMidiPortState::kOpen, "MIDI Out"));
-  const IParam* chosen = editor->GetParam(kDeviceOutSelection);
-  EXPECT_EQ(std::string(chosen->GetDisplayText(chosen->Int())), port);
-  EXPECT_TRUE(inside(editor).flags.midiOutputOpen.load());
+  EXPECT_TRUE(reopened()) << "state " << static_cast<int>(Status(false).state) << ", openings "
+                          << Status(false).openings << " (were " << openings << "), output open "
+                          << inside(editor).flags.midiOutputOpen.load();
+  EXPECT_EQ(ChosenText(false), port);
   // It carries: the editor's all-notes-off reaches the new port.
   editor->sendToPort = true;
   IMidiMsg off(0, 0xB0, 123, 0);
