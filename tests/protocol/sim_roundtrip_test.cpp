@@ -61,7 +61,9 @@ class SimRoundTrip : public ::testing::Test {
     int in = entryOf(editor->getExternalMIDIInNames(), mClient, "Varno Out");
     ASSERT_GT(out, 0) << "no port " << mClient << ":Varno In";
     ASSERT_GT(in, 0) << "no port " << mClient << "...:Varno Out";
-    ASSERT_GT(editor->setExternalMIDIOut(out, editor->getExternalMIDIOutNames()[out]), 0);
+    // Ungreeted: no answer to a greeting (the simulator's settings) comes
+    // in beside the answer a test asks for.
+    ASSERT_GT(inside(editor).openOutputUngreeted(out, editor->getExternalMIDIOutNames()[out]), 0);
     ASSERT_GT(editor->setExternalMIDIIn(in, editor->getExternalMIDIInNames()[in]), 0);
     inside(editor).flags.midiOutputOpen = true;
   }
