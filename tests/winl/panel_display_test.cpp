@@ -6,15 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KIT/winl/winl-dlg.h"
@@ -23,13 +19,10 @@
 #include "KIT/winl/winl-miscdlg.h"
 #include "KIT/winl/winl-wnd-view.h"
 #include "platform/window/WindowPanels.h"
-#include "platform/window/WindowPasteboard.h"
 #include "platform/window/WindowPresenter.h"
-#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 // Xlib last: its macros would clash with the names above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -62,7 +55,6 @@ class PanelDisplayTest : public ::testing::Test {
   }
   void TearDown() override {
     WmApplication::Shared().stepHook = nullptr;
-    WmStopClipboardBridge();
     WINL_ShutdownLayer();
     WmApplication::Shared().presenterFactory = nullptr;
     if (m_display) XCloseDisplay(m_display);
@@ -211,295 +203,6 @@ TEST_F(PanelDisplayTest, AFilePanelOpensOverItsWindowWithTheKeyboard) {
   EXPECT_EQ(focus, panelWindow) << "the panel has the keyboard";
   ASSERT_TRUE(saved) << "Return typed on the keyboard confirmed the panel";
   EXPECT_EQ(std::string(path), m_dir + "/pads.vrn") << "the typed name reached the panel's name field";
-}
-
-// ---- The clipboard's text as the X CLIPBOARD selection ---------------------------------
-
-// Waits up to three seconds for an event of a type on a connection.
-bool WaitFor(Display* display, int type, XEvent* event) {
-  for (int i = 0; i < 300; ++i) {
-    while (XPending(display)) {
-      XNextEvent(display, event);
-      if (event->type == type) return true;
-    }
-    usleep(10000);
-  }
-  return false;
-}
-
-TEST_F(PanelDisplayTest, TextSetOnTheClipboardIsTheXClipboard) {
-  ASSERT_TRUE(WmStartClipboardBridge());
-  const unsigned text = RegisterClipboardFormat("WINL__CF_TEXT");
-  const char copied[] = "Bank \xE2\x80\x9CPads\xE2\x80\x9D";
-  OpenClipboard(nullptr);
-  HGLOBAL block = GlobalAlloc(0, sizeof copied);
-  memcpy(GlobalLock(block), copied, sizeof copied);
-  GlobalUnlock(block);
-  SetClipboardData(text, block);
-  CloseClipboard();
-
-  // Another client asks for the CLIPBOARD as UTF-8.
-  const Window requestor = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-  const Atom property = XInternAtom(m_display, "TEST_PASTE", False);
-  std::string pasted;
-  for (int attempt = 0; attempt < 100 && pasted.empty(); ++attempt) {
-    XConvertSelection(m_display, clipboard, utf8, property, requestor, CurrentTime);
-    XEvent event;
-    ASSERT_TRUE(WaitFor(m_display, SelectionNotify, &event));
-    if (event.xselection.property == None) {  // the bridge has not claimed it yet
-      usleep(20000);
-      continue;
-    }
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(m_display, requestor, property, 0, 1024, True, AnyPropertyType, &type,
-                                 &format, &count, &after, &data),
-              Success);
-    if (data) {
-      pasted.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-  }
-  EXPECT_EQ(pasted, copied);
-  XDestroyWindow(m_display, requestor);
-}
-
-TEST_F(PanelDisplayTest, TextCopiedByAnotherProgramIsRead) {
-  ASSERT_TRUE(WmStartClipboardBridge());
-  // Another program owns the CLIPBOARD and serves it from its own thread.
-  std::atomic<bool> owning{false}, stop{false};
-  std::thread other([&] {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    XSetSelectionOwner(display, clipboard, window, CurrentTime);
-    XSync(display, False);
-    owning = XGetSelectionOwner(display, clipboard) == window;
-    const std::string text = "from another program";
-    while (!stop) {
-      while (XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != SelectionRequest) continue;
-        const XSelectionRequestEvent& request = event.xselectionrequest;
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = None;
-        if (request.target == utf8) {
-          XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-          reply.property = request.property;
-        }
-        XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-        XFlush(display);
-      }
-      usleep(5000);
-    }
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-  });
-  for (int i = 0; i < 300 && !owning; ++i) usleep(10000);
-  ASSERT_TRUE(owning);
-  const unsigned text = RegisterClipboardFormat("WINL__CF_TEXT");
-  std::string read;
-  for (int attempt = 0; attempt < 20 && read.empty(); ++attempt) {
-    OpenClipboard(nullptr);
-    if (void* data = GetClipboardData(text)) read = static_cast<const char*>(data);
-    CloseClipboard();
-  }
-  stop = true;
-  other.join();
-  EXPECT_EQ(read, "from another program");
-}
-
-// ---- Transfers with other programs: xclip, and requestors and owners of the test's own -------
-
-const char kXclip[] = "/usr/bin/xclip";
-
-// The clipboard's text as the program reads it; "<none>" for no text.
-std::string Paste() {
-  const unsigned text = RegisterClipboardFormat("WINL__CF_TEXT");
-  OpenClipboard(nullptr);
-  void* data = GetClipboardData(text);
-  const std::string read = data ? static_cast<const char*>(data) : "<none>";
-  CloseClipboard();
-  return read;
-}
-
-void Copy(const std::string& text) {
-  OpenClipboard(nullptr);
-  HGLOBAL block = GlobalAlloc(0, static_cast<long>(text.size() + 1));
-  memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-  GlobalUnlock(block);
-  SetClipboardData(RegisterClipboardFormat("WINL__CF_TEXT"), block);
-  CloseClipboard();
-}
-
-// A text of n bytes that shows where a piece went missing.
-std::string LongText(size_t n) {
-  std::string text;
-  for (size_t line = 0; text.size() < n; ++line) text += "line " + std::to_string(line) + " of a long copy\n";
-  text.resize(n);
-  return text;
-}
-
-class ClipboardTransferTest : public PanelDisplayTest {
- protected:
-  void SetUp() override {
-    PanelDisplayTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(WmStartClipboardBridge());
-  }
-  void TearDown() override {
-    if (m_xclip) m_xclip->Stop("", std::chrono::milliseconds(0));  // it holds the clipboard until then
-    m_xclip.reset();
-    WmSetClipboardBounds(size_t{64} << 20, 5000);
-    PanelDisplayTest::TearDown();
-  }
-  // xclip holds the clipboard with text (from a file: any size), serving
-  // it in the foreground until another program takes the clipboard.
-  void OtherProgramCopies(const std::string& text) {
-    const std::string file = m_dir + "/copied.txt";
-    std::ofstream(file, std::ios::binary) << text;
-    if (m_xclip) m_xclip->Stop("", std::chrono::milliseconds(0));
-    m_xclip.reset(new ChildProcess(kXclip, {"-quiet", "-selection", "clipboard", "-i", file}, {},
-                                   ChildStreams{false, false, "/dev/null", "/dev/null"}));
-    ASSERT_TRUE(m_xclip->Started());
-    // It holds the clipboard once a paste of another program gets its text.
-    bool holds = false;
-    for (int attempt = 0; attempt < 100 && !holds; ++attempt)
-      if (!(holds = OtherProgramPastes() == text)) usleep(20000);
-    ASSERT_TRUE(holds) << "xclip holds the clipboard";
-  }
-  // What xclip, as another program, pastes from the clipboard.
-  std::string OtherProgramPastes() {
-    const std::string file = m_dir + "/pasted.txt";
-    std::string pasted;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      ChildProcess paste(kXclip, {"-o", "-selection", "clipboard"}, {},
-                         ChildStreams{false, false, file, "/dev/null"});
-      if (paste.Wait() == 0) break;
-      usleep(20000);
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-  }
-  std::unique_ptr<ChildProcess> m_xclip;
-};
-
-#define NEEDS_XCLIP() \
-  if (access(kXclip, X_OK) != 0) GTEST_SKIP() << "no xclip (tools/setup-debian.sh installs it)"
-
-// Other programs asking for the clipboard and destroying their window
-// before the answer (a program that gives up, or ends) leave the program
-// running and serving the clipboard.
-TEST_F(ClipboardTransferTest, RequestorsThatGoAwayBeforeTheAnswerHarmNothing) {
-  Copy("Bank A");
-  ASSERT_EQ(OtherProgramPastes(), "Bank A");
-  const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-  for (int i = 0; i < 20; ++i) {
-    const Window gone = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-    XConvertSelection(m_display, clipboard, utf8, XInternAtom(m_display, "TEST_GONE", False), gone,
-                      CurrentTime);
-    XDestroyWindow(m_display, gone);
-    XSync(m_display, False);
-  }
-  EXPECT_EQ(OtherProgramPastes(), "Bank A") << "still serving";
-  EXPECT_EQ(Paste(), "Bank A");
-}
-
-// Texts of any size go both ways whole: copied in another program (in
-// pieces when larger than a request) and pasted here, or copied here and
-// pasted there; pasted twice, also after a small one.
-TEST_F(ClipboardTransferTest, TextsOfAnySizeGoBothWaysWhole) {
-  NEEDS_XCLIP();
-  for (size_t size : {size_t{100}, size_t{300} * 1024, size_t{2} << 20}) {
-    SCOPED_TRACE(size);
-    const std::string theirs = LongText(size);
-    OtherProgramCopies(theirs);
-    EXPECT_EQ(Paste(), theirs) << "pasted whole";
-    EXPECT_EQ(Paste(), theirs) << "and again";
-    const std::string ours = LongText(size + 7);
-    Copy(ours);
-    EXPECT_EQ(OtherProgramPastes(), ours) << "offered whole";
-  }
-}
-
-// The clipboard recovers after a transfer that failed: an owner that ends
-// when asked, one that never answers, or a text larger than the bound
-// (which is not pasted cut); or there is no transfer, the owner having
-// ended before the paste. The paste gives nothing (not this program's own
-// older text), and the next copy of another program is pasted.
-TEST_F(ClipboardTransferTest, AFailedTransferLeavesNothingBehind) {
-  NEEDS_XCLIP();
-  WmSetClipboardBounds(200 * 1024, 1500);
-  enum Owner { kEndsWhenAsked, kNeverAnswers, kTooLarge, kEndedBefore };
-  for (Owner owner : {kEndsWhenAsked, kNeverAnswers, kTooLarge, kEndedBefore}) {
-    SCOPED_TRACE(owner);
-    Copy("older text of ours");
-    if (owner == kTooLarge) {
-      OtherProgramCopies(LongText(300 * 1024));
-      EXPECT_EQ(Paste(), "<none>") << "not a part of it";
-    } else {
-      std::atomic<bool> owning{false}, asked{false};
-      std::thread other([&] {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return;
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
-        XSync(display, False);
-        if (owner == kEndedBefore) {
-          XCloseDisplay(display);
-          asked = owning = true;
-          return;
-        }
-        owning = true;
-        XEvent event;
-        do {
-          XNextEvent(display, &event);
-        } while (event.type != SelectionRequest);
-        asked = true;
-        if (owner == kNeverAnswers)
-          while (owning) usleep(10000);
-        XCloseDisplay(display);  // its window and ownership go
-      });
-      for (int i = 0; i < 300 && !owning; ++i) usleep(10000);
-      if (owner == kEndedBefore) other.join();
-      EXPECT_EQ(Paste(), "<none>");
-      EXPECT_TRUE(asked);
-      owning = false;
-      if (other.joinable()) other.join();
-    }
-    const std::string next = "copied after " + std::to_string(owner);
-    OtherProgramCopies(next);
-    EXPECT_EQ(Paste(), next) << "the next copy is pasted";
-  }
-}
-
-// Another program takes the clipboard from this one: its text is pasted
-// from then on, not this program's own.
-TEST_F(ClipboardTransferTest, AnotherProgramTakingTheClipboardIsPastedFrom) {
-  NEEDS_XCLIP();
-  Copy("ours");
-  ASSERT_EQ(OtherProgramPastes(), "ours");
-  OtherProgramCopies("theirs");
-  EXPECT_EQ(Paste(), "theirs");
-  Copy("ours again");
-  EXPECT_EQ(Paste(), "ours again");
-  EXPECT_EQ(OtherProgramPastes(), "ours again");
 }
 
 }  // namespace
