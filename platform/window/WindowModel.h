@@ -744,6 +744,11 @@ class WmApplication {
   WmPoint mouseLocation;
   uint32_t pressedMouseButtons = 0;
   uint32_t modifierFlags = 0;
+  // The display's time of the user's input being handled (a key, a click,
+  // a menu's choice), 0 when none is: what it causes counts as of then (a
+  // copy does not take the clipboard from another program that copied
+  // after it). The presenter sets it while it delivers the input.
+  uint32_t inputTime = 0;
   const WmCursor* currentCursor = nullptr;  // null: the arrow
   bool cursorHidden = false;
 

@@ -114,6 +114,35 @@ void BuildMenu(WmMenu* model, ViewMenu* out, int depth) {
 
 const char kMenuFace[] = "DejaVu Sans";
 
+// The application's input time while the user's input is delivered: what
+// it causes counts as of the input's time, and nothing after it does.
+class InputDelivery {
+ public:
+  explicit InputDelivery(const ViewEvent& e) : m_input(IsInput(e)) {
+    if (!m_input) return;
+    ++s_depth;
+    WmApplication::Shared().inputTime = e.time;
+  }
+  ~InputDelivery() {
+    if (!m_input) return;
+    --s_depth;
+    WmApplication::Shared().inputTime = 0;
+  }
+  InputDelivery(const InputDelivery&) = delete;
+  InputDelivery& operator=(const InputDelivery&) = delete;
+  static bool IsInput(const ViewEvent& e) {
+    return e.kind == ViewEvent::kButtonPress || e.kind == ViewEvent::kButtonRelease ||
+           e.kind == ViewEvent::kMotion || e.kind == ViewEvent::kKeyPress;
+  }
+  // Whether one is under way (others in modal loops inside it count too).
+  static bool Under() { return s_depth > 0; }
+
+ private:
+  const bool m_input;
+  static int s_depth;
+};
+int InputDelivery::s_depth = 0;
+
 class XlibPresenter : public WmPresenter {
  public:
   XlibPresenter(WmWindow* window, std::unique_ptr<XlibBackend> backend)
@@ -150,6 +179,8 @@ class XlibPresenter : public WmPresenter {
   }
   bool Pump(int waitMs) override {
     if (!m_created) return true;
+    // A menu's choice outside any delivery counts no longer.
+    if (!InputDelivery::Under()) WmApplication::Shared().inputTime = 0;
     ViewEvent event;
     int got = m_backend->NextEvent(&event, 0);
     if (got == 0 && waitMs != 0) {
@@ -214,6 +245,7 @@ class XlibPresenter : public WmPresenter {
     std::vector<ViewRect> shown;
     std::vector<std::unique_ptr<PIX_SysBitmap>> bitmaps;
     bool changed = true;
+    uint32_t choiceTime = 0;
     while (walk.IsOpen()) {
       if (changed) ShowLevels(walk, &shown, &bitmaps);
       ViewEvent event;
@@ -224,6 +256,7 @@ class XlibPresenter : public WmPresenter {
       }
       changed = false;
       if (got == 0) continue;
+      if (InputDelivery::IsInput(event)) choiceTime = event.time;
       changed = walk.TakeEvent(event);
       if (event.kind == ViewEvent::kExpose && event.target != ViewEvent::kMenu) Put();
     }
@@ -235,6 +268,8 @@ class XlibPresenter : public WmPresenter {
     if (!walk.Chosen(&level, &index) || !level) return false;
     *chosenMenu = static_cast<WmMenu*>(level->model);
     *chosenIndex = index;
+    // The choice's command counts as of the input that made it.
+    if (choiceTime) WmApplication::Shared().inputTime = choiceTime;
     return true;
   }
 
@@ -273,6 +308,7 @@ class XlibPresenter : public WmPresenter {
 
   void Deliver(const ViewEvent& e) {
     WmApplication& app = WmApplication::Shared();
+    InputDelivery delivery(e);
     switch (e.kind) {
       case ViewEvent::kButtonPress:
       case ViewEvent::kButtonRelease:
