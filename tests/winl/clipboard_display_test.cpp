@@ -190,6 +190,37 @@ class OtherOwner {
   std::thread m_thread;
 };
 
+// A window of the program: clicks on its child copy a text, as a program's
+// Copy command would.
+int g_copies = 0;
+HWND g_copier = nullptr;
+
+long CopierProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) Copy("copied by click " + std::to_string(++g_copies));
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+void BuildCopierDialog(HWND hwnd, int) {
+  g_copier = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(CopierProc), 0);
+  SetWindowPos(g_copier, nullptr, 20, 20, 200, 60, SWP_NOZORDER);
+  ShowWindow(g_copier, 1);
+}
+// M opens a menu whose one item copies.
+long CopierDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long) {
+  if (msg == WM_KEYDOWN && wParam == 'M') {
+    HMENU menu = CreatePopupMenu();
+    WINL_Menu_AddMenuItem(menu, "Copy", 1, 0);
+    POINT at{20, 20};
+    ClientToScreen(hwnd, &at);
+    if (TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, hwnd, nullptr) == 1)
+      Copy("copied from the menu " + std::to_string(++g_copies));
+    DestroyMenu(menu);
+  }
+  return msg == WM_INITDIALOG ? 1 : 0;
+}
+char kCopierDialog[] = "copier dialog";
+WINL_DialogResourceIndex g_copierRecord{kCopierDialog, "Copier", 0x4 | 0x10, BuildCopierDialog,
+                                        240,           100,      nullptr};
+
 class ClipboardDisplayTest : public XDisplayTest {
  protected:
   void SetUp() override {
@@ -197,6 +228,7 @@ class ClipboardDisplayTest : public XDisplayTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(m_temp.Made());
     m_dir = m_temp.Name();
+    g_copies = 0;
     ASSERT_TRUE(WmStartClipboardBridge());
   }
   void TearDown() override {
@@ -267,6 +299,33 @@ TEST_F(ClipboardDisplayTest, TextCopiedByAnotherProgramIsRead) {
   EXPECT_EQ(Paste(), "from another program");
 }
 
+// Text goes as Latin-1 to a program that asks for STRING (a character
+// beyond it as '?') and as UTF-8 to one that asks for UTF8_STRING; from a
+// program that serves either, it is read as the same characters.
+TEST_F(ClipboardDisplayTest, TextIsLatin1AsStringAndUtf8AsUtf8String) {
+  NEEDS(kXclip);
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  } cases[] = {
+      {"caf\xC3\xA9 na\xC3\xAFve", "caf\xE9 na\xEFve"},
+      {"\xC2\xB1"
+       "5 dB \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+       "\xB1"
+       "5 dB ? ??"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    Copy(c.utf8);
+    EXPECT_EQ(OtherProgramPastes("STRING"), c.latin1);
+    EXPECT_EQ(OtherProgramPastes("UTF8_STRING"), c.utf8);
+  }
+  OtherProgramCopies("caf\xE9 na\xEFve", "STRING");
+  EXPECT_EQ(Paste(), "caf\xC3\xA9 na\xC3\xAFve") << "read from Latin-1";
+  OtherProgramCopies("caf\xC3\xA9 na\xC3\xAFve", "UTF8_STRING");
+  EXPECT_EQ(Paste(), "caf\xC3\xA9 na\xC3\xAFve") << "read from UTF-8";
+}
+
 // Other programs asking for the clipboard and destroying their window
 // before the answer (a program that gives up, or ends) leave the program
 // running and serving the clipboard.
@@ -289,7 +348,8 @@ TEST_F(ClipboardDisplayTest, RequestorsThatGoAwayBeforeTheAnswerHarmNothing) {
 
 // Texts of any size go both ways whole: copied in another program (in
 // pieces when larger than a request) and pasted here, or copied here and
-// pasted there; pasted twice, also after a small one.
+// pasted there (as UTF-8 and as Latin-1); pasted twice, also after a small
+// one.
 TEST_F(ClipboardDisplayTest, TextsOfAnySizeGoBothWaysWhole) {
   NEEDS(kXclip);
   for (size_t size : {size_t{100}, size_t{300} * 1024, size_t{2} << 20}) {
@@ -301,6 +361,7 @@ TEST_F(ClipboardDisplayTest, TextsOfAnySizeGoBothWaysWhole) {
     const std::string ours = LongText(size + 7);
     Copy(ours);
     EXPECT_EQ(OtherProgramPastes(), ours) << "offered whole";
+    EXPECT_EQ(OtherProgramPastes("STRING"), ours) << "offered whole as Latin-1";
   }
 }
 
@@ -346,6 +407,27 @@ TEST_F(ClipboardDisplayTest, AFailedTransferLeavesNothingBehind) {
   }
 }
 
+// A paste from an owner that ends when asked for its text ends with it, not
+// at the transfer's bound: nothing is pasted.
+TEST_F(ClipboardDisplayTest, APasteEndsWhenTheOwnerGoes) {
+  const int bound = 20000;
+  WmSetClipboardBounds(size_t{64} << 20, bound);
+  Copy("older text of ours");
+  OtherOwner other(OtherOwner::kEndsWhenAsked);
+  other.Copy("never pasted");
+  ASSERT_TRUE(other.Copied(1));
+  const auto start = Clock::now();
+  EXPECT_EQ(Paste(), "<none>");
+  const auto end = Clock::now();
+  EXPECT_TRUE(other.Asked());
+  ASSERT_TRUE(other.Ended());
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count(), bound)
+      << "ended before the transfer's bound";
+  RecordProperty(
+      "ms_after_the_owner_went",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - other.EndedAt()).count()));
+}
+
 // ---- Who holds the clipboard --------------------------------------------------------------
 
 // Another program takes the clipboard from this one: its text is pasted
@@ -359,6 +441,119 @@ TEST_F(ClipboardDisplayTest, AnotherProgramTakingTheClipboardIsPastedFrom) {
   Copy("ours again");
   EXPECT_EQ(Paste(), "ours again");
   EXPECT_EQ(OtherProgramPastes(), "ours again");
+}
+
+// A copy holds the clipboard once it returns; another program copying
+// right after it takes the clipboard for good, and a paste meanwhile gives
+// either copy, never an older one.
+TEST_F(ClipboardDisplayTest, ACopyRacingAnotherProgramsNeverLosesTheNewer) {
+  OtherOwner other(OtherOwner::kServes, std::chrono::seconds(240));
+  for (int i = 1; i <= 1000; ++i) {
+    SCOPED_TRACE(i);
+    const std::string ours = "ours " + std::to_string(i), theirs = "theirs " + std::to_string(i);
+    Copy(ours);
+    other.Copy(theirs);
+    const std::string meanwhile = Paste();
+    ASSERT_TRUE(other.Copied(i)) << "the other program's copy holds";
+    ASSERT_TRUE(meanwhile == ours || meanwhile == theirs) << meanwhile;
+    ASSERT_EQ(Paste(), theirs) << "the newer copy is pasted";
+    ASSERT_EQ(ClipboardOwner(), other.window()) << "the other program still holds the clipboard";
+  }
+}
+
+// Copies made by clicks in the program's window count as of the click: a
+// copy of another program made after the click and before the program
+// handled it stands; a click after it takes the clipboard.
+TEST_F(ClipboardDisplayTest, ACopyByAClickCountsAsOfTheClick) {
+  NEEDS(kXclip);
+  XTestInput input(m_display);
+  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
+  Window xwindow = 0;
+  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
+  int x = 0, y = 0;
+  WindowPoint(WINL_AsView(g_copier), WmPoint{100, 30}, &x, &y);
+
+  input.Click(xwindow, x, y);
+  OtherProgramCopies("copied after the click");
+  ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "the click reached the window";
+  EXPECT_EQ(Paste(), "copied after the click");
+  EXPECT_EQ(OtherProgramPastes(), "copied after the click") << "the newer copy stands";
+
+  input.Click(xwindow, x, y);
+  ASSERT_TRUE(StepUntil([] { return g_copies == 2; }));
+  EXPECT_EQ(Paste(), "copied by click 2");
+  EXPECT_EQ(OtherProgramPastes(), "copied by click 2");
+}
+
+// A copy chosen from a menu counts as of the choice, not of the key that
+// opened the menu: another program's copy made while the menu was open is
+// older.
+TEST_F(ClipboardDisplayTest, ACopyChosenFromAMenuCountsAsOfTheChoice) {
+  NEEDS(kXclip);
+  XTestInput input(m_display);
+  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
+  Window xwindow = 0;
+  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
+  // The keys go to the window under the pointer, and wait at the server
+  // until the program reads them: M opens the menu, the other program
+  // copies, then Down and Return choose Copy.
+  input.MoveTo(input.RootX(xwindow, 5, 5), input.RootY(xwindow, 5, 5));
+  input.Key(XK_m);
+  OtherProgramCopies("copied while the menu was open");
+  input.Key(XK_Down);
+  input.Key(XK_Return);
+  ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "chosen from the menu";
+  EXPECT_EQ(Paste(), "copied from the menu 1");
+  EXPECT_EQ(OtherProgramPastes(), "copied from the menu 1");
+}
+
+// ---- A broken connection ------------------------------------------------------------------
+
+// The clipboard's own connection killed alone (as xkill does to the
+// window that holds the clipboard) ends nothing else: the program's
+// window goes on taking clicks, and the next paste and copy go through a
+// new connection.
+TEST_F(ClipboardDisplayTest, TheClipboardsConnectionKilledAloneEndsNothingElse) {
+  NEEDS(kXclip);
+  NEEDS(kXkill);
+  XTestInput input(m_display);
+  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
+  Window xwindow = 0;
+  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
+  int x = 0, y = 0;
+  WindowPoint(WINL_AsView(g_copier), WmPoint{100, 30}, &x, &y);
+  Copy("before the kill");
+  const Window killed = ClipboardOwner();
+  ASSERT_NE(killed, static_cast<Window>(None));
+
+  char id[32];
+  snprintf(id, sizeof id, "0x%lx", killed);
+  ChildProcess xkill(kXkill, {"-id", id}, {}, ChildStreams{false, false, "/dev/null", "/dev/null"});
+  ASSERT_EQ(xkill.Stop("", std::chrono::seconds(30)), 0);
+  ASSERT_TRUE(Within(std::chrono::seconds(10), [&] { return ClipboardOwner() == None; }));
+
+  EXPECT_EQ(Paste(), "before the kill") << "nobody copied since";
+  input.Click(xwindow, x, y);
+  ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "the window takes clicks";
+  EXPECT_EQ(OtherProgramPastes(), "copied by click 1") << "served through a new connection";
+  OtherProgramCopies("theirs after the kill");
+  EXPECT_EQ(Paste(), "theirs after the kill");
+}
+
+// The window's own connection broken still ends the program, as Xlib says.
+TEST_F(ClipboardDisplayTest, TheWindowsConnectionBrokenEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Window xwindow = 0;
+        if (!ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow)) exit(2);
+        Copy("the clipboard's connection is open");
+        XKillClient(m_display, xwindow);
+        XSync(m_display, False);
+        StepUntil([] { return false; });
+        exit(0);
+      },
+      ::testing::ExitedWithCode(1), "X connection to .* broken");
 }
 
 }  // namespace
