@@ -228,6 +228,7 @@ class ClipboardDisplayTest : public XDisplayTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(m_temp.Made());
     m_dir = m_temp.Name();
+    m_input = XTestInput(m_display);
     g_copies = 0;
     ASSERT_TRUE(WmStartClipboardBridge());
   }
@@ -274,14 +275,27 @@ class ClipboardDisplayTest : public XDisplayTest {
   Window ClipboardOwner() {
     return XGetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False));
   }
+  // Shows the copier's dialog: its X window, and the point of its child
+  // there, which a click copies from.
+  bool ShowCopier() {
+    if (!ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &m_copier)) return false;
+    WindowPoint(WINL_AsView(g_copier), WmPoint{100, 30}, &m_copierX, &m_copierY);
+    return true;
+  }
+  void ClickCopier() { m_input.Click(m_copier, m_copierX, m_copierY); }
 
   TempFolder m_temp{"winl-clipboard-"};
   std::string m_dir;
   std::unique_ptr<ChildProcess> m_xclip;
+  XTestInput m_input{nullptr};
+  Window m_copier = 0;
+  int m_copierX = 0, m_copierY = 0;
 };
 
 #define NEEDS(program) \
   if (access(program, X_OK) != 0) GTEST_SKIP() << "no " << program << " (tools/setup-debian.sh installs it)"
+#define NEEDS_XTEST() \
+  if (!m_input.Available()) GTEST_SKIP() << "the X server has no XTest"
 
 // ---- Text both ways ----------------------------------------------------------------------
 
@@ -466,20 +480,16 @@ TEST_F(ClipboardDisplayTest, ACopyRacingAnotherProgramsNeverLosesTheNewer) {
 // handled it stands; a click after it takes the clipboard.
 TEST_F(ClipboardDisplayTest, ACopyByAClickCountsAsOfTheClick) {
   NEEDS(kXclip);
-  XTestInput input(m_display);
-  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
-  Window xwindow = 0;
-  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
-  int x = 0, y = 0;
-  WindowPoint(WINL_AsView(g_copier), WmPoint{100, 30}, &x, &y);
+  NEEDS_XTEST();
+  ASSERT_TRUE(ShowCopier());
 
-  input.Click(xwindow, x, y);
+  ClickCopier();
   OtherProgramCopies("copied after the click");
   ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "the click reached the window";
   EXPECT_EQ(Paste(), "copied after the click");
   EXPECT_EQ(OtherProgramPastes(), "copied after the click") << "the newer copy stands";
 
-  input.Click(xwindow, x, y);
+  ClickCopier();
   ASSERT_TRUE(StepUntil([] { return g_copies == 2; }));
   EXPECT_EQ(Paste(), "copied by click 2");
   EXPECT_EQ(OtherProgramPastes(), "copied by click 2");
@@ -490,18 +500,16 @@ TEST_F(ClipboardDisplayTest, ACopyByAClickCountsAsOfTheClick) {
 // older.
 TEST_F(ClipboardDisplayTest, ACopyChosenFromAMenuCountsAsOfTheChoice) {
   NEEDS(kXclip);
-  XTestInput input(m_display);
-  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
-  Window xwindow = 0;
-  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
+  NEEDS_XTEST();
+  ASSERT_TRUE(ShowCopier());
   // The keys go to the window under the pointer, and wait at the server
   // until the program reads them: M opens the menu, the other program
   // copies, then Down and Return choose Copy.
-  input.MoveTo(input.RootX(xwindow, 5, 5), input.RootY(xwindow, 5, 5));
-  input.Key(XK_m);
+  m_input.MoveTo(m_input.RootX(m_copier, 5, 5), m_input.RootY(m_copier, 5, 5));
+  m_input.Key(XK_m);
   OtherProgramCopies("copied while the menu was open");
-  input.Key(XK_Down);
-  input.Key(XK_Return);
+  m_input.Key(XK_Down);
+  m_input.Key(XK_Return);
   ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "chosen from the menu";
   EXPECT_EQ(Paste(), "copied from the menu 1");
   EXPECT_EQ(OtherProgramPastes(), "copied from the menu 1");
@@ -516,12 +524,8 @@ TEST_F(ClipboardDisplayTest, ACopyChosenFromAMenuCountsAsOfTheChoice) {
 TEST_F(ClipboardDisplayTest, TheClipboardsConnectionKilledAloneEndsNothingElse) {
   NEEDS(kXclip);
   NEEDS(kXkill);
-  XTestInput input(m_display);
-  if (!input.Available()) GTEST_SKIP() << "the X server has no XTest";
-  Window xwindow = 0;
-  ASSERT_TRUE(ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow));
-  int x = 0, y = 0;
-  WindowPoint(WINL_AsView(g_copier), WmPoint{100, 30}, &x, &y);
+  NEEDS_XTEST();
+  ASSERT_TRUE(ShowCopier());
   Copy("before the kill");
   const Window killed = ClipboardOwner();
   ASSERT_NE(killed, static_cast<Window>(None));
@@ -533,7 +537,7 @@ TEST_F(ClipboardDisplayTest, TheClipboardsConnectionKilledAloneEndsNothingElse) 
   ASSERT_TRUE(Within(std::chrono::seconds(10), [&] { return ClipboardOwner() == None; }));
 
   EXPECT_EQ(Paste(), "before the kill") << "nobody copied since";
-  input.Click(xwindow, x, y);
+  ClickCopier();
   ASSERT_TRUE(StepUntil([] { return g_copies == 1; })) << "the window takes clicks";
   EXPECT_EQ(OtherProgramPastes(), "copied by click 1") << "served through a new connection";
   OtherProgramCopies("theirs after the kill");
@@ -545,10 +549,9 @@ TEST_F(ClipboardDisplayTest, TheWindowsConnectionBrokenEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        Window xwindow = 0;
-        if (!ShowDialog(&g_copierRecord, reinterpret_cast<DLGPROC>(CopierDialogProc), &xwindow)) exit(2);
+        if (!ShowCopier()) exit(2);
         Copy("the clipboard's connection is open");
-        XKillClient(m_display, xwindow);
+        XKillClient(m_display, m_copier);
         XSync(m_display, False);
         StepUntil([] { return false; });
         exit(0);
