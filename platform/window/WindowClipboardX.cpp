@@ -270,9 +270,15 @@ class XClipboard : public WmPasteboard::Bridge {
       }
       m_thread.join();
     }
+    if (!m_broken) {
+      // Errors still to come (a window of another program that went) are
+      // noted while watched.
+      XDestroyWindow(m_display, m_window);
+      XSync(m_display, False);
+    }
     XlibBackend::UnwatchErrors(m_display);
-    if (!m_broken) XDestroyWindow(m_display, m_window);
-    // A broken connection is closed too; until then its errors stay ours.
+    // A broken connection is closed too; until then its I/O errors stay
+    // ours.
     XCloseDisplay(m_display);
     g_clipboardDisplay.store(nullptr);
     m_display = nullptr;
