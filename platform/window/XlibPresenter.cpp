@@ -134,7 +134,8 @@ class InputDelivery {
     return e.kind == ViewEvent::kButtonPress || e.kind == ViewEvent::kButtonRelease ||
            e.kind == ViewEvent::kMotion || e.kind == ViewEvent::kKeyPress;
   }
-  // Whether one is under way (others in modal loops inside it count too).
+  // Whether a delivery is under way (also while a modal loop inside one
+  // delivers others).
   static bool Under() { return s_depth > 0; }
 
  private:
