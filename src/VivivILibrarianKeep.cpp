@@ -51,7 +51,14 @@ void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
   PatchLibrarian& library = *patchLibrarian;
   int index = ParamChangeSteps::fileBankNamed(library, bank->folderName, bank->fileName);
   if (index >= 0) {
-    library.fileBanks[static_cast<size_t>(index)]->patches = std::move(bank->patches);
+    PatchFile& read = *library.fileBanks[static_cast<size_t>(index)];
+    read.patches = std::move(bank->patches);
+    // The edits were made on the file as it was read then: a save still
+    // sees a change another program made to it since.
+    if (bank->fileState.known) {
+      read.fileState = bank->fileState;
+      read.soundsBeforeCut = bank->soundsBeforeCut;
+    }
   } else {
     // Its file went away: the edits stay a bank of their own, listed where
     // the file was; Save writes the file again.
