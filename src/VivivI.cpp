@@ -547,7 +547,8 @@ void VivivI::finishStartUp() {
   // librarian page shows.
   if (!pendingFileNotices.empty()) {
     shownStartNotice = pendingFileNotices.front();
-    sayFileNotice();
+    pendingFileNotices.erase(pendingFileNotices.begin());
+    sayStartNotice();
   }
 }
 
@@ -839,6 +840,7 @@ void VivivI::setDisplayText(int paramIndex, const std::string& text) {
 }
 
 void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
+  if (paramIndex == kControlDisplayName && !sayingStartNotice) startNoticeStands = false;
   IGraphics* gui = graphics ? graphics : GetGUI();
   ITextControl* display = dynamic_cast<ITextControl*>(firstControlOf(paramIndex));
   if (gui && display) gui->SetControlTextFromPlug(display, text);

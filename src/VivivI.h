@@ -452,8 +452,14 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // librarian page is shown.
   bool sayFileNotice();
   std::vector<FileNotice> pendingFileNotices;
-  // The notice start-up ended with, while no other words took its place.
+  // Says the notice start-up ended with (again), marking it standing.
+  void sayStartNotice();
+  // The notice start-up ended with, and whether it stands in the lines: no
+  // other words took the status line since (the welcome lines of a reset
+  // give way to it).
   FileNotice shownStartNotice;
+  std::atomic<bool> startNoticeStands{false};
+  std::atomic<bool> sayingStartNotice{false};
   // What the chosen bank's lines add for each list (0 upper, 1 lower) when
   // its file was found changed or gone as it was chosen (followBankFile).
   std::array<std::string, 2> chosenBankNote;

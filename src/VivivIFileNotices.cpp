@@ -55,6 +55,13 @@ void VivivI::noteSettingsFile(SettingsFileKind kind, bool readWhole, bool empty,
   pendingFileNotices.push_back({status, defaultsUsed(settingsLines), "The file is left as it is"});
 }
 
+void VivivI::sayStartNotice() {
+  sayingStartNotice = true;
+  showActionLines(shownStartNotice[0], shownStartNotice[1], shownStartNotice[2]);
+  sayingStartNotice = false;
+  startNoticeStands = true;
+}
+
 bool VivivI::sayFileNotice() {
   if (pendingFileNotices.empty()) return false;
   const FileNotice notice = pendingFileNotices.front();

@@ -19,7 +19,7 @@ void VivivI::OnHostRestored(const std::string& status) {
   log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
   // A bad file said as start-up ended stays: it is what the musician must
   // see to (the restore stays in the log, DISCARD EDIT shows unsaved edits).
-  if (shownStartNotice[0].empty()) showActionLines(status, unsaved);
+  if (!startNoticeStands) showActionLines(status, unsaved);
   // A chosen port that is not there or would not open is said over the
   // notice, whichever of the two came first: it is what the musician must
   // see to (the notice stays in the log).

@@ -320,11 +320,11 @@ int VivivI::recallView(ByteChunk* chunk, int pos) {
 
 void VivivI::OnHostNotice(const std::string& status, const std::string& detail) {
   log("HOST: " + status + (detail.empty() ? "" : " " + detail));
+  const bool stood = startNoticeStands;
   showActionLines(status, detail);
   // The bad file said as start-up ended is said again when the librarian
   // page shows.
-  if (!shownStartNotice[0].empty()) pendingFileNotices.insert(pendingFileNotices.begin(), shownStartNotice);
-  shownStartNotice = {};
+  if (stood) pendingFileNotices.insert(pendingFileNotices.begin(), shownStartNotice);
 }
 
 bool VivivI::SerializeState(ByteChunk* chunk) { return SerializeState2(chunk, true); }

@@ -84,6 +84,8 @@ struct Answer {
   const char* status;
 };
 
+void PrintTo(const Answer& c, std::ostream* out) { *out << c.name; }
+
 class TwoHostsOnOneBank : public BankFilesEndToEnd, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(TwoHostsOnOneBank, TheFirstsSaveAsksAndTheAnswerDecidesTheBanksBytes) {
@@ -167,9 +169,10 @@ TEST_F(BankFilesEndToEnd, ABankChosenAfterAnotherProgramChangedItsFileShowsTheFi
   EXPECT_EQ(chosen.status, "Edited bank chosen");
   EXPECT_EQ(chosen.value, kMyBank);
   EXPECT_EQ(chosen.cc, "Read again: its file changed on disk");
-  // A click on slot 20 sends the file's sound to the Varno.
+  // A double click on slot 20 sends the file's sound to the Varno.
   sim.Command("records clear");
-  m_x.Click(m_window, ListRow(0, kTheirRow).X(), ListRow(0, kTheirRow).Y());
+  for (int click = 0; click < 2; ++click)
+    m_x.Click(m_window, ListRow(0, kTheirRow).X(), ListRow(0, kTheirRow).Y());
   const auto sent = [&](const std::vector<Record>& records) {
     for (const Record& r : Received(records, "sound-dump"))
       if (SoundPart(r.bytes) == SoundPart(copied[kTheirRow])) return true;
@@ -203,7 +206,7 @@ TEST_P(BadFileSaid, InTheWindowAndTheFileIsLeftAsItIs) {
   c.write(path);
   struct stat made {};
   ASSERT_EQ(stat(path.c_str(), &made), 0);
-  const std::string bytes = made.st_size < (1 << 20) ? ReadWholeFile(path) : std::string();
+  const std::string bytes = ReadWholeFile(path);
 
   Host host(m_dir, EDITOR_BUNDLE, kWindowCommands, true);
   ASSERT_TRUE(host.Open());
@@ -211,6 +214,7 @@ TEST_P(BadFileSaid, InTheWindowAndTheFileIsLeftAsItIs) {
   ASSERT_NE(m_window, 0u) << host.OpenLine();
   EXPECT_NE(host.OpenLine().find(", 1500x667,"), std::string::npos) << "not the default size";
   if (c.bank) {
+    CloseWelcomeNote(host);
     ShowLibrarianByClick(host);
     ChooseEditedBankByHand(host, c.bank);
   }
@@ -225,7 +229,7 @@ TEST_P(BadFileSaid, InTheWindowAndTheFileIsLeftAsItIs) {
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_size, made.st_size);
   EXPECT_EQ(after.st_ino, made.st_ino);
-  if (made.st_size < (1 << 20)) EXPECT_EQ(ReadWholeFile(path), bytes) << "the file was written";
+  EXPECT_EQ(ReadWholeFile(path), bytes) << "the file was written";
 }
 
 void Write(const std::string& path, const std::string& bytes) {
