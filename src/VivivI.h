@@ -501,6 +501,14 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // one the sound page shows. The position behind it (pos when there is
   // none); -1 when it is damaged, which fails the read.
   int recallView(ByteChunk* chunk, int pos);
+  // Appends, behind the view, what the file of the edited bank with unsaved
+  // edits held when it was read; nothing without such edits
+  // (VivivILibrarianKeep.cpp).
+  void putUnsavedBankFile(ByteChunk* chunk);
+  // Reads that block at pos, when the chunk has one, into the restored
+  // edited bank. The position behind it (pos when there is none); -1 when
+  // it is damaged, which fails the read.
+  int takeUnsavedBankFile(ByteChunk* chunk, int pos);
 
   // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)
   // Sets sendGlobalsWithSound to b and clears transferHold; the other

@@ -354,6 +354,7 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
   if (full) {
     putUnsavedBank(chunk);
     putView(chunk);
+    putUnsavedBankFile(chunk);
   }
   return true;
 }
@@ -454,9 +455,10 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   log("PROJECT RECALL: MIDI Out device after nonautomated params " +
       selectionText(this, kDeviceOutSelection));
   flags.localControl = GetParam(kGlobalLocalControl)->Value() != 0.0;
-  if (full && pos >= 0)
+  if (full && pos >= 0) {
     pos = recallView(chunk, pos);
-  else
+    pos = takeUnsavedBankFile(chunk, pos);
+  } else
     TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
   return pos;
 }

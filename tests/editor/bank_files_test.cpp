@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "platform/window/WindowPanels.h"
 #include "src/LibrarianPatch.h"
@@ -226,6 +227,39 @@ TEST_F(BankFilesTest, EditedBanksYesAsksAboutTheChangedFileToo) {
   EXPECT_EQ(asked[1].title, kQuestion);
   EXPECT_EQ(Unsaved(), 0);
   EXPECT_EQ(NamesIn(ReadFile(BankPath()))[kTheirSlot], "FROM SECOND");
+}
+
+// A project closed with unsaved edits and opened again keeps what the file
+// held when the edits began: a change another program made meanwhile is
+// still asked about. A project without that block opens with its edits.
+TEST_F(BankFilesTest, AReopenedProjectStillSeesAChangeMadeWhileItWasClosed) {
+  OpenWithAnEdit();
+  ByteChunk project;
+  ASSERT_TRUE(Store(m_plug, &project));
+  Close();
+  AnotherProgramSaves();
+  OpenWithWindow();
+  ASSERT_EQ(Recall(m_plug, &project), project.Size());
+  ASSERT_EQ(Unsaved(), 1);
+  EXPECT_EQ(Edited().fileName, kBank);
+  Answer([](const Asked&) { return std::string("Cancel"); });
+  ASSERT_TRUE(Main()->RunItem({"Save (Overwrite current bank)"}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].title, kQuestion);
+  EXPECT_EQ(NamesIn(ReadFile(BankPath()))[kTheirSlot], "FROM SECOND");
+
+  // The project as an editor without the block wrote it: the edits come back.
+  const std::string tag = "VivivI unsaved bank file 1";
+  const uint8_t* bytes = project.GetData();
+  const auto at = std::search(bytes, bytes + project.Size(), tag.begin(), tag.end());
+  ASSERT_NE(at, bytes + project.Size());
+  ByteChunk older;
+  older.PutBytes(bytes, static_cast<int>(at - bytes) - 4);  // up to the block's length word
+  Close();
+  OpenWithWindow();
+  EXPECT_EQ(Recall(m_plug, &older), older.Size());
+  EXPECT_EQ(Unsaved(), 1);
+  EXPECT_EQ(Edited().patches[kEditedSlot].name, "MINE          ");
 }
 
 // Without a window to ask in nothing is written over the changed file.
