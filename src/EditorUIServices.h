@@ -45,9 +45,16 @@ class EditorUIServices : public virtual EditorServices {
   virtual bool editedBankReady() = 0;
   // Brings the program and bank menus in line with the current bank.
   virtual void updateBankAndProgramMenuNames(bool keepBankMenu) = 0;
+  // A file bank just chosen for the upper (edited) or lower (source) list
+  // is read from its file as it is now: when the file changed on disk since
+  // the library read it (and the bank holds no unsaved changes), the
+  // library is read again, its menus following, and both lists keep their
+  // banks where they are still there.
+  virtual void followBankFile(bool upper) = 0;
   // The lines say which bank the upper (edited) or lower (source) list
   // shows now that the musician chose it; a category's bank is named with
-  // its category and the patches it lists.
+  // its category and the patches it lists, a bank read from a file cut
+  // inside a sound with its whole sounds.
   virtual void showChosenBankLines(bool upper) = 0;
   // The slot list's right click: the slot menu or the copy menu at the
   // point. 1 when an item was chosen, else 0.

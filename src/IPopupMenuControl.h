@@ -35,7 +35,8 @@
 //                           (IPopupMenuControlFactory.cpp)
 //   DrawNothing (IPopupMenuControl.cpp), AskInAlert,
 //   SaveEditedBankOverItsFile, SettleUnsavedBankEdits
-//                           (IPopupMenuControlFolders.cpp)
+//                           (IPopupMenuControlFolders.cpp),
+//   MayWriteOverBankFile    (IPopupMenuControlChangedFile.cpp)
 //                           helpers of the menus
 // The program selector's menus (bank name, program and bank number) are in
 // IPopupMenuProgSelector.h.
@@ -371,8 +372,19 @@ bool DrawNothing(IGraphics* graphics, IRECT rect);
 int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& caption, int type);
 
 // Writes the edited bank over its own file; whether it did (the status
-// lines say where it went, or why not).
-bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor);
+// lines say where it went, or why not). A file another program changed
+// since the library read it is asked about first (MayWriteOverBankFile).
+bool SaveEditedBankOverItsFile(const LibrarianParts* parts);
+
+// Before the edited bank is written over the file at path (its own): when
+// that file changed on disk since the library read it, asks whether to write
+// the editor's bank over it, take the file's (the library reads it again
+// and the bank's unsaved changes are discarded, DISCARD EDIT's road) or
+// cancel. True when the write may go on: the file is as it was read (or
+// gone, or unreadable, which the write reports), or the musician keeps the
+// editor's bank. Otherwise the lines say what became of the bank; without a
+// window to ask in nothing is written (IPopupMenuControlChangedFile.cpp).
+bool MayWriteOverBankFile(const LibrarianParts* parts, const std::string& path);
 
 // Before another bank becomes the edited one (or before what before names):
 // while the edited bank has unsaved changes, asks whether to save them over

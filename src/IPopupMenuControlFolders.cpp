@@ -126,6 +126,7 @@ bool BankMenuControl::Popup(int, int) {
   selection = upper ? library->upperBankIndex : library->lowerBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);
+  if (mPicked) editor->followBankFile(upper);
   editor->updatePatchLibrarianView(upper ? 0 : 1);
   if (mPicked) editor->showChosenBankLines(upper);
   return true;
@@ -172,10 +173,13 @@ int AskInAlert(IModuleBase* plug, const std::string& text, const std::string& ca
   return gui ? gui->ShowMessageBox(text.c_str(), caption.c_str(), type) : 0;
 }
 
-bool SaveEditedBankOverItsFile(PatchLibrarian* library, EditorUIServices* editor) {
+bool SaveEditedBankOverItsFile(const LibrarianParts* parts) {
+  PatchLibrarian* library = parts ? parts->library : nullptr;
+  EditorUIServices* editor = parts ? parts->editor : nullptr;
   if (!library || !editor || !editor->editedBankReady()) return false;
   const PatchFile* bank = library->fileBanks[static_cast<size_t>(library->upperBankIndex)];
   const std::string path = bank->folderPath + "/" + bank->fileName;
+  if (!MayWriteOverBankFile(parts, path)) return false;
   if (!library->saveEditedPatch(path, bank->fileName)) return false;
   editor->librarianBankSaved(path, false);
   return true;
@@ -204,7 +208,7 @@ bool SettleUnsavedBankEdits(const LibrarianParts* parts, const std::string& befo
                                 "Edited Bank", MB_YESNOCANCEL);
   if (answered) *answered = answer;
   if (answer == IDYES) {
-    SaveEditedBankOverItsFile(library, editor);
+    SaveEditedBankOverItsFile(parts);
   } else if (answer == IDNO) {
     editor->setParameterNoHandler(kDiscardBankData, 1.0);
     editor->OnParamChange(kDiscardBankData);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <array>
 #include <string>
 
 #include "KIT/IModule/ControlLayer.h"
@@ -23,6 +26,14 @@ PatchFile* editedBank(PatchLibrarian* library) {
       static_cast<size_t>(library->upperBankIndex) >= library->fileBanks.size())
     return nullptr;
   return library->fileBanks[static_cast<size_t>(library->upperBankIndex)];
+}
+
+// Whether the two paths name one file that is there.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 // The bank's file name with the extension of the format it is saved in.
@@ -65,7 +76,7 @@ void BankEditPopupMenu::AddMenuItemsIn(EditorUIServices*) {
   root.AddItem("Sync Current Data from HW", [this] { requestCurrentSound(); });
   root.AddItem("Push Current Multi to HW", [this] { pushCurrentMulti(); });
   root.AddSeparator();
-  root.AddItem("Save (Overwrite current bank)", [this] { SaveEditedBankOverItsFile(library, editor); });
+  root.AddItem("Save (Overwrite current bank)", [this] { SaveEditedBankOverItsFile(parts); });
   IPopupMenu* saveAs = NewSubmenu();
   saveAs->AddItem("Standard MIDI (*.mid)", [this] { saveEditedBankAs(true); });
   saveAs->AddItem("VivivI Format (*.vrn)", [this] { saveEditedBankAs(false); });
@@ -78,8 +89,15 @@ void BankEditPopupMenu::AddMenuItemsIn(EditorUIServices*) {
   root.AddItem("Refresh Folders", [this] {
     editor->OnParamChange(kRefreshFolders);
     const size_t banks = library ? library->fileBanks.size() : 0;
-    editor->showActionLines("Folders refreshed",
-                            std::to_string(banks) + (banks == 1 ? " bank" : " banks") + " in the library");
+    // Files the folders hold but the library left out are named, the first
+    // with why.
+    const std::array<std::string, 3> leftOut =
+        library ? library->leftOutLines() : std::array<std::string, 3>{};
+    if (!leftOut[0].empty())
+      editor->showActionLines(leftOut[0], leftOut[1], leftOut[2]);
+    else
+      editor->showActionLines("Folders refreshed",
+                              std::to_string(banks) + (banks == 1 ? " bank" : " banks") + " in the library");
   });
   IPopupMenu* help = NewSubmenu();
   help->AddItem("Open Data Folder", [this] { editor->OpenDataDirectory(false); });
@@ -176,7 +194,13 @@ void BankEditPopupMenu::saveEditedBankAs(bool smf) {
   const PatchFile* bank = editor->editedBankReady() ? editedBank(library) : nullptr;
   if (!bank) return;
   std::string saved;
-  if (library->savePatchAs(nameWithExtension(bank->fileName, smf).c_str(), bank->folderPath, smf, &saved))
+  // Over the bank's own file, a change another program made to it is asked about first.
+  const std::string own = bank->folderPath + "/" + bank->fileName;
+  const auto mayWrite = [this, own](const std::string& path) {
+    return !SameFile(path, own) || MayWriteOverBankFile(parts, own);
+  };
+  if (library->savePatchAs(nameWithExtension(bank->fileName, smf).c_str(), bank->folderPath, smf, &saved,
+                           mayWrite))
     editor->librarianBankSaved(saved, true);
 }
 

@@ -51,6 +51,11 @@ bool ProgBankNamePopupMenu::Popup(int, int) {
   selection = library->upperBankIndex;
   doPopupMenu(editor, selection);
   WriteSelection(selection);
+  if (Picked()) {
+    // Read from its file as it is now; a rescan may place it elsewhere.
+    editor->followBankFile(true);
+    selection = library->upperBankIndex;
+  }
   setFromPlug(editor ? mPlug : nullptr, kCurrentBank, selection);
   const IParam* showLibrarian = mPlug->GetParam(kShowLibrarian);
   if (showLibrarian && showLibrarian->Value() == 1.0) editor->updatePatchLibrarianView(0);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "src/BankFileState.h"
+
 class ByteChunk;
 
 // One complete SysEx message, from the opening 0xF0 to the closing 0xF7. The
@@ -261,4 +263,9 @@ class PatchFile {
   // A category or search bank: where each of its patches comes from, one
   // entry per patch in order (empty for a file bank).
   std::vector<PatchOrigin> origins;
+  // A file bank: what its file held when the library last read or wrote it.
+  BankFileState fileState;
+  // A file bank read from a file that ended inside a sound: the whole sounds
+  // before it (the slots after them hold initial sounds); -1 when it did not.
+  int32_t soundsBeforeCut = -1;
 };

@@ -17,8 +17,10 @@
 // patch is stored on the MIDI input thread (only the edited bank's patches).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -148,12 +150,16 @@ class PatchLibrarian {
   // cancelled, without an edited bank or when the file could not be written
   // (the owner's status lines then say so). savedPath, when given, receives
   // the file's path.
-  bool savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath = nullptr);
+  // mayWrite, when given, is asked with the chosen path before anything is
+  // written: false ends the save as a cancel does.
+  bool savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath = nullptr,
+                   const std::function<bool(const std::string&)>& mayWrite = nullptr);
   // Overwrites path with the edited bank in the format the extension of name
   // selects ("mid" in any case: Standard MIDI file; else the raw image, which
-  // is also a raw SysEx file) and records name as the current bank's file.
-  // Returns false (logged, nothing recorded) when there is no edited bank or
-  // the write failed.
+  // is also a raw SysEx file) and records name as the current bank's file,
+  // and what the file now holds as the bank's file state (path is the
+  // bank's own file). Returns false (logged, nothing recorded) when there is
+  // no edited bank or the write failed.
   bool saveEditedPatch(std::string path, std::string name);
   // The file image of bank's 99 slots (fewer are extended with empty
   // patches, more are cut); bank itself is not changed.
@@ -230,6 +236,17 @@ class PatchLibrarian {
   // (-1: it did not).
   int soundsBeforeCut = -1;
 
+  // A file of an accepted name that the last load left out of the library
+  // (its full path), and why in the musician's words ("The file is empty").
+  // Folders, vr2 files and files of other names are not among them.
+  struct LeftOutFile {
+    std::string path, why;
+  };
+  std::vector<LeftOutFile> leftOut;
+  // What the three status lines say of them: how many (and that the log
+  // names them all), the first's name, why; all empty when none was left out.
+  std::array<std::string, 3> leftOutLines() const;
+
   std::vector<std::string> folderScanList;
   // The banks, each owned by its list; the trees point into the lists.
   BankList fileBanks;
@@ -252,8 +269,11 @@ class PatchLibrarian {
   // names are set through image, whose room is kept for the next file; then
   // as parseFolderFiles: returns the bank, now in the file-bank list, or
   // null (bank dropped). The log says "loaded file" only of a file read.
+  // Its state (what the file held: BankFileState) is kept with the bank;
+  // modified is the time of the file's last change as its status said.
   PatchFile* readBankFile(std::unique_ptr<PatchFile> bank, int fd, int openError, int64_t size,
-                          const std::string& fullPath, const std::string& extension, ByteChunk* image);
+                          const timespec& modified, const std::string& fullPath, const std::string& extension,
+                          ByteChunk* image);
   // readSysexMessage over the image data of size bytes. With inPlace (data
   // itself, writable, in the store the bank keeps its records in) a usual
   // record is made where it lies instead of being copied.
@@ -266,7 +286,8 @@ class PatchLibrarian {
   // Deletes every bank and folder entry: the lists and trees are empty.
   void emptyLibrary();
   // Writes the edited bank, brought to 99 slots, to path; logs a failure.
-  bool writeEditedBank(const std::string& path, bool smf);
+  // written, when given, receives the state of the file written.
+  bool writeEditedBank(const std::string& path, bool smf, BankFileState* written = nullptr);
   // Removes the temporary files of killed saves among a folder's entries
   // (full paths): of bank files, and of the file named of when given; a
   // temporary still locked by a running save stays.

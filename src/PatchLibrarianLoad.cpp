@@ -260,7 +260,21 @@ FolderPlace placeOfFolder(const std::string& folder, int rootSeparators) {
   return place;
 }
 
-// A new bank for the file name of a folder: names and levels, the tag.
+// An entry that is not a regular file, in the musician's words.
+std::string notAFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "A pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "A device, not a file";
+  if (S_ISSOCK(mode)) return "A socket, not a file";
+  return "Not a file";
+}
+
+// A file's size as the musician reads it: bytes, KB or MB.
+std::string sizeInWords(int64_t size) {
+  if (size >= 1024 * 1024) return std::to_string(size / (1024 * 1024)) + " MB";
+  if (size >= 10 * 1024) return std::to_string(size / 1024) + " KB";
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
 // What an entry that is not a regular file is, for the log.
 std::string notABankFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder, not a bank file (the files in it load as a folder's)";
@@ -270,6 +284,7 @@ std::string notABankFile(mode_t mode) {
   return "not a bank file";
 }
 
+// A new bank for the file name of a folder: names and levels, the tag.
 std::unique_ptr<PatchFile> newBank(const std::string& fullPath, const std::string& fileName,
                                    const std::string& folderName, const std::vector<std::string>& levels,
                                    int tag) {
@@ -305,6 +320,7 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
       return;
     }
     folderScanList.clear();
+    leftOut.clear();
     // The files of one pass share one block, in chunks of many files.
     mLoadStore = std::make_shared<PatchStore>(kLoadChunk);
     FolderWalk::Listings listings;
@@ -358,25 +374,36 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
           if (extension != "vr2")
             log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " +
                 (dangling ? std::string("a link to nothing") : std::strerror(error)));
+          if (accepted && extension != "vr2")
+            leftOut.push_back(
+                {folder + "/" + name, dangling ? std::string("A link to nothing")
+                                               : std::string("Cannot be read: ") + std::strerror(error)});
           continue;
         }
         if (!accepted || (extension == "vr2" && !S_ISREG(info.st_mode))) continue;
         if (!S_ISREG(info.st_mode)) {
           log("PATCH LIBRARIAN: skipped " + folder + "/" + name + ": " + notABankFile(info.st_mode));
+          // A folder's files load as its own.
+          if (!S_ISDIR(info.st_mode)) leftOut.push_back({folder + "/" + name, notAFile(info.st_mode)});
           continue;
         }
         const int64_t size = static_cast<int64_t>(info.st_size);
         if (size < kMinimumBankFileSize) {
-          if (extension != "vr2")
+          if (extension != "vr2") {
             log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " +
                 (size == 0 ? std::string("empty")
                            : std::to_string(size) + " bytes, fewer than a bank file holds (" +
                                  std::to_string(kMinimumBankFileSize) + ")"));
+            leftOut.push_back({folder + "/" + name, size == 0
+                                                        ? std::string("The file is empty")
+                                                        : sizeInWords(size) + ": too small for a bank"});
+          }
           continue;
         }
         if (size > kMaximumPatchFileSize && extension != "vr2") {
           log("PATCH LIBRARIAN: skipped file " + folder + "/" + name + ": " + std::to_string(size) +
               " bytes, more than a patch file holds (limit " + std::to_string(kMaximumPatchFileSize) + ")");
+          leftOut.push_back({folder + "/" + name, sizeInWords(size) + ": too large for a bank"});
           continue;
         }
         fileSplit = false;
@@ -392,8 +419,8 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
           file.reset(openForReading(folderFd.get(), name.c_str()));
           if (file.get() < 0) openError = errno;
         }
-        PatchFile* bank =
-            readBankFile(std::move(read), file.get(), openError, size, fullPath, extension, &image);
+        PatchFile* bank = readBankFile(std::move(read), file.get(), openError, size, info.st_mtim, fullPath,
+                                       extension, &image);
         if (bank) createFolderFilesStructure(bank, bank->folderPath);
         categories.takeNew(fileBanks);
       }
@@ -412,6 +439,15 @@ void PatchLibrarian::loadPatchesFromFilesystem(std::string root) {
   rescanRequested = false;
   categories.takeNew(fileBanks);
   categories.place(&categoryBanks, &mEmptyCategoryBanks, &categoryTree);
+}
+
+std::array<std::string, 3> PatchLibrarian::leftOutLines() const {
+  if (leftOut.empty()) return {};
+  const std::string& path = leftOut.front().path;
+  const size_t separator = path.find_last_of('/');
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (leftOut.size() == 1) return {"1 bank file left out", name, leftOut.front().why};
+  return {std::to_string(leftOut.size()) + " bank files left out: see the log", name, leftOut.front().why};
 }
 
 void PatchLibrarian::buildFolderStructure(const std::string& folder, std::vector<std::string>* list) {
@@ -470,12 +506,12 @@ PatchFile* PatchLibrarian::parseFolderFiles(Poco::File, Poco::Path path, int dep
                       plain            ? 0
                       : openError != 0 ? openError
                                        : EINVAL,
-                      info.st_size, fullPath, extension, &image);
+                      info.st_size, info.st_mtim, fullPath, extension, &image);
 }
 
 PatchFile* PatchLibrarian::readBankFile(std::unique_ptr<PatchFile> bank, int fd, int openError, int64_t size,
-                                        const std::string& fullPath, const std::string& extension,
-                                        ByteChunk* image) {
+                                        const timespec& modified, const std::string& fullPath,
+                                        const std::string& extension, ByteChunk* image) {
   const bool smf = extension == "mid";
   const std::string& fileName = bank->fileName;
   const int tag = bank->numberTag;
@@ -484,6 +520,7 @@ PatchFile* PatchLibrarian::readBankFile(std::unique_ptr<PatchFile> bank, int fd,
   if (fd < 0) {
     log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(openError) +
         " - it stays, no bank");
+    leftOut.push_back({fullPath, std::string("Cannot be read: ") + std::strerror(openError)});
     return nullptr;
   }
   // The file is read into the block the bank keeps its records in, and its
@@ -496,23 +533,29 @@ PatchFile* PatchLibrarian::readBankFile(std::unique_ptr<PatchFile> bank, int fd,
                        : store->allocateAlone(static_cast<size_t>(size) + 1);
   const int64_t filled = block ? readInto(fd, size, block, size + 1) : -1;
   if (filled >= 0 && filled <= size) {
+    // What the file held, before its records are made where they lie.
+    bank->fileState = BankFileState::Of(block, static_cast<size_t>(filled), modified);
     bank->patches.keepRecords(std::move(store));
     if (filled >= 15) loadImage(block, static_cast<int>(filled), block, bank.get());
   } else if ((filled < 0 && block) || ::lseek(fd, 0, SEEK_SET) != 0 || !readWholeFile(fd, size, image)) {
     const int error = errno;
     log("PATCH LIBRARIAN: could not read file " + fullPath + ": " + std::strerror(error) +
         " - it stays, no bank");
+    leftOut.push_back({fullPath, std::string("Cannot be read: ") + std::strerror(error)});
     return nullptr;
   } else {
+    bank->fileState = BankFileState::Of(image->GetData(), static_cast<size_t>(image->Size()), modified);
     loadFromChunk(image, image->Size(), bank.get(), smf);
   }
   if (bank->patches.empty()) {
     log("PATCH LIBRARIAN: no patch found in file " + fullPath + " - it stays, no bank");
+    leftOut.push_back({fullPath, "No Varno sound in it"});
     soundConverted = false;
     return nullptr;
   }
 
   const int n = static_cast<int>(bank->patches.size());
+  bank->soundsBeforeCut = soundsBeforeCut;
   if (soundsBeforeCut >= 0)
     log("PATCH LIBRARIAN: loaded file " + fullPath + ", cut short: it ends inside a sound after " +
         std::to_string(soundsBeforeCut) + (soundsBeforeCut == 1 ? " whole sound" : " whole sounds"));
@@ -524,6 +567,7 @@ PatchFile* PatchLibrarian::readBankFile(std::unique_ptr<PatchFile> bank, int fd,
     // it, so a converted bank of the same name can never replace it. When it
     // cannot be moved nothing is written: the next load tries again.
     if (!moveToConvertedBanks(fullPath, fileName)) {
+      leftOut.push_back({fullPath, "Could not be moved to Converted Banks"});
       soundConverted = false;
       return nullptr;
     }

@@ -1,6 +1,8 @@
 // Writing banks: raw bank images and Standard MIDI files of 99 slots, always
 // through a temporary file in the target's folder renamed over the target,
 // so that a failed or killed write never destroys the old file.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <memory>
 #include <string>
@@ -89,22 +91,31 @@ bool PatchLibrarian::writeNewFileSafely(const std::string& path, const uint8_t* 
   return writeWhole(path, bytes, size, /*replace*/ false, error);
 }
 
-bool PatchLibrarian::writeEditedBank(const std::string& path, bool smf) {
+bool PatchLibrarian::writeEditedBank(const std::string& path, bool smf, BankFileState* written) {
   std::unique_ptr<PatchFile> copy(fileBanks[static_cast<size_t>(upperBankIndex)]->clone());
   ByteChunk image;
   buildBankImage(*copy, smf, &image);
   std::string error;
-  if (writeFileSafely(path, image.GetData(), image.Size(), &error)) return true;
+  if (writeFileSafely(path, image.GetData(), image.Size(), &error)) {
+    if (written) {
+      struct stat info {};
+      const timespec modified = ::stat(path.c_str(), &info) == 0 ? info.st_mtim : timespec{};
+      *written = BankFileState::Of(image.GetData(), static_cast<size_t>(image.Size()), modified);
+    }
+    return true;
+  }
   log("PATCH LIBRARIAN: could not write file " + path + ": " + error);
   if (owner) owner->showActionLines("Save failed", error, path);
   return false;
 }
 
-bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath) {
+bool PatchLibrarian::savePatchAs(const char* fileName, std::string folder, bool smf, std::string* savedPath,
+                                 const std::function<bool(const std::string&)>& mayWrite) {
   if (!owner) return false;
   if (upperBankIndex < 0 || static_cast<size_t>(upperBankIndex) >= fileBanks.size()) return false;
   std::string path = fileName ? fileName : "";
   if (!owner->promptForSaveFile(path, folder, smf ? "mid" : "vrn") || path.empty()) return false;
+  if (mayWrite && !mayWrite(path)) return false;
 
   const size_t separator = path.find_last_of("/\\");
   const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -132,7 +143,12 @@ bool PatchLibrarian::saveEditedPatch(std::string path, std::string name) {
   const size_t dot = name.rfind('.');
   std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!writeEditedBank(path, extension == "mid")) return false;
+  BankFileState written;
+  if (!writeEditedBank(path, extension == "mid", &written)) return false;
+  // The file holds the bank now, whole.
+  PatchFile& bank = *fileBanks[static_cast<size_t>(upperBankIndex)];
+  bank.fileState = written;
+  bank.soundsBeforeCut = -1;
   currentBankFileName = name;
   return true;
 }

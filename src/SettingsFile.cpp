@@ -100,6 +100,7 @@ SettingsFileLines ReadSettingsFileLines(int fd) {
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       const char c = buffer[i];
+      if (!IsBlank(c)) read.empty = false;
       if (line < kLines) {
         if (c == '\n') {
           ++line;

@@ -18,6 +18,8 @@ struct SettingsFileLines {
   std::vector<std::string> dropped;
   // Why the file could not be read to its end (empty: it was).
   std::string error;
+  // The file holds nothing but blanks and line ends (or nothing at all).
+  bool empty = true;
 };
 
 // What a spare line may hold: plain text (UTF-8 without control characters

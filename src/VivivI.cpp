@@ -327,6 +327,8 @@ void VivivI::loadLibrary() {
   patchLibrarian->lowerBankIndex = 0;
   patchLibrarian->loadPatchesFromFilesystem(getPatchesFolderStr());
   log("PATCH LIBRARIAN COMPLETED LOADING SINGLES...");
+  const FileNotice leftOut = patchLibrarian->leftOutLines();
+  if (!leftOut[0].empty()) pendingFileNotices.push_back(leftOut);
 }
 
 // The window size parameter, the window, its UI description read and the
@@ -541,6 +543,13 @@ void VivivI::finishStartUp() {
   TabSwitchFunctions::mainTabSwitch(this, kMainTab, 2, tabContext);
   // The header's bank and program fields open their menus from the start.
   updateBankAndProgramMenuNames(false);
+  // The first bad file found on the way is said now, the others as the
+  // librarian page shows.
+  if (!pendingFileNotices.empty()) {
+    shownStartNotice = pendingFileNotices.front();
+    pendingFileNotices.erase(pendingFileNotices.begin());
+    sayStartNotice();
+  }
 }
 
 std::vector<std::string> VivivI::namesakePrefixes(const std::vector<PatchFile*>& banks) {
@@ -649,8 +658,10 @@ void VivivI::readSettingsFile() {
   const int fd = KIT_OpenRegularFile(settingsFilePath.c_str(), O_RDONLY);
   if (fd < 0) {
     const int error = errno;
-    log("SETTINGS: " + settingsFilePath + " " + settingsFileFault(settingsFileKind(), error) +
+    const SettingsFileKind kind = settingsFileKind();
+    log("SETTINGS: " + settingsFilePath + " " + settingsFileFault(kind, error) +
         ": the default settings are used");
+    noteSettingsFile(kind, false, false, false);
     return;  // defaults stay
   }
   // Read whole: what is no setting is dropped and named, so that a rewrite
@@ -661,7 +672,9 @@ void VivivI::readSettingsFile() {
     log("SETTINGS: " + settingsFilePath + ": " + dropped + "; dropped");
   if (!read.error.empty())
     log("SETTINGS: " + settingsFilePath + " could not be read to its end: " + read.error);
+  if (read.empty) log("SETTINGS: " + settingsFilePath + " is empty: the default settings are used");
   settingsLines = std::move(read.lines);
+  noteSettingsFile(SettingsFileKind::kFile, read.error.empty(), read.empty, !read.dropped.empty());
   if (settingsLines[0] == "black") colourScheme = 1;
   if (settingsLines[1] == "small")
     guiScale = kGuiScaleSmall;
@@ -827,6 +840,7 @@ void VivivI::setDisplayText(int paramIndex, const std::string& text) {
 }
 
 void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
+  if (paramIndex == kControlDisplayName && !sayingStartNotice) startNoticeStands = false;
   IGraphics* gui = graphics ? graphics : GetGUI();
   ITextControl* display = dynamic_cast<ITextControl*>(firstControlOf(paramIndex));
   if (gui && display) gui->SetControlTextFromPlug(display, text);

@@ -34,6 +34,8 @@
 //     VivivILibrarian.cpp         librarian glue called by the protocol
 //     VivivILibrarianMenus.cpp    the slot and copy menus of a right click
 //     VivivILibrarianKeep.cpp     unsaved edits kept over rescans and projects
+//     VivivIFileNotices.cpp       bad files said in the window; a chosen
+//                                 bank's file that changed, read again
 //   ControlDisplay, TabSwitchFunctions   stateless helpers of the plug-in
 #pragma once
 
@@ -232,6 +234,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   bool editedBankReady() override;
   // Brings the program and bank menus in line with the current bank.
   void updateBankAndProgramMenuNames(bool keepBankMenu) override;
+  void followBankFile(bool upper) override;
   void showChosenBankLines(bool upper) override;
   // The slot list's right click: shows the slot menu (a row of the upper
   // list) or the copy menu (anywhere else) at the point and carries the
@@ -430,9 +433,36 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   IControl* clickThroughProgress(int x, int y) const;
   // Reads the settings file into settingsLines and derives guiScale and
   // colourScheme; a missing file, or anything but a regular file (opened
-  // without waiting), keeps the defaults and says so in the log.
+  // without waiting), keeps the defaults and says so in the log. A file
+  // that is there but could not be read whole, or holds what is no
+  // setting, is noted to be said in the window too (noteSettingsFile).
   void readSettingsFile();
   SettingsFileKind settingsFileKind() const;
+
+  // ---- Bad files said in the window (VivivIFileNotices.cpp) ---------------------
+  // What the three lines say of a file: status, value (a name), CC.
+  using FileNotice = std::array<std::string, 3>;
+  // Notes a settings file the editor could not take its settings from, to
+  // be said in the window: of kind (kFile when it opened), read whole or
+  // not, empty, or holding what is no setting (dropped). A missing file is
+  // no fault.
+  void noteSettingsFile(SettingsFileKind kind, bool readWhole, bool empty, bool dropped);
+  // Says the first notice of start-up not said yet; whether there was one.
+  // Each is said once: the first as start-up ends, the next whenever the
+  // librarian page is shown.
+  bool sayFileNotice();
+  std::vector<FileNotice> pendingFileNotices;
+  // Says the notice start-up ended with (again), marking it standing.
+  void sayStartNotice();
+  // The notice start-up ended with, and whether it stands in the lines: no
+  // other words took the status line since (the welcome lines of a reset
+  // give way to it).
+  FileNotice shownStartNotice;
+  std::atomic<bool> startNoticeStands{false};
+  std::atomic<bool> sayingStartNotice{false};
+  // What the chosen bank's lines add for each list (0 upper, 1 lower) when
+  // its file was found changed or gone as it was chosen (followBankFile).
+  std::array<std::string, 2> chosenBankNote;
 
   // ---- Layers and display lines ------------------------------------------------
   // On the GUI thread: the group's zone id becomes v, its sub-layer of id v
@@ -471,6 +501,14 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // one the sound page shows. The position behind it (pos when there is
   // none); -1 when it is damaged, which fails the read.
   int recallView(ByteChunk* chunk, int pos);
+  // Appends, behind the view, what the file of the edited bank with unsaved
+  // edits held when it was read; nothing without such edits
+  // (VivivILibrarianKeep.cpp).
+  void putUnsavedBankFile(ByteChunk* chunk);
+  // Reads that block at pos, when the chunk has one, into the restored
+  // edited bank. The position behind it (pos when there is none); -1 when
+  // it is damaged, which fails the read.
+  int takeUnsavedBankFile(ByteChunk* chunk, int pos);
 
   // ---- MIDI out and the audio thread (VivivIMidiOut.cpp, VivivIAudioThread.cpp)
   // Sets sendGlobalsWithSound to b and clears transferHold; the other

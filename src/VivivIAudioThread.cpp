@@ -42,11 +42,16 @@ void VivivI::Reset() {
   log("RESET: plug-in " + version);
 
   if (flags.transferHold) return;
-  setDisplayText(kControlDisplayName, "Tarnwel VivivI Plug-in");
-  setDisplayText(kControlDisplayValue, loggingEnabled ? version + " 10-Oct-2020" : version);
+  // A bad file said as start-up ended stays over the welcome lines.
+  if (startNoticeStands) {
+    sayStartNotice();
+  } else {
+    setDisplayText(kControlDisplayName, "Tarnwel VivivI Plug-in");
+    setDisplayText(kControlDisplayValue, loggingEnabled ? version + " 10-Oct-2020" : version);
+    setDisplayText(kControlDisplayCC, "---");
+  }
   setDisplayText(kControlDisplayCategory, "NONE");
   setDisplayText(kPatchName, kInitPatchName);
-  setDisplayText(kControlDisplayCC, "---");
 }
 
 // ==== The render call ========================================================

@@ -17,7 +17,9 @@ void VivivI::OnHostRestored(const std::string& status) {
       library->fileBanks[static_cast<size_t>(edited)])
     unsaved = library->fileBanks[static_cast<size_t>(edited)]->fileName + " has unsaved changes";
   log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
-  showActionLines(status, unsaved);
+  // A bad file said as start-up ended stays: it is what the musician must
+  // see to (the restore stays in the log, DISCARD EDIT shows unsaved edits).
+  if (!startNoticeStands) showActionLines(status, unsaved);
   // A chosen port that is not there or would not open is said over the
   // notice, whichever of the two came first: it is what the musician must
   // see to (the notice stays in the log).

@@ -109,13 +109,28 @@ void VivivI::DisplayLibrarianPatchCategory(int row, int column) {
 
 void VivivI::showChosenBankLines(bool upper) {
   const PatchFile* bank = ParamChangeSteps::shownBank(*this, upper);
+  std::string note;
+  note.swap(chosenBankNote[upper ? 0 : 1]);
   if (!bank) return;
+  const bool files = upper || !(flags.lowerShowsCategories || flags.lowerShowsSearch);
+  // A file that ended inside a sound: its whole sounds, then initial sounds.
+  if (files && bank->soundsBeforeCut >= 0) {
+    const int whole = bank->soundsBeforeCut;
+    const std::string rest = whole >= PatchFile::kSlots ? "The cut-off sound is left out"
+                             : whole == PatchFile::kSlots - 1
+                                 ? "Slot 99 holds an initial sound"
+                                 : "Slots " + std::to_string(whole + 1) + " to 99 hold initial sounds";
+    showActionLines(
+        "Bank cut short: " + std::to_string(whole) + (whole == 1 ? " whole sound" : " whole sounds"),
+        bank->fileName, rest);
+    return;
+  }
   if (upper) {
-    showActionLines("Edited bank chosen", bank->fileName);
+    showActionLines("Edited bank chosen", bank->fileName, note);
     return;
   }
   if (!flags.lowerShowsCategories) {
-    showActionLines("Source bank chosen", bank->fileName);
+    showActionLines("Source bank chosen", bank->fileName, note);
     return;
   }
   size_t listed = 0;

@@ -24,6 +24,12 @@ namespace {
 // its file would hold it (the raw image Save writes). Texts as the chunk's
 // strings (a length, then the characters).
 constexpr const char* kUnsavedBankTag = "VivivI unsaved bank 1";
+// The block behind the view: this tag, then what the unsaved bank's file held
+// when it was read (BankFileState: its size, the seconds and nanoseconds of
+// its last change, its digest), so that Save after a reopened project still
+// sees a change another program made to the file meanwhile. Readers that do
+// not know it stop before it.
+constexpr const char* kUnsavedBankFileTag = "VivivI unsaved bank file 1";
 // A bank image is far below this (99 records of 92 bytes); a longer length
 // is a damaged block.
 constexpr int32_t kLargestImage = 1 << 20;
@@ -51,7 +57,14 @@ void VivivI::restoreUnsavedBank(std::unique_ptr<PatchFile> bank) {
   PatchLibrarian& library = *patchLibrarian;
   int index = ParamChangeSteps::fileBankNamed(library, bank->folderName, bank->fileName);
   if (index >= 0) {
-    library.fileBanks[static_cast<size_t>(index)]->patches = std::move(bank->patches);
+    PatchFile& read = *library.fileBanks[static_cast<size_t>(index)];
+    read.patches = std::move(bank->patches);
+    // The edits were made on the file as it was read then: a save still
+    // sees a change another program made to it since.
+    if (bank->fileState.known) {
+      read.fileState = bank->fileState;
+      read.soundsBeforeCut = bank->soundsBeforeCut;
+    }
   } else {
     // Its file went away: the edits stay a bank of their own, listed where
     // the file was; Save writes the file again.
@@ -121,4 +134,46 @@ int VivivI::takeUnsavedBank(ByteChunk* chunk, int pos) {
   log("PROJECT RECALL: unsaved edits of " + bank->fileName + " restored");
   restoreUnsavedBank(std::move(bank));
   return at + size;
+}
+
+void VivivI::putUnsavedBankFile(ByteChunk* chunk) {
+  const std::unique_ptr<PatchFile> bank = chunk ? unsavedEditedBank() : nullptr;
+  if (!bank || !bank->fileState.known) return;
+  const BankFileState& state = bank->fileState;
+  chunk->PutStr(kUnsavedBankFileTag);
+  chunk->PutInt32(static_cast<int32_t>(state.size));
+  chunk->PutDouble(static_cast<double>(state.modified.tv_sec));
+  chunk->PutInt32(static_cast<int32_t>(state.modified.tv_nsec));
+  chunk->PutBytes(state.digest.data(), static_cast<int>(state.digest.size()));
+}
+
+int VivivI::takeUnsavedBankFile(ByteChunk* chunk, int pos) {
+  std::string tag;
+  int at = pos;
+  if (!chunk || pos < 0 || !ReadChunkText(*chunk, at, &tag) || tag != kUnsavedBankFileTag) return pos;
+  BankFileState state;
+  int32_t size = 0, nanoseconds = 0;
+  double seconds = 0;
+  const bool whole =
+      (at = chunk->GetInt32(&size, at)) >= 0 && (at = chunk->GetDouble(&seconds, at)) >= 0 &&
+      (at = chunk->GetInt32(&nanoseconds, at)) >= 0 &&
+      (at = chunk->GetBytes(state.digest.data(), static_cast<int>(state.digest.size()), at)) >= 0 &&
+      size >= 0 && nanoseconds >= 0 && nanoseconds < 1000000000;
+  if (!whole) {
+    log("PROJECT RECALL: what the unsaved bank's file held is damaged; Save takes the file as it is now");
+    return -1;
+  }
+  state.known = true;
+  state.size = size;
+  state.modified.tv_sec = static_cast<time_t>(seconds);
+  state.modified.tv_nsec = nanoseconds;
+  // The edits restored are of the file as it was read then.
+  PatchLibrarian* library = patchLibrarian.get();
+  if (library && unsavedMark(*this)) {
+    const int index = library->upperBankIndex;
+    if (index >= 0 && static_cast<size_t>(index) < library->fileBanks.size() &&
+        library->fileBanks[static_cast<size_t>(index)])
+      library->fileBanks[static_cast<size_t>(index)]->fileState = state;
+  }
+  return at;
 }

@@ -207,6 +207,8 @@ void ParamChangeSteps::stepBank(VivivI& plug, int index) {
   if (bank < 0) bank = last;
 
   selectBank(plug, upper, bank);
+  plug.followBankFile(upper);
+  plug.chosenBankNote[upper ? 0 : 1].clear();  // no lines follow a step
 }
 
 // ---- Program stepping --------------------------------------------------------

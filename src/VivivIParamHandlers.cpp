@@ -322,6 +322,9 @@ struct ParamChangeSteps::Handlers {
         menu->AddMenuItemsIn(&plug);
     TabSwitchFunctions::mainTabSwitch(&plug, kMainTab, c.v, plug.tabContext);
     plug.updateBankAndProgramMenuNames(false);
+    // A bad file start-up found and not said yet is said once the page's
+    // own words are written.
+    if (c.v == 1 && !plug.pendingFileNotices.empty()) plug.afterPause(0, [&plug] { plug.sayFileNotice(); });
     return Then::kGoOn;
   }
 

@@ -320,7 +320,11 @@ int VivivI::recallView(ByteChunk* chunk, int pos) {
 
 void VivivI::OnHostNotice(const std::string& status, const std::string& detail) {
   log("HOST: " + status + (detail.empty() ? "" : " " + detail));
+  const bool stood = startNoticeStands;
   showActionLines(status, detail);
+  // The bad file said as start-up ended is said again when the librarian
+  // page shows.
+  if (stood) pendingFileNotices.insert(pendingFileNotices.begin(), shownStartNotice);
 }
 
 bool VivivI::SerializeState(ByteChunk* chunk) { return SerializeState2(chunk, true); }
@@ -350,6 +354,7 @@ bool VivivI::SerializeState2(ByteChunk* chunk, bool full) {
   if (full) {
     putUnsavedBank(chunk);
     putView(chunk);
+    putUnsavedBankFile(chunk);
   }
   return true;
 }
@@ -450,9 +455,10 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
   log("PROJECT RECALL: MIDI Out device after nonautomated params " +
       selectionText(this, kDeviceOutSelection));
   flags.localControl = GetParam(kGlobalLocalControl)->Value() != 0.0;
-  if (full && pos >= 0)
+  if (full && pos >= 0) {
     pos = recallView(chunk, pos);
-  else
+    pos = takeUnsavedBankFile(chunk, pos);
+  } else
     TabSwitchFunctions::mainTabSwitch(this, kMainTab, kSoundPage, tabContext);
   return pos;
 }

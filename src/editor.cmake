@@ -21,6 +21,7 @@ add_library(vivivi_editor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VivivIBankMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivILibrarianMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VivivILibrarianKeep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivivIFileNotices.cpp
 )
 target_link_libraries(vivivi_editor PUBLIC vivivi_ui)
 vivivi_warnings(vivivi_editor)

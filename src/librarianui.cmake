@@ -9,6 +9,7 @@ target_sources(vivivi_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.h ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlBankTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlFolders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlChangedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlCategories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlMainMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IPopupMenuControlSlotMenus.cpp

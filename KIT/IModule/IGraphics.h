@@ -121,6 +121,13 @@ class IGraphics {
   virtual const char* GetGUIAPI() { return ""; }
   // A modal message box; the pressed button's code, 0 without a window.
   virtual int ShowMessageBox(const char* /*text*/, const char* /*caption*/, int /*type*/) { return 0; }
+  // A modal question whose buttons are the answers' own words, the first
+  // the default (Escape presses one named "Cancel"); the index of the
+  // answer given, -1 without a window or an answer.
+  virtual int AskQuestion(const char* /*text*/, const char* /*caption*/,
+                          const std::vector<std::string>& /*answers*/) {
+    return -1;
+  }
   // Shows the menu at r and returns the menu (or submenu) that holds the
   // chosen item, its chosen index set; null when nothing was chosen.
   virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* /*menu*/, IRECT* /*r*/) { return nullptr; }

@@ -23,6 +23,7 @@
 #include "KIT/winl/winl-miscdlg.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "platform/view/View.h"
+#include "platform/window/WindowPanels.h"
 #include "platform/window/WindowPresenter.h"
 
 extern char** environ;
@@ -185,6 +186,13 @@ void PanelsOnTheViewsDisplay(View* view) {
 int IGraphicsMac::ShowMessageBox(const char* text, const char* caption, int type) {
   PanelsOnTheViewsDisplay(GetView());
   return MessageBox(nullptr, text, caption, type);
+}
+
+int IGraphicsMac::AskQuestion(const char* text, const char* caption,
+                              const std::vector<std::string>& answers) {
+  if (answers.empty()) return -1;
+  PanelsOnTheViewsDisplay(GetView());
+  return WmRunAlert(caption ? caption : "", text ? text : "", answers);
 }
 
 // ---- Menus and text entry -------------------------------------------------------------

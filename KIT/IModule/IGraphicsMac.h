@@ -57,6 +57,7 @@ class IGraphicsMac : public IGraphics {
   // the buttons of type; the Win32 code of the button pressed (IDOK,
   // IDCANCEL, IDYES, IDNO, IDRETRY), 0 when nothing was shown.
   int ShowMessageBox(const char* text, const char* caption, int type) override;
+  int AskQuestion(const char* text, const char* caption, const std::vector<std::string>& answers) override;
   // Releases the mouse capture, then shows the menu 5 pixels below r's
   // bottom at its left edge and runs it; the menu model that holds the
   // chosen entry (its chosen index set), or null.

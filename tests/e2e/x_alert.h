@@ -60,14 +60,13 @@ inline bool ChooseAndAnswer(Host& host, Display* display, int x, int y, const st
   return host.Answer() == "chose " + path && answered;
 }
 
-// Shows an alert of the window with ask (which sends the host a command the
-// host answers once the alert is gone and whatever the answer started is
-// done), presses keys in the alert and returns the command's answer. Return
-// presses the default button, Tab moves to the next one, Escape cancels.
-// The windows shown before ask are taken first: the host may show the alert
-// before ask returns. The alert is pictured in picture.
-inline std::string AnswerAlert(Host& host, XServer& server, const std::function<void()>& ask,
-                               const std::vector<KeySym>& keys, const std::string& picture) {
+// Shows an alert of the window with ask (a command, or the musician's real
+// clicks), pictures it in picture, presses keys in it (Return presses the
+// default button, Tab moves to the next one, Escape cancels); whether it
+// showed and went away. The windows shown before ask are taken first: the
+// host may show the alert before ask returns.
+inline bool PressInAlert(XServer& server, const std::function<void()>& ask, const std::vector<KeySym>& keys,
+                         const std::string& picture) {
   Display* display = server.display();
   const std::set<Window> before = ShownWindows(display);
   ask();
@@ -78,11 +77,20 @@ inline std::string AnswerAlert(Host& host, XServer& server, const std::function<
     return alert != 0;
   });
   EXPECT_NE(alert, 0u) << "no alert showed";
-  if (!alert) return host.Answer();
+  if (!alert) return false;
   server.Capture(alert, picture);
   for (KeySym key : keys) SendKey(display, alert, key);
-  EXPECT_TRUE(XServer::WaitFor([&] { return !ShownWindows(display).count(alert); }))
-      << "the alert stayed open";
+  const bool gone = XServer::WaitFor([&] { return !ShownWindows(display).count(alert); });
+  EXPECT_TRUE(gone) << "the alert stayed open";
+  return gone;
+}
+
+// PressInAlert with ask sending the host a command that the host answers
+// once the alert is gone and whatever the answer started is done; the
+// command's answer.
+inline std::string AnswerAlert(Host& host, XServer& server, const std::function<void()>& ask,
+                               const std::vector<KeySym>& keys, const std::string& picture) {
+  PressInAlert(server, ask, keys, picture);
   return host.Answer();
 }
 

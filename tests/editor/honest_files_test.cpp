@@ -59,9 +59,10 @@ class HonestFiles : public EditorFixture {
 struct SettingsCase {
   const char* name;
   std::function<void(const fs::path& settings, const fs::path& data)> make;
-  const char* fault;   // the log's words for it; empty: a file that is read
-  const char* status;  // the status line after a size change
-  const char* advice;  // the line below it
+  const char* fault;    // the log's words for it at start-up; empty: none
+  const char* status;   // the status line after a size change
+  const char* advice;   // the line below it
+  bool isFile = false;  // a file that is read and rewritten
 };
 void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
@@ -74,8 +75,8 @@ const SettingsCase kSettingsCases[] = {
      "is a link to nothing", "VivivI Editor UI.txt links to nothing", "Settings not saved"},
     {"Missing", [](const fs::path&, const fs::path&) {}, "is missing", "VivivI Editor UI.txt MISSING!",
      "Contact support"},
-    {"Empty", [](const fs::path& s, const fs::path&) { WriteBytes(s, ""); }, "", "Window size LARGE",
-     "Applies when the editor opens again"},
+    {"Empty", [](const fs::path& s, const fs::path&) { WriteBytes(s, ""); }, "is empty", "Window size LARGE",
+     "Applies when the editor opens again", true},
 };
 
 class SettingsFiles : public HonestFiles, public ::testing::WithParamInterface<SettingsCase> {};
@@ -93,12 +94,8 @@ TEST_P(SettingsFiles, EachIsNamedForWhatItIsAndNothingIsWaitedOnOrEmptied) {
   EXPECT_EQ(inside(plug).guiScale, 1.0);
   EXPECT_EQ(inside(plug).colourScheme, 0);
   const std::string path = SettingsPath().string();
-  const bool isFile = std::string(c.fault).empty();
-  if (!isFile) {
-    EXPECT_TRUE(Logged("SETTINGS: " + path + " " + c.fault + ": the default settings are used")) << Lines();
-  } else {
-    EXPECT_FALSE(LoggedStartingWith("SETTINGS: ")) << Lines();
-  }
+  const bool isFile = c.isFile;
+  EXPECT_TRUE(Logged("SETTINGS: " + path + " " + c.fault + ": the default settings are used")) << Lines();
 
   ChangeSize(plug, 2);  // large
   EXPECT_EQ(DisplayText(kControlDisplayName), c.status);

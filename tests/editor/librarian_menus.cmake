@@ -10,3 +10,7 @@ vivivi_test(editor_librarian_command_menus_tests SOURCES librarian_command_menus
 # The librarian put together: clicks on the window open each menu from its
 # field, and the slot menu's choices act on the editor's slot list.
 vivivi_test(editor_librarian_wiring_tests SOURCES librarian_wiring_test.cpp LIBS librarian_menus_fixture)
+# The edited bank's file changed by another program: the question before
+# Save writes over it, a chosen bank read as its file is now, a bank cut
+# inside a sound.
+vivivi_test(editor_bank_files_tests SOURCES bank_files_test.cpp LIBS librarian_menus_fixture)
