@@ -38,6 +38,7 @@
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
 #include "src/ProgressIndicator.h"
+#include "src/SearchFieldOpener.h"
 #include "src/SettingsFile.h"
 #include "src/UIConfigManager.h"
 #include "src/ValueDisplays.h"
@@ -439,6 +440,15 @@ void VivivI::makeManagerAndMenus() {
   patchManager->init();
 
   patchSearchControl = StartupControl(*this, kPatchSearch);
+  // The closed SEARCH field opens with a click in its place, which shows
+  // the category field's layer meanwhile.
+  if (categoryLimitLayer && searchFieldLayer && searchFieldLayer->controls.GetSize() > 0 &&
+      patchSearchControl) {
+    IControl* opener =
+        new SearchFieldOpener(this, searchFieldLayer->controls.Get(0)->GetRECT(), patchSearchControl);
+    opener->Hide(!categoryLimitLayer->visible);
+    categoryLimitLayer->controls.Add(opener);
+  }
   mainTabAction = GetParam(kMainTab)->GetControlAction();
   log("Control set 1 attached");
 
