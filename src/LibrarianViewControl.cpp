@@ -756,7 +756,7 @@ void LibrarianViewControl::labelSearchBanks(const PatchFile* bank) {
     label.at = places[k];
     label.numbers = programNumber(run.first) + (last > run.first ? kEnDash + programNumber(last) : "");
     if (rest) {
-      label.name = "from " + std::to_string(runs.size() - k) + " banks";
+      label.name = std::to_string(runs.size() - k) + " banks";
     } else {
       label.name = run.from->fileName;
       for (size_t j = 0; j < files.size(); ++j)
@@ -765,6 +765,12 @@ void LibrarianViewControl::labelSearchBanks(const PatchFile* bank) {
     }
     mBankLabels.push_back(std::move(label));
   }
+}
+
+std::vector<std::string> LibrarianViewControl::bankLabels() const {
+  std::vector<std::string> words;
+  for (const BankLabel& label : mBankLabels) words.push_back(label.numbers + " " + label.place + label.name);
+  return words;
 }
 
 void LibrarianViewControl::drawBankLabels(IGraphics* graphics) {

@@ -150,6 +150,10 @@ class LibrarianViewControl : public CustomOverlayControl {
   static std::string fitBankLabel(const std::string& numbers, const std::string& place,
                                   const std::string& name, int room,
                                   const std::function<int(const std::string&)>& measure);
+  // The labels of the search result shown, whole (before they are fitted),
+  // in order of their sounds; where the free rows are fewer than the banks,
+  // the last names the rest together ("61-99 8 banks").
+  std::vector<std::string> bankLabels() const;
 
   // ==== STATE =================================================================
   PatchLibrarian* library;

@@ -259,4 +259,32 @@ TEST_F(LibrarianSearchTest, AClickInTheClosedFieldOpensItForTheWordTypedNext) {
   EXPECT_EQ(ParamText(kPatchSearchString), "P2 1");
   EXPECT_EQ(Library().searchBanks.front()->patches.size(), 11u);  // P2 1, P2 10 to P2 19
 }
+
+// The labels' words on the editor: two banks of one name named with their
+// folders; a page of 99 sounds from 20 banks, whose 13 free rows name twelve
+// banks and then the other eight together.
+TEST_F(LibrarianSearchTest, TheLabelsNameEachBankOnceAndTheRestTogether) {
+  WriteBank("Factory/twin.syx", 99, 70, {"TWIN 1", "TWIN 2", "TWIN 3"});
+  WriteBank("Other/twin.syx", 99, 71, {"TWIN 4", "TWIN 5"});
+  for (int seed = 100; seed < 120; ++seed) {
+    const std::string many = "MANY " + std::to_string(seed);
+    WriteBank("Many/b" + std::to_string(seed) + ".syx", 99, seed, std::vector<std::string>(5, many));
+  }
+  OpenLibrarianPage();
+  const auto search = [this](const char* word) {
+    m_plug->GetParam(kPatchSearchString)->SetDisplayText(0, word);
+    m_plug->OnParamChange(kPatchSearchString);
+    Settle();
+    return m_plug->librarianView->bankLabels();
+  };
+  const std::string dash = "\xE2\x80\x93";
+  Change(kPatchSearch, 1);
+  EXPECT_EQ(search("TWIN"), (std::vector<std::string>{"01" + dash + "03 Factory/twin.syx",
+                                                      "04" + dash + "05 Other/twin.syx"}));
+  const std::vector<std::string> many = search("MANY");
+  ASSERT_EQ(many.size(), 13u);
+  EXPECT_EQ(many.front(), "01" + dash + "05 b100.syx");
+  EXPECT_EQ(many[11], "56" + dash + "60 b111.syx");
+  EXPECT_EQ(many.back(), "61" + dash + "99 8 banks");
+}
 }  // namespace
