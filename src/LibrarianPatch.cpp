@@ -1,6 +1,7 @@
 #include "src/LibrarianPatch.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "KIT/IModule/IModuleStructs.h"
 #include "src/MIDIMessageSysEx.h"
@@ -71,4 +72,24 @@ PatchFile* PatchFile::clone() const {
   copy->fileName = fileName;
   copy->secondFlag = secondFlag != 0 ? 1 : 0;
   return copy;
+}
+
+std::vector<std::string> namesakePrefixes(const std::vector<PatchFile*>& banks) {
+  std::unordered_map<std::string, int> named;
+  for (const PatchFile* bank : banks)
+    if (bank) ++named[bank->fileName];
+  std::vector<std::string> prefixes(banks.size());
+  for (size_t i = 0; i < banks.size(); ++i) {
+    const PatchFile* bank = banks[i];
+    if (!bank || named[bank->fileName] < 2) continue;
+    // The folders below the library's own; the library's own name for a
+    // bank that lies in it.
+    const std::vector<std::string>& levels = bank->folderLevels;
+    std::string place;
+    for (size_t level = 1; level < levels.size(); ++level)
+      place += (place.empty() ? "" : "/") + levels[level];
+    if (place.empty()) place = levels.empty() ? bank->folderName : levels.front();
+    prefixes[i] = place + "/";
+  }
+  return prefixes;
 }

@@ -9,7 +9,8 @@
 //                                       code and a name as words give them
 //   PatchStore, PatchRecordRef          record bytes and one record in them
 //   PatchList                           a bank's patches, records until asked for
-//   PatchFile                           one bank
+//   PatchFile                           one bank; the folders that tell
+//                                       banks of one name apart
 #pragma once
 
 #include <atomic>
@@ -269,3 +270,9 @@ class PatchFile {
   // before it (the slots after them hold initial sounds); -1 when it did not.
   int32_t soundsBeforeCut = -1;
 };
+
+// What a list of banks puts before each bank's name: for a bank whose file
+// name another bank of the list has too, its folder inside the library and
+// "/" ("Factory/", "Patches/" for the library's own folder); "" for every
+// other bank.
+std::vector<std::string> namesakePrefixes(const std::vector<PatchFile*>& banks);

@@ -45,6 +45,9 @@ struct LibrarianScreen {
   // name, *FirstName) and its folder name (*BankName). The bank menus find
   // the bank again by this pair after a rescan.
   std::string upperFirstName, upperBankName, lowerFirstName, lowerBankName;
+  // The source bank shown when the search opened, by the same pair: SOURCE
+  // shows it again when the search closes. Empty when none was shown.
+  std::string lowerFirstNameBeforeSearch, lowerBankNameBeforeSearch;
   bool renameClosed = true;  // a slot rename has ended (the view clears it when one opens)
 };
 

@@ -185,35 +185,13 @@ void LibrarianViewControl::patchSelectionUpperChanged() {
 void LibrarianViewControl::patchSelectionLowerChanged() {
   SetDirty(true);
   const PatchFile* bank = lowerBank();
-  noteSearchBanks(bank);
+  labelSearchBanks(bank);
   if (!bank) {
     for (ITextControl* row : lowerRows) row->SetTextFromPlug("");
     return;
   }
   loadColumn(lowerRows, bank);
   showSelectedCategory();
-}
-
-void LibrarianViewControl::noteSearchBanks(const PatchFile* bank) {
-  for (Note& note : mNotes) note = Note();
-  if (!bank || !library || lowerSourceKind() != SourceKind::kSearch) return;
-  KIT_MutexLock lock(editor ? mPlug->GetMutex() : nullptr);
-  const size_t count = std::min(bank->patches.size(), bank->origins.size());
-  for (size_t i = 0; i < count; ++i) {
-    const size_t beside = i + kSubColumnRows;
-    const PatchOrigin& origin = bank->origins[i];
-    if (beside >= mNotes.size() || beside < bank->patches.size() || !origin.bank) continue;
-    // Two banks of one name are told apart by their folders.
-    int named = 0;
-    for (const PatchFile* file : library->fileBanks.view())
-      named += file && file->fileName == origin.bank->fileName;
-    std::string name = origin.bank->fileName;
-    if (named > 1) {
-      const std::string& folder = origin.bank->folderPath;
-      name = folder.substr(folder.find_last_of('/') + 1) + "/" + name;
-    }
-    mNotes[beside].text = "from " + name;
-  }
 }
 
 void LibrarianViewControl::showSelectedCategory() {
@@ -629,24 +607,9 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
   std::snprintf(number, sizeof number, "%02d", index + 1);
   if (mNameIndent < 0) fitNamesToRows(graphics, rect, style);
   style->mSize = mNameSize;
-  // A free row that names the bank of the sound beside it shows that alone,
-  // in the numbers' grey, shortened between words to the row.
-  if (column == 1 && !mNotes[static_cast<size_t>(index)].text.empty()) {
-    Note& note = mNotes[static_cast<size_t>(index)];
-    const int margin = std::max(2, TruncateToInt(3 * scale));
-    IRECT noteRect(rect.L + margin, rect.T, rect.R - margin, rect.B);
-    if (note.room != noteRect.W()) {
-      note.room = noteRect.W();
-      note.shown = fitWordsToWidth(note.text, note.room, [&](const std::string& text) {
-        IRECT box = noteRect;
-        graphics->MeasureIText(&mNumberStyle, const_cast<char*>(text.c_str()), &box);
-        return box.W();
-      });
-    }
-    mNumberStyle.mColor = selected ? kSelectedNumberGrey : kNumberGrey;
-    graphics->DrawIText(&mNumberStyle, const_cast<char*>(note.shown.c_str()), &noteRect);
-    return;
-  }
+  // Past a search result's sounds there are no slots: only the labels of
+  // its banks stand there.
+  if (column == 1 && mFoundSounds >= 0 && index >= mFoundSounds) return;
   // Row 99 is no program (it shows a 100th patch of a longer bank).
   if (index < PatchFile::kSlots) {
     // The smaller number sits on the name's base line: a line centred in
@@ -673,7 +636,8 @@ void LibrarianViewControl::drawRow(IGraphics* graphics, int column, int index, b
 bool LibrarianViewControl::Draw(IGraphics* graphics) {
   IBitmapControl::Draw(graphics);
   const auto drawColumn = [&](int column, int selected) {
-    if (selected >= 0 && selected < rowCount) {
+    if (selected >= 0 && selected < rowCount &&
+        !(column == 1 && mFoundSounds >= 0 && selected >= mFoundSounds)) {
       IRECT r = (column == 0 ? upperRows : lowerRows)[static_cast<size_t>(selected)]->GetRECT();
       graphics->FillIRect(&kSelectionGrey, &r);
     }
@@ -681,6 +645,7 @@ bool LibrarianViewControl::Draw(IGraphics* graphics) {
   };
   drawColumn(0, selectedUpperRow);
   drawColumn(1, selectedLowerRow);
+  drawBankLabels(graphics);
   if (dragging) {
     graphics->FillIRect(&kSelectionGrey, &dragMarker);
     // The slot the patch would land in is outlined over the marker, its
@@ -696,4 +661,135 @@ bool LibrarianViewControl::Draw(IGraphics* graphics) {
     }
   }
   return true;
+}
+
+// ==== FOUND SOUNDS' BANKS =======================================================
+
+namespace {
+
+constexpr int kSubColumns = 7, kLines = LibrarianViewControl::kSubColumnRows;
+constexpr char kEnDash[] = "\xE2\x80\x93";
+
+std::string programNumber(int row) {
+  char number[12];
+  std::snprintf(number, sizeof number, "%02d", row + 1);
+  return number;
+}
+
+bool sameBank(const PatchOrigin::Bank* a, const PatchOrigin::Bank* b) {
+  return a == b || (a && b && a->folderPath == b->folderPath && a->fileName == b->fileName);
+}
+
+}  // namespace
+
+std::vector<LibrarianViewControl::LabelPlace> LibrarianViewControl::placeBankLabels(int sounds, int count) {
+  std::vector<LabelPlace> places;
+  sounds = std::max(0, std::min(sounds, kSubColumns * kLines));
+  if (count <= 0) return places;
+  const int firstFree = (sounds + kLines - 1) / kLines, freeColumns = kSubColumns - firstFree;
+  const int columns = (count + kLines - 1) / kLines;
+  if (columns <= freeColumns) {
+    // Each column of labels as wide as the free sub-columns allow: a long
+    // bank name is shortened only where it must be.
+    for (int column = 0, left = firstFree; column < columns; ++column) {
+      const int width = freeColumns / columns + (column < freeColumns % columns ? 1 : 0);
+      for (int line = 0; line < kLines && column * kLines + line < count; ++line)
+        places.push_back(LabelPlace{line, left, left + width - 1});
+      left += width;
+    }
+    return places;
+  }
+  for (int row = sounds; row < kSubColumns * kLines && static_cast<int>(places.size()) < count; ++row)
+    places.push_back(LabelPlace{row % kLines, row / kLines, row / kLines});
+  return places;
+}
+
+std::string LibrarianViewControl::fitBankLabel(const std::string& numbers, const std::string& place,
+                                               const std::string& name, int room,
+                                               const std::function<int(const std::string&)>& measure) {
+  const std::string head = numbers + " ";
+  if (measure(head + place + name) <= room) return head + place + name;
+  if (place.size() > 1) {
+    // Two banks of one name differ in their folders: the folder is cut, the
+    // name kept, as long as some of the folder stays.
+    const std::string folder = place.substr(0, place.size() - 1), after = "/" + name;
+    const std::string cut =
+        fitTextToWidth(folder, room, [&](const std::string& text) { return measure(head + text + after); });
+    if (cut.size() > 3 && measure(head + cut + after) <= room) return head + cut + after;
+  }
+  return head +
+         fitTextToWidth(place + name, room, [&](const std::string& text) { return measure(head + text); });
+}
+
+// Runs of the rows that come from one bank, in row order; where the free
+// rows are fewer than the runs, the last label names the rest together.
+void LibrarianViewControl::labelSearchBanks(const PatchFile* bank) {
+  mBankLabels.clear();
+  mFoundSounds = -1;
+  if (!library || lowerSourceKind() != SourceKind::kSearch) return;
+  mFoundSounds = 0;
+  if (!bank) return;
+  KIT_MutexLock lock(editor ? mPlug->GetMutex() : nullptr);
+  const int sounds = static_cast<int>(std::min(bank->patches.size(), static_cast<size_t>(rowCount)));
+  mFoundSounds = sounds;
+  struct Run {
+    int first, last;
+    const PatchOrigin::Bank* from;
+  };
+  std::vector<Run> runs;
+  for (int row = 0; row < sounds && static_cast<size_t>(row) < bank->origins.size(); ++row) {
+    const PatchOrigin::Bank* from = bank->origins[static_cast<size_t>(row)].bank.get();
+    if (!from) continue;
+    if (!runs.empty() && runs.back().last == row - 1 && sameBank(runs.back().from, from))
+      runs.back().last = row;
+    else
+      runs.push_back(Run{row, row, from});
+  }
+  const std::vector<PatchFile*>& files = library->fileBanks.view();
+  const std::vector<std::string> prefixes = namesakePrefixes(files);
+  const std::vector<LabelPlace> places = placeBankLabels(sounds, static_cast<int>(runs.size()));
+  for (size_t k = 0; k < places.size(); ++k) {
+    const bool rest = k + 1 == places.size() && places.size() < runs.size();
+    const Run& run = runs[k];
+    const int last = rest ? runs.back().last : run.last;
+    BankLabel label;
+    label.at = places[k];
+    label.numbers = programNumber(run.first) + (last > run.first ? kEnDash + programNumber(last) : "");
+    if (rest) {
+      label.name = std::to_string(runs.size() - k) + " banks";
+    } else {
+      label.name = run.from->fileName;
+      for (size_t j = 0; j < files.size(); ++j)
+        if (files[j] && files[j]->folderPath == run.from->folderPath && files[j]->fileName == label.name)
+          label.place = prefixes[j];
+    }
+    mBankLabels.push_back(std::move(label));
+  }
+}
+
+std::vector<std::string> LibrarianViewControl::bankLabels() const {
+  std::vector<std::string> words;
+  for (const BankLabel& label : mBankLabels) words.push_back(label.numbers + " " + label.place + label.name);
+  return words;
+}
+
+void LibrarianViewControl::drawBankLabels(IGraphics* graphics) {
+  const int margin = std::max(2, TruncateToInt(3 * scale));
+  mNumberStyle.mColor = kNumberGrey;
+  for (BankLabel& label : mBankLabels) {
+    const IRECT& first = lowerRows[static_cast<size_t>(label.at.first * kLines)]->GetRECT();
+    const IRECT& last = lowerRows[static_cast<size_t>(label.at.last * kLines)]->GetRECT();
+    const IRECT& line = lowerRows[static_cast<size_t>(label.at.line)]->GetRECT();
+    IRECT rect(first.L + margin, line.T, last.R - margin, line.B);
+    if (label.room != rect.W()) {
+      label.room = rect.W();
+      label.shown =
+          fitBankLabel(label.numbers, label.place, label.name, label.room, [&](const std::string& text) {
+            IRECT box = rect;
+            graphics->MeasureIText(&mNumberStyle, const_cast<char*>(text.c_str()), &box);
+            return box.W();
+          });
+    }
+    graphics->DrawIText(&mNumberStyle, const_cast<char*>(label.shown.c_str()), &rect);
+  }
 }

@@ -5,7 +5,9 @@
 // sub-columns of 16 rows.
 //
 // Each row shows its program number (01 to 99) before the patch name; a
-// name longer than the room left is cut with an ellipsis.
+// name longer than the room left is cut with an ellipsis. Past a search
+// result's sounds the rows are no slots: labels there name the banks its
+// sounds come from (FOUND SOUNDS' BANKS).
 //
 // A click selects a slot, a double click or an arrow key sends the selected
 // slot's patch to the synthesizer, a right click opens the slot menu (upper
@@ -24,11 +26,12 @@
 // another thread runs on the GUI thread (EditorServices::updatePatchLibrarianView).
 //
 // Contents: GEOMETRY, CONSTRUCTION, COLUMNS, SLOT OPERATIONS, MOUSE AND
-// KEYS, STATE.
+// KEYS, FOUND SOUNDS' BANKS, STATE.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,37 @@ class LibrarianViewControl : public CustomOverlayControl {
   ITextControl* upperRow(int row) const;
   ITextControl* lowerRow(int row) const;
 
+  // ==== FOUND SOUNDS' BANKS =====================================================
+  // A search result names the bank of each run of its sounds that come from
+  // one bank on a line of the source list that holds no sound: the run's
+  // first and last program numbers joined by an en dash, then the bank
+  // ("01-10 Mine.vrn"), its folder before its name where another bank of
+  // the library has that name.
+  struct LabelPlace {
+    int line;         // 0..15, the line of rows it lies on
+    int first, last;  // the sub-columns it spans, 0..6
+    bool operator==(const LabelPlace& other) const {
+      return line == other.line && first == other.first && last == other.last;
+    }
+  };
+  // The places of count labels beside the first `sounds` rows of the list.
+  // While the sub-columns that hold no sound have room for them: there,
+  // sixteen labels to a column of labels, those sub-columns shared out
+  // between the columns of labels. Else one label to each row after the
+  // last sound, and fewer places than labels when those rows are fewer.
+  static std::vector<LabelPlace> placeBankLabels(int sounds, int count);
+  // A label's text in room pixels as measure measures it: the numbers
+  // whole, then the bank: its folder (place, ending in "/") shortened in its
+  // middle so that the name stays whole, else folder and name shortened
+  // together in their middle.
+  static std::string fitBankLabel(const std::string& numbers, const std::string& place,
+                                  const std::string& name, int room,
+                                  const std::function<int(const std::string&)>& measure);
+  // The labels of the search result shown, whole (before they are fitted),
+  // in order of their sounds; where the free rows are fewer than the banks,
+  // the last names the rest together ("61-99 8 banks").
+  std::vector<std::string> bankLabels() const;
+
   // ==== STATE =================================================================
   PatchLibrarian* library;
   std::array<ITextControl*, kRowCount> upperRows{};
@@ -208,16 +242,20 @@ class LibrarianViewControl : public CustomOverlayControl {
     int room = 0;
   };
   std::array<std::array<ShownName, kRowCount>, 2> mShownNames;
-  // In a search result, each sound's bank named in the free row beside it
-  // (the next sub-column's, holding no sound): "from" and the bank's name,
-  // with its folder where another bank has that name; empty elsewhere.
-  // Set with the lower column, shortened to the row when drawn.
-  struct Note {
-    std::string text, shown;
+  // The labels of a search result's banks, set with the lower column and
+  // fitted to their room when drawn; the number of its sounds (-1 while the
+  // lower column shows no search result): past them are no slots, and the
+  // rows show no number and no selection.
+  struct BankLabel {
+    std::string numbers, place, name;
+    LabelPlace at{};
+    std::string shown;
     int room = -1;  // the width shown was fitted to
   };
-  std::array<Note, kRowCount> mNotes;
-  void noteSearchBanks(const PatchFile* bank);
+  std::vector<BankLabel> mBankLabels;
+  int mFoundSounds = -1;
+  void labelSearchBanks(const PatchFile* bank);
+  void drawBankLabels(IGraphics* graphics);
   // Where the left button went down, for the drag that may follow.
   bool mPressed = false;
   int mPressX = 0, mPressY = 0;

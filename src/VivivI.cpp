@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "KIT/IModule/ControlLayer.h"
@@ -38,6 +37,7 @@
 #include "src/PatchLibrarian.h"
 #include "src/PatchManager.h"
 #include "src/ProgressIndicator.h"
+#include "src/SearchFieldOpener.h"
 #include "src/SettingsFile.h"
 #include "src/UIConfigManager.h"
 #include "src/ValueDisplays.h"
@@ -194,7 +194,7 @@ void FillBankList(VivivI& plug, const std::vector<PatchFile*>& banks, int paramI
   // The list names the library's banks only: a placeholder text that the
   // window's menu brought must not stand for a bank that does not exist.
   param->ResetDisplayTexts();
-  const std::vector<std::string> prefixes = VivivI::namesakePrefixes(banks);
+  const std::vector<std::string> prefixes = namesakePrefixes(banks);
   for (size_t i = 0; i < banks.size(); ++i) {
     const std::string& full = banks[i]->fileName;
     const std::string shown = VivivI::shortBankName(full), entry = VivivI::shortBankName(prefixes[i] + full);
@@ -441,6 +441,15 @@ void VivivI::makeManagerAndMenus() {
   patchManager->init();
 
   patchSearchControl = StartupControl(*this, kPatchSearch);
+  // The closed SEARCH field opens with a click in its place, which shows
+  // the category field's layer meanwhile.
+  if (categoryLimitLayer && searchFieldLayer && searchFieldLayer->controls.GetSize() > 0 &&
+      patchSearchControl) {
+    IControl* opener =
+        new SearchFieldOpener(this, searchFieldLayer->controls.Get(0)->GetRECT(), patchSearchControl);
+    opener->Hide(!categoryLimitLayer->visible);
+    categoryLimitLayer->controls.Add(opener);
+  }
   mainTabAction = GetParam(kMainTab)->GetControlAction();
   log("Control set 1 attached");
 
@@ -550,26 +559,6 @@ void VivivI::finishStartUp() {
     pendingFileNotices.erase(pendingFileNotices.begin());
     sayStartNotice();
   }
-}
-
-std::vector<std::string> VivivI::namesakePrefixes(const std::vector<PatchFile*>& banks) {
-  std::unordered_map<std::string, int> named;
-  for (const PatchFile* bank : banks)
-    if (bank) ++named[bank->fileName];
-  std::vector<std::string> prefixes(banks.size());
-  for (size_t i = 0; i < banks.size(); ++i) {
-    const PatchFile* bank = banks[i];
-    if (!bank || named[bank->fileName] < 2) continue;
-    // The folders below the library's own; the library's own name for a
-    // bank that lies in it.
-    const std::vector<std::string>& levels = bank->folderLevels;
-    std::string place;
-    for (size_t level = 1; level < levels.size(); ++level)
-      place += (place.empty() ? "" : "/") + levels[level];
-    if (place.empty()) place = levels.empty() ? bank->folderName : levels.front();
-    prefixes[i] = place + "/";
-  }
-  return prefixes;
 }
 
 namespace {

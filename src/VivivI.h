@@ -310,11 +310,6 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // shortens it further to its width the same way.
   static constexpr int kBankEntryBytes = IParam::kDisplayTextSize - 1;
   static std::string shortBankName(const std::string& name);
-  // What a bank list's entry puts before each bank's name: for a bank whose
-  // file name another bank of the list has too, its folder inside the
-  // library and "/" ("Factory/", "Patches/" for the library's own folder);
-  // "" for every other bank.
-  static std::vector<std::string> namesakePrefixes(const std::vector<PatchFile*>& banks);
   // A librarian menu's rectangle: its design rectangle with each coordinate
   // multiplied by scale and truncated toward zero.
   static IRECT librarianMenuRect(int menu, double scale);

@@ -52,6 +52,10 @@ struct ParamChangeSteps {
   static void searchButton(VivivI& plug, int v);
   static void selectCategories(VivivI& plug, int v);
   static void refreshFolders(VivivI& plug);
+  // As the search begins: the bank SOURCE shows now, by its names. As it
+  // ends: SOURCE lists the library again, on that bank.
+  static void rememberSourceBank(VivivI& plug);
+  static void showLibraryInSource(VivivI& plug);
   static void discardBankData(VivivI& plug);
   static void renameSlot(VivivI& plug);
   // The file bank of these folder and file names; -1 when none.

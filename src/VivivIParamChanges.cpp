@@ -381,10 +381,9 @@ bool ParamChangeSteps::statusShowsSearchWords(const VivivI& plug) {
 void ParamChangeSteps::searchFor(VivivI& plug) {
   const std::string text = displayTextOf(plug, kPatchSearchString, 0);
   if (text.empty()) {
-    plug.flags.lowerShowsSearch = false;
     plug.shownSearchText.clear();
     resetSearchText(plug);
-    plug.switchLayer(menuLayer(plug, kMenuRightPatch), false);
+    showLibraryInSource(plug);
     return;
   }
   if (text.size() == 1) {
@@ -393,6 +392,7 @@ void ParamChangeSteps::searchFor(VivivI& plug) {
     return;
   }
   if (plug.flags.lowerShowsSearch && text == plug.shownSearchText) return;
+  rememberSourceBank(plug);
   plug.flags.lowerShowsSearch = true;
   plug.switchLayer(menuLayer(plug, kMenuRightPatch), true);
   PatchLibrarian* librarian = plug.patchLibrarian.get();
@@ -420,6 +420,7 @@ void ParamChangeSteps::searchFor(VivivI& plug) {
 
 void ParamChangeSteps::searchButton(VivivI& plug, int v) {
   plug.shownSearchText.clear();
+  if (v == 1) rememberSourceBank(plug);
   plug.flags.searchFieldOpen = v == 1;
   if (v == 1) {
     plug.switchLayer(plug.categoryLimitLayer, true);
@@ -439,11 +440,30 @@ void ParamChangeSteps::searchButton(VivivI& plug, int v) {
     return;
   }
   plug.switchLayer(plug.categoryLimitLayer, false);
-  plug.flags.lowerShowsSearch = false;
   // The search's words go with it.
   if (statusShowsSearchWords(plug)) plug.showActionLines("Search closed");
   resetSearchText(plug);
   plug.switchLayer(plug.searchFieldLayer, true);
+  showLibraryInSource(plug);
+}
+
+void ParamChangeSteps::rememberSourceBank(VivivI& plug) {
+  if (plug.flags.lowerShowsSearch || plug.flags.lowerShowsCategories) return;
+  const PatchFile* source = shownBank(plug, false);
+  plug.lowerFirstNameBeforeSearch = source ? source->fileName : "";
+  plug.lowerBankNameBeforeSearch = source ? source->folderName : "";
+}
+
+// The results' menu no longer lies over SOURCE's; the library's menu selects
+// the bank remembered by its names (a bank chosen among the results gave
+// the pair other names meanwhile).
+void ParamChangeSteps::showLibraryInSource(VivivI& plug) {
+  plug.flags.lowerShowsSearch = false;
+  if (!plug.lowerFirstNameBeforeSearch.empty()) {
+    plug.lowerFirstName = plug.lowerFirstNameBeforeSearch;
+    plug.lowerBankName = plug.lowerBankNameBeforeSearch;
+  }
+  plug.switchLayer(menuLayer(plug, kMenuRightSearch), true);
   plug.patchTypeChanged(0, 0, false);
   plug.switchLayer(menuLayer(plug, kMenuRightPatch), false);
 }

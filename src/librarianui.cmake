@@ -20,4 +20,5 @@ target_sources(vivivi_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditorUIConfigManager.h
   ${CMAKE_CURRENT_LIST_DIR}/LibrarianViewControl.h
   ${CMAKE_CURRENT_LIST_DIR}/LibrarianViewControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchFieldOpener.h ${CMAKE_CURRENT_LIST_DIR}/SearchFieldOpener.cpp
 )

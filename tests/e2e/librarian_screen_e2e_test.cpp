@@ -1,36 +1,24 @@
 // The librarian page tells the truth on the screen, in the editor's X window
 // at each of its sizes, driven by real input through the X server and read
 // in the pixels the server shows: the search field takes the keys typed
-// after the magnifier's click and keeps a word that found nothing; the rows
-// of a search name the bank each sound comes from where the row beside
-// them is free; SOURCE showing the edited bank follows its edits, also
+// after the magnifier's click and keeps a word that found nothing; SOURCE
+// showing the edited bank follows its edits, also
 // after a restored session; a long bank name is shortened from its own
 // characters and clear of its field's arrow; slot names stand 8 pixels
 // high; a short import says which slots came from the file; the rename
 // overlay says what its keys do, in the words it is drawn with.
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/x_librarian.h"
+#include "tests/e2e/x_librarian_sizes.h"
 #include "tools/imggen/canvas.h"
 #include "tools/imggen/widgets.h"
 
 namespace e2e {
 namespace {
-
-// The window's sizes as the settings file names them.
-struct Size {
-  const char* name;
-  double scale;
-};
-constexpr Size kSizes[] = {{"small", 0.75}, {"normal", 1.0}, {"large", 1.25}};
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
 
 // A bank of the library whose name is longer than its field.
 const std::string kLongBank = "Strings and pads from the old studio computer backup.syx";
@@ -40,22 +28,6 @@ const std::vector<std::string> kYours = {"MINE YOURS"};
 // A bank whose first slot has no name (its row shows the number alone) and
 // whose names are capitals without descenders.
 const std::vector<std::string> kTall = {"", "HELLO WORLD", "FIVE ELMS", "HEAVY TIDE"};
-
-// A pixel of text on the dark of the list or a field.
-bool Ink(PIX_pixel p) { return std::max({PIX_Red(p), PIX_Green(p), PIX_Blue(p)}) >= 100; }
-
-// The box of the ink inside box; empty (r <= l) when there is none.
-Box InkBox(const Picture& picture, const Box& box) {
-  Box ink{box.r, box.b, box.l, box.t};
-  for (int y = box.t; y < box.b; ++y)
-    for (int x = box.l; x < box.r; ++x)
-      if (Ink(picture.At(x, y))) {
-        ink.l = std::min(ink.l, x), ink.r = std::max(ink.r, x + 1);
-        ink.t = std::min(ink.t, y), ink.b = std::max(ink.b, y + 1);
-      }
-  return ink;
-}
-bool Empty(const Box& box) { return box.r <= box.l; }
 
 // The runs of columns of box that hold ink, left to right, as [l, r).
 std::vector<std::pair<int, int>> InkRuns(const Picture& picture, const Box& box) {
@@ -72,63 +44,16 @@ std::vector<std::pair<int, int>> InkRuns(const Picture& picture, const Box& box)
   return runs;
 }
 
-// How much of each pixel of box the text covers, row by row, 0 to 1: from
-// the box's commonest colour (its background) to its brightest (the text).
-// Alike for one text on backgrounds of other shades.
-std::vector<double> CoverOf(const Picture& picture, const Box& box) {
-  std::map<int, int> shades;
-  int brightest = 0;
-  for (int y = box.t; y < box.b; ++y)
-    for (int x = box.l; x < box.r; ++x) {
-      const int green = PIX_Green(picture.At(x, y));
-      ++shades[green];
-      brightest = std::max(brightest, green);
-    }
-  int background = 0;
-  for (const auto& [shade, count] : shades)
-    if (count > shades[background]) background = shade;
-  std::vector<double> cover;
-  for (int y = box.t; y < box.b; ++y)
-    for (int x = box.l; x < box.r; ++x) {
-      const int green = PIX_Green(picture.At(x, y));
-      cover.push_back(
-          brightest > background ? std::max(0, green - background) / double(brightest - background) : 0.0);
-    }
-  return cover;
-}
-bool Alike(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::abs(a[i] - b[i]) > 0.15) return false;
-  return true;
-}
-
-// A value at the scale, truncated as the window's points are.
-int At(double scale, int v) { return static_cast<int>(v * scale); }
-Box At(double scale, const Box& box) {
-  return {At(scale, box.l), At(scale, box.t), At(scale, box.r), At(scale, box.b)};
-}
-
-// A slot's row at the scale, as the list lays its rows on its picture.
-Box RowAt(double scale, int column, int row) {
-  const auto scaled = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
-  const int x = At(scale, 16), y = At(scale, 96);
-  const int left = 2 + (row / 16) * 124, top = (column == 0 ? 25 : 303) + (row % 16) * 16;
-  return {x + scaled(left), y + scaled(top), x + scaled(left + 116), y + scaled(top + 16)};
-}
-int MiddleX(const Box& box) { return (box.l + box.r) / 2; }
-int MiddleY(const Box& box) { return (box.t + box.b) / 2; }
-
 // The fields of the page at scale 1.0.
 constexpr Box kEditedField{1016, 132, 1304, 154}, kSourceField{1016, 172, 1304, 194};
 constexpr Box kSearchFieldBox{1038, 453, 1242, 475};
 // The rename overlay's card, and the band of its hint line.
 constexpr Box kRenameCard{570, 269, 930, 397}, kRenameHint{582, 362, 918, 390};
 
-class LibrarianScreenEndToEnd : public XLibrarianEndToEnd {
+class LibrarianScreenEndToEnd : public XLibrarianAtSize {
  protected:
   void SetUp() override {
-    XLibrarianEndToEnd::SetUp();
+    XLibrarianAtSize::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string patches = DataFolder() + "/Patches/";
     WriteLibraryBank(patches + "Mine.vrn", 7, kMine);
@@ -137,48 +62,13 @@ class LibrarianScreenEndToEnd : public XLibrarianEndToEnd {
     WriteLibraryBank(patches + kLongBank, 13);
   }
 
-  // The host with the editor in its window at size (the welcome note
-  // already seen), its librarian page shown by a real click on LIBRARIAN.
-  std::unique_ptr<Host> OpenAt(const Size& size, bool keepSession = false) {
-    std::ofstream(DataFolder() + "/VivivI Editor UI.txt") << "normal\n" << size.name << "\nyes\n\n";
-    auto host = std::make_unique<Host>(m_dir, EDITOR_BUNDLE, kWindowCommands, true,
-                                       std::vector<std::string>{}, keepSession);
-    EXPECT_TRUE(host->Open());
-    m_window = host->EditorWindow();
-    EXPECT_NE(m_window, 0u) << host->OpenLine();
-    m_scale = size.scale;
-    ShowPage(*host);
-    return host;
-  }
-
-  void ShowPage(Host& host) {
-    EXPECT_TRUE(ClickUntilParam(host, At(m_scale, kLibrarianKeyByHand.x), At(m_scale, kLibrarianKeyByHand.y),
-                                kMainTab, 1))
-        << "LIBRARIAN did not open the page";
-  }
-
-  // A menu opened by a real click at the design point and walked by hand.
-  bool ChooseAt(Host& host, const Point& at, const std::vector<std::string>& path) {
-    return ChooseByHand(host, At(m_scale, at.x), At(m_scale, at.y), path);
-  }
-
   void Click(const Box& box) { m_x.Click(m_window, MiddleX(box), MiddleY(box)); }
   void Drag(const Box& from, const Box& to) {
     m_x.Drag(m_window, MiddleX(from), MiddleY(from), MiddleX(to), MiddleY(to));
   }
-
-  // A real click on the magnifier until the search is as asked.
-  void SearchSwitch(Host& host, int on) {
-    ASSERT_TRUE(
-        ClickUntilParam(host, At(m_scale, kSearchSwitch.x), At(m_scale, kSearchSwitch.y), kPatchSearch, on));
-  }
-
-  double m_scale = 1.0;
 };
 
 class AtEachSize : public LibrarianScreenEndToEnd, public ::testing::WithParamInterface<Size> {};
-
-std::string SizeName(const ::testing::TestParamInfo<Size>& info) { return info.param.name; }
 
 // The magnifier by hand, then the word typed at once, with no click on the
 // field: the search runs on it. A word that finds nothing stays in the
@@ -211,49 +101,6 @@ TEST_F(LibrarianScreenEndToEnd, TheSearchFieldTakesTheKeysAfterTheMagnifierAndKe
   const Picture missed = Screen(*host, "search-missed");
   EXPECT_FALSE(Empty(InkBox(missed, kSearchFieldBox))) << "the field shows nothing";
   EXPECT_GT(Differences(missed, hint, kSearchFieldBox), 0) << "the field shows the hint";
-  EXPECT_EQ(host->Quit(), 0);
-}
-
-// A search that finds three sounds of Mine.vrn and one of Yours.vrn, all in
-// the first sub-column of the source list: beside each, in the free row of
-// the next sub-column, its bank's name; the same for the three of one bank,
-// another for the fourth; no name beside the rows that hold no sound.
-TEST_P(AtEachSize, SearchRowsNameTheirBankInTheFreeRowBesideThem) {
-  std::unique_ptr<Host> host = OpenAt(GetParam());
-  ASSERT_TRUE(host->Open());
-  SearchSwitch(*host, 1);
-  m_x.Click(m_window, At(m_scale, kSearchField.x), At(m_scale, kSearchField.y));
-  EXPECT_EQ(host->Command("sync"), "synced");
-  m_x.Type("MINE");
-  m_x.Key(XK_Return);
-  ASSERT_EQ(host->WaitForText(kStatusLine, {"found", "No results"}), "4 patches found");
-  const Picture found = Screen(*host, std::string("search-banks-") + GetParam().name);
-
-  // A name reaches the right half of its row; a number alone does not.
-  const auto rightHalf = [](const Box& row) { return Box{MiddleX(row), row.t, row.r, row.b}; };
-  // What each bank's name looks like (the rows' backgrounds alternate),
-  // and how often.
-  std::vector<std::pair<std::vector<double>, int>> banks;
-  for (int row = 0; row < 4; ++row) {
-    SCOPED_TRACE(row);
-    const Box beside = RowAt(m_scale, 1, row + 16);
-    EXPECT_FALSE(Empty(InkBox(found, rightHalf(beside)))) << "no bank beside the row";
-    const std::vector<double> cover = CoverOf(found, beside);
-    const auto known =
-        std::find_if(banks.begin(), banks.end(), [&](const auto& b) { return Alike(b.first, cover); });
-    if (known == banks.end())
-      banks.emplace_back(cover, 1);
-    else
-      ++known->second;
-  }
-  std::vector<int> counts;
-  for (const auto& bank : banks) counts.push_back(bank.second);
-  std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (std::vector<int>{1, 3})) << "the rows do not name two banks, three and one";
-  // Beside a row without a sound its neighbour shows its number alone.
-  for (int row : {4, 15})
-    EXPECT_TRUE(Empty(InkBox(found, rightHalf(RowAt(m_scale, 1, row + 16)))))
-        << "a name beside empty row " << row;
   EXPECT_EQ(host->Quit(), 0);
 }
 

@@ -48,13 +48,16 @@ void EditorFixture::WriteSettings(const std::string& bytes) { WriteFile(Settings
 
 void EditorFixture::WriteLogFile() { WriteFile(LogPath(), ""); }
 
-void EditorFixture::WriteBank(const std::string& name, int patches, int seed) {
+void EditorFixture::WriteBank(const std::string& name, int patches, int seed,
+                              const std::vector<std::string>& names) {
   std::string bytes;
   for (int slot = 0; slot < patches; ++slot) {
     std::string record = {'\xF0', '\x3E', '\x0B', '\x00', '\x01', static_cast<char>(slot % 99)};
     for (int i = 6; i < 75; ++i) record += static_cast<char>((seed + slot + i) & 0x7F);
     record += '\0';
-    std::string patchName = "P" + std::to_string(seed) + " " + std::to_string(slot);
+    std::string patchName = static_cast<size_t>(slot) < names.size()
+                                ? names[static_cast<size_t>(slot)]
+                                : "P" + std::to_string(seed) + " " + std::to_string(slot);
     patchName.resize(14, ' ');
     record += patchName;
     record += static_cast<char>((seed + slot) % 21);

@@ -59,8 +59,10 @@ class EditorFixture : public ::testing::Test {
   // An empty log file: logging is on for an editor built afterwards.
   void WriteLogFile();
   // A bank file of patches 92-byte library records (names "P<seed> <slot>",
-  // categories cycling) at name below "Patches" (folders made as needed).
-  void WriteBank(const std::string& name, int patches = 99, int seed = 0);
+  // or the names given for the first slots; categories cycling) at name
+  // below "Patches" (folders made as needed).
+  void WriteBank(const std::string& name, int patches = 99, int seed = 0,
+                 const std::vector<std::string>& names = {});
   // The log's lines without their time stamps, in order.
   std::vector<std::string> LogLines() const;
   static std::string ReadFile(const std::filesystem::path& file);
