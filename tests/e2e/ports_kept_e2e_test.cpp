@@ -131,6 +131,21 @@ class PortsKeptEndToEnd : public XLibrarianEndToEnd {
     EXPECT_EQ(StatusShows(host, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
   }
 
+  // A run of a host keeping its session that chooses both of the Varno's
+  // ports by hand and quits: the next start restores them. What the window
+  // showed once they were chosen. Use it inside ASSERT_NO_FATAL_FAILURE.
+  Picture RunChoosingBoth(Simulator& sim, const std::vector<std::string>& environment) {
+    std::unique_ptr<Host> host = StartHost(environment);
+    Picture chosen;
+    OpenWindow(*host);
+    if (HasFatalFailure()) return chosen;
+    ChooseBothByHand(*host, sim);
+    if (HasFatalFailure()) return chosen;
+    chosen = Screen(*host, "chosen");
+    EXPECT_EQ(host->Quit(), 0);
+    return chosen;
+  }
+
   // Runs the editor until the status line shows one of texts; what it
   // showed last.
   static std::string StatusShows(Host& host, const std::vector<std::string>& texts) {
@@ -409,12 +424,7 @@ TEST_F(PortsOnAFullServer, AStartOnAFullServerSaysSoAndThePortsOpenByThemselvesO
   const SimulatorSetup names = Partner(Server());
   Simulator sim(m_dir, {}, names);
   ASSERT_TRUE(sim.Ready());
-  {
-    std::unique_ptr<Host> host = StartHost(Server());
-    ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
-    ASSERT_NO_FATAL_FAILURE(ChooseBothByHand(*host, sim));
-    EXPECT_EQ(host->Quit(), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunChoosingBoth(sim, Server()));
   ASSERT_NO_FATAL_FAILURE(Fill());
   std::unique_ptr<Host> host = StartHost(Server());
   ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
@@ -505,13 +515,7 @@ TEST_P(PortsOnAHeldServer, TheWindowIsDrawnAndAnswersTheLineSaysSoAndTheHostQuit
   Simulator sim(m_dir, {}, names);
   ASSERT_TRUE(sim.Ready());
   Picture before;
-  {
-    std::unique_ptr<Host> host = StartHost(Server());
-    ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
-    ASSERT_NO_FATAL_FAILURE(ChooseBothByHand(*host, sim));
-    before = Screen(*host, "before");
-    EXPECT_EQ(host->Quit(), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(before = RunChoosingBoth(sim, Server()));
 
   ASSERT_TRUE(m_server->Hold(true));
   std::unique_ptr<Host> host = StartHost(Server());

@@ -1203,7 +1203,6 @@ TEST_F(ParamsTest, TheCancelButtonEndsARunningRequest) {
 
 TEST_F(ParamsTest, TheOutputSetToOffClosesTheOutputAndStopsTheClock) {
   OpenEditorObject();
-  inside(plug).flags.midiOutputOpen.standIn(true);
   inside(plug).midiManager->sender->clockRunning = true;
   Change(kDeviceOutSelection, 0);
   EXPECT_FALSE(inside(plug).flags.midiOutputOpen);

@@ -881,16 +881,25 @@ TEST_F(MidiPorts, ASendRightAfterAnotherChoiceNeverReachesThePortOpenBefore) {
 }
 
 #ifndef MIDI_PORTS_ON_LOOPBACK
+// Starts a server of the test's own: "" once it runs; why the test is
+// skipped where none can start (JACK takes a handful of servers per user);
+// a failure when it did not come up for another reason.
+std::string StartOwnServer(PrivateJackServer& server, const std::string& log) {
+  if (server.Start(log)) return "";
+  const std::string said = server.Said();
+  if (said.find("Too many servers") != std::string::npos)
+    return "no JACK server of the test's own can start here: " + said;
+  ADD_FAILURE() << "no private JACK server came up: " << said;
+  return "";
+}
+
 // A server of the test's own, stopped and started again under the plug-in.
 TEST_F(MidiPorts, AfterTheServerRestartsThePortsOpenAgainByName) {
   PrivateJackServer server(UniqueClientName("server"));
   const std::string log = "/tmp/" + server.Name() + ".log";
-  if (!server.Start(log)) {
-    const std::string said = server.Said();
-    if (said.find("Too many servers") != std::string::npos)
-      GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
-    FAIL() << "no private JACK server came up: " << said;
-  }
+  const std::string skip = StartOwnServer(server, log);
+  if (HasFailure()) return;
+  if (!skip.empty()) GTEST_SKIP() << skip;
   ScopedEnv onIt("JACK_DEFAULT_SERVER", server.Name().c_str());
   const std::string inClient = UniqueClientName("in"), outClient = UniqueClientName("out");
   auto in = std::make_unique<PeerIn>(inClient);
@@ -940,12 +949,9 @@ TEST_F(MidiPorts, AfterTheServerRestartsThePortsOpenAgainByName) {
 TEST_F(MidiPorts, AServerThatDoesNotAnswerIsToldAndThePortOpensOnceItAnswers) {
   PrivateJackServer server(UniqueClientName("server"));
   const std::string log = "/tmp/" + server.Name() + ".log";
-  if (!server.Start(log)) {
-    const std::string said = server.Said();
-    if (said.find("Too many servers") != std::string::npos)
-      GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
-    FAIL() << "no private JACK server came up: " << said;
-  }
+  const std::string skip = StartOwnServer(server, log);
+  if (HasFailure()) return;
+  if (!skip.empty()) GTEST_SKIP() << skip;
   ScopedEnv onIt("JACK_DEFAULT_SERVER", server.Name().c_str());
   PeerIn peer;
   // Held to the plug-in's end first; then let go while it waits.
