@@ -24,6 +24,7 @@
 #include "KIT/IModule/IGraphics.h"
 #include "KIT/mutex.h"
 #include "bench/bench_bundle.h"
+#include "bench/wait_until.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "src/ControlAction.h"
 #include "src/VivivI.h"
@@ -106,16 +107,6 @@ double Percentile(std::vector<double> values, double p) {
 void SetParameter(VivivI* plug, int index, double value) {
   plug->GetParam(index)->Set(value);
   plug->OnParamChange(index);
-}
-
-// Waits until ready() holds, a minute at most (the port thread reads the
-// ports and opens them on its own); whether it came to.
-template <class Ready>
-bool WaitUntil(Ready ready) {
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-    if (ready()) return true;
-  return ready();
 }
 
 }  // namespace
