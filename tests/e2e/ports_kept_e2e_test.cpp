@@ -343,7 +343,8 @@ TEST_F(PortsOnAFullServer, ARestoredProjectsPortsThatWouldNotOpenAreShownFailedA
   EXPECT_NE(StatusShows(*host, {": cannot open"}).find(": cannot open"), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
-  EXPECT_NE(Log().find("could not be opened; it is tried again"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("could not be opened (the MIDI server is full); it is tried again"), std::string::npos)
+      << Log();
   const double turned = TurnCutoff(*host);
   EXPECT_EQ(ReadLines(*host).status, "Set MIDI I/O First!") << "a send was taken as sent";
 
