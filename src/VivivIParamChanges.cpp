@@ -737,9 +737,11 @@ void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
     plug.showActionLines(status.state == State::kMissing ? "MIDI ports not found" : "MIDI ports lost", both);
     return;
   }
+  // Why the server refused goes on the value line, the names below it: a
+  // status line that said all would not fit the smallest window.
   const std::string refusal = status.state == State::kFailed ? serverRefusal(status.server) : "";
   if (!refusal.empty() && other.state == State::kFailed && other.server == status.server) {
-    plug.showActionLines("MIDI ports: cannot open (" + refusal + ")", both);
+    plug.showActionLines("MIDI ports: cannot open", refusal, both);
     return;
   }
   switch (status.state) {
@@ -759,8 +761,10 @@ void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
       plug.showActionLines(which + " port lost", status.name);
       break;
     case State::kFailed:
-      plug.showActionLines(which + ": cannot open" + (refusal.empty() ? "" : " (" + refusal + ")"),
-                           status.name);
+      if (refusal.empty())
+        plug.showActionLines(which + ": cannot open", status.name);
+      else
+        plug.showActionLines(which + ": cannot open", refusal, status.name);
       break;
   }
 }

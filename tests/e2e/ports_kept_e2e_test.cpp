@@ -382,8 +382,10 @@ TEST_F(PortsOnAFullServer, AChoiceRefusedByAFullServerOpensOnceThereIsRoomAndThe
   // output that worked goes on.
   ASSERT_NO_FATAL_FAILURE(Fill());
   ASSERT_TRUE(ChoosePortByHand(*host, kMidiInField, names.outPort));
-  EXPECT_EQ(StatusShows(*host, {"MIDI In: cannot open"}), "MIDI In: cannot open (JACK server full)");
-  EXPECT_NE(ReadLines(*host).value.find(names.outPort), std::string::npos);
+  EXPECT_EQ(StatusShows(*host, {"MIDI In: cannot open"}), "MIDI In: cannot open");
+  const Lines refused = ReadLines(*host);
+  EXPECT_EQ(refused.value, "JACK server full");
+  EXPECT_NE(refused.cc.find(names.outPort), std::string::npos) << refused.cc;
   CutoffReaches(*host, sim);
 
   // The other program closes its clients: the same choice opens by itself,
@@ -430,10 +432,10 @@ TEST_F(PortsOnAFullServer, AStartOnAFullServerSaysSoAndThePortsOpenByThemselvesO
   std::unique_ptr<Host> host = StartHost(Server());
   ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
   // Refused by the full server: said so, the names kept.
-  EXPECT_NE(StatusShows(*host, {"cannot open (JACK server full)"}).find("cannot open (JACK server full)"),
-            std::string::npos);
+  EXPECT_EQ(StatusShows(*host, {"MIDI ports: cannot open"}), "MIDI ports: cannot open");
   const Lines refused = ReadLines(*host);
-  EXPECT_EQ(refused.value.rfind("In: ", 0), 0u) << refused.value;  // both named, cut to the line's width
+  EXPECT_EQ(refused.value, "JACK server full");
+  EXPECT_EQ(refused.cc.rfind("In: ", 0), 0u) << refused.cc;  // both named, cut to the line's width
   EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
   EXPECT_NE(Log().find("could not be opened (the MIDI server is full)"), std::string::npos) << Log();
@@ -473,8 +475,8 @@ TEST_F(PortsOnAFullServer, AnOutputThatOpensAgainAfterAFullServerSendsTheSoundAs
   ASSERT_TRUE(sim->Ready());
   ASSERT_NO_FATAL_FAILURE(Fill());
   ASSERT_EQ(kill(host->Pid(), SIGCONT), 0);
-  EXPECT_NE(StatusShows(*host, {"cannot open (JACK server full)"}).find("cannot open (JACK server full)"),
-            std::string::npos);
+  EXPECT_NE(StatusShows(*host, {": cannot open"}).find(": cannot open"), std::string::npos);
+  EXPECT_EQ(ReadLines(*host).value, "JACK server full");
   const double turned = TurnCutoff(*host);
   EXPECT_EQ(ReadLines(*host).status, "Set MIDI I/O First!") << "a send was taken as sent";
 

@@ -148,7 +148,13 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
     talker.reset();
   }
   ASSERT_TRUE(Reaches(c.input, c.state, c.status)) << shown(kControlDisplayName);
-  EXPECT_EQ(shown(kControlDisplayValue), port);
+  // A refusal says why on the value line and names the port below it.
+  if (c.how == PortStateCase::kRefused) {
+    EXPECT_EQ(shown(kControlDisplayValue), "JACK server full");
+    EXPECT_EQ(shown(kControlDisplayCC), port);
+  } else {
+    EXPECT_EQ(shown(kControlDisplayValue), port);
+  }
   const std::string words = c.logLine;
   // The lines may show the state before the port thread's news of it wrote
   // the log (a choice shows where the port stands already): it is waited for.
@@ -179,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "MIDI Out port lost", "MIDI: MIDI Out port % went away; it opens again once it is back",
                       false},
         PortStateCase{"OutputRefused", false, PortStateCase::kRefused, EMidiPortState::kFailed,
-                      "MIDI Out: cannot open (JACK server full)",
+                      "MIDI Out: cannot open",
                       "MIDI: MIDI Out port % could not be opened (the MIDI server is full); it "
                       "is tried again",
                       false},
@@ -188,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         PortStateCase{"InputLost", true, PortStateCase::kGoesAway, EMidiPortState::kLost, "MIDI In port lost",
                       "MIDI: MIDI In port % went away; it opens again once it is back", false},
         PortStateCase{"InputRefused", true, PortStateCase::kRefused, EMidiPortState::kFailed,
-                      "MIDI In: cannot open (JACK server full)",
+                      "MIDI In: cannot open",
                       "MIDI: MIDI In port % could not be opened (the MIDI server is full); it is "
                       "tried again",
                       false}),
