@@ -22,7 +22,9 @@
 
 #include "KIT/IModule/IControl.h"
 #include "KIT/IModule/IGraphics.h"
+#include "KIT/mutex.h"
 #include "bench/bench_bundle.h"
+#include "bench/wait_until.h"
 #include "platform/corefoundation/CoreFoundation.h"
 #include "src/ControlAction.h"
 #include "src/VivivI.h"
@@ -125,13 +127,26 @@ static void BM_KnobToJackPort(benchmark::State& state) {
   ControlAction* action = plug ? plug->GetParam(kFilterCutoff)->GetControlAction() : nullptr;
   if (!gui || !output || !action || action->controls.empty())
     return state.SkipWithError("the editor did not start");
-  // The receiver's port as the editor's output, chosen by its name.
+  // The receiver's port as the editor's output, chosen by its name from
+  // the list once the port thread's reading has filled it (the editor
+  // starts without waiting for one), and open once the port's news says so.
   int port = -1;
-  for (int i = 1; i < output->GetNDisplayTexts() && port < 0; ++i)
-    if (receiver.PortName() == output->GetDisplayText(i)) port = i;
-  if (port < 0) return state.SkipWithError("the editor does not list the receiving port");
-  SetParameter(plug.get(), kDeviceOutSelection, port);
-  SetParameter(plug.get(), kMIDIFilterToDAWBuffer, routed ? 1.0 : 0.0);
+  const auto listed = [&] {
+    for (int i = 1; port < 0; ++i) {
+      const std::string name = plug->ExternalMIDIPortListed(false, i);
+      if (name.empty()) break;
+      if (name == receiver.PortName()) port = i;
+    }
+    return port > 0;
+  };
+  if (!WaitUntil(listed)) return state.SkipWithError("the editor does not list the receiving port");
+  {
+    KIT_MutexLock lock(plug->GetMutex());  // as the host chooses
+    SetParameter(plug.get(), kDeviceOutSelection, port);
+    SetParameter(plug.get(), kMIDIFilterToDAWBuffer, routed ? 1.0 : 0.0);
+  }
+  if (!WaitUntil([&] { return plug->ExternalMIDIOutStatus().state == EMidiPortState::kOpen; }))
+    return state.SkipWithError("the receiving port did not open");
 
   // The render thread: one pass a JACK period, on the steady clock.
   const int block = static_cast<int>(receiver.PeriodMs() * 48.0 + 0.5);

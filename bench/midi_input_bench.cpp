@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "KIT/IModule/IParam.h"
+#include "KIT/mutex.h"
+#include "bench/wait_until.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
 #include "tests/support/jack_midi_clients.h"
@@ -52,17 +54,27 @@ class InputEditor : public HostlessEditor<> {
     inside(this).midiManager->sender->shutdown();
     inside(this).midiManager->waitForJobs();
   }
-  // Opens the input on the port of that name; false when the editor does
-  // not list it.
+  // Opens the input on the port of that name, chosen from the list once
+  // the port thread's reading has filled it (the editor starts without
+  // waiting for one); false when the editor does not list it or it does
+  // not open (a minute at most for each).
   bool OpenInput(const std::string& port) {
-    IParam* input = GetParam(kDeviceInSelection);
-    for (int i = 1; i < input->GetNDisplayTexts(); ++i)
-      if (port == input->GetDisplayText(i)) {
-        input->Set(i);
-        OnParamChange(kDeviceInSelection);
-        return input->Value() == i;
+    int entry = -1;
+    const auto listed = [&] {
+      for (int i = 1; entry < 0; ++i) {
+        const std::string name = ExternalMIDIPortListed(true, i);
+        if (name.empty()) break;
+        if (name == port) entry = i;
       }
-    return false;
+      return entry > 0;
+    };
+    if (!WaitUntil(listed)) return false;
+    {
+      KIT_MutexLock lock(GetMutex());  // as the host chooses
+      GetParam(kDeviceInSelection)->Set(entry);
+      OnParamChange(kDeviceInSelection);
+    }
+    return WaitUntil([this] { return ExternalMIDIInStatus().state == EMidiPortState::kOpen; });
   }
 };
 

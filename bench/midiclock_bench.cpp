@@ -153,7 +153,7 @@ class ClockEditor : public HostlessEditor<> {
   explicit ClockEditor(int tempo) {
     GetParam(kOverrideTempo)->Set(1);
     inside(this).flags.hostTempo = tempo;
-    inside(this).flags.midiOutputOpen = true;
+    inside(this).flags.midiOutputOpen.standIn(true);
     inside(this).flags.continuousClock = true;
   }
   // The clock job calls back into the recorder: it ends first.

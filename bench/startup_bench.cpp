@@ -1,23 +1,28 @@
 // The editor from MakePlug to ready (the constructor's end, when pluginReady
-// is set) with an empty library and with 100 bank files of 99 patches in the
-// data folder, and its resident memory after start-up. The resources come
-// from the built VivivI.bundle. Cold: the process-wide image cache is emptied
-// after each instance, so every start-up decodes the images as the first one
-// in a host does; warm: a further instance finds them cached. jack:1 runs
-// with the JACK server that JACK_DEFAULT_SERVER names (skipped when none
-// answers), jack:0 with a server name nobody serves, as on a machine where
-// no JACK server runs; both list their MIDI ports through JACK. Counters:
-// rss_mib (resident set after start-up) and rss_added_mib (what start-up
-// added to it).
+// is set, its window built) with an empty library and with 100 bank files
+// of 99 patches in the data folder, and its resident memory after start-up.
+// The resources come from the built VivivI.bundle. Cold: the process-wide
+// image cache is emptied after each instance, so every start-up decodes the
+// images as the first one in a host does; warm: a further instance finds
+// them cached. The JACK server (all list their MIDI ports through JACK):
+// server:1 the one JACK_DEFAULT_SERVER names (skipped when none answers);
+// server:0 a name nobody serves, as on a machine where no JACK server runs;
+// server:2 a server of the benchmark's own that delays every open by 10 s
+// (held by SIGSTOP for 10 s from just before each start); server:3 one held
+// by SIGSTOP throughout, as a server that stopped answering. Goal: 100 ms
+// in every case. Counters: rss_mib (resident set after start-up) and
+// rss_added_mib (what start-up added to it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_bundle.h"
@@ -26,6 +31,7 @@
 #include "src/UIConfigManager.h"
 #include "src/VivivI.h"
 #include "tests/support/jack_probe.h"
+#include "tests/support/private_jack_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vivivi_test_access.h"
 
@@ -80,6 +86,50 @@ class ScopedEnv {
   bool m_had = false;
 };
 
+enum Server { kNoServer = 0, kServerRunning = 1, kServerDelaying = 2, kServerStopped = 3 };
+
+// A JACK server of the benchmark's own, held by SIGSTOP: for good, or for
+// 10 s from each Hold (a server that delays opens by that much).
+class HeldServer {
+ public:
+  static constexpr std::chrono::seconds kDelay{10};
+
+  explicit HeldServer(bool delaying)
+      : m_server("vivivi-startup-bench-" + std::to_string(getpid())), m_delaying(delaying) {}
+  ~HeldServer() {
+    AwaitRelease();
+    m_server.Stop();
+  }
+  HeldServer(const HeldServer&) = delete;
+  HeldServer& operator=(const HeldServer&) = delete;
+
+  bool Start(std::string* said) {
+    if (m_server.Start("/tmp/" + m_server.Name() + ".log")) return true;
+    *said = m_server.Said();
+    return false;
+  }
+  const std::string& Name() const { return m_server.Name(); }
+  // Held from now on; a delaying server goes on 10 s later.
+  void Hold() {
+    AwaitRelease();
+    m_server.Hold(true);
+    if (m_delaying)
+      m_release = std::thread([this] {
+        std::this_thread::sleep_for(kDelay);
+        m_server.Hold(false);
+      });
+  }
+  // A delaying server's hold has ended: the opens it delayed are answered.
+  void AwaitRelease() {
+    if (m_release.joinable()) m_release.join();
+  }
+
+ private:
+  PrivateJackServer m_server;
+  const bool m_delaying;
+  std::thread m_release;
+};
+
 double ResidentMiB() {
   long pages = 0, resident = 0;
   FILE* statm = fopen("/proc/self/statm", "r");
@@ -98,21 +148,34 @@ static void BM_OpenToReady(benchmark::State& state) {
   }
   const int banks = static_cast<int>(state.range(0));
   const bool cold = state.range(1) != 0;
-  const bool jack = state.range(2) != 0;
-  if (jack && !JackServerRunning()) {
+  const Server server = static_cast<Server>(state.range(2));
+  if (server == kServerRunning && !JackServerRunning()) {
     state.SkipWithError("no JACK server answers (start one and set JACK_DEFAULT_SERVER)");
     return;
   }
   ScopedEnv api("VIVIVI_MIDI_API", "jack");
   ScopedEnv noStart("JACK_NO_START_SERVER", "1");
-  std::unique_ptr<ScopedEnv> noServer;
-  if (!jack)
-    noServer.reset(new ScopedEnv("JACK_DEFAULT_SERVER", ("vivivi-none-" + std::to_string(getpid())).c_str()));
+  std::unique_ptr<HeldServer> held;
+  if (server == kServerDelaying || server == kServerStopped) {
+    held.reset(new HeldServer(server == kServerDelaying));
+    std::string said;
+    if (!held->Start(&said)) {
+      state.SkipWithError(("no JACK server of the benchmark's own: " + said).c_str());
+      return;
+    }
+  }
+  std::unique_ptr<ScopedEnv> serverName;
+  if (server == kNoServer)
+    serverName.reset(
+        new ScopedEnv("JACK_DEFAULT_SERVER", ("vivivi-none-" + std::to_string(getpid())).c_str()));
+  else if (held)
+    serverName.reset(new ScopedEnv("JACK_DEFAULT_SERVER", held->Name().c_str()));
   DataFolder data(banks);
   setenv("VIVIVI_DATA_DIR", data.Path().c_str(), 1);
   double before = 0.0, after = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (held) held->Hold();
     before = ResidentMiB();
     state.ResumeTiming();
     std::unique_ptr<VivivI> plug(static_cast<VivivI*>(MakePlug()));
@@ -123,6 +186,8 @@ static void BM_OpenToReady(benchmark::State& state) {
       state.SkipWithError("not every bank was loaded");
     if (cold) inside(plug).uiConfig->ClearImageCache();
     plug.reset();
+    // The next start meets a server that delays its open anew.
+    if (held) held->AwaitRelease();
     state.ResumeTiming();
   }
   state.counters["rss_mib"] = after;
@@ -130,6 +195,13 @@ static void BM_OpenToReady(benchmark::State& state) {
   unsetenv("VIVIVI_DATA_DIR");
 }
 BENCHMARK(BM_OpenToReady)
-    ->ArgNames({"banks", "cold", "jack"})
-    ->ArgsProduct({{0, 100}, {1, 0}, {1, 0}})
+    ->ArgNames({"banks", "cold", "server"})
+    ->ArgsProduct({{0, 100}, {1, 0}, {kServerRunning, kNoServer}})
+    ->Unit(benchmark::kMillisecond);
+// Each start of these waits for the server's hold to end before the next.
+BENCHMARK(BM_OpenToReady)
+    ->ArgNames({"banks", "cold", "server"})
+    ->Args({100, 1, kServerDelaying})
+    ->Args({100, 1, kServerStopped})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

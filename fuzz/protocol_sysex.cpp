@@ -88,7 +88,6 @@ struct SharedEditor {
     manager.libraryPatchRequest.patch = LibrarianPatch();
     manager.libraryPatchRequest.requestActive = false;
     manager.libraryPatchRequest.status = 1;
-    inside(editor).flags.globalAnswerExpected = false;
     inside(editor).flags.responseReceived = false;
     inside(editor).flags.deviceId = 0;
     std::vector<LibrarianPatch>& edited =
@@ -122,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzEditor& editor = freshEditor();
   MIDIMessageManager& manager = *inside(editor).midiManager;
   if (flags & 1) manager.expected.expect(ExpectedAnswer::Kind::kSound);
-  inside(editor).flags.globalAnswerExpected = (flags & 2) != 0;
+  if (flags & 2) manager.expected.expect(ExpectedAnswer::Kind::kGlobals);
   if (flags & 4) {
     manager.libraryPatchRequest.arm();
     manager.expected.expect(ExpectedAnswer::Kind::kLibraryPatch);

@@ -7,8 +7,30 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "src/EditorParams.h"
+
+// ==== OutputOpenAnswer =======================================================
+// Whether the external MIDI output is open: the port layer's answer (the
+// output's status), asked at each read, so that no reader is ever an event
+// behind it. A recorder that sends nowhere (the editor's tests) stands in
+// for an open or a closed port; the editor itself never does.
+class OutputOpenAnswer {
+ public:
+  // Set once, before any other thread reads it.
+  void answerFrom(std::function<bool()> answer) { mAnswer = std::move(answer); }
+  operator bool() const {
+    const int standIn = mStandIn.load();
+    return standIn >= 0 ? standIn == 1 : mAnswer && mAnswer();
+  }
+  void standIn(bool open) { mStandIn = open ? 1 : 0; }
+
+ private:
+  std::function<bool()> mAnswer;
+  std::atomic<int> mStandIn{-1};  // -1: none stands in
+};
 
 // ==== EditorFlags ============================================================
 // Flags and values shared between the host's threads, the MIDI input thread,
@@ -18,7 +40,7 @@ struct EditorFlags {
   // Written by the host's main thread: start-up, the parameter change
   // handlers and a project's recall.
   std::atomic<bool> pluginReady{false};                  // start-up has finished
-  std::atomic<bool> midiOutputOpen{false};               // an external MIDI output is in use
+  OutputOpenAnswer midiOutputOpen;                       // the external MIDI output is open
   std::atomic<bool> librarianMode{false};                // program changes act on the librarian
   std::atomic<bool> routeMidiThroughAudioThread{false};  // MIDI goes out through the audio thread
   std::atomic<bool> trackIncomingMidi{true};             // the activity indicator follows input
@@ -53,7 +75,6 @@ struct EditorFlags {
   std::atomic<bool> transportWasRunning{false};  // the host's transport as last seen
 
   // Written by the hardware jobs, the transfers and the librarian's menus.
-  std::atomic<bool> globalAnswerExpected{false};  // the start-up enquiry was sent
   std::atomic<bool> transferHold{false};          // incoming MIDI is dropped while set
   std::atomic<bool> sendGlobalsWithSound{false};  // the sound send sends the globals first
   std::atomic<bool> suppressGlobalsDump{true};    // the globals went out since the last recall

@@ -20,6 +20,7 @@ class ExpectedAnswer {
     kNothing = 0,
     kSound = 1,         // a sound dump for the editor's controls (the current sound, a program)
     kLibraryPatch = 2,  // a sound for a slot of the library (the edit buffer, a program)
+    kGlobals = 3,       // the global settings (the answer to the enquiry: the greeting, a read)
   };
   // The answer to an edit-buffer request carries the Varno's current
   // program, whatever the request named.

@@ -72,8 +72,10 @@ class MIDIMessageManager {
   //   program asked for, else dropped (a late answer to an earlier request);
   // - 71 bytes or more: the editor's own sound, or the Varno's sound dump
   //   expected now and carrying the program asked for: sysexPartPatchParse;
-  // - 11 bytes or more once the start-up enquiry was sent: sysexSettingsParse
-  //   (a message of 25 bytes or more goes no further otherwise);
+  // - 11 bytes or more while the global settings are expected (the
+  //   greeting's enquiry, a read of them, until its wait ends):
+  //   sysexSettingsParse (a message of 25 bytes or more goes no further
+  //   otherwise);
   // - otherwise, while no sound dump is awaited, a 10-byte parameter message
   //   F0 3E model 58 41 c d v x F7 moves the control filed under bytes 3 to 6.
   // The answer expected is marked answered once handled. The synthesizer's

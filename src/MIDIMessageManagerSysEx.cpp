@@ -170,14 +170,20 @@ void MIDIMessageManager::ProcessSysEx(ISysEx* sysex, bool fromDevice) {
   } else if (size >= kDumpThreshold && expected.soundAwaited()) {
     return;  // not the sound awaited
   } else if (size >= kGlobalThreshold) {
-    if (flags.globalAnswerExpected) {
+    // The Varno's global settings are taken only as the answer expected (the
+    // greeting's enquiry, a read of them), never once its wait is over.
+    const uint32_t globalsToken =
+        ownMessage ? 0 : expected.answers(ExpectedAnswer::Kind::kGlobals, ExpectedAnswer::kAnyProgram);
+    if (globalsToken) {
       receiveBusy = true;
-      if (isGlobalDump(*sysex)) {
+      const bool globals = isGlobalDump(*sysex);
+      if (globals) {
         answerDeviceId = bytes[kDeviceByte];
         adoptDeviceId(bytes[kDeviceByte]);
       }
       sysexSettingsParse(sysex);
       refreshMainTab = true;
+      if (globals) expected.markAnswered(globalsToken);
     } else {
       parameterMessage = size <= kParameterLimit;
     }

@@ -356,26 +356,32 @@ void MIDIMessageSender::sendDeviceIdEnquiry() {
   timedOut = false;
   const int wait = plug->getTimerValue();
   auto enquiry = [&](int id) { sendRequest(VarnoSysEx::buildEnquiry(id)); };
+  // The Varno answers with its global settings: expected from the enquiry
+  // to the end of its wait.
+  ExpectedAnswer& expected = manager->expected;
+  expected.expect(ExpectedAnswer::Kind::kGlobals);
   enquiry(deviceIdForRequest());
   sleep(2 * wait);
   for (int i = 0;; ++i) {
     sleep(wait);
     plug->setProgressText("Processing, please wait...");
-    if (i + 1 == kScanAfterSleeps && !flags.responseReceived && !cancelRequested) {
+    if (i + 1 == kScanAfterSleeps && !expected.answered() && !cancelRequested) {
       for (int id = 0; id <= kHighestDeviceId; ++id) {
         enquiry(id);
         sleep(wait);
-        if (flags.responseReceived || cancelRequested) break;
+        if (expected.answered() || cancelRequested) break;
       }
     }
     if (cancelRequested) break;
     if (i >= kLastWait) {
-      plug->setStatusText("No response from Hardware");
       timedOut = true;
       break;
     }
-    if (flags.responseReceived) break;
+    if (expected.answered()) break;
   }
+  // An answer handled just as the wait timed out counts.
+  if (expected.clear()) timedOut = false;
+  if (timedOut) plug->setStatusText("No response from Hardware");
   sleep(wait);
   plug->DisplayProcessingIndicator(false);
   if (timedOut) return;
@@ -389,15 +395,15 @@ bool MIDIMessageSender::readGlobalSettings() {
   if (!flags.midiOutputOpen || !plug->midiInputOpen()) return false;
   const unsigned before = flags.globalDumpsRead.load();
   // The answer is a message of global-dump size: the receive side takes it
-  // as one only while this is set.
-  flags.globalAnswerExpected = true;
+  // as one only while it is expected, until the wait ends.
+  manager->expected.expect(ExpectedAnswer::Kind::kGlobals);
   const int wait = plug->getTimerValue();
   sendRequest(VarnoSysEx::buildEnquiry(deviceIdForRequest()));
   for (int i = 0; i < kGlobalReadWaits && !isShuttingDown(); ++i) {
     sleep(wait);
-    if (flags.globalDumpsRead.load() != before) return true;
-    if (cancelRequested) return false;
+    if (flags.globalDumpsRead.load() != before || cancelRequested) break;
   }
+  manager->expected.clear();
   return flags.globalDumpsRead.load() != before;
 }
 

@@ -270,9 +270,12 @@ VivivI::VivivI(IModuleInstanceInfo info)
                 kBaseIdentity.version, kBaseIdentity.uniqueID, kBaseIdentity.manufacturerID,
                 kBaseIdentity.latency, kBaseIdentity.doesMidi, kBaseIdentity.doesChunks,
                 kBaseIdentity.isInstrument, 0) {
-  // The fields start at their declared values.
-  // The MIDI ports are read while the library and the window are built;
-  // the port fields of the UI description take the lists.
+  // The fields start at their declared values. Whether the output is open
+  // is its status's answer.
+  flags.midiOutputOpen.answerFrom([this] { return IsExternalMIDIOutOpen(); });
+  // The MIDI ports are read while the library and the window are built,
+  // which wait for no reading: the port fields show the lists as they
+  // stand, and the port thread's news fills them.
   ReadMidiPortsAhead();
 
   openLogAndSettings();
@@ -296,9 +299,11 @@ VivivI::VivivI(IModuleInstanceInfo info)
   finishStartUp();
   flags.pluginReady = true;
   // Ports that came or went while the window was built: the port fields
-  // list them (the port events are heard from here on).
+  // list them, and the lines say what the server did (the port events are
+  // heard from here on).
   ShowExternalMIDIPorts(kDeviceInSelection, true);
   ShowExternalMIDIPorts(kDeviceOutSelection, false);
+  followMidiServer();
 }
 
 // The log, then the settings.
@@ -845,7 +850,7 @@ void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
 // ==== Teardown ===============================================================
 
 VivivI::~VivivI() {
-  setMidiOutputOpen(false);  // nothing is sent from here on
+  EndExternalMIDIOutSends();  // nothing is sent from here on
   flags.pluginReady = false;
   // The waiting steps of a sequence reach the manager and the GUI.
   timedSteps.Stop();

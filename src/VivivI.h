@@ -95,15 +95,20 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   void OnTextEntryDropped(int index) override;
   // What the ports tell of their own accord: a port's state changed (it
   // opened, is missing, went away or would not open; it stays chosen by its
-  // name), the ports present changed, the MIDI server went away, messages
-  // were dropped. Said in the status line and the log (VivivIMidiIn.cpp).
+  // name), the ports present changed, the MIDI server went away, stopped
+  // answering or refused a client, messages were dropped. Said in the
+  // status line and the log (VivivIMidiIn.cpp).
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
   // The editor follows a port's status (VivivIMidiIn.cpp): its field, and
-  // for the output whether sends go out (the one writer of
-  // flags.midiOutputOpen) and the greeting of a port opened anew.
+  // for the output (whose status flags.midiOutputOpen answers from) the
+  // greeting of a port opened anew.
   void followMidiPort(bool input);
-  void setMidiOutputOpen(bool open);
+  // The Varno on an output opened anew: asked who it is when the port was
+  // chosen; sent the sound as it stands when the output opened again (after
+  // a loss, a refusal, a server's restart) or a restore chose it.
   void greetVarno();
+  // What the server did, said in the lines when it changed (kMidiServerState).
+  void followMidiServer();
   // The sound a restore recalled, with the global settings, to the output
   // (VivivITotalRecall.cpp).
   void sendRecalledSound();
@@ -629,6 +634,13 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // than the enquiry; guarded by the plug-in's lock.
   uint64_t outputOpeningsSeen = 0;
   bool recallSendPending = false;
+  // The Varno on the output chosen was greeted: its next opening is the
+  // output opening again (guarded by the plug-in's lock). A choice, by
+  // the musician or a restore, begins anew.
+  bool outputGreeted = false;
+  // What the lines last said of the server (followMidiServer); guarded by
+  // the plug-in's lock.
+  EMidiServer serverShown = EMidiServer::kUnknown;
   // The output opened anew and the Varno there was not greeted yet; how
   // long the greeting waits for an input chosen but not open yet.
   bool greetingOwed = false;

@@ -20,13 +20,14 @@ void VivivI::OnHostRestored(const std::string& status) {
   // A bad file said as start-up ended stays: it is what the musician must
   // see to (the restore stays in the log, DISCARD EDIT shows unsaved edits).
   if (!startNoticeStands) showActionLines(status, unsaved);
-  // A chosen port that is not there or would not open is said over the
-  // notice, whichever of the two came first: it is what the musician must
-  // see to (the notice stays in the log).
+  // A chosen port that is not there, would not open or waits for a server
+  // that does not answer is said over the notice, whichever of the two came
+  // first: it is what the musician must see to (the notice stays in the log).
+  const bool serverSilent = MidiServerState() == EMidiServer::kNotAnswering;
   for (const bool input : {false, true}) {
     const EMidiPortState state = (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state;
     if (state == EMidiPortState::kMissing || state == EMidiPortState::kLost ||
-        state == EMidiPortState::kFailed) {
+        state == EMidiPortState::kFailed || (state == EMidiPortState::kOpening && serverSilent)) {
       ParamChangeSteps::showPortState(*this, input);
       break;
     }

@@ -73,15 +73,12 @@ std::string portText(bool input) { return input ? "MIDI In" : "MIDI Out"; }
 
 }  // namespace
 
-void VivivI::setMidiOutputOpen(bool open) { flags.midiOutputOpen = open; }
-
 void VivivI::followMidiPort(bool input) {
   KIT_MutexLock lock(GetMutex());
   ShowExternalMIDIPorts(input ? kDeviceInSelection : kDeviceOutSelection, input);
   const MidiPortStatus out = ExternalMIDIOutStatus();
   const bool open = out.state == EMidiPortState::kOpen;
   if (!input) {
-    setMidiOutputOpen(open);
     if (!open) {
       // Nothing leaves: the running clock stops, and no greeting is owed.
       if (midiManager && midiManager->sender) midiManager->sender->resetContinuousClock(true);
@@ -106,14 +103,53 @@ void VivivI::followMidiPort(bool input) {
   greetVarno();
 }
 
-// The sound a restore recalled, or the question who the Varno is.
+// The sound a restore recalled, or the sound as it stands to an output
+// open again (what changed while it was away reaches the Varno), or the
+// question who the Varno is.
 void VivivI::greetVarno() {
   greetingOwed = false;
-  if (recallSendPending) {
+  const bool again = outputGreeted;
+  outputGreeted = true;
+  if (recallSendPending || again) {
     recallSendPending = false;
     sendRecalledSound();
   } else {
     sendSysExInitialization();
+  }
+}
+
+void VivivI::followMidiServer() {
+  KIT_MutexLock lock(GetMutex());
+  const EMidiServer server = MidiServerState();
+  const EMidiServer was = serverShown;
+  if (server == was) return;
+  serverShown = server;
+  const bool outChosen = !ExternalMIDIOutStatus().name.empty();
+  const bool chosen = outChosen || !ExternalMIDIInStatus().name.empty();
+  switch (server) {
+    case EMidiServer::kNotAnswering:
+      log("MIDI: the MIDI server does not answer; the ports open once it does");
+      // Over the ports that wait for it, named.
+      if (chosen)
+        ParamChangeSteps::showPortState(*this, !outChosen);
+      else
+        showActionLines("JACK server not answering");
+      break;
+    case EMidiServer::kFull:
+      log("MIDI: the MIDI server is full; the ports are read once it has room");
+      // The ports chosen say so themselves (their news follows).
+      if (!chosen) showActionLines("JACK server full", "MIDI ports listed once it has room");
+      break;
+    case EMidiServer::kRunning:
+      // Answering again, or room again: the lines of the ports (the news of
+      // ports that open follows).
+      if (was == EMidiServer::kNotAnswering || was == EMidiServer::kFull) {
+        log("MIDI: the MIDI server answers");
+        ParamChangeSteps::showPortState(*this, false);
+      }
+      break;
+    default:
+      break;
   }
 }
 
@@ -132,6 +168,9 @@ void VivivI::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& de
       ShowExternalMIDIPorts(kDeviceOutSelection, false);
       break;
     }
+    case kMidiServerState:
+      followMidiServer();
+      break;
     case kMidiInPortState:
     case kMidiOutPortState: {
       const bool input = event == kMidiInPortState;
@@ -145,7 +184,11 @@ void VivivI::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& de
           log("MIDI: no " + portText(input) + " port " + detail + "; it opens once it appears");
           break;
         case EMidiPortState::kFailed:
-          log("MIDI: " + portText(input) + " port " + detail + " could not be opened; it is tried again");
+          log("MIDI: " + portText(input) + " port " + detail + " could not be opened" +
+              (status.server == EMidiServer::kFull           ? " (the MIDI server is full)"
+               : status.server == EMidiServer::kNotAnswering ? " (the MIDI server does not answer)"
+                                                             : "") +
+              "; it is tried again");
           break;
         case EMidiPortState::kOpen:
           log("MIDI: " + portText(input) + " port " + detail + " is open");

@@ -118,7 +118,6 @@ void VivivI::checksumCheckAndSend(unsigned char* bytes, int count) {
 // ==== Device messages ========================================================
 
 void VivivI::sendSysExInitialization() {
-  flags.globalAnswerExpected = true;
   // A newly chosen output may lead to another Varno: its global settings
   // are known again once it answers the enquiry.
   flags.knownGlobalSettings = 0;

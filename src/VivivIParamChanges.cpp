@@ -39,6 +39,19 @@ constexpr size_t kPatchNameLength = 14;
 // Bytes of a sound dump that open the librarian's record.
 constexpr size_t kSoundDumpBytes = 76;
 
+// Why a server took no client, as the lines say it ("" for a port that the
+// server took and that would not open).
+std::string serverRefusal(EMidiServer server) {
+  switch (server) {
+    case EMidiServer::kFull:
+      return "JACK server full";
+    case EMidiServer::kNotAnswering:
+      return "JACK server not answering";
+    default:
+      return "";
+  }
+}
+
 }  // namespace
 
 double ParamChangeSteps::paramValue(const VivivI& plug, int index) {
@@ -341,12 +354,14 @@ void ParamChangeSteps::leaveFirstRun(VivivI& plug, int v) {
     plug.reportSettingsNotSaved("first-run state");
     return;
   }
-  // The line names only the ports still to be set.
+  // The line names only the ports still to be set, and a server that
+  // keeps the menus from listing them says so below.
   const bool input = plug.midiInputOpen(), output = plug.flags.midiOutputOpen;
   if (!input || !output)
-    plug.setDisplayText(kControlDisplayName, !input && !output ? "Set MIDI In and MIDI Out"
-                                             : !input          ? "Set MIDI In"
-                                                               : "Set MIDI Out");
+    plug.showActionLines(!input && !output ? "Set MIDI In and MIDI Out"
+                         : !input          ? "Set MIDI In"
+                                           : "Set MIDI Out",
+                         serverRefusal(plug.MidiServerState()));
 }
 
 // ---- Librarian: search, categories, rename ------------------------------------
@@ -714,19 +729,41 @@ void ParamChangeSteps::showGlobalSettings(VivivI& plug, int v) {
 }
 
 // ---- MIDI ports ---------------------------------------------------------------
+namespace {
+
+// Waiting for a server that does not answer: chosen and not open yet.
+bool waitsForServer(const MidiPortStatus& status) {
+  return status.state == EMidiPortState::kOpening ||
+         (status.state == EMidiPortState::kFailed && status.server == EMidiServer::kNotAnswering);
+}
+
+}  // namespace
+
 // The port lines: where the choice of a direction stands, its full name on
-// a line of its own (the field may show it cut). Both ports missing, or
-// both lost, are named together.
+// a line of its own (the field may show it cut). Both ports missing, both
+// lost, or both refused by the server for one reason, are named together;
+// a server that does not answer is said over the ports that wait for it.
 void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
   using State = EMidiPortState;
   const MidiPortStatus status = input ? plug.ExternalMIDIInStatus() : plug.ExternalMIDIOutStatus();
   const MidiPortStatus other = input ? plug.ExternalMIDIOutStatus() : plug.ExternalMIDIInStatus();
   const std::string which = input ? "MIDI In" : "MIDI Out";
+  const MidiPortStatus& in = input ? status : other;
+  const MidiPortStatus& out = input ? other : status;
+  const std::string both = "In: " + in.name + " | Out: " + out.name;
+  if (plug.MidiServerState() == EMidiServer::kNotAnswering && waitsForServer(status)) {
+    plug.showActionLines("JACK server not answering", waitsForServer(other) ? both : status.name);
+    return;
+  }
   if ((status.state == State::kMissing || status.state == State::kLost) && other.state == status.state) {
-    const MidiPortStatus& in = input ? status : other;
-    const MidiPortStatus& out = input ? other : status;
-    plug.showActionLines(status.state == State::kMissing ? "MIDI ports not found" : "MIDI ports lost",
-                         "In: " + in.name + " | Out: " + out.name);
+    plug.showActionLines(status.state == State::kMissing ? "MIDI ports not found" : "MIDI ports lost", both);
+    return;
+  }
+  // Why the server refused goes on the value line, the names below it: a
+  // status line that said all would not fit the smallest window.
+  const std::string refusal = status.state == State::kFailed ? serverRefusal(status.server) : "";
+  if (!refusal.empty() && other.state == State::kFailed && other.server == status.server) {
+    plug.showActionLines("MIDI ports: cannot open", refusal, both);
     return;
   }
   switch (status.state) {
@@ -746,7 +783,10 @@ void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
       plug.showActionLines(which + " port lost", status.name);
       break;
     case State::kFailed:
-      plug.showActionLines(which + ": cannot open", status.name);
+      if (refusal.empty())
+        plug.showActionLines(which + ": cannot open", status.name);
+      else
+        plug.showActionLines(which + ": cannot open", refusal, status.name);
       break;
   }
 }
@@ -757,9 +797,10 @@ void ParamChangeSteps::showPortState(VivivI& plug, bool input) {
 void ParamChangeSteps::selectOutput(VivivI& plug, int v) {
   const std::string name = plug.ExternalMIDIPortListed(false, v);
   // The musician's choice: the port that opens is greeted, whatever a
-  // restore recalled before.
+  // restore recalled before, and asked who the Varno there is.
   plug.recallSendPending = false;
   const bool openAlready = plug.ChooseExternalMIDIOut(name);
+  plug.outputGreeted = openAlready;
   plug.followMidiPort(false);
   showPortState(plug, false);
   // Chosen again while open: greeted again, as a port opened anew is.

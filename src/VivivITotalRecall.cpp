@@ -395,6 +395,7 @@ int VivivI::UnserializeState2(ByteChunk* chunk, int startPos, bool full) {
     // The recalled sound goes to the output the project names once it
     // opens; at once to one open already.
     recallSendPending = namesAPort(outName) && !outOpen;
+    outputGreeted = outOpen;  // the sound goes there at the recall's end
     followMidiPort(false);
     sendSound = outOpen;
     double bank = 0.0, patch = 0.0;

@@ -2,8 +2,8 @@
 # Installs what is missing, checks that the C++ sources are formatted with the
 # checked-in .clang-format, builds the debug tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test (the fuzz targets' corpora and
-# findings among them), then builds the threaded tests with ThreadSanitizer
-# and runs them again. Starts a JACK server (dummy back end) for the MIDI
+# findings among them) and every benchmark once, briefly, then builds the
+# threaded tests with ThreadSanitizer and runs them again. Starts a JACK server (dummy back end) for the MIDI
 # tests and an Xvfb display for the window tests when none is running, and
 # stops them again at the end.
 set -euo pipefail
@@ -77,6 +77,9 @@ if [ -n "$follower" ]; then kill "$follower" 2>/dev/null || true; fi
 if [ "$status" -ne 0 ]; then
   python3 "$root/tools/second-run.py" "$build" "$first_output" "${follower:+$server_run_log}" "$(nproc)"
 fi
+# Every benchmark once, briefly (one repetition, the least time): each case
+# must give a figure, not an error. No timing is judged here.
+python3 "$root/tools/bench-once.py" "$build/bench"
 # ThreadSanitizer: no second run for any test. Suppressions name only
 # third-party frames; a report of ours fails the run.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1}"

@@ -39,6 +39,7 @@
 #include "KIT/IModule/IModuleStructs.h"
 #include "KIT/IModule/IParam.h"
 #include "KIT/IModule/IParamStore.h"
+#include "KIT/IModule/MidiServer.h"
 #include "KIT/heapbuf.h"
 #include "KIT/kitstring.h"
 #include "KIT/lockrank.h"
@@ -60,6 +61,7 @@ enum EMidiPortEvent {
   kMidiOutDropped,      // outgoing messages could not be sent (detail: how many)
   kMidiInTooBig,        // an incoming SysEx larger than the input takes was dropped (detail: its bytes)
   kMidiPortsListed,     // the ports present changed: the name lists read anew differ
+  kMidiServerState,     // what the server did when asked for a client changed (MidiServerState)
 };
 
 // Where a port chosen by name stands.
@@ -75,6 +77,9 @@ struct MidiPortStatus {
   std::string name;  // the name chosen, "" for none
   EMidiPortState state = EMidiPortState::kClosed;
   uint64_t openings = 0;  // how often a port was opened for a choice so far
+  // kFailed: what the server did (kFull: it refused the client; kRunning: it
+  // took it, and the port would not open).
+  EMidiServer server = EMidiServer::kUnknown;
 };
 
 // The host interface a plug-in object is built for.
@@ -420,7 +425,8 @@ class IModuleBase : public IParamStore {
   // (MidiPortWatch), where it has one, tells the port thread of ports and
   // clients that came and went and of the server's end.
 
-  // The name lists now; the first waits for the first reading of the ports.
+  // The name lists now; the first waits for the first reading of the ports
+  // (ShowExternalMIDIPorts never does).
   std::vector<std::string> getExternalMIDIOutNames();
   std::vector<std::string> getExternalMIDIInNames();
   // Starts the port thread, whose first work is that reading, so that the
@@ -433,10 +439,16 @@ class IModuleBase : public IParamStore {
   bool ChooseExternalMIDIIn(const std::string& name);
   MidiPortStatus ExternalMIDIOutStatus();
   MidiPortStatus ExternalMIDIInStatus();
+  // What the server did when the port thread last asked it for a client
+  // (kUnknown until the first reading; kNotAnswering as soon as an open or
+  // a request of the port thread waits kJackNotAnsweringAfter).
+  EMidiServer MidiServerState();
   // Writes a direction's name list into the parameter of its port choice
   // (one value per entry, its text the entry) and sets the parameter to
-  // the entry of the name chosen; the controls follow. Takes the plug-in's
-  // lock, never while the server answers. readNow (a menu about to open):
+  // the entry of the name chosen; the controls follow. The lists as they
+  // stand: before the first reading, "OFF" and the name chosen
+  // (kMidiPortsListed tells when the reading changed them). Takes the
+  // plug-in's lock, never while the server answers. readNow (a menu about to open):
   // the port thread reads the ports first, waited for kMenuReadingMs at
   // most (the last reading serves when it is busy with a slow server).
   void ShowExternalMIDIPorts(int paramIdx, bool input, bool readNow = false);
@@ -490,13 +502,17 @@ class IModuleBase : public IParamStore {
   // (nothing sent) without an open port, for an empty message, or when a
   // real-time thread finds the pacer's queue full (counted and reported).
   bool SendToExternalMIDIOut(const uint8_t* bytes, int size);
-  // Whether the output's port is open now (its status kOpen).
-  bool IsExternalMIDIOutOpen();
+  // Whether the output's port is open now: its status is kOpen (or a
+  // virtual port is offered). Read at once, without a lock, by every send.
+  bool IsExternalMIDIOutOpen() const { return mMidiOutOpen.load(); }
   // An input port is open: what the port sends reaches the plug-in.
   bool IsExternalMIDIInOpen() const { return mMidiInOpenTag.load() != 0; }
   // Closes both ports and deletes both clients; a derived destructor calls
   // it first when its MIDI handlers use members it is about to destroy.
   void CloseExternalMIDIPorts();
+  // From now on nothing is sent: the output answers closed for good (its
+  // port closes with CloseExternalMIDIPorts, which calls this first).
+  void EndExternalMIDIOutSends();
 
   int mNonAutomated = 0;
 
@@ -534,8 +550,10 @@ class IModuleBase : public IParamStore {
   // any other client (one let go, still open until the closer closes it) is
   // dropped on either side.
   std::atomic<uint32_t> mMidiInOpenTag{0};
-  // Changed under mMidiOutMutex; read without it by posters.
-  std::atomic<bool> mMidiOutPortOpen{false};
+  // The output's status says open: written with the status, under
+  // mMidiPortMutex (SetMidiPortState), read by every send without a lock.
+  std::atomic<bool> mMidiOutOpen{false};
+  bool mMidiOutEnded = false;  // EndExternalMIDIOutSends; guarded by mMidiPortMutex
   // Serialises sends with putting a port in and taking it out (the port
   // thread opens and closes it under no lock). Lock order (KIT/lockrank.h,
   // checked in debug builds): the plug-in's lock, then this one; teardown
@@ -604,6 +622,9 @@ class IModuleBase : public IParamStore {
     // The port open for the choice went away and is not open again: a
     // failed open of it, or its name gone, is its loss, not a new verdict.
     bool wentAway = false;
+    // A virtual port is offered (the output's, initializeVirtualOutput)
+    // until the next choice; guarded by mMidiPortMutex.
+    bool offered = false;
   };
   MidiPortSide mMidiInSide{true};
   MidiPortSide mMidiOutSide{false};
@@ -621,7 +642,14 @@ class IModuleBase : public IParamStore {
   std::vector<std::string> mMidiInListed, mMidiOutListed;      // as ShowExternalMIDIPorts wrote them
   std::vector<std::function<void()>> mMidiPortTasks;           // run on the port thread in turn
   std::thread mMidiPortThread;
-  bool mMidiServerLossTold = false;  // the port thread's own: the server's loss was told
+  bool mMidiServerLossTold = false;                 // the port thread's own: the server's loss was told
+  EMidiServer mMidiServer = EMidiServer::kUnknown;  // MidiServerState; guarded by mMidiPortMutex
+  // The port thread's waits on the server end (JackWaitScope): the ports
+  // close for good.
+  std::atomic<bool> mMidiPortsAbandon{false};
+  // The server stopped answering while the port thread waits for it: the
+  // input's thread tells the plug-in (kMidiServerState).
+  std::atomic<bool> mMidiServerNews{false};
 
   KIT_PtrList<ChannelIO> mChannelIO;
   char mEffectName[128] = {};
@@ -683,12 +711,20 @@ class IModuleBase : public IParamStore {
   // thread should look again at the latest.
   std::chrono::steady_clock::time_point LookAtMidiPorts();
   // Brings one direction to its choice: keeps, closes or opens its port.
+  // refused: the server's answer when the watch could not connect for a
+  // running server that refused it or did not answer (kRunning otherwise).
   void SettleMidiPort(MidiPortSide& side, const std::vector<std::string>& present, MidiPortWatch* watch,
-                      bool serverGone);
+                      bool serverGone, EMidiServer refused);
+  // Writes the direction's state into its status (and the output's into
+  // the answer every send reads); mMidiPortMutex held.
+  void SetMidiPortState(MidiPortSide& side, EMidiPortState state);
+  // The server's answer changed: written, and told unless the ports end.
+  void SetMidiServerState(EMidiServer server);
   // Opens the port of that name on a client of the watch's generation: 1
-  // opened, 0 no port of the name, -1 it would not open.
-  int OpenMidiIn(const std::string& name, int64_t generation);
-  int OpenMidiOut(const std::string& name, int64_t generation);
+  // opened, 0 no port of the name, -1 it would not open (server: what the
+  // server did, kRunning unless it took no client).
+  int OpenMidiIn(const std::string& name, int64_t generation, EMidiServer* server);
+  int OpenMidiOut(const std::string& name, int64_t generation, EMidiServer* server);
   // Closes the port open now (the output's after what was posted for it).
   void CloseMidiPort(MidiPortSide& side, bool alive);
   // The name list of a direction: "OFF", the ports, the chosen one if absent.

@@ -93,7 +93,6 @@ void IModuleBase::LetMidiInGo(bool alive) {
 void IModuleBase::LetMidiOutGo(bool alive) {
   std::unique_ptr<MIDIOutClient> client = std::move(mMidiOut);
   const int64_t generation = mMidiOutGeneration;
-  mMidiOutPortOpen = false;
   mMidiOutGeneration = -1;
   if (!alive) {
     for (RetiringMidiOut& retiring : mMidiOutRetiring)
@@ -153,10 +152,10 @@ void IModuleBase::MakeMidiOutPacer() {
       [this](const uint8_t* bytes, size_t size) {
         RankedLockGuard hold(mMidiOutMutex, kLockRankMidiOut);
         // The first client let go still waiting had the port the message was
-        // posted for; with none, the client open now.
-        MIDIOutClient* client = !mMidiOutRetiring.empty() ? mMidiOutRetiring.front().client.get()
-                                : mMidiOutPortOpen        ? mMidiOut.get()
-                                                          : nullptr;
+        // posted for; with none, the client open now (its port open: a
+        // client is kept here only then).
+        MIDIOutClient* client =
+            !mMidiOutRetiring.empty() ? mMidiOutRetiring.front().client.get() : mMidiOut.get();
         if (!client) return true;  // closed meanwhile: nowhere to send
         try {
           client->sendMessage(bytes, size);
@@ -173,7 +172,8 @@ void IModuleBase::MakeMidiOutPacer() {
 
 // A client kept for the watch's generation, else one made: the server is
 // asked, under no lock. The port the direction had open is let go first.
-int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation) {
+int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation, EMidiServer* server) {
+  *server = EMidiServer::kRunning;
   {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     LetMidiOutGo();
@@ -184,6 +184,10 @@ int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation) {
   if (!client) {
     try {
       client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
+    } catch (MidiClientRefused& refused) {
+      *server = refused.why;
+      if (!mMidiPortsAbandon.load()) refused.printMessage();  // an end cut it short: nothing failed
+      return -1;
     } catch (RtMidiError& error) {
       error.printMessage();
       return -1;
@@ -201,13 +205,13 @@ int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation) {
     RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
     mMidiOut = std::move(client);
     mMidiOutGeneration = generation;
-    mMidiOutPortOpen = true;
   }
   PaceMidiOut();
   return 1;
 }
 
-int IModuleBase::OpenMidiIn(const std::string& name, int64_t generation) {
+int IModuleBase::OpenMidiIn(const std::string& name, int64_t generation, EMidiServer* server) {
+  *server = EMidiServer::kRunning;
   LetMidiInGo();
   std::vector<std::unique_ptr<MIDIInClient>> dead;
   std::unique_ptr<MIDIInClient> client = generation >= 0 ? mSpareMidiIns.Take(generation, &dead) : nullptr;
@@ -223,6 +227,9 @@ int IModuleBase::OpenMidiIn(const std::string& name, int64_t generation) {
     // active sensing are dropped.
     held.client->ignoreTypes(false, true, true);
     opened = OpenMIDIPortByName(held.client->Ports(), name, "RtMidi Input");
+  } catch (MidiClientRefused& refused) {
+    *server = refused.why;
+    if (!mMidiPortsAbandon.load()) refused.printMessage();  // an end cut it short: nothing failed
   } catch (RtMidiError& error) {
     error.printMessage();
   }
@@ -291,6 +298,8 @@ void IModuleBase::RunMidiInput() {
     }
     if (const uint64_t dropped = mMidiInQueue.TakeDropped())
       OnExternalMIDIPortEvent(kMidiInDropped, std::to_string(dropped));
+    // The port thread waits for a server that does not answer: told here.
+    if (mMidiServerNews.exchange(false) && !mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiServerState, "");
     if (const size_t tooBig = mMidiInTooBig.exchange(0, std::memory_order_relaxed))
       OnExternalMIDIPortEvent(kMidiInTooBig, std::to_string(tooBig));
   }
@@ -338,13 +347,14 @@ bool IModuleBase::SendMidiMsgs(const KIT_TypedBuf<IMidiMsg>* messages) {
 }
 
 bool IModuleBase::SendToExternalMIDIOut(const uint8_t* bytes, int size) {
-  if (!bytes || size < 1 || !mMidiOutPortOpen.load()) return false;
+  // The output's status is the answer: a port chosen a moment ago (or
+  // "OFF") takes nothing before it is open, and the port let go for it
+  // nothing more.
+  if (!bytes || size < 1 || !IsExternalMIDIOutOpen()) return false;
   IMidiOutPacer* pacer = mMidiOutPacer.Get();
   const bool realTime = mRealTimeThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
   return pacer && pacer->Post(bytes, static_cast<size_t>(size), realTime);
 }
-
-bool IModuleBase::IsExternalMIDIOutOpen() { return mMidiOutPortOpen.load(); }
 
 // ---- The watch and the server -------------------------------------------------------------
 
@@ -398,6 +408,7 @@ void IModuleBase::CloseExternalMIDIIn() {
   // It waits for the port thread, the watch's, the closer's and the
   // input's, which may take the plug-in's lock.
   LockRankNoneHeld("closing the MIDI input for good");
+  EndExternalMIDIOutSends();  // the ports close for good: nothing is sent from here on
   const JackWaitDeadline endBy(MidiEndBy());
   // The port thread first: it opens and closes, and tells the plug-in.
   StopMidiPorts();
@@ -419,6 +430,7 @@ void IModuleBase::CloseExternalMIDIIn() {
 
 void IModuleBase::CloseExternalMIDIOut() {
   LockRankNoneHeld("closing the MIDI output for good");
+  EndExternalMIDIOutSends();
   const JackWaitDeadline endBy(MidiEndBy());
   StopMidiPorts();  // if the input's end did not
   mMidiCloser.Finish();
@@ -432,7 +444,6 @@ void IModuleBase::CloseExternalMIDIOut() {
           [old = std::move(retiring.client)]() mutable { CloseAndDelete(std::move(old), true); });
     mMidiOutRetiring.clear();
     mMidiOut.reset();  // its client is closed before what its cycles read is freed
-    mMidiOutPortOpen = false;
   }
   mSpareMidiOuts.TakeAll();  // the clients kept close as they go
   mMidiEnding = false;       // ports opened again close in an end of their own

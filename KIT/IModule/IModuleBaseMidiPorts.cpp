@@ -33,7 +33,9 @@ constexpr auto kLookAgain = std::chrono::seconds(1);
 // How long the port thread waits for news at most when nothing is due (a
 // wait until the end of time would overflow the clock's conversions).
 constexpr auto kIdleLook = std::chrono::hours(1);
-// How often the first reading tries a refused watch, and how far apart.
+// How often the first reading tries a watch that a running server refused,
+// and how far apart (no server, or one that does not answer, is not asked
+// again before the next look).
 constexpr int kFirstReadingTries = 5;
 constexpr auto kFirstReadingRetry = std::chrono::milliseconds(100);
 // How long a first list waits for the first reading at most.
@@ -81,9 +83,11 @@ bool IModuleBase::ChooseMidiPort(MidiPortSide& side, const std::string& name, ui
     return true;
   }
   side.chosen = chosen;
+  side.offered = false;
   *choice = ++side.choice;
   side.status.name = chosen;
-  side.status.state = chosen.empty() ? EMidiPortState::kClosed : EMidiPortState::kOpening;
+  // Nothing is sent from here on until the port chosen is open.
+  SetMidiPortState(side, chosen.empty() ? EMidiPortState::kClosed : EMidiPortState::kOpening);
   mMidiPortNews = true;
   mMidiPortWake.notify_all();
   return false;
@@ -107,6 +111,31 @@ MidiPortStatus IModuleBase::ExternalMIDIOutStatus() {
 MidiPortStatus IModuleBase::ExternalMIDIInStatus() {
   std::lock_guard<RankedMutex> lock(mMidiPortMutex);
   return mMidiInSide.status;
+}
+
+EMidiServer IModuleBase::MidiServerState() {
+  std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+  return mMidiServer;
+}
+
+void IModuleBase::SetMidiPortState(MidiPortSide& side, EMidiPortState state) {
+  side.status.state = state;
+  if (!side.input) mMidiOutOpen = state == EMidiPortState::kOpen && !mMidiOutEnded;
+}
+
+void IModuleBase::EndExternalMIDIOutSends() {
+  std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+  mMidiOutEnded = true;
+  mMidiOutOpen = false;
+}
+
+void IModuleBase::SetMidiServerState(EMidiServer server) {
+  {
+    std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+    if (mMidiServer == server) return;
+    mMidiServer = server;
+  }
+  if (!mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiServerState, "");
 }
 
 MidiPortStatus IModuleBase::AwaitMidiPort(MidiPortSide& side, uint64_t choice) {
@@ -178,12 +207,14 @@ std::vector<std::string> IModuleBase::getExternalMIDIInNames() {
 }
 
 void IModuleBase::ShowExternalMIDIPorts(int paramIdx, bool input, bool readNow) {
-  // The first reading is waited for, but not by the port thread (whose
-  // events call this).
-  std::vector<std::string> names = input ? getExternalMIDIInNames() : getExternalMIDIOutNames();
-  if (readNow) {
+  // The lists as they stand: the first reading is not waited for (the
+  // window is built meanwhile, and the port thread's news of it, or of the
+  // server not answering, follows).
+  std::vector<std::string> names;
+  {
     std::unique_lock<RankedMutex> lock(mMidiPortMutex);
-    if (mMidiPortThread.joinable() && std::this_thread::get_id() != mMidiPortThread.get_id()) {
+    StartMidiPorts();  // the first reading, if need be
+    if (readNow && mMidiPortThread.joinable() && std::this_thread::get_id() != mMidiPortThread.get_id()) {
       const uint64_t asked = ++mMidiPortReadAsked;
       mMidiPortNews = true;
       mMidiPortWake.notify_all();
@@ -295,7 +326,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   ChooseMidiPort(mMidiOutSide, std::string(), &choice);
   AwaitMidiPort(mMidiOutSide, choice);
   bool made = false;
-  RunOnMidiPortThread([this, name, &made] {
+  RunOnMidiPortThread([this, name, choice, &made] {
     std::unique_ptr<MIDIOutClient> client;
     try {
       client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
@@ -306,11 +337,19 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
       return;
     }
     MakeMidiOutPacer();
-    RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
-    LetMidiOutGo();
-    mMidiOut = std::move(client);
-    mMidiOutGeneration = -1;
-    mMidiOutPortOpen = true;
+    {
+      RankedLockGuard lock(mMidiOutMutex, kLockRankMidiOut);
+      LetMidiOutGo();
+      mMidiOut = std::move(client);
+      mMidiOutGeneration = -1;
+    }
+    std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+    if (mMidiOutSide.choice != choice) return;  // another choice came: it closes the port
+    // Offered until the next choice; the port thread keeps it meanwhile.
+    mMidiOutSide.offered = true;
+    mMidiOutSide.open = "From " + name;
+    mMidiOutSide.status.name = mMidiOutSide.open;
+    SetMidiPortState(mMidiOutSide, EMidiPortState::kOpen);
     made = true;
   });
   return made;
@@ -323,6 +362,18 @@ void IModuleBase::RunMidiPorts() {
   mMidiCloser.Start();
   MakeMidiOutPacer();
   StartMidiInput();
+  // A server that keeps an open or a request waiting is said not to answer
+  // meanwhile (by the input's thread: this one waits), and keeps no end
+  // waiting.
+  const JackWaitScope waits(mMidiPortsAbandon, [this] {
+    {
+      std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+      if (mMidiServer == EMidiServer::kNotAnswering) return;
+      mMidiServer = EMidiServer::kNotAnswering;
+    }
+    mMidiServerNews = true;
+    mMidiInQueue.Wake();
+  });
   std::unique_lock<RankedMutex> lock(mMidiPortMutex);
   Clock::time_point lookAgain = Clock::now();
   while (!mMidiPortsStop) {
@@ -351,8 +402,10 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   // The first reading, refused by a server that is there (another program's
   // client closing that moment), is tried a few times before the lists are
   // taken as empty: the first lists shown, and a host's choice of a port by
-  // its name, read them.
-  for (int tries = 1; !connected && tries < kFirstReadingTries; ++tries) {
+  // its name, read them. No server, or one that does not answer, is not
+  // asked again now.
+  for (int tries = 1; !connected && watch->Server() == EMidiServer::kFull && tries < kFirstReadingTries;
+       ++tries) {
     {
       std::unique_lock<RankedMutex> lock(mMidiPortMutex);
       if (mMidiPortsRead ||
@@ -363,11 +416,21 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   }
   MIDIPortLists lists;
   if (connected) lists = watch ? watch->PortLists() : ChosenMidiBackEnd().PortLists(nullptr);
+  const EMidiServer server = watch ? watch->Server() : EMidiServer::kRunning;
+  // Told before the ports' news, which say more.
+  SetMidiServerState(server);
+  // A running server that refused the watch, or one that does not answer:
+  // the ports chosen are refused with it (no server: they are missing).
+  const EMidiServer refused =
+      !connected && (server == EMidiServer::kFull || server == EMidiServer::kNotAnswering)
+          ? server
+          : EMidiServer::kRunning;
 
   bool listed = false;
   {
     std::lock_guard<RankedMutex> lock(mMidiPortMutex);
-    listed = mMidiPortsRead && (lists.inputs != mMidiPortInputs || lists.outputs != mMidiPortOutputs);
+    // The first reading too: the lists shown before it hold no port.
+    listed = lists.inputs != mMidiPortInputs || lists.outputs != mMidiPortOutputs;
     mMidiPortInputs = lists.inputs;
     mMidiPortOutputs = lists.outputs;
     mMidiPortsRead = true;
@@ -376,12 +439,13 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
   mMidiPortSettled.notify_all();
   if (listed && !mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiPortsListed, "");
 
-  SettleMidiPort(mMidiInSide, lists.inputs, watch, lost);
-  SettleMidiPort(mMidiOutSide, lists.outputs, watch, lost);
+  SettleMidiPort(mMidiInSide, lists.inputs, watch, lost, refused);
+  SettleMidiPort(mMidiOutSide, lists.outputs, watch, lost, refused);
   // A server that went away and is not back is told once per loss,
   // whichever thread let the dead client go first (the watch's, which says
-  // so, or this one's Connect, which does not).
-  const bool tellGone = lost && !connected && !mMidiServerLossTold;
+  // so, or this one's Connect, which does not). One that runs and refused
+  // the watch (libjack took it for gone after a refusal) did not go away.
+  const bool tellGone = lost && !connected && refused == EMidiServer::kRunning && !mMidiServerLossTold;
   if (tellGone) mMidiServerLossTold = true;
   if (watch && connected && !watch->Lost()) mMidiServerLossTold = false;
   if (tellGone && !mMidiEnding.load()) OnExternalMIDIPortEvent(kMidiServerGone, "");
@@ -400,13 +464,14 @@ Clock::time_point IModuleBase::LookAtMidiPorts() {
 }
 
 void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::string>& present,
-                                 MidiPortWatch* watch, bool serverGone) {
+                                 MidiPortWatch* watch, bool serverGone, EMidiServer refused) {
   std::string chosen;
   uint64_t choice = 0;
   bool again = false;  // the choice was settled before: its port was there, or was waited for
   MidiPortStatus was;
   {
     std::lock_guard<RankedMutex> lock(mMidiPortMutex);
+    if (side.offered) return;  // a virtual port, kept until the next choice
     chosen = side.chosen;
     choice = side.choice;
     again = side.settled == side.choice;
@@ -431,20 +496,27 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
   const bool wasThere = again && (was.state == EMidiPortState::kOpen || was.state == EMidiPortState::kLost);
   const EMidiPortState absent = side.wentAway || wasThere ? EMidiPortState::kLost : EMidiPortState::kMissing;
   EMidiPortState state = EMidiPortState::kClosed;
-  bool opened = false, failed = false;  // failed: tried again at side.retryAt
+  EMidiServer server = EMidiServer::kRunning;  // what the server did, for a port that failed
+  bool opened = false, failed = false;         // failed: tried again at side.retryAt
   if (kept) {
     state = EMidiPortState::kOpen;
   } else if (chosen.empty()) {
     state = EMidiPortState::kClosed;
+  } else if (refused != EMidiServer::kRunning) {
+    // The server took no client: tried again once it takes the watch's.
+    state = EMidiPortState::kFailed;
+    server = refused;
   } else if (!Contains(present, chosen)) {
     state = absent;
   } else if (again && side.retrying && Clock::now() < side.retryAt) {
     state = was.state;  // tried again once its time comes
+    server = was.server;
     failed = true;
   } else {
     const int64_t generation = watch ? watch->ClientGeneration() : -1;
     const uint64_t incarnation = watch ? watch->PortIncarnation(chosen) : 0;
-    const int result = side.input ? OpenMidiIn(chosen, generation) : OpenMidiOut(chosen, generation);
+    const int result =
+        side.input ? OpenMidiIn(chosen, generation, &server) : OpenMidiOut(chosen, generation, &server);
     if (result > 0) {
       side.open = chosen;
       side.incarnation = incarnation;
@@ -454,8 +526,10 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
       state = absent;  // gone while it was being opened
     } else {
       // A port that went away and is still listed (its program killed, the
-      // server not done with it yet) is lost until it opens again.
-      state = side.wentAway ? EMidiPortState::kLost : EMidiPortState::kFailed;
+      // server not done with it yet) is lost until it opens again; the
+      // server's refusal is said as such.
+      state =
+          side.wentAway && server == EMidiServer::kRunning ? EMidiPortState::kLost : EMidiPortState::kFailed;
       side.retryAt = Clock::now() + kRetryFailed;
       failed = true;
     }
@@ -471,9 +545,11 @@ void IModuleBase::SettleMidiPort(MidiPortSide& side, const std::vector<std::stri
     // A newer choice is settled by the next look (the port opened for this
     // one is closed then, unless it is of the same name).
     if (side.choice != choice) return;
-    changed = opened || side.status.state != state || side.status.name != chosen;
+    const EMidiServer why = state == EMidiPortState::kFailed ? server : EMidiServer::kUnknown;
+    changed = opened || side.status.state != state || side.status.name != chosen || side.status.server != why;
     side.status.name = chosen;
-    side.status.state = state;
+    side.status.server = why;
+    SetMidiPortState(side, state);
     side.settled = choice;
   }
   mMidiPortSettled.notify_all();
@@ -492,6 +568,9 @@ void IModuleBase::CloseMidiPort(MidiPortSide& side, bool alive) {
 }
 
 void IModuleBase::StopMidiPorts() {
+  // A call the server keeps waiting ends now.
+  mMidiPortsAbandon = true;
+  JackWakeWaits();
   std::thread thread;
   {
     std::lock_guard<RankedMutex> lock(mMidiPortMutex);

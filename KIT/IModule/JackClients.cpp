@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "KIT/lockrank.h"
 
@@ -62,6 +63,11 @@ struct Clients {
 // open tried again and again). Initial-exec, as the lock ranks' counters: a
 // block of the plug-in module left to the heap trips the leak checker.
 thread_local bool tQuiet __attribute__((tls_model("initial-exec"))) = false;
+// The scope the calling thread's opens and requests heed (JackWaitScope).
+thread_local const JackWaitScope* tScope __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// The calling thread's waits are to end now.
+bool Abandoned() { return tScope && tScope->abandon.load(); }
 
 // One line of libjack's to a file descriptor in one write(2): no lock is
 // taken. Its notification thread prints and may be cancelled anywhere;
@@ -166,11 +172,27 @@ std::shared_ptr<Call> Start(std::function<void()> run, std::function<void(Client
 
 // Waits until the call is back, for limit at most (the deadlines
 // considered), or no longer once another call was left running (this one
-// waits behind it); lock holds the mutex. False when it was left running.
+// waits behind it); lock holds the mutex. A wait of a thread with a scope
+// that lasts kJackNotAnsweringAfter tells the scope, and from then on ends
+// as soon as the scope abandons its waits (a call that comes back in time
+// is never left running for that). False when it was left running.
 bool Wait(std::unique_lock<RankedMutex>& lock, Call& call, Clock::duration limit) {
   Clients& all = All();
-  WaitUntilReadyOrEnd(lock, all, Clock::now() + limit,
-                      [&call, &all] { return call.back || all.callsLeft > 0; });
+  const Clock::time_point end = Clock::now() + limit;
+  bool slow = false;
+  const auto ready = [&call, &all, &slow] { return call.back || all.callsLeft > 0 || (slow && Abandoned()); };
+  const JackWaitScope* scope = tScope;
+  if (scope && limit > kJackNotAnsweringAfter &&
+      !WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackNotAnsweringAfter, ready) &&
+      Clock::now() < EndOfWait(all, end)) {
+    slow = true;
+    if (scope->notAnswering) {
+      lock.unlock();
+      scope->notAnswering();
+      lock.lock();
+    }
+  }
+  WaitUntilReadyOrEnd(lock, all, end, ready);
   if (call.back) return true;
   call.left = true;
   ++all.callsLeft;
@@ -180,7 +202,7 @@ bool Wait(std::unique_lock<RankedMutex>& lock, Call& call, Clock::duration limit
 // One open, waited for as every call; null when it was refused, found no
 // server or was left running (a client it opens later is closed at once,
 // on the JACK thread). lock holds the mutex.
-jack_client_t* OpenOnce(const std::string& name, bool quiet, jack_status_t* status,
+jack_client_t* OpenOnce(const std::string& name, bool quiet, jack_status_t* status, bool* back,
                         std::unique_lock<RankedMutex>& lock) {
   struct Result {
     jack_client_t* client = nullptr;
@@ -204,12 +226,20 @@ jack_client_t* OpenOnce(const std::string& name, bool quiet, jack_status_t* stat
         all.work.notify_one();
       },
       lock);
-  if (!Wait(lock, *call, kJackOpenLimit)) {
+  *back = Wait(lock, *call, kJackOpenLimit);
+  if (!*back) {
     *status = JackFailure;
     return nullptr;
   }
   *status = result->status;
   return result->client;
+}
+
+// What the server did, by the status of an open that came back.
+EMidiServer ServerOf(jack_status_t status, bool opened) {
+  if (opened) return EMidiServer::kRunning;
+  if (status & JackServerError) return EMidiServer::kFull;
+  return EMidiServer::kNone;  // no server (JackServerFailed), or none libjack can use
 }
 
 // After an open the server refused: whether libjack still takes the server
@@ -235,7 +265,8 @@ bool LibraryStillTakesServerForRunning(std::unique_lock<RankedMutex>& lock) {
 
 }  // namespace
 
-jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet) {
+jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet,
+                              EMidiServer* server) {
   // libjack's errors to the error stream and its notes to the output, as it
   // writes them itself, but without stdio.
   static std::once_flag messages;
@@ -248,13 +279,17 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bo
   // After the server was taken for gone, the clients' owners close them:
   // the open waits for that.
   WaitUntilReadyOrEnd(lock, all, Clock::now() + kJackCallLimit,
-                      [&all] { return all.callsLeft > 0 || !NextOpenFreesThem(all); });
+                      [&all] { return all.callsLeft > 0 || !NextOpenFreesThem(all) || Abandoned(); });
   jack_status_t said = JackFailure;
   jack_client_t* client = nullptr;
-  // Refused at once: behind a call left running, or beside clients that
-  // libjack's next open would free.
-  if (all.callsLeft == 0 && !NextOpenFreesThem(all)) {
-    client = OpenOnce(name, quiet, &said, lock);
+  // Refused at once: behind a call left running (the server did not
+  // answer it), beside clients that libjack's next open would free (their
+  // server went away), or once the thread's waits are over.
+  EMidiServer answer = all.callsLeft > 0 || Abandoned() ? EMidiServer::kNotAnswering : EMidiServer::kNone;
+  if (all.callsLeft == 0 && !NextOpenFreesThem(all) && !Abandoned()) {
+    bool back = false;
+    client = OpenOnce(name, quiet, &said, &back, lock);
+    answer = back ? ServerOf(said, client != nullptr) : EMidiServer::kNotAnswering;
     // Refused by a server that runs: libjack may now take it for gone.
     if (!client && !(said & JackServerFailed) && all.callsLeft == 0 && !all.entries.empty() &&
         !LibraryStillTakesServerForRunning(lock)) {
@@ -263,6 +298,7 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bo
     }
   }
   if (status) *status = said;
+  if (server) *server = answer;
   if (!client) return nullptr;
   all.entries.push_back(Entry{client, ++all.opened, name, false});
   return client;
@@ -320,6 +356,19 @@ void KeepForJackClientsLeftClosing(std::shared_ptr<void> kept) {
   Clients& all = All();
   std::lock_guard<RankedMutex> lock(all.mutex);
   all.kept.push_back(std::move(kept));
+}
+
+JackWaitScope::JackWaitScope(const std::atomic<bool>& abandon, std::function<void()> notAnswering)
+    : abandon(abandon), notAnswering(std::move(notAnswering)) {
+  tScope = this;
+}
+
+JackWaitScope::~JackWaitScope() { tScope = nullptr; }
+
+void JackWakeWaits() {
+  Clients& all = All();
+  std::lock_guard<RankedMutex> lock(all.mutex);
+  all.changed.notify_all();
 }
 
 JackWaitDeadline::JackWaitDeadline(std::chrono::steady_clock::time_point deadline) : mDeadline(deadline) {

@@ -42,12 +42,15 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "KIT/IModule/MidiServer.h"
 
 // How long one close or request is waited for at most.
 constexpr std::chrono::seconds kJackCallLimit{10};
@@ -56,11 +59,20 @@ constexpr std::chrono::seconds kJackCallLimit{10};
 // has given that client up, which takes it about 10 s.
 constexpr std::chrono::seconds kJackOpenLimit{60};
 
+// How long an open or a request waits before its thread is told that the
+// server does not answer (JackWaitScope).
+constexpr std::chrono::seconds kJackNotAnsweringAfter{2};
+
 // jack_client_open with JackNoStartServer: a client is never started a
-// server for. Null when none could be opened (status tells why). quiet: an
-// open tried again and again (a port waited for) does not write libjack's
-// messages of its failure each time.
-jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet = false);
+// server for. Null when none could be opened (status tells why; server, what
+// the server did: kRunning when it opened, kFull when it refused the client
+// (JackServerError), kNotAnswering when the open was not answered in time
+// or not made behind one left so, kNone otherwise: no server runs, or
+// libjack takes the one there for gone). quiet: an open tried again and
+// again (a port waited for) does not write libjack's messages of its
+// failure each time.
+jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bool quiet = false,
+                              EMidiServer* server = nullptr);
 // jack_client_close. True once the client is closed (a null client is no
 // client); false when the close was left to finish on its own: the client's
 // callbacks may then still run, so the caller keeps what they read for the
@@ -94,6 +106,25 @@ class JackWaitDeadline {
 };
 // When a wait of limit that begins now ends, the deadlines considered.
 std::chrono::steady_clock::time_point JackWaitEnd(std::chrono::steady_clock::duration limit);
+
+// While one lives, an open or a request of the thread that made it that
+// has waited kJackNotAnsweringAfter calls notAnswering (no lock held), and
+// from then on ends as soon as abandon is set (JackWakeWaits tells it to
+// look): a server that stopped answering keeps no end waiting, and a call
+// that answers in time is never left running for it. No open is begun
+// once abandon is set. One at a time on a thread.
+class JackWaitScope {
+ public:
+  JackWaitScope(const std::atomic<bool>& abandon, std::function<void()> notAnswering);
+  ~JackWaitScope();
+  JackWaitScope(const JackWaitScope&) = delete;
+  JackWaitScope& operator=(const JackWaitScope&) = delete;
+
+  const std::atomic<bool>& abandon;
+  const std::function<void()> notAnswering;
+};
+// Every wait looks again at its scope's flag.
+void JackWakeWaits();
 
 // The names of the clients open now, in the order they were opened; a
 // client left closing (or open behind one) is not among them.

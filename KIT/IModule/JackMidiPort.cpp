@@ -37,8 +37,13 @@ unsigned long Partners(bool input) { return input ? JackPortIsOutput : JackPortI
 
 JackMidiPort::JackMidiPort(const std::string& clientName, bool input, const char* name)
     : mInput(input), mName(name) {
-  mClient = OpenJackClient(clientName, nullptr);
-  if (!mClient) Fail(mName + ": no JACK server to open a client on");
+  EMidiServer server = EMidiServer::kUnknown;
+  mClient = OpenJackClient(clientName, nullptr, false, &server);
+  if (mClient) return;
+  const char* why = server == EMidiServer::kNone   ? ": no JACK server to open a client on"
+                    : server == EMidiServer::kFull ? ": the JACK server refused a client (full)"
+                                                   : ": the JACK server did not answer";
+  throw MidiClientRefused(mName + why, server);
 }
 
 JackMidiPort::~JackMidiPort() { Close(); }

@@ -69,7 +69,8 @@ class JackMidiPort : public RtMidi {
 
  protected:
   // Opens the client; name says which kind in errors ("JackMidiIn"). Throws
-  // RtMidiError when no client can be opened (no server running).
+  // MidiClientRefused when no client can be opened, saying why (no server
+  // runs, it is full, it did not answer).
   JackMidiPort(const std::string& clientName, bool input, const char* name);
   // Starts the client's cycles with process (given arg). When it cannot
   // (or the server does not answer), every port open throws RtMidiError and

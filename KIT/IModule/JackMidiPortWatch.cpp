@@ -51,12 +51,17 @@ bool JackMidiPortWatch::Stop() {
 bool JackMidiPortWatch::Connect() {
   std::lock_guard<RankedMutex> lock(mClientMutex);
   if (mStop) return false;
-  if (mClient && !mShutdownSeen && !mTakenForGone) return true;
+  if (mClient && !mShutdownSeen && !mTakenForGone) {
+    mServer = EMidiServer::kRunning;
+    return true;
+  }
   Disconnect();  // a client of a server that went away
   mEnd.Reset();
   jack_status_t status{};
   const uint64_t taken = JackServerTakenForGone();
-  jack_client_t* client = OpenJackClient(kClientName, &status, mQuiet);
+  EMidiServer server = EMidiServer::kUnknown;
+  jack_client_t* client = OpenJackClient(kClientName, &status, mQuiet, &server);
+  mServer = server;
   mQuiet = client == nullptr;
   if (!client) return false;
   mConnections.push_back(std::unique_ptr<Connection>(new Connection{this, mGeneration.load() + 1, client}));
@@ -69,6 +74,7 @@ bool JackMidiPortWatch::Connect() {
   if (!CallJack([client, activated] { *activated = jack_activate(client); }) || *activated != 0) {
     if (!CloseJackClient(client)) mLeftClosing = true;
     mQuiet = true;
+    mServer = EMidiServer::kNotAnswering;
     return false;
   }
   mBytesPerCycle = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);

@@ -57,6 +57,7 @@ class JackMidiPortWatch final : public MidiPortWatch {
   // is followed to a new one by calling Connect again. After a failure the
   // next tries write none of libjack's messages of theirs.
   bool Connect() override;
+  EMidiServer Server() const override { return mServer.load(); }
   bool Connected() const override { return mConnected.load(); }
   // Counts the servers the watch connected to: a MIDI library client made
   // under another count belongs to a server that went away (or to none the
@@ -120,6 +121,7 @@ class JackMidiPortWatch final : public MidiPortWatch {
   bool mLeftClosing = false;  // guarded by mClientMutex
   bool mQuiet = false;        // the last Connect failed; guarded by mClientMutex
   std::atomic<bool> mConnected{false};
+  std::atomic<EMidiServer> mServer{EMidiServer::kUnknown};  // at the last Connect
   // libjack took the server for gone (JackServerTakenForGone moved past
   // mTakenSeen): the client must be closed by the thread, and every other.
   std::atomic<bool> mTakenForGone{false};

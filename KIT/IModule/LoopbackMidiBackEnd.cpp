@@ -19,6 +19,7 @@ class LoopbackWatch final : public MidiPortWatch {
     if (mWatch == 0) mWatch = WatchLoopbackMidiPorts([this] { mNotice(*this); });
     return true;
   }
+  EMidiServer Server() const override { return EMidiServer::kRunning; }
   int64_t ClientGeneration() const override { return -1; }
   bool Connected() const override { return false; }
   bool TakeServerGone() override { return false; }
@@ -48,7 +49,7 @@ class LoopbackBackEnd final : public MidiBackEnd {
   // Throws as a full server refuses a client, while that is asked for.
   static void Admit(const std::string& clientName) {
     if (LoopbackMidiClientsRefused())
-      throw RtMidiError("loopback: no room for the client " + clientName, RtMidiError::DRIVER_ERROR);
+      throw MidiClientRefused("loopback: no room for the client " + clientName, EMidiServer::kFull);
   }
 
  public:

@@ -21,6 +21,7 @@
 
 #include "KIT/IModule/IMidiOutPacer.h"
 #include "KIT/IModule/MidiPortNames.h"
+#include "KIT/IModule/MidiServer.h"
 
 // Both clients list, open and close ports through Ports(), so that the
 // look-ups by name of MidiPortNames.h serve every back end.
@@ -96,6 +97,8 @@ class MidiPortWatch : public IMidiOutPacer::Cycles {
   // Before a port is opened: follows the server that runs now (starts
   // telling, for a back end without a server); false when it cannot.
   virtual bool Connect() = 0;
+  // What the server did at the last Connect (kRunning: connected).
+  virtual EMidiServer Server() const = 0;
   // The generation clients must be made under to be used
   // (IMidiSpareClients), or -1: the back end's clients never go stale.
   virtual int64_t ClientGeneration() const = 0;
@@ -125,8 +128,9 @@ class MidiBackEnd {
   virtual ~MidiBackEnd() = default;
   // What VIVIVI_MIDI_API says to choose it.
   virtual const char* Name() const = 0;
-  // Throw RtMidiError when no client can be made (no server running).
-  // queueSizeLimit: messages the library's input may hold (where it has one).
+  // Throw RtMidiError when no client can be made (MidiClientRefused when
+  // the server took none: why it did not). queueSizeLimit: messages the library's input may hold (where it
+  // has one).
   virtual std::unique_ptr<MIDIInClient> MakeInput(const std::string& clientName,
                                                   unsigned queueSizeLimit) const = 0;
   virtual std::unique_ptr<MIDIOutClient> MakeOutput(const std::string& clientName) const = 0;

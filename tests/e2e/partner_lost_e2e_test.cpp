@@ -123,12 +123,13 @@ TEST_F(MidiPortsEndToEnd, PortsOfAPartnerKilledAndStartedAgainWorkAsSoonAsTheSer
     ASSERT_TRUE(sim->Ready());
     const double ready = since();
 
-    // The ports open again by themselves and the editor asks the new
-    // partner who it is; its answer comes in (the status line says so
-    // before a control change of the partner's takes it), then a control
-    // change of the partner's shown.
+    // The ports open again by themselves and the editor sends the new
+    // partner the sound as it shows it, reading the partner's global
+    // settings first; its answer comes in (the value line says the sound
+    // went before a control change of the partner's takes it), then a
+    // control change of the partner's shown.
     const double answered = VarnoGreeted(*sim) ? since() : -1;
-    const std::string status = answered >= 0 ? WaitForStatus(host, {"Plug-in is ready to go!"}) : "";
+    const std::string status = answered >= 0 ? host.WaitForText(kValueLine, {"Sound sent"}) : "";
     const int value = 20 + round;
     double heard = -1;
     while (answered >= 0 && heard < 0 && steady_clock::now() < restarted + kDeadline) {

@@ -12,7 +12,14 @@
 //   failed and nothing is taken as sent; a port chosen then is refused and
 //   said so, while the output that worked goes on; once the other program
 //   closes its clients, the ports open, and the host quits within its
-//   bound.
+//   bound. A start on the full server says that the server is full; with
+//   room again the ports open by themselves, and a sound turned while the
+//   output was away reaches the Varno as the editor shows it.
+// - On a JACK server of the journey's own that stops answering (held by
+//   SIGSTOP): the editor's window is drawn and answers at once, the line
+//   says that the server does not answer, the ports open by their names
+//   once it answers again, and the host quits within its bound either
+//   way.
 #include <signal.h>
 
 #include <algorithm>
@@ -34,6 +41,8 @@ using Seconds = std::chrono::duration<double>;
 
 // The MIDI In and MIDI Out fields as the window design lays them out.
 constexpr Box kMidiInBox{kMidiInLeft, kMidiInTop, kMidiInRight, kMidiInBottom};
+// The sound page below the header (whose lines and lamps change).
+constexpr Box kSoundPageBox{0, 100, 1500, 667};
 
 class PortsKeptEndToEnd : public XLibrarianEndToEnd {
  protected:
@@ -120,6 +129,21 @@ class PortsKeptEndToEnd : public XLibrarianEndToEnd {
     ASSERT_TRUE(ChoosePortByHand(host, kMidiOutField, sim.inPort));
     ASSERT_TRUE(VarnoGreeted(sim)) << "the Varno was not asked who it is";
     EXPECT_EQ(StatusShows(host, {"Plug-in is ready to go!"}), "Plug-in is ready to go!");
+  }
+
+  // A run of a host keeping its session that chooses both of the Varno's
+  // ports by hand and quits: the next start restores them. What the window
+  // showed once they were chosen. Use it inside ASSERT_NO_FATAL_FAILURE.
+  Picture RunChoosingBoth(Simulator& sim, const std::vector<std::string>& environment) {
+    std::unique_ptr<Host> host = StartHost(environment);
+    Picture chosen;
+    OpenWindow(*host);
+    if (HasFatalFailure()) return chosen;
+    ChooseBothByHand(*host, sim);
+    if (HasFatalFailure()) return chosen;
+    chosen = Screen(*host, "chosen");
+    EXPECT_EQ(host->Quit(), 0);
+    return chosen;
   }
 
   // Runs the editor until the status line shows one of texts; what it
@@ -319,7 +343,8 @@ TEST_F(PortsOnAFullServer, ARestoredProjectsPortsThatWouldNotOpenAreShownFailedA
   EXPECT_NE(StatusShows(*host, {": cannot open"}).find(": cannot open"), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
-  EXPECT_NE(Log().find("could not be opened; it is tried again"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("could not be opened (the MIDI server is full); it is tried again"), std::string::npos)
+      << Log();
   const double turned = TurnCutoff(*host);
   EXPECT_EQ(ReadLines(*host).status, "Set MIDI I/O First!") << "a send was taken as sent";
 
@@ -358,7 +383,9 @@ TEST_F(PortsOnAFullServer, AChoiceRefusedByAFullServerOpensOnceThereIsRoomAndThe
   ASSERT_NO_FATAL_FAILURE(Fill());
   ASSERT_TRUE(ChoosePortByHand(*host, kMidiInField, names.outPort));
   EXPECT_EQ(StatusShows(*host, {"MIDI In: cannot open"}), "MIDI In: cannot open");
-  EXPECT_NE(ReadLines(*host).value.find(names.outPort), std::string::npos);
+  const Lines refused = ReadLines(*host);
+  EXPECT_EQ(refused.value, "JACK server full");
+  EXPECT_NE(refused.cc.find(names.outPort), std::string::npos) << refused.cc;
   CutoffReaches(*host, sim);
 
   // The other program closes its clients: the same choice opens by itself,
@@ -376,6 +403,164 @@ TEST_F(PortsOnAFullServer, AChoiceRefusedByAFullServerOpensOnceThereIsRoomAndThe
   printf("the host quit in %.3f s\n", quit);
   RecordProperty("quit_seconds", std::to_string(quit));
 }
+
+// The Varno's sound as the simulator holds it equals the editor's, every
+// parameter the simulator shows ("show edit").
+void ExpectTheVarnosSoundIsTheEditors(Host& host, Simulator& sim) {
+  std::string shown;
+  for (const std::string& line : sim.Command("show edit"))
+    if (line.rfind("edit ", 0) == 0) shown = line;
+  std::istringstream values(shown);
+  int compared = 0;
+  for (std::string pair; values >> pair;) {
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || pair.find_first_not_of("0123456789") != equals) continue;
+    const int index = std::stoi(pair.substr(0, equals));
+    // A knob may stop between steps: the Varno gets the step's number.
+    EXPECT_EQ(sim.EditValue(index), static_cast<int>(host.Param(index))) << "parameter " << index;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "the simulator shows no sound: " << shown;
+}
+
+TEST_F(PortsOnAFullServer, AStartOnAFullServerSaysSoAndThePortsOpenByThemselvesOnceThereIsRoom) {
+  const SimulatorSetup names = Partner(Server());
+  Simulator sim(m_dir, {}, names);
+  ASSERT_TRUE(sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(RunChoosingBoth(sim, Server()));
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  std::unique_ptr<Host> host = StartHost(Server());
+  ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
+  // Refused by the full server: said so, the names kept.
+  EXPECT_EQ(StatusShows(*host, {"MIDI ports: cannot open"}), "MIDI ports: cannot open");
+  const Lines refused = ReadLines(*host);
+  EXPECT_EQ(refused.value, "JACK server full");
+  EXPECT_EQ(refused.cc.rfind("In: ", 0), 0u) << refused.cc;  // both named, cut to the line's width
+  EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
+  EXPECT_NE(host->ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
+  EXPECT_NE(Log().find("could not be opened (the MIDI server is full)"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("MIDI server went away"), std::string::npos) << "a full server is no server gone";
+  const std::string err = ReadWholeFile(m_dir + "/host-err.txt");
+  EXPECT_EQ(err.find("no JACK server"), std::string::npos) << err;
+
+  // Room again: both open by themselves, and the restored sound goes out.
+  const size_t inOpened = Logged(names.outPort + " is open"), outOpened = Logged(names.inPort + " is open");
+  sim.Command("records clear");
+  ASSERT_NO_FATAL_FAILURE(Free());
+  EXPECT_TRUE(WaitForLogged(names.outPort + " is open", inOpened + 1)) << Log();
+  EXPECT_TRUE(WaitForLogged(names.inPort + " is open", outOpened + 1)) << Log();
+  const auto sent = [](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); };
+  EXPECT_TRUE(sent(sim.WaitFor(sent))) << "the restored sound was not sent once the ports opened";
+  EXPECT_EQ(host->Quit(), 0);
+}
+
+// The output goes away and the server is full when the editor comes to it
+// again (the server started anew and filled while the host was held, so
+// that the host finds it full first): said so; a sound turned meanwhile
+// goes nowhere; with room again the output opens by itself and the Varno
+// gets the sound as the editor shows it.
+TEST_F(PortsOnAFullServer, AnOutputThatOpensAgainAfterAFullServerSendsTheSoundAsItStands) {
+  const SimulatorSetup names = Partner(Server());
+  auto sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
+  ASSERT_TRUE(sim->Ready());
+  std::unique_ptr<Host> host = StartHost(Server());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(*host));
+  ASSERT_NO_FATAL_FAILURE(ChooseBothByHand(*host, *sim));
+
+  ASSERT_EQ(kill(host->Pid(), SIGSTOP), 0);  // the host this test started
+  sim.reset();
+  m_server->Stop();
+  ASSERT_TRUE(m_server->Start(m_dir + "/jackd-again.log"));
+  sim = std::make_unique<Simulator>(m_dir, std::vector<std::string>{}, names);
+  ASSERT_TRUE(sim->Ready());
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  ASSERT_EQ(kill(host->Pid(), SIGCONT), 0);
+  EXPECT_NE(StatusShows(*host, {": cannot open"}).find(": cannot open"), std::string::npos);
+  EXPECT_EQ(ReadLines(*host).value, "JACK server full");
+  const double turned = TurnCutoff(*host);
+  EXPECT_EQ(ReadLines(*host).status, "Set MIDI I/O First!") << "a send was taken as sent";
+
+  const size_t outOpened = Logged(names.inPort + " is open");
+  ASSERT_NO_FATAL_FAILURE(Free());
+  EXPECT_TRUE(WaitForLogged(names.inPort + " is open", outOpened + 1)) << Log();
+  const auto got = [&] { return sim->EditValue(kFilterCutoff) == static_cast<int>(turned); };
+  for (const auto until = steady_clock::now() + kDeadline; !got() && steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(got()) << "the Varno did not get the cutoff " << turned << ": "
+                     << sim->EditValue(kFilterCutoff);
+  EXPECT_EQ(host->WaitForText(kValueLine, {"Sound sent"}).substr(0, 10), "Sound sent");
+  ExpectTheVarnosSoundIsTheEditors(*host, *sim);
+  EXPECT_EQ(host->Quit(), 0);
+}
+
+// On a server of the journey's own that stops answering: held by SIGSTOP
+// from before the host starts; let go again (the parameter) or held to the
+// quit.
+class PortsOnAHeldServer : public OnAJackServerOfItsOwn<PortsKeptEndToEnd>,
+                           public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (!m_x.Open()) GTEST_SKIP() << "no X display with input through the server";
+    OnAJackServerOfItsOwn::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::ofstream file(LogPath());
+  }
+  void TearDown() override {
+    if (m_server) m_server->Hold(false);
+    OnAJackServerOfItsOwn::TearDown();
+  }
+  std::vector<std::string> Server() const { return {m_server->Environment()}; }
+};
+
+TEST_P(PortsOnAHeldServer, TheWindowIsDrawnAndAnswersTheLineSaysSoAndTheHostQuitsInTime) {
+  const bool answersAgain = GetParam();
+  const SimulatorSetup names = Partner(Server());
+  Simulator sim(m_dir, {}, names);
+  ASSERT_TRUE(sim.Ready());
+  Picture before;
+  ASSERT_NO_FATAL_FAILURE(before = RunChoosingBoth(sim, Server()));
+
+  ASSERT_TRUE(m_server->Hold(true));
+  std::unique_ptr<Host> host = StartHost(Server());
+  ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
+  // Drawn: the X server shows the sound page as it was left.
+  EXPECT_EQ(Differences(Screen(*host, "held"), before, kSoundPageBox), 0)
+      << "the window does not show the sound page as it was left";
+  EXPECT_EQ(StatusShows(*host, {"JACK server not answering"}), "JACK server not answering");
+  EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
+  // Answering: a real drag turns the cutoff knob.
+  const double was = host->Param(kFilterCutoff);
+  const double turned = TurnCutoff(*host);
+  EXPECT_NE(turned, was) << "the window did not take the drag";
+
+  if (answersAgain) {
+    const size_t inOpened = Logged(names.outPort + " is open"), outOpened = Logged(names.inPort + " is open");
+    ASSERT_TRUE(m_server->Hold(false));
+    EXPECT_TRUE(WaitForLogged(names.outPort + " is open", inOpened + 1)) << Log();
+    EXPECT_TRUE(WaitForLogged(names.inPort + " is open", outOpened + 1)) << Log();
+    // The Varno gets the sound as the editor shows it, the cutoff turned
+    // meanwhile among it.
+    const auto got = [&] { return sim.EditValue(kFilterCutoff) == static_cast<int>(turned); };
+    for (const auto until = steady_clock::now() + kDeadline; !got() && steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(got()) << "the Varno did not get the cutoff " << turned << ": "
+                       << sim.EditValue(kFilterCutoff);
+  }
+  // Bounded by the host's own deadline (Quit): the README's 10 s are
+  // printed, not asserted.
+  const auto quitting = steady_clock::now();
+  std::string said;
+  EXPECT_EQ(host->Quit(&said), 0);
+  const double quit = Seconds(steady_clock::now() - quitting).count();
+  EXPECT_NE(said.find("bye"), std::string::npos) << said;
+  printf("the host quit in %.3f s (the server %s)\n", quit, answersAgain ? "answering again" : "held");
+  RecordProperty("quit_seconds", std::to_string(quit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PortsOnAHeldServer, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AnswersAgain" : "NeverAnswers");
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -375,7 +375,7 @@ TEST_F(ChangePathTest, RepeatedValueSendsNothing) {
 
 TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
   auto action = ThreeValues();
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   SetLine(kControlDisplayName, kUntouched);
   SetLine(kControlDisplayCC, kUntouched);
   change(action.get(), kFilterCutoff, 1);
@@ -393,7 +393,7 @@ TEST_F(ChangePathTest, WithoutAnOutputOnlyTheStatusLineSpeaks) {
   }
   EXPECT_EQ(Sent(), std::vector<Bytes>{});
 
-  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen.standIn(true);
   change(action.get(), kFilterCutoff, 1);
   EXPECT_EQ(Sent(), std::vector<Bytes>{Framed(Param(0x20, 0x01, 0x01, 0x00), 0)});
 }

@@ -213,7 +213,7 @@ int EditorFixture::OpenMidiOutput(const std::string& portName) {
     int index = static_cast<int>(i);
     const int opened = inside(m_plug).openOutputUngreeted(index, names[i]);
     KIT_MutexLock lock(m_plug->GetMutex());
-    inside(m_plug).flags.midiOutputOpen = opened > 0;
+    inside(m_plug).flags.midiOutputOpen.standIn(opened > 0);
     return opened;
   }
   return 0;

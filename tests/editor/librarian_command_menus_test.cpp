@@ -278,10 +278,10 @@ TEST_F(CommandMenusTest, EachMainMenuItemDoesWhatItsRowSays) {
     Library().upperBankIndex = FileBankIndex("A.vrn");
     ASSERT_GE(Library().upperBankIndex, 0);
     Library().selectedUpperSlot = 4;
-    inside(m_plug).flags.midiOutputOpen = false;
+    inside(m_plug).flags.midiOutputOpen.standIn(false);
     ASSERT_TRUE(inside(m_plug).midiManager->postJob(marker));
     ASSERT_EQ(Posted().jobCode, marker.jobCode);
-    inside(m_plug).flags.midiOutputOpen = row.output;
+    inside(m_plug).flags.midiOutputOpen.standIn(row.output);
     m_plug->setDisplayText(kControlDisplayName, "");
     m_plug->setDisplayText(kControlDisplayValue, "");
     alerts.clear();
@@ -400,7 +400,7 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
   EXPECT_FALSE(inside(m_plug).midiManager->dataThread.isRunning());
 
   // Busy: the push is dropped and leaves incoming MIDI open.
-  inside(m_plug).flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen.standIn(true);
   BusyDataThread();
   inside(m_plug).flags.sendGlobalsWithSound = false;
   inside(m_plug).flags.transferHold = false;
@@ -422,7 +422,7 @@ TEST_F(CommandMenusTest, PushWithoutAnOutputOrWhileTheDataThreadIsBusyHoldsNothi
 // A sync chosen while another job runs follows that job.
 TEST_F(CommandMenusTest, ASyncChosenWhileAJobRunsFollowsIt) {
   OpenWithWindow();
-  inside(m_plug).flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen.standIn(true);
   std::atomic<bool> held{true};  // the running job's pauses last until released
   inside(m_plug).midiManager->sender->setSleepFunction([&held](int) {
     while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -553,7 +553,7 @@ TEST_F(CommandMenusTest, SlotMenuChoicesReachTheListTheSlotAndTheDataThread) {
   EXPECT_EQ(Value(kBankEditUnsaved), 1.0);
 
   // Initialize Slot while the data thread is busy: it follows the running job.
-  inside(m_plug).flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen.standIn(true);
   BusyDataThread();
   Choose({"Initialize Slot"});
   m_plug->showFileEditMenu(10, 10);

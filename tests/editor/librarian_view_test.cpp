@@ -298,12 +298,12 @@ TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
   EXPECT_EQ(inside(Plug()).librarianSendPatch, nullptr);
 
   // With the output open the patch goes to the data thread's send job.
-  inside(Plug()).flags.midiOutputOpen = true;
+  inside(Plug()).flags.midiOutputOpen.standIn(true);
   const IRECT lower = rowRect(1, 21);
   view->OnMouseDblClick(midX(lower), midY(lower), &left);
   // The send is the next timed step: it runs on the steps' thread.
   ASSERT_TRUE(inside(Plug()).timedSteps.Drain(20000));
-  inside(Plug()).flags.midiOutputOpen = false;
+  inside(Plug()).flags.midiOutputOpen.standIn(false);
   EXPECT_EQ(view->selectedLowerRow.load(), 21);
   ASSERT_NE(inside(Plug()).librarianSendPatch, nullptr);
   // The sound goes as the program played (PROG), whatever number its record kept.

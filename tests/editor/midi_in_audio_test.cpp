@@ -28,8 +28,8 @@ class MidiIn : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    inside(editor).flags.midiOutputOpen = true;
-    inside(editor).flags.globalAnswerExpected = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
+    expectGlobals();
     inside(editor).flags.trackIncomingMidi = true;
     inside(editor).flags.transferHold = false;
     for (auto& flag : inside(editor).flags.hostFilter) flag = false;
@@ -38,6 +38,8 @@ class MidiIn : public MidiEditorTest {
     inside(editor).flags.indicatorLit = 0;
     setParam(kGlobalMidiChannel, 1);
   }
+  // The Varno's global settings are awaited (the greeting's enquiry).
+  void expectGlobals() { inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kGlobals); }
   void sysex(const Bytes& bytes, bool fromDevice) {
     ISysEx message(0, bytes.data(), static_cast<int32_t>(bytes.size()));
     editor->ProcessSysEx(&message, fromDevice);
@@ -72,6 +74,7 @@ TEST_F(MidiIn, SysExPassesTheGatesOfItsSource) {
   };
   for (const SysExCase& c : cases) {
     SCOPED_TRACE(c.name);
+    expectGlobals();
     inside(editor).flags.indicatorLit = 0;
     inside(editor).flags.responseReceived = false;
     inside(editor).midiManager->slotStored = false;
@@ -143,7 +146,7 @@ TEST_F(MidiIn, ChannelMessagesWaitWhileASoundIsOnItsWay) {
   EXPECT_EQ(inside(editor).flags.indicatorLit, 1);
   // Once the wait is over, the messages pass again.
   expected.clear();
-  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen.standIn(true);
   editor->ProcessMidiMsg(&note, false);
   EXPECT_FALSE(editor->shortMessages().empty());
 }
@@ -163,7 +166,7 @@ class Render : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     inside(editor).flags.routeMidiThroughAudioThread = false;
     inside(editor).flags.clockLoopStarted = true;  // the running clock's own test posts it
     inside(editor).flags.sendClockPointer = true;
@@ -233,7 +236,7 @@ TEST_F(Render, AudioThreadRouteFollowsTheTransportWithoutClockJobs) {
 }
 
 TEST_F(Render, NothingHappensWithoutAnOutput) {
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   editor->transportRunning = true;
   editor->render();
   EXPECT_FALSE(inside(editor).flags.transportWasRunning);
@@ -284,10 +287,10 @@ TEST_F(Render, QueuedMessagesWaitWhileNoOutputIsOpen) {
   inside(editor).flags.audioRouteDelay = 0;  // a pass still covers one frame
   IMidiMsg msg(0, 0xB0, 7, 100);
   editor->MIDIOutRoutingSwitch(&msg);
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   editor->render();
   EXPECT_EQ(inside(editor).midiQueue.ToDo(), 1);
-  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen.standIn(true);
   editor->render();
   EXPECT_EQ(editor->shortMessages(), std::vector<Bytes>({{0xB0, 7, 100}}));
 }

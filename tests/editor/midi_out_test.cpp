@@ -25,7 +25,7 @@ class MidiOut : public MidiEditorTest {
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     inside(editor).flags.routeMidiThroughAudioThread = false;
     setParam(kGlobalMidiChannel, 1);
     setParam(kLibSyncTimer, 4);  // the shortest handshake wait, 100 ms
@@ -91,7 +91,7 @@ TEST_F(MidiOut, ChecksumSendRefusesNullShortAndAClosedOutput) {
   EXPECT_EQ(editor->sysexMessages().size(), 1u);
 
   editor->clearSent();
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   Bytes dump(76, 0x01);
   dump.front() = 0xF0;
   dump.back() = 0xF7;
@@ -123,7 +123,7 @@ TEST_F(MidiOut, ProgramChangeIsLimitedToZeroTo99OnTheDeviceChannel) {
 }
 
 TEST_F(MidiOut, ProgramChangeWithoutOutputSendsNothing) {
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   editor->SendProgramChangeCommand(3, 0);
   EXPECT_TRUE(editor->shortMessages().empty());
 }
@@ -155,7 +155,7 @@ TEST_F(MidiOut, BankChangeSelectsTheCurrentPatchAndReportsWhetherItWentOut) {
   EXPECT_EQ(inside(editor).partProgram[0], 42);
 
   editor->clearSent();
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   EXPECT_FALSE(editor->BankChangeMessage());
   settle();
   EXPECT_TRUE(editor->shortMessages().empty());
@@ -177,7 +177,6 @@ TEST_F(MidiOut, DeviceEnquiryIsPostedOnlyWithAnOutputAndNoSoundOnItsWay) {
   inside(editor).flags.knownGlobalSettings = VarnoSysEx::kAllGlobalSettings;
   editor->sendSysExInitialization();
   settle();
-  EXPECT_TRUE(inside(editor).flags.globalAnswerExpected);
   // The output may lead to another Varno: its settings are read anew.
   EXPECT_EQ(inside(editor).flags.knownGlobalSettings, 0u);
   manager.waitForJobs();
@@ -201,7 +200,9 @@ TEST_F(MidiOut, AGreetingWhileAJobRunsIsSentOnceItEnds) {
   manager.sender->setSleepFunction([&](int) {
     std::unique_lock<std::mutex> lock(mutex);
     released.wait(lock, [&] { return !held; });
-    inside(editor).flags.responseReceived = true;  // each enquiry is answered at once
+    // Each enquiry is answered at once.
+    ExpectedAnswer& expected = inside(editor).midiManager->expected;
+    expected.markAnswered(expected.answers(ExpectedAnswer::Kind::kGlobals, ExpectedAnswer::kAnyProgram));
   });
   editor->sendSysExInitialization();
   settle();
@@ -252,7 +253,7 @@ TEST_F(MidiOut, DirectRouteSendsAtOnceAndClosedOutputSendsNothing) {
   EXPECT_TRUE(inside(editor).midiQueue.Empty());
 
   editor->clearSent();
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   editor->MIDIOutRoutingSwitch(&msg);
   editor->sendMidiMsgAndLog(&msg);
   EXPECT_TRUE(editor->shortMessages().empty());

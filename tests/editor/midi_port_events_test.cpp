@@ -20,6 +20,7 @@
 #include "KIT/IModule/ITextControls.h"
 #include "KIT/IModule/LoopbackMidi.h"
 #include "KIT/IModule/MidiBackEnds.h"
+#include "src/MIDIMessageSysEx.h"
 #include "tests/editor/midi_test_env.h"
 #include "tests/support/midi_peer.h"
 
@@ -147,7 +148,13 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
     talker.reset();
   }
   ASSERT_TRUE(Reaches(c.input, c.state, c.status)) << shown(kControlDisplayName);
-  EXPECT_EQ(shown(kControlDisplayValue), port);
+  // A refusal says why on the value line and names the port below it.
+  if (c.how == PortStateCase::kRefused) {
+    EXPECT_EQ(shown(kControlDisplayValue), "JACK server full");
+    EXPECT_EQ(shown(kControlDisplayCC), port);
+  } else {
+    EXPECT_EQ(shown(kControlDisplayValue), port);
+  }
   const std::string words = c.logLine;
   // The lines may show the state before the port thread's news of it wrote
   // the log (a choice shows where the port stands already): it is waited for.
@@ -158,37 +165,93 @@ TEST_P(PortStateTable, IsSaidInTheLinesAndTheLogAndTheNameStaysChosen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(told) << line;
   EXPECT_EQ(ChosenText(c.input), port) << "the choice does not show its name";
-  EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), c.outputOpen);
+  EXPECT_EQ(static_cast<bool>(inside(editor).flags.midiOutputOpen), c.outputOpen);
   // A refusal is a moment: with room again, the port opens by itself.
   if (c.how == PortStateCase::kRefused) {
     RefuseLoopbackMidiClients(false);
     EXPECT_TRUE(Reaches(c.input, EMidiPortState::kOpen, c.input ? "MIDI In" : "MIDI Out"));
-    EXPECT_EQ(inside(editor).flags.midiOutputOpen.load(), !c.input);
+    EXPECT_EQ(static_cast<bool>(inside(editor).flags.midiOutputOpen), !c.input);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, PortStateTable,
-    ::testing::Values(PortStateCase{"OutputOpens", false, PortStateCase::kThere, EMidiPortState::kOpen,
-                                    "MIDI Out", "MIDI: MIDI Out port % is open", true},
-                      PortStateCase{"OutputMissing", false, PortStateCase::kNotThere,
-                                    EMidiPortState::kMissing, "MIDI Out port not found",
-                                    "MIDI: no MIDI Out port %; it opens once it appears", false},
-                      PortStateCase{"OutputLost", false, PortStateCase::kGoesAway, EMidiPortState::kLost,
-                                    "MIDI Out port lost",
-                                    "MIDI: MIDI Out port % went away; it opens again once it is back", false},
-                      PortStateCase{"OutputRefused", false, PortStateCase::kRefused, EMidiPortState::kFailed,
-                                    "MIDI Out: cannot open",
-                                    "MIDI: MIDI Out port % could not be opened; it is tried again", false},
-                      PortStateCase{"InputOpens", true, PortStateCase::kThere, EMidiPortState::kOpen,
-                                    "MIDI In", "MIDI: MIDI In port % is open", false},
-                      PortStateCase{"InputLost", true, PortStateCase::kGoesAway, EMidiPortState::kLost,
-                                    "MIDI In port lost",
-                                    "MIDI: MIDI In port % went away; it opens again once it is back", false},
-                      PortStateCase{"InputRefused", true, PortStateCase::kRefused, EMidiPortState::kFailed,
-                                    "MIDI In: cannot open",
-                                    "MIDI: MIDI In port % could not be opened; it is tried again", false}),
+    ::testing::Values(
+        PortStateCase{"OutputOpens", false, PortStateCase::kThere, EMidiPortState::kOpen, "MIDI Out",
+                      "MIDI: MIDI Out port % is open", true},
+        PortStateCase{"OutputMissing", false, PortStateCase::kNotThere, EMidiPortState::kMissing,
+                      "MIDI Out port not found", "MIDI: no MIDI Out port %; it opens once it appears", false},
+        PortStateCase{"OutputLost", false, PortStateCase::kGoesAway, EMidiPortState::kLost,
+                      "MIDI Out port lost", "MIDI: MIDI Out port % went away; it opens again once it is back",
+                      false},
+        PortStateCase{"OutputRefused", false, PortStateCase::kRefused, EMidiPortState::kFailed,
+                      "MIDI Out: cannot open",
+                      "MIDI: MIDI Out port % could not be opened (the MIDI server is full); it "
+                      "is tried again",
+                      false},
+        PortStateCase{"InputOpens", true, PortStateCase::kThere, EMidiPortState::kOpen, "MIDI In",
+                      "MIDI: MIDI In port % is open", false},
+        PortStateCase{"InputLost", true, PortStateCase::kGoesAway, EMidiPortState::kLost, "MIDI In port lost",
+                      "MIDI: MIDI In port % went away; it opens again once it is back", false},
+        PortStateCase{"InputRefused", true, PortStateCase::kRefused, EMidiPortState::kFailed,
+                      "MIDI In: cannot open",
+                      "MIDI: MIDI In port % could not be opened (the MIDI server is full); it is "
+                      "tried again",
+                      false}),
     [](const ::testing::TestParamInfo<PortStateCase>& info) { return std::string(info.param.name); });
+
+// The output goes away after the Varno there was greeted, the cutoff is
+// turned meanwhile (nothing can go out), and the output comes back: the
+// sound as the editor shows it is sent there, so the Varno has the cutoff
+// turned while it was away.
+TEST_F(LoopbackPortEvents, AnOutputOpenAgainIsSentTheSoundAsItStands) {
+  MIDIMessageManager& manager = *inside(editor).midiManager;
+  manager.sender->setSleepFunction([](int) {});
+  const std::string client = "away-" + std::to_string(getpid());
+  const std::string port = client + ":in";
+  auto listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
+  ASSERT_NO_FATAL_FAILURE(Choose(false, port));
+  const auto sentSoFar = [&](const std::function<bool(const Bytes&)>& what) {
+    for (const Bytes& sent : editor->sysexMessages())
+      if (what(sent)) return true;
+    return false;
+  };
+  // The command byte follows F0 3E 0B and the device ID (the requests are
+  // handed over without their F0).
+  const auto isEnquiry = [](const Bytes& b) {
+    const size_t command = !b.empty() && b[0] == 0xF0 ? 4 : 3;
+    return b.size() > command && b[command] == VarnoSysEx::kCommandEnquiry;
+  };
+  const auto until = [](const std::function<bool()>& done) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !done() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return sentSoFar(isEnquiry); })) << "the Varno chosen was not asked who it is";
+  ASSERT_TRUE(inside(editor).timedSteps.Drain(20000));
+  manager.waitForJobs();
+
+  listener.reset();
+  ASSERT_TRUE(until([&] { return Status(false).state == EMidiPortState::kLost; }));
+  constexpr int kTurned = 44;
+  {
+    KIT_MutexLock lock(editor->GetMutex());
+    setParam(kFilterCutoff, kTurned);
+    editor->OnParamChange(kFilterCutoff);
+  }
+  editor->clearSent();
+  listener = std::make_unique<MidiPeerIn>(client, "in", true, LoopbackMidiBackEnd());
+  int cutoffByte = -1;
+  for (const VarnoSysEx::SoundDumpByte& row : VarnoSysEx::kSoundDumpTable)
+    if (row.parameter == kFilterCutoff) cutoffByte = row.byteIndex;
+  ASSERT_GT(cutoffByte, 0);
+  const auto soundWithTheCutoff = [&](const Bytes& b) {
+    return b.size() == VarnoSysEx::kSoundDumpSize && b[static_cast<size_t>(cutoffByte)] == kTurned;
+  };
+  EXPECT_TRUE(until([&] { return sentSoFar(soundWithTheCutoff); }))
+      << "the output open again was not sent the sound as it stands";
+}
 
 // The Varno switched off and on again under the same names, and its port
 // chosen again by hand before the editor looked: the loss the editor then
@@ -211,14 +274,14 @@ TEST_F(LoopbackPortEvents, ALateLossNeverTurnsAPortChosenAgainOff) {
   const auto reopened = [&] {
     const MidiPortStatus now = Status(false);
     return now.openings != openings && now.state == EMidiPortState::kOpen &&
-           inside(editor).flags.midiOutputOpen.load();
+           inside(editor).flags.midiOutputOpen;
   };
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
        !reopened() && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(reopened()) << "state " << static_cast<int>(Status(false).state) << ", openings "
                           << Status(false).openings << " (were " << openings << "), output open "
-                          << inside(editor).flags.midiOutputOpen.load();
+                          << static_cast<bool>(inside(editor).flags.midiOutputOpen);
   EXPECT_EQ(ChosenText(false), port);
   // It carries: the editor's all-notes-off reaches the new port.
   editor->sendToPort = true;
@@ -269,14 +332,15 @@ TEST_F(PortEvents, AGreetingSaysReadyOnlyWhileItsPortsAreOpen) {
   for (const bool portsGo : {false, true}) {
     SCOPED_TRACE(portsGo ? "the ports go" : "the ports stay");
     MIDIMessageManager& manager = *inside(editor).midiManager;
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     editor->inputOpen = true;
     editor->setStatusText("MIDI Out");
     int sleeps = 0;
     manager.sender->setSleepFunction([&](int) {
-      inside(editor).flags.responseReceived = true;
+      manager.expected.markAnswered(
+          manager.expected.answers(ExpectedAnswer::Kind::kGlobals, ExpectedAnswer::kAnyProgram));
       if (++sleeps > 1 && portsGo) {
-        inside(editor).flags.midiOutputOpen = false;
+        inside(editor).flags.midiOutputOpen.standIn(false);
         editor->inputOpen = false;
       }
     });
@@ -295,7 +359,7 @@ TEST_F(PortEvents, AGreetingSaysReadyOnlyWhileItsPortsAreOpen) {
 TEST_F(PortEvents, AProgramStepLetsTheIncomingSysExInWhileItWaits) {
   setParam(kLibSyncTimer, 3);  // the handshake wait: 500 ms
   setParam(kPatchDown, 1);
-  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen.standIn(true);
   // The step's pauses last until the test lets them end.
   std::mutex gateMutex;
   std::condition_variable gateChanged;

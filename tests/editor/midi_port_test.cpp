@@ -36,7 +36,7 @@ class MidiPort : public MidiEditorTest {
     MidiEditorTest::SetUp();
     editor->getExternalMIDIOutNames();
     ASSERT_GT(OpenOutputForTest(listener->PortName()), 0);
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     editor->sendToPort = true;
     setParam(kLibSyncTimer, 4);
     // A new connection carries events once the server has taken it in:

@@ -71,7 +71,7 @@ class TimedSequences : public MidiEditorTest, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     MidiEditorTest::SetUp();
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     inside(editor).flags.routeMidiThroughAudioThread = false;
     // The request job gives up at once: only its first message counts here.
     inside(editor).midiManager->sender->setSleepFunction([](int) {});
@@ -214,7 +214,7 @@ TEST_P(TimedSequences, WithoutTheLockTheCallerReturnsBeforeThePausesAndTheWireKe
 // patch after a pause: the input's thread is back before the pause ends,
 // and the step runs once it has.
 TEST_F(MidiEditorTest, AProgramChangeFromTheUnitInLibrarianModeReturnsBeforeItsPause) {
-  inside(editor).flags.midiOutputOpen = true;
+  inside(editor).flags.midiOutputOpen.standIn(true);
   inside(editor).flags.librarianMode = true;
   for (auto& filtered : inside(editor).flags.deviceFilter) filtered = false;
   PauseGate gate(inside(editor).timedSteps);

@@ -322,7 +322,7 @@ TEST_F(ParamsTest, TheArpSyncTriggerSwitchesTheTempoSourceAndNamesItsController)
   OpenEditorObject();
   // With an output (without one the status line asks for it, and nothing
   // else stands beside it).
-  inside(plug).flags.midiOutputOpen = true;
+  inside(plug).flags.midiOutputOpen.standIn(true);
   ControlLayer* knob = Layer("arpTempoKnob");
   ControlLayer* syncChoice = Layer("arpTempoSync");
   Set(kArpSyncIndicator, 0);
@@ -389,7 +389,7 @@ class AtThePortTest : public MidiEditorTest {
     if (IsSkipped() || HasFatalFailure()) return;
     editor->getExternalMIDIOutNames();
     ASSERT_GT(OpenOutputForTest(synthesizer->PortName()), 0);
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     editor->sendToPort = true;
     // A new connection carries events once it is taken in: markers go out
     // until one arrives.
@@ -1035,7 +1035,7 @@ TEST_F(ParamsTest, LeavingTheFirstRunNoticeIsRememberedAndNamesOnlyThePortsToSet
   } kCases[] = {{false, "Set MIDI In and MIDI Out"}, {true, "Set MIDI In"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.status);
-    inside(plug).flags.midiOutputOpen = c.output;
+    inside(plug).flags.midiOutputOpen.standIn(c.output);
     plug->setDisplayText(kControlDisplayName, "");
     Change(kFirstRunExit, 1);
     const std::vector<std::string> lines = Lines(ReadFile(SettingsPath()));
@@ -1203,7 +1203,6 @@ TEST_F(ParamsTest, TheCancelButtonEndsARunningRequest) {
 
 TEST_F(ParamsTest, TheOutputSetToOffClosesTheOutputAndStopsTheClock) {
   OpenEditorObject();
-  inside(plug).flags.midiOutputOpen = true;
   inside(plug).midiManager->sender->clockRunning = true;
   Change(kDeviceOutSelection, 0);
   EXPECT_FALSE(inside(plug).flags.midiOutputOpen);

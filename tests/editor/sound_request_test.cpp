@@ -98,7 +98,7 @@ class SoundRequestTest : public LibrarianMenusTest, public ::testing::WithParamI
 // an answer that cannot come, nothing is expected (the Varno's own messages
 // go on moving the controls), and the lines say what is missing.
 TEST_P(SoundRequestTest, WithoutAnOutputNothingIsPostedAndTheLinesSaySo) {
-  inside(m_plug).flags.midiOutputOpen = false;
+  inside(m_plug).flags.midiOutputOpen.standIn(false);
   Click();
   EXPECT_EQ(Manager().expected.kind(), ExpectedAnswer::Kind::kNothing);
   Manager().waitForJobs();
@@ -110,7 +110,7 @@ TEST_P(SoundRequestTest, WithoutAnOutputNothingIsPostedAndTheLinesSaySo) {
 // While the data thread runs another job the request waits for it and says
 // so; the dump is expected once the request is sent, not while it waits.
 TEST_P(SoundRequestTest, WhileAnotherJobRunsTheRequestFollowsItAndExpectsTheDumpOnceSent) {
-  inside(m_plug).flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen.standIn(true);
   inside(m_plug).flags.sendGlobalsWithSound = true;  // the send reads the globals first: it pauses
   m_pauses.hold();
   SenderJob send;
@@ -201,7 +201,7 @@ TEST_F(StoreOfTheClickTest, TheSoundOfTheClickGoesIntoTheBankAndSlotOfTheClick) 
     m_plug->setLibrarianViewRow(0, kSlot);
 
     // The data thread runs a sound send, held in a pause; the store waits.
-    inside(m_plug).flags.midiOutputOpen = true;
+    inside(m_plug).flags.midiOutputOpen.standIn(true);
     m_pauses.hold();
     SenderJob send;
     send.jobCode = kJobSendArrangement;

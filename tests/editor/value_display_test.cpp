@@ -177,7 +177,7 @@ TEST_F(ValueDisplayTest, EditorSwitchesAndButtonsShowWords) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("parameter " + std::to_string(c.index) + " value " + std::to_string(c.value));
-    inside(editor).flags.midiOutputOpen = c.output;
+    inside(editor).flags.midiOutputOpen.standIn(c.output);
     show(c.index, c.value);
     EXPECT_EQ(Line(kControlDisplayName), c.status);
     EXPECT_EQ(Line(kControlDisplayValue), c.line);

@@ -101,6 +101,9 @@ void TestPlug::ProcessMidiMsg(IMidiMsg* msg, bool fromDevice) {
 }
 
 void TestPlug::OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) {
+  ++portEventsHeld;
+  { std::lock_guard<std::mutex> pass(portEventGate); }
+  --portEventsHeld;
   std::lock_guard<std::mutex> lock(mPortEventMutex);
   mPortEvents.emplace_back(event, detail);
   mPortEventSignal.notify_all();

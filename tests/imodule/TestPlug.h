@@ -80,6 +80,10 @@ class TestPlug : public HostlessTestPlug {
 
   // ---- What the ports told of their own accord, in order ----
   void OnExternalMIDIPortEvent(EMidiPortEvent event, const std::string& detail) override;
+  // While held by a test, the port thread waits inside its next news (as a
+  // handler waits for a lock another thread holds); how many wait there.
+  std::mutex portEventGate;
+  std::atomic<int> portEventsHeld{0};
   // Waits until an event of that kind was told; its detail, or "(none)".
   std::string WaitForPortEvent(EMidiPortEvent event,
                                std::chrono::milliseconds timeout = std::chrono::seconds(60));

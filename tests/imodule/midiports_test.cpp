@@ -834,17 +834,72 @@ TEST_F(MidiPorts, OffEndsTheWaitForAMissingPort) {
   EXPECT_FALSE(plug.IsOutputOpen());
 }
 
+// A message sent right after another choice (none, or another port) is
+// not taken, and never reaches the port open before: the port thread is
+// held inside its news of a port that came while the choice is made and
+// the message sent, so the old port is still open meanwhile. The old port
+// is chosen again afterwards: nothing came to it before the probe that
+// shows it open again.
+TEST_F(MidiPorts, ASendRightAfterAnotherChoiceNeverReachesThePortOpenBefore) {
+  SKIP_WITHOUT_PORTS();
+  const IMidiMsg afterTheChoice(0, 0x90, 0x3C, 0x65);  // no other message has these bytes
+  for (const bool none : {true, false}) {
+    SCOPED_TRACE(none ? "OFF" : "another port");
+    PeerIn old, other;
+    TestPlug plug;
+    int index = 1;
+    ASSERT_GT(plug.setExternalMIDIOut(index, old.PortName()), 0);
+    ASSERT_TRUE(Handshake(old, plug));
+    old.Clear();
+    {
+      std::unique_lock<std::mutex> held(plug.portEventGate);
+      PeerIn newcomer;  // its news holds the port thread
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+           plug.portEventsHeld.load() == 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_GT(plug.portEventsHeld.load(), 0) << "the port thread told nothing of the newcomer";
+      plug.ChooseExternalMIDIOut(none ? "OFF" : other.PortName());
+      IMidiMsg sent = afterTheChoice;
+      EXPECT_FALSE(plug.SendMidiMsg(&sent)) << "a message was taken before the port chosen opened";
+    }
+    if (!none) {
+      EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+    }
+    plug.ChooseExternalMIDIOut(old.PortName());
+    ASSERT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+    std::vector<Bytes> before;
+    bool probed = false;
+    for (int attempt = 0; attempt < 200 && !probed; ++attempt) {
+      IMidiMsg probe = MsgOf(kProbe);
+      plug.SendMidiMsg(&probe);
+      probed = old.WaitFor(kProbe, &before, std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(probed) << "the old port did not open again";
+    const Bytes leaked = {afterTheChoice.mStatus, afterTheChoice.mData1, afterTheChoice.mData2};
+    EXPECT_EQ(std::count(before.begin(), before.end(), leaked), 0) << "the message left on the old port";
+  }
+}
+
 #ifndef MIDI_PORTS_ON_LOOPBACK
+// Starts a server of the test's own: "" once it runs; why the test is
+// skipped where none can start (JACK takes a handful of servers per user);
+// a failure when it did not come up for another reason.
+std::string StartOwnServer(PrivateJackServer& server, const std::string& log) {
+  if (server.Start(log)) return "";
+  const std::string said = server.Said();
+  if (said.find("Too many servers") != std::string::npos)
+    return "no JACK server of the test's own can start here: " + said;
+  ADD_FAILURE() << "no private JACK server came up: " << said;
+  return "";
+}
+
 // A server of the test's own, stopped and started again under the plug-in.
 TEST_F(MidiPorts, AfterTheServerRestartsThePortsOpenAgainByName) {
   PrivateJackServer server(UniqueClientName("server"));
   const std::string log = "/tmp/" + server.Name() + ".log";
-  if (!server.Start(log)) {
-    const std::string said = server.Said();
-    if (said.find("Too many servers") != std::string::npos)
-      GTEST_SKIP() << "no JACK server of the test's own can start here: " << said;
-    FAIL() << "no private JACK server came up: " << said;
-  }
+  const std::string skip = StartOwnServer(server, log);
+  if (HasFailure()) return;
+  if (!skip.empty()) GTEST_SKIP() << skip;
   ScopedEnv onIt("JACK_DEFAULT_SERVER", server.Name().c_str());
   const std::string inClient = UniqueClientName("in"), outClient = UniqueClientName("out");
   auto in = std::make_unique<PeerIn>(inClient);
@@ -883,6 +938,41 @@ TEST_F(MidiPorts, AfterTheServerRestartsThePortsOpenAgainByName) {
   out.reset();
   plug.Close();
   server.Stop();
+  std::remove(log.c_str());
+  std::remove((log + ".err").c_str());
+}
+
+// A server that stops answering (held by SIGSTOP): the plug-in is told so
+// while the port thread waits for it, the port chosen stays chosen, nothing
+// is sent, and the plug-in goes without waiting for the server; once the
+// server answers again, the port opens by its name.
+TEST_F(MidiPorts, AServerThatDoesNotAnswerIsToldAndThePortOpensOnceItAnswers) {
+  PrivateJackServer server(UniqueClientName("server"));
+  const std::string log = "/tmp/" + server.Name() + ".log";
+  const std::string skip = StartOwnServer(server, log);
+  if (HasFailure()) return;
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  ScopedEnv onIt("JACK_DEFAULT_SERVER", server.Name().c_str());
+  PeerIn peer;
+  // Held to the plug-in's end first; then let go while it waits.
+  for (const bool answersAgain : {false, true}) {
+    SCOPED_TRACE(answersAgain ? "answers again" : "held to the end");
+    ASSERT_TRUE(server.Hold(true));
+    TestPlug plug;
+    plug.ChooseExternalMIDIOut(peer.PortName());
+    EXPECT_NE(plug.WaitForPortEvent(kMidiServerState), "(none)");
+    EXPECT_EQ(plug.MidiServerState(), EMidiServer::kNotAnswering);
+    EXPECT_NE(plug.ExternalMIDIOutStatus().state, EMidiPortState::kOpen);
+    EXPECT_EQ(plug.ExternalMIDIOutStatus().name, peer.PortName());
+    IMidiMsg note(0, 0x90, 60, 1);
+    EXPECT_FALSE(plug.SendMidiMsg(&note)) << "a message was taken with no port open";
+    if (!answersAgain) continue;  // the plug-in goes while the server is held
+    ASSERT_TRUE(server.Hold(false));
+    EXPECT_EQ(plug.WaitForPortState(false, EMidiPortState::kOpen), EMidiPortState::kOpen);
+    EXPECT_EQ(plug.MidiServerState(), EMidiServer::kRunning);
+    EXPECT_TRUE(Handshake(peer, plug));
+  }
+  server.Hold(false);
   std::remove(log.c_str());
   std::remove((log + ".err").c_str());
 }

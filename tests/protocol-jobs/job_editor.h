@@ -13,7 +13,7 @@
 class JobEditor : public ProtocolEditor {
  public:
   explicit JobEditor(bool virtualClock = true) : ProtocolEditor(virtualClock) {
-    inside(this).flags.midiOutputOpen = true;
+    inside(this).flags.midiOutputOpen.standIn(true);
   }
   ~JobEditor() override { endCallbacks(); }
 };

@@ -48,7 +48,6 @@ std::map<int, int> storedPrograms(JobEditor& editor) {
 
 TEST_F(JobsOverPorts, EnquiryAtTheRightIdIsAnswered) {
   editor->set(kGlobalDeviceID, kSimDeviceId);
-  inside(editor).flags.globalAnswerExpected = true;
   SenderJob job;
   job.jobCode = kJobDeviceIdEnquiry;
   ASSERT_TRUE(manager().postJob(job));

@@ -372,7 +372,7 @@ TEST_F(SenderJobs, ARequestThatCannotBeSentOrHeardAsksNothingAndNamesThePortNeed
     for (int code : kRequests) {
       SCOPED_TRACE(ports.why);
       SCOPED_TRACE(code);
-      inside(editor).flags.midiOutputOpen = ports.output;
+      inside(editor).flags.midiOutputOpen.standIn(ports.output);
       editor.inputOpen = ports.input;
       editor.clearStatus();
       const size_t sentBefore = callsOf(editor).sent.size();
@@ -520,7 +520,7 @@ TEST_F(SenderJobs, AJobStartedDuringARecallTakesTheRecalledWaitTime) {
       ASSERT_TRUE(manager().postJob(job));
       ASSERT_GT(editor.UnserializeState(&project, 0), 0);
       // The project names no port; the Varno the test plays stays there.
-      inside(editor).flags.midiOutputOpen = true;
+      inside(editor).flags.midiOutputOpen.standIn(true);
     }
     editor.joinAll();
     EXPECT_EQ(firstPause, c.firstPause * 500);
@@ -767,7 +767,7 @@ TEST_F(SenderJobs, InitSoundIsStoredIntoTheSelectedSlot) {
 // Without an output nothing goes out and each job says so; the librarian
 // patch still reaches the editor's controls, the bank store ends at once.
 TEST_F(SenderJobs, SendsWithoutAnOutputOnlySaySo) {
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   const LibrarianPatch patch = patchWithDump(0x11);
   SenderJob job = jobOf(kJobSendLibrarianPatch);
   job.librarianPatch = &patch;
@@ -803,7 +803,7 @@ TEST_F(SenderJobs, BankStoreCarriesDeviceIdSkipsBrokenPatchesAndStopsAtAnEmptySl
 }
 
 TEST_F(SenderJobs, SysexMessageOfAControlIsFramedAndNeedsAnOutput) {
-  inside(editor).flags.midiOutputOpen = false;  // no output open
+  inside(editor).flags.midiOutputOpen.standIn(false);  // no output open
   manager().sendSysexMessage({62, 11, 0});
   EXPECT_EQ(editor.statusTexts(), std::vector<std::string>{"Set MIDI I/O First!"});
 }

@@ -135,7 +135,7 @@ TEST_F(SendsOverPorts, WithoutAnOutputOnlyTheEditorTakesTheLibrarianPatch) {
   shortPauses();
   int off = 0;
   editor->setExternalMIDIOut(off, "OFF");
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   sim->command("records clear");
   const Bytes stored = simDump("12");
   const LibrarianPatch patch = patchOf(stored);

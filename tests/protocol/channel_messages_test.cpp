@@ -37,7 +37,7 @@ class BlockingJob : public Poco::Runnable {
 class ChannelMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
     inside(editor).flags.localControl = false;
     // Every kind passes from both sources unless a test filters it.
     for (int kind = 0; kind < kNumMidiFilterKinds; ++kind)
@@ -98,7 +98,7 @@ TEST_F(ChannelMessages, DeviceInputPassesOnOnlyWhileLocalControlIsClear) {
 }
 
 TEST_F(ChannelMessages, HostMidiIsIgnoredWithoutAnOutput) {
-  inside(editor).flags.midiOutputOpen = false;
+  inside(editor).flags.midiOutputOpen.standIn(false);
   fromHost(channelMessage(IMidiMsg::kNoteOn, 0, 60, 100));
   fromHost(channelMessage(IMidiMsg::kProgramChange, 0, 5));
   EXPECT_TRUE(editor.rawSends().empty()) << "neither passed on nor sent as a program change";
@@ -195,7 +195,7 @@ TEST_F(ChannelMessages, AFreshEditorHoldsLocalControlOnAndEchoesNoPanelMove) {
   ProtocolEditor fresh;
   EXPECT_EQ(fresh.value(kGlobalLocalControl), 1);
   EXPECT_TRUE(inside(fresh).flags.localControl);
-  inside(fresh).flags.midiOutputOpen = true;
+  inside(fresh).flags.midiOutputOpen.standIn(true);
   for (int kind = 0; kind < kNumMidiFilterKinds; ++kind) inside(fresh).flags.deviceFilter[kind] = false;
   IMidiMsg cutoff = channelMessage(IMidiMsg::kControlChange, 0, 74, 100);
   inside(fresh).midiManager->ProcessMidiMsgFromDevice(&cutoff);

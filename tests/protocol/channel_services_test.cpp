@@ -22,7 +22,7 @@ IMidiMsg channelMessage(int status, int channel, int data1, int data2 = 0) {
 // An open output, local control off and every kind passing from both
 // sources, unless a test says otherwise.
 void passEverything(EditorFlags& flags) {
-  flags.midiOutputOpen = true;
+  flags.midiOutputOpen.standIn(true);
   flags.localControl = false;
   for (int kind = 0; kind < kNumMidiFilterKinds; ++kind)
     flags.hostFilter[kind] = flags.deviceFilter[kind] = false;
@@ -54,7 +54,7 @@ TEST_F(ChannelServices, PassOnFollowsSourceFilterAndLocalControl) {
   for (const auto& c : kCases) {
     FakeEditor fresh;
     passEverything(fresh.flags);
-    fresh.flags.midiOutputOpen = c.outputOpen;
+    fresh.flags.midiOutputOpen.standIn(c.outputOpen);
     fresh.flags.localControl = c.localControl;
     (c.host ? fresh.flags.hostFilter : fresh.flags.deviceFilter)[kFilterNotes] = c.filtered;
     IMidiMsg note = channelMessage(IMidiMsg::kNoteOn, 3, 60, 100);

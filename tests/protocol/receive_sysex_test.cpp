@@ -95,45 +95,42 @@ TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
     Bytes bytes;
     Kind expected;
     int askedProgram;
-    bool globalExpected;
     bool librarianActive;
     Outcome outcome;
   } kCases[] = {
-      {"sound dump while one is expected", soundDump(2), Kind::kSound, kAny, false, false, kSound},
-      {"sound dump of the program asked for", soundDump(2), Kind::kSound, program, false, false, kSound},
-      {"sound dump of another program than asked for", soundDump(2), Kind::kSound, program + 1, false, false,
+      {"sound dump while one is expected", soundDump(2), Kind::kSound, kAny, false, kSound},
+      {"sound dump of the program asked for", soundDump(2), Kind::kSound, program, false, kSound},
+      {"sound dump of another program than asked for", soundDump(2), Kind::kSound, program + 1, false,
        kNothing},
-      {"sound dump while none is expected", soundDump(2), Kind::kNothing, kAny, false, false, kNothing},
-      {"sound dump while a global answer is expected goes to the global parser", soundDump(2), Kind::kNothing,
-       kAny, true, false, kNothing},
-      {"global dump after the enquiry", globalDump(2, 5, 60, 1, 3, 2), Kind::kNothing, kAny, true, false,
-       kGlobal},
-      {"global dump before any enquiry", globalDump(2, 5, 60, 1, 3, 2), Kind::kNothing, kAny, false, false,
+      {"sound dump while none is expected", soundDump(2), Kind::kNothing, kAny, false, kNothing},
+      {"sound dump while the global settings are expected goes to the global parser", soundDump(2),
+       Kind::kGlobals, kAny, false, kNothing},
+      {"global dump while the global settings are expected", globalDump(2, 5, 60, 1, 3, 2), Kind::kGlobals,
+       kAny, false, kGlobal},
+      {"global dump while nothing is expected", globalDump(2, 5, 60, 1, 3, 2), Kind::kNothing, kAny, false,
        kNothing},
-      {"global dump while a sound dump is expected", globalDump(2, 5, 60, 1, 3, 2), Kind::kSound, kAny, true,
-       false, kGlobal},
-      {"parameter message", parameterMessage(0x3D, 0x01, 99), Kind::kNothing, kAny, false, false, kParameter},
-      {"parameter message after the enquiry", parameterMessage(0x3D, 0x01, 99), Kind::kNothing, kAny, true,
-       false, kParameter},
+      {"global dump while a sound dump is expected", globalDump(2, 5, 60, 1, 3, 2), Kind::kSound, kAny, false,
+       kNothing},
+      {"parameter message", parameterMessage(0x3D, 0x01, 99), Kind::kNothing, kAny, false, kParameter},
+      {"parameter message while the global settings are expected", parameterMessage(0x3D, 0x01, 99),
+       Kind::kGlobals, kAny, false, kParameter},
       {"parameter message while a sound dump is expected", parameterMessage(0x3D, 0x01, 99), Kind::kSound,
-       kAny, false, false, kNothing},
-      {"sound dump during a librarian transfer", soundDump(2), Kind::kLibraryPatch, kAny, true, true,
-       kLibrarian},
+       kAny, false, kNothing},
+      {"sound dump during a librarian transfer", soundDump(2), Kind::kLibraryPatch, kAny, true, kLibrarian},
       {"sound dump of the program a librarian transfer asked for", soundDump(2), Kind::kLibraryPatch, program,
-       false, true, kLibrarian},
+       true, kLibrarian},
       {"sound dump of another program than a librarian transfer asked for", soundDump(2), Kind::kLibraryPatch,
-       program - 1, false, true, kNothing},
+       program - 1, true, kNothing},
       {"sound dump while the library request waits for the editor's own record", soundDump(2), Kind::kNothing,
-       kAny, false, true, kNothing},
+       kAny, true, kNothing},
       {"parameter message during a librarian transfer", parameterMessage(0x3D, 0x01, 99), Kind::kLibraryPatch,
-       kAny, false, true, kNothing},
+       kAny, true, kNothing},
   };
   for (const auto& c : kCases) {
     ProtocolEditor fresh;
     fresh.addSysExControl(kFilterCutoff, 0x58, 0x41, 0x3D, 0x01);
     MIDIMessageManager& m = *inside(fresh).midiManager;
     if (c.expected != Kind::kNothing) m.expected.expect(c.expected, c.askedProgram);
-    inside(fresh).flags.globalAnswerExpected = c.globalExpected;
     if (c.librarianActive) m.libraryPatchRequest.arm();
     fresh.set(kGlobalMasterTune, 10);
     ISysEx sysex(0, c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
@@ -148,7 +145,8 @@ TEST_F(ReceiveSysEx, DispatcherChoosesTheParserBySizeFlagsAndHeader) {
     EXPECT_EQ(parameter, c.outcome == kParameter) << c.why;
     EXPECT_EQ(librarian, c.outcome == kLibrarian) << c.why;
     // What was expected and came is answered; nothing else is.
-    EXPECT_EQ(m.expected.answered(), c.outcome == kSound || c.outcome == kLibrarian) << c.why;
+    EXPECT_EQ(m.expected.answered(), c.outcome == kSound || c.outcome == kGlobal || c.outcome == kLibrarian)
+        << c.why;
     // A librarian transfer stays busy until a message of the Varno
     // completes its patch.
     const bool transferTakes = c.librarianActive && c.expected == Kind::kLibraryPatch;
@@ -369,7 +367,7 @@ TEST_F(ReceiveSysEx, ClockCodeAndArpeggiatorIndicator) {
 // ---- Global dumps ----
 
 TEST_F(ReceiveSysEx, GlobalDumpSetsTheGlobalSettings) {
-  inside(editor).flags.globalAnswerExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kGlobals);
   receive(globalDump(7, 12, 54, 3, 16, 7));
   EXPECT_EQ(editor.value(kGlobalStartUpProgram), 12);
   EXPECT_EQ(editor.value(kGlobalMasterTune), 0) << "byte 54 is master tune 0";
@@ -392,7 +390,7 @@ TEST_F(ReceiveSysEx, GlobalDumpLetsEachGlobalFieldSendItsNextChoice) {
     ASSERT_NE(action, nullptr) << index;
     action->lastValue = 2;
   }
-  inside(editor).flags.globalAnswerExpected = true;
+  manager().expected.expect(ExpectedAnswer::Kind::kGlobals);
   receive(globalDump(5, 42, 67, 1, 3, 5));
   for (const int index : settings)
     EXPECT_EQ(editor.GetParam(index)->GetControlAction()->lastValue, -1.0) << index;
@@ -425,9 +423,9 @@ TEST_F(ReceiveSysEx, GlobalDumpValuesAreHeldExactlyWithinTheVarnosRanges) {
   const int settings[] = {kGlobalStartUpProgram, kGlobalMasterTune, kGlobalControlX, kGlobalMidiChannel,
                           kGlobalDeviceID};
   const double startValues[] = {0, 10, 0, 1, 0};
-  inside(editor).flags.globalAnswerExpected = true;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
+    manager().expected.expect(ExpectedAnswer::Kind::kGlobals);
     for (size_t i = 0; i < 5; ++i) editor.set(settings[i], startValues[i]);
     inside(editor).flags.knownGlobalSettings = 0;
     receive(c.dump);
@@ -610,9 +608,10 @@ TEST_F(ReceiveSysEx, ForeignAndMalformedMessagesChangeNothing) {
   for (const auto& c : kCases) {
     if (c.bytes.size() >= 71)
       manager().expected.expect(ExpectedAnswer::Kind::kSound);
+    else if (c.bytes.size() >= 11)
+      manager().expected.expect(ExpectedAnswer::Kind::kGlobals);
     else
       manager().expected.clear();
-    inside(editor).flags.globalAnswerExpected = c.bytes.size() >= 11 && c.bytes.size() < 71;
     const EditorState before = state();
     ISysEx sysex(0, c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
     manager().ProcessSysEx(&sysex, c.fromDevice);

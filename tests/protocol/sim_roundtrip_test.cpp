@@ -65,7 +65,7 @@ class SimRoundTrip : public ::testing::Test {
     // in beside the answer a test asks for.
     ASSERT_GT(inside(editor).openOutputUngreeted(out, editor->getExternalMIDIOutNames()[out]), 0);
     ASSERT_GT(editor->setExternalMIDIIn(in, editor->getExternalMIDIInNames()[in]), 0);
-    inside(editor).flags.midiOutputOpen = true;
+    inside(editor).flags.midiOutputOpen.standIn(true);
   }
 
   void TearDown() override {
@@ -148,7 +148,7 @@ TEST_F(SimRoundTrip, EditBufferRequestGivesTheSimulatorsSound) {
 TEST_F(SimRoundTrip, EnquiryGivesTheSimulatorsGlobalSettings) {
   mSim->command("set 132 17");
   mSim->command("set 131 44");
-  inside(editor).flags.globalAnswerExpected = true;
+  inside(editor).midiManager->expected.expect(ExpectedAnswer::Kind::kGlobals);
   send(VarnoSysEx::buildEnquiry(kSimDeviceId));
   ASSERT_TRUE(waitForAnswer()) << "no global dump arrived";
 

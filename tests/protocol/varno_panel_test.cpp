@@ -42,7 +42,7 @@ TEST(VarnoPanel, EverySoundParameterFollowsThePanelInEachTransmitMode) {
   for (const auto& mode : kModes) {
     SCOPED_TRACE(mode.sends);
     ProtocolEditor editor;
-    inside(editor).flags.midiOutputOpen = true;  // so that an echo would be seen
+    inside(editor).flags.midiOutputOpen.standIn(true);  // so that an echo would be seen
     // The Varno's local control as it starts, ALLOWED: its panel plays its
     // own sound, so what the panel sends is not passed back to it.
     editor.set(kGlobalLocalControl, 1);

@@ -77,10 +77,20 @@ class PrivateJackServer {
   // What the server wrote at its last start (output, then errors).
   std::string Said() const { return ReadWholeFile(m_log) + ReadWholeFile(m_log + ".err"); }
 
-  // Ends the server as a user would (SIGTERM to its process), waits for it.
+  // Holds the server's process (SIGSTOP: a server that stopped answering)
+  // or lets it go on (SIGCONT); false when it does not run.
+  bool Hold(bool held) {
+    return m_process && m_process->Running() && kill(m_process->Pid(), held ? SIGSTOP : SIGCONT) == 0;
+  }
+
+  // Ends the server as a user would (SIGTERM to its process, going on if it
+  // was held), waits for it.
   void Stop() {
     if (!m_process) return;
-    if (m_process->Running()) kill(m_process->Pid(), SIGTERM);
+    if (m_process->Running()) {
+      kill(m_process->Pid(), SIGTERM);
+      kill(m_process->Pid(), SIGCONT);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_process->Running() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
