@@ -189,7 +189,10 @@ void ParamChangeSteps::stepBank(VivivI& plug, int index) {
   const bool upper = index == kLibUpperNextBank || index == kLibUpperPreviousBank;
   const bool next = index == kLibUpperNextBank || index == kLibLowerNextBank;
   if (upper && paramInt(plug, kBankEditUnsaved) == 1) {
-    plug.setDisplayText(kControlDisplayName, "Save bank or Discard changes!");
+    const PatchFile* edited = shownBank(plug, true);
+    plug.showActionLines(
+        "Save bank or Discard changes!",
+        (edited ? edited->fileName : std::string("The edited bank")) + " has unsaved changes");
     return;
   }
   const int list = upper ? kPatchSelectionListUpper : kPatchSelectionListLower;
@@ -207,6 +210,7 @@ void ParamChangeSteps::stepBank(VivivI& plug, int index) {
   if (bank < 0) bank = last;
 
   selectBank(plug, upper, bank);
+  plug.showChosenBankLines(upper);
 }
 
 // ---- Program stepping --------------------------------------------------------
@@ -230,7 +234,6 @@ void ParamChangeSteps::stepProgram(VivivI& plug, int index, int v) {
       if (librarian)
         slot = column == 0 ? librarian->selectedUpperSlot.load() : librarian->selectedLowerSlot.load();
       slot = step(std::clamp(slot, -1, kLastProgram + 1));
-      if (librarian) (column == 0 ? librarian->selectedUpperSlot : librarian->selectedLowerSlot) = slot;
       plug.setLibrarianViewRow(column, slot);
       plug.setParameterNoHandler(kCurrentPatch, slot);
       // The patch of the column the user steps in goes to the synthesizer.
@@ -819,6 +822,12 @@ void VivivI::OnTextEntryDropped(int index) {
   if (renameClosed) return;
   flags.librarianRenaming = false;
   ParamChangeSteps::closeRename(*this);
+}
+
+void VivivI::OnTextEntryFull(int index) {
+  if (index != kPatchRename || !flags.pluginReady) return;
+  showActionLines("Name full: " + std::to_string(kPatchNameLength) + " characters",
+                  "A slot's name holds no more");
 }
 
 void VivivI::OnParamChange2(int index) {

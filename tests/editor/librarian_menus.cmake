@@ -10,3 +10,7 @@ vivivi_test(editor_librarian_command_menus_tests SOURCES librarian_command_menus
 # The librarian put together: clicks on the window open each menu from its
 # field, and the slot menu's choices act on the editor's slot list.
 vivivi_test(editor_librarian_wiring_tests SOURCES librarian_wiring_test.cpp LIBS librarian_menus_fixture)
+# The one chosen slot of each list: the row shown chosen is the slot every
+# slot action takes, a job that waits takes the slot of its click, and a
+# click refused while a job runs says what the Varno is busy with.
+vivivi_test(editor_chosen_slot_tests SOURCES chosen_slot_test.cpp LIBS librarian_menus_fixture THREADED)

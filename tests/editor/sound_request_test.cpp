@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/VivivIChangeSteps.h"
+#include "tests/editor/held_pauses.h"
 #include "tests/editor/librarian_menus_fixture.h"
 
 namespace {
@@ -39,37 +38,6 @@ const Road kRoads[] = {
      [](VivivI*, BankEditPopupMenu* menu) {
        ASSERT_TRUE(menu->RunItem({"Request Patch Data", "from Active Slot to Plug-in GUI"}));
      }},
-};
-
-// The jobs' pauses: they wait while held (telling that one began) and end
-// at once otherwise.
-class HeldPauses {
- public:
-  void pause() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_entered = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return !m_held; });
-  }
-  void hold() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_held = true;
-  }
-  void waitUntilEntered() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_entered; });
-  }
-  void release() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_held = false;
-    m_changed.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_held = false;
-  bool m_entered = false;
 };
 
 class SoundRequestTest : public LibrarianMenusTest, public ::testing::WithParamInterface<Road> {
