@@ -97,8 +97,8 @@ class LibrarianViewControl : public CustomOverlayControl {
   void PasteSlotData(int x, int y);
 
   // ==== MOUSE AND KEYS ========================================================
-  // Right button: selection, then the slot menu (an upper row hit) or the
-  // copy menu. Left button: selection, rename closed; the point is kept as
+  // Right button: selection and its category shown, then the slot menu (an
+  // upper row hit) or the copy menu. Left button: selection, rename closed; the point is kept as
   // where a drag begins (kCurrentPatch, the program PROG shows, changes
   // only when a slot is sent). Then the category of the clicked row is
   // shown.

@@ -15,42 +15,28 @@
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/ProgressIndicator.h"
-#include "tests/editor/held_pauses.h"
-#include "tests/editor/librarian_menus_fixture.h"
+#include "tests/editor/held_jobs.h"
 
 namespace {
 
 constexpr int kClicked = 11, kChosen = 12;  // a click on slot 12, then Down: slot 13
 constexpr int kPad = 9;                     // the category code of PAD
 
-class ChosenSlotTest : public LibrarianMenusTest {
+class ChosenSlotTest : public HeldJobsTest {
  protected:
   void SetUp() override {
-    LibrarianMenusTest::SetUp();
+    HeldJobsTest::SetUp();
     WriteBank("Edited.vrn", 99, 1);
     WriteBank("Source.vrn", 99, 2);
-    OpenWithWindow();
-    ASSERT_NE(m_plug, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenHoldingPauses());
     m_list = m_plug->librarianView;
     ASSERT_NE(m_list, nullptr);
-    Manager().sender->setSleepFunction([this](int) { m_pauses.pause(); });
     Library().upperBankIndex = FileBankIndex("Edited.vrn");
     Library().lowerBankIndex = FileBankIndex("Source.vrn");
     m_plug->updatePatchLibrarianView(2);
   }
-  void TearDown() override {
-    m_pauses.release();
-    if (m_plug && inside(m_plug).midiManager) Manager().waitForJobs();
-    LibrarianMenusTest::TearDown();
-  }
-
-  MIDIMessageManager& Manager() { return *inside(m_plug).midiManager; }
   PatchFile& Bank(const std::string& name) {
     return *Library().fileBanks.at(static_cast<size_t>(FileBankIndex(name)));
-  }
-  std::string Line(int displayParam) {
-    Tick();
-    return DisplayText(displayParam);
   }
   // A press of the button on a row of a column (0 upper, 1 lower).
   void Press(int column, int row, bool right = false) {
@@ -70,7 +56,6 @@ class ChosenSlotTest : public LibrarianMenusTest {
   }
 
   LibrarianViewControl* m_list = nullptr;
-  HeldPauses m_pauses;
 };
 
 // Slot 12 clicked, Down: slot 13 is shown chosen, and it is the slot each
