@@ -25,28 +25,53 @@ constexpr int kPad = 9;                     // PAD's category code
 constexpr int kCategoryByte = 90;
 constexpr Point kOverwriteSlotKey{1198, 250};
 constexpr Box kSlotCategoryBox{1010, 340, 1310, 360};
+// Where the processing overlay shows CANCEL: the same whatever slot is
+// chosen while no job runs.
+constexpr Box kCancelKeyArea{944, 340, 1040, 364};
 
 class LibrarianChosenSlotEndToEnd : public XLibrarianEndToEnd {
  protected:
   std::string BankPath(const std::string& name) const { return DataFolder() + "/Patches/Factory/" + name; }
 
+  // Waits until the processing overlay of a job is gone (it takes the
+  // clicks while it shows): where it shows CANCEL the window looks as it
+  // did with no job running (m_idle).
+  void WaitForNoJob(Host& host) {
+    EXPECT_TRUE(XServer::WaitFor([&] {
+      host.Command("sync");
+      const Picture now = m_x.Capture(m_window);
+      return now.Loaded() && Differences(now, m_idle, kCancelKeyArea) == 0;
+    })) << "a job's overlay stayed";
+  }
+
   // Slot 12 of the column clicked by hand, then Down pressed: the key sends
-  // slot 13 to the Varno's edit buffer, and the lines say so.
-  void ClickThenDown(Host& host, int column) {
+  // slot 13 to the Varno's edit buffer, and the lines say so. Returns once
+  // the Varno has it and the send's overlay is gone.
+  void ClickThenDown(Host& host, Simulator& sim, int column) {
     m_x.Click(m_window, ListRow(column, kClicked).X(), ListRow(column, kClicked).Y());
     ASSERT_EQ(host.Command("sync"), "synced");
+    sim.Command("records clear");
     m_x.Key(XK_Down);
     ASSERT_EQ(host.Command("sync"), "synced");
     ASSERT_NE(host.WaitForText(kStatusLine, {"sent to the edit buffer"}).find("sent to the edit buffer"),
               std::string::npos)
         << "Down sent nothing";
+    ASSERT_FALSE(
+        Received(sim.WaitFor([](const std::vector<Record>& r) { return !Received(r, "sound-dump").empty(); }),
+                 "sound-dump")
+            .empty())
+        << "the Varno received no sound";
+    WaitForNoJob(host);
   }
 
   // Turns the Cutoff knob by hand on the sound page and comes back.
   void TurnAKnob(Host& host) {
     ASSERT_NO_FATAL_FAILURE(MoveAControl(host));
     ShowLibrarianByClick(host);
+    WaitForNoJob(host);
   }
+
+  Picture m_idle;  // the librarian page while no job runs
 
   // The edited bank saved over its file by hand, read back once the lines
   // say it was saved.
@@ -79,6 +104,7 @@ TEST_F(LibrarianChosenSlotEndToEnd, TheSlotDownChoseIsTheSlotEachActionTakes) {
   ASSERT_NO_FATAL_FAILURE(OpenLibrarianOnPorts(host, sim));
   ASSERT_EQ(host.ParamText(kPatchSelectionListUpper), kEditedBank);
   ASSERT_TRUE(ChooseByHand(host, kSourceBankMenu.x, kSourceBankMenu.y, {"Factory", kSourceBank}));
+  m_idle = Screen(host, "idle");
   const Records source = RawBankMessages(BankPath(kSourceBank));
   ASSERT_EQ(source.size(), static_cast<size_t>(kSlots));
 
@@ -126,7 +152,7 @@ TEST_F(LibrarianChosenSlotEndToEnd, TheSlotDownChoseIsTheSlotEachActionTakes) {
       {"Copy and Paste", 1, false,
        [&] {
          EXPECT_TRUE(ChooseByHand(host, ListRow(1, kChosen).X(), ListRow(1, kChosen).Y(), {"Copy"}, 3));
-         ASSERT_NO_FATAL_FAILURE(ClickThenDown(host, 0));
+         ASSERT_NO_FATAL_FAILURE(ClickThenDown(host, sim, 0));
          EXPECT_TRUE(ChooseByHand(host, ListRow(0, kChosen).X(), ListRow(0, kChosen).Y(), {"Paste"}, 3));
        },
        Outcome::kSlotSaved, sameSoundAs(source[kChosen]), "", ""},
@@ -166,7 +192,7 @@ TEST_F(LibrarianChosenSlotEndToEnd, TheSlotDownChoseIsTheSlotEachActionTakes) {
     SCOPED_TRACE(c.name);
     const Records before = RawBankMessages(BankPath(kEditedBank));
     ASSERT_EQ(before.size(), static_cast<size_t>(kSlots));
-    ASSERT_NO_FATAL_FAILURE(ClickThenDown(host, c.column));
+    ASSERT_NO_FATAL_FAILURE(ClickThenDown(host, sim, c.column));
     if (c.knob) {
       ASSERT_NO_FATAL_FAILURE(TurnAKnob(host));
     }
@@ -175,6 +201,7 @@ TEST_F(LibrarianChosenSlotEndToEnd, TheSlotDownChoseIsTheSlotEachActionTakes) {
       sent = DumpReceivedAfter(sim, c.act);
     else
       c.act();
+    WaitForNoJob(host);
     if (!c.status.empty()) {
       const Lines lines = ReadLines(host);
       EXPECT_EQ(lines.status, c.status);
