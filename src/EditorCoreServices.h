@@ -89,7 +89,8 @@ class EditorCoreServices : public virtual EditorServices {
   // ---- The librarian's list and the file dialog -------------------------------
   // Marks the librarian list for redrawing.
   virtual void setLibrarianViewDirty() = 0;
-  // Writes row into the selected row of both columns and the current row.
+  // Chooses row in both columns of the librarian list (the library's chosen
+  // slots) and makes it the row the arrow keys move from.
   virtual void selectLibrarianViewRow(int row) = 0;
   // The librarian list's active column: 0 upper, 1 lower.
   virtual int getLibrarianViewColumn() = 0;

@@ -64,7 +64,8 @@ class EditorServices {
   // The librarian list's upper column (0), lower column (1) or both (2)
   // changed and is reloaded (on the GUI thread).
   virtual void updatePatchLibrarianView(int which) = 0;
-  // Selects row in one column of the librarian list (0 upper, 1 lower).
+  // Chooses row in one column of the librarian list (0 upper, 1 lower): the
+  // library's chosen slot of that list, which the list shows chosen.
   virtual void setLibrarianViewRow(int column, int row) = 0;
   // Posts the job that sends the patch of that slot of the column's bank.
   virtual void sendPatchToDeviceFromLibrarian(int slot, int column) = 0;

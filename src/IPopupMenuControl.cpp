@@ -93,6 +93,7 @@ IPopupMenu* CommandMenuControl::PopupAndRun() {
   IPopupMenu* chosen = ShowPopup(&mRoot);
   if (!chosen) return nullptr;
   ClearMarks();
+  BeforeChosenItemRuns();
   chosen->RunChosenItem();
   return chosen;
 }

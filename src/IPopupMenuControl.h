@@ -58,7 +58,6 @@ class PatchFile;
 class PatchLibrarian;
 class EditorUIServices;
 struct LibrarianParts;
-struct SenderJob;
 
 // ==== PopupMenuControl ========================================================
 // Bound to no parameter, drawing nothing; a click runs the menu's own step
@@ -113,6 +112,8 @@ class CommandMenuControl : public PopupMenuControl {
   // item itself where the menu shows the choice). The chosen menu, null
   // when dismissed.
   IPopupMenu* PopupAndRun();
+  // Runs once an item was chosen, before its action (here: nothing).
+  virtual void BeforeChosenItemRuns() {}
 
  private:
   IPopupMenu mRoot;
@@ -319,7 +320,9 @@ class EditedBankLock : public IControl {
 // Made for one right click in the slot list, at the pointer, and freed after
 // its popup. The slot they act on is the library's selectedUpperSlot, which
 // the list set from the click; the list's own operations get the click's
-// point.
+// point. Should the chosen slot move while the slot menu is open (the Varno
+// turned to another program), an item chosen chooses the clicked slot
+// again before it runs: the slot acted on is the one shown chosen.
 // What the two share: the right click's point, kept for the actions, and
 // the popup at it.
 class SlotClickMenuControl : public CommandMenuControl {
@@ -340,12 +343,13 @@ class FileEditPopupMenu : public SlotClickMenuControl {
  public:
   FileEditPopupMenu(const LibrarianParts* parts, IRECT rect);
 
+ protected:
+  void BeforeChosenItemRuns() override;
+
  private:
   void AddMenuItemsIn();
   // Runs one of the list's operations at the click's point; unset, nothing.
   void runListAction(const std::function<void(int, int)>& action) const;
-  // Posts a job for the selected slot, after a job that runs.
-  void postOrWait(const SenderJob& job);
   // Asks the Varno for a patch (its edit buffer, or the program) for the
   // selected slot.
   void requestPatch(bool editBuffer);

@@ -5,19 +5,11 @@
 #include "src/LibrarianScreen.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 
 // The slot menu (a right click on the edited bank's column) and the copy
 // menu (a right click anywhere else in the slot list).
-
-namespace {
-
-// The category codes' texts, index = code.
-const char* const kCategoryTexts[kNumPatchCategories] = {
-    "NONE", "ARP", "ATMO", "BASS", "DRUM", "FX",   "KEYS", "LEAD", "MONO", "PAD", "PERC",
-    "POLY", "SEQ", "DUB",  "LUSH", "STRG", "PLUK", "WIND", "NOIS", "EXFX", "INIT"};
-
-}  // namespace
 
 // ==== SlotClickMenuControl ===================================================
 
@@ -52,15 +44,14 @@ void FileEditPopupMenu::AddMenuItemsIn() {
   root.AddItem("Rename", [this] { runListAction(parts->screen->librarianListActions.renameSlot); });
   IPopupMenu* category = NewSubmenu();
   for (int code = 0; code < kNumPatchCategories; ++code)
-    category->AddItem(kCategoryTexts[code], [this, code] { editor->SetCategoryForLibrarianPatch(code); });
+    category->AddItem(VarnoSysEx::categoryText(code),
+                      [this, code] { editor->SetCategoryForLibrarianPatch(code); });
   root.AddItem("Set Category", category);
   root.AddSeparator();
   root.AddItem("Initialize Slot", [this] {
-    // The initial sound into the selected slot.
-    SenderJob job;
-    job.jobCode = kJobInitClassicPatch;
-    job.initOnRequest = false;
-    postOrWait(job);
+    // The initial sound into the slot clicked, of the bank edited now,
+    // however long the job waits.
+    if (MIDIMessageManager* manager = parts->manager) manager->postSlotInit(mClickSlot);
   });
   IPopupMenu* getData = NewSubmenu();
   getData->AddItem("Plug-in (active patch)", [this] {
@@ -83,13 +74,12 @@ void FileEditPopupMenu::AddMenuItemsIn() {
   root.AddItem("Import..", importFrom);
 }
 
-void FileEditPopupMenu::runListAction(const std::function<void(int, int)>& action) const {
-  if (action) action(mClickX, mClickY);
+void FileEditPopupMenu::BeforeChosenItemRuns() {
+  if (mClickSlot >= 0 && editor) editor->setLibrarianViewRow(0, mClickSlot);
 }
 
-// After a job that runs.
-void FileEditPopupMenu::postOrWait(const SenderJob& job) {
-  if (MIDIMessageManager* manager = parts->manager) manager->postOrWait(job);
+void FileEditPopupMenu::runListAction(const std::function<void(int, int)>& action) const {
+  if (action) action(mClickX, mClickY);
 }
 
 void FileEditPopupMenu::requestPatch(bool editBuffer) {

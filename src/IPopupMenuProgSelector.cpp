@@ -11,7 +11,6 @@
 #include "src/EditorUIServices.h"
 #include "src/LibrarianPatch.h"
 #include "src/LibrarianScreen.h"
-#include "src/LibrarianViewControl.h"
 #include "src/MIDIMessageManager.h"
 #include "src/PatchLibrarian.h"
 
@@ -60,12 +59,8 @@ bool ProgBankNamePopupMenu::Popup(int, int) {
   const IParam* showLibrarian = mPlug->GetParam(kShowLibrarian);
   if (showLibrarian && showLibrarian->Value() == 1.0) editor->updatePatchLibrarianView(0);
   editor->updateBankAndProgramMenuNames(true);
-  // The slot the list shows selected is the one sent, and the library's
-  // selected slot follows it.
-  const int row = parts->screen->librarianView ? parts->screen->librarianView->selectedUpperRow.load()
-                                               : library->selectedUpperSlot.load();
-  library->selectedUpperSlot = row;
-  editor->sendPatchToDeviceFromLibrarian(row, 0);
+  // The slot the list shows chosen is the one sent.
+  editor->sendPatchToDeviceFromLibrarian(library->selectedUpperSlot, 0);
   if (Picked()) editor->showChosenBankLines(true);
   return true;
 }
@@ -116,7 +111,6 @@ void ProgramNumberPopupMenu::selectProgram(int program) {
   editor->setParameterNoHandler(kCurrentPatch, program);
   if (parts->flags->librarianMode) {
     editor->setLibrarianViewRow(0, program);
-    if (library) library->selectedUpperSlot = program;
     editor->sendPatchToDeviceFromLibrarian(program, 0);
   } else {
     editor->BankChangeMessage();

@@ -99,7 +99,11 @@ LibrarianViewControl::LibrarianViewControl(const LibrarianParts* parts, int x, i
       rowHeight(TruncateToInt(kRowH * scale)),
       editor(parts ? parts->editor : nullptr),
       parts(parts),
-      scale(scale) {
+      scale(scale),
+      selectedUpperRow(library ? library->selectedUpperSlot : mUnboundUpper),
+      selectedLowerRow(library ? library->selectedLowerSlot : mUnboundLower) {
+  selectedUpperRow = 0;
+  selectedLowerRow = -1;
   const IText style = rowTextStyle(scale);
   mNumberStyle = style;
   mNumberStyle.mSize = numberTextSize(scale);
@@ -331,7 +335,6 @@ void LibrarianViewControl::PasteSlotData(int x, int y) {
       target = i;
     }
   }
-  if (library) library->selectedUpperSlot = target;
   if (copiedBankIndex == -1 || copyRow < 0 || target < 0) return;
   copyIntoSlot(target, mCopySource, copyRow, "pasted into");
 }
@@ -384,10 +387,8 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
   if (mod && mod->R) {
     SetDirty(true);
     hitTest(x, y, true, true);
-    if (library) {
-      library->selectedUpperSlot = selectedUpperRow.load();
-      library->selectedLowerSlot = selectedLowerRow.load();
-    }
+    // SLOT CATEGORY speaks of the slot whose menu opens, while it is open.
+    showSelectedCategory();
     if (editor) {
       if (selectedUpperRow >= 0)
         editor->showFileEditMenu(x, y);
@@ -402,9 +403,7 @@ void LibrarianViewControl::OnMouseDown(int x, int y, IMouseMod* mod) {
     if (editor && parts->screen->patchRenameLayer) parts->screen->patchRenameLayer->Hide(true);
     SetDirty(true);
     hitTest(x, y, true, true);
-    if (library) library->selectedUpperSlot = selectedUpperRow.load();
     currentRow = selectedUpperRow.load();
-    if (library) library->selectedLowerSlot = selectedLowerRow.load();
     // A slot chosen is not yet played: PROG keeps the program the Varno
     // plays until the slot is sent.
   }
@@ -428,9 +427,11 @@ void LibrarianViewControl::OnMouseDblClick(int x, int y, IMouseMod*) {
   if (hit >= 0) sendRow(hit);
 }
 
+// The keys move the chosen row of the active column, whoever chose it; with
+// none chosen there, they choose its first row.
 bool LibrarianViewControl::OnKeyDown(int, int, int key) {
   endRename();
-  const int current = currentRow;
+  const int current = activeColumn == 0 ? selectedUpperRow.load() : selectedLowerRow.load();
   int row;
   switch (key) {
     case KEY_UPARROW:
@@ -449,6 +450,7 @@ bool LibrarianViewControl::OnKeyDown(int, int, int key) {
     default:
       return false;  // the key goes on to the host
   }
+  if (current < 0) row = 0;
   currentRow = row;
   selectInActiveColumn(row);
   SetDirty(true);
@@ -493,7 +495,6 @@ void LibrarianViewControl::OnMouseUp(int x, int y, IMouseMod*) {
   dragMarker = IRECT();
   hitTest(x, y, false, true);
   const int target = selectedUpperRow;
-  if (library) library->selectedUpperSlot = target;
   if (target < 0) return;
   copyIntoSlot(target, mCopySource, copyRow, "copied to");
 }

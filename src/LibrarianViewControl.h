@@ -31,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,8 +100,8 @@ class LibrarianViewControl : public CustomOverlayControl {
   void PasteSlotData(int x, int y);
 
   // ==== MOUSE AND KEYS ========================================================
-  // Right button: selection, then the slot menu (an upper row hit) or the
-  // copy menu. Left button: selection, rename closed; the point is kept as
+  // Right button: selection and its category shown, then the slot menu (an
+  // upper row hit) or the copy menu. Left button: selection, rename closed; the point is kept as
   // where a drag begins (kCurrentPatch, the program PROG shows, changes
   // only when a slot is sent). Then the category of the clicked row is
   // shown.
@@ -114,9 +115,10 @@ class LibrarianViewControl : public CustomOverlayControl {
   // With a MIDI output chosen: selects the row and sends its patch (the
   // lines say what went); without one the lines ask for it.
   void OnMouseDblClick(int x, int y, IMouseMod* mod) override;
-  // Arrow keys (1 up, 2 down, 3 left, 4 right) move the current row with
-  // wrap-around and send its patch, said as a double click says it; any
-  // other key is not used (false).
+  // Arrow keys (1 up, 2 down, 3 left, 4 right) move the chosen row of the
+  // active column with wrap-around (with none chosen there, to its row 0)
+  // and send its patch, said as a double click says it; any other key is
+  // not used (false).
   bool OnKeyDown(int x, int y, int key) override;
   bool Draw(IGraphics* graphics) override;
 
@@ -170,12 +172,23 @@ class LibrarianViewControl : public CustomOverlayControl {
   EditorUIServices* editor;
   const LibrarianParts* parts;  // what the list works with (the editor's flags, layers and names)
   double scale;
-  std::atomic<int> selectedUpperRow{0};   // -1 for none
-  std::atomic<int> selectedLowerRow{-1};  // -1 for none
-  std::atomic<int> activeColumn{0};       // column of the last selection: 0 upper, 1 lower
-  std::atomic<int> currentRow{0};         // the row the arrow keys move from
-  int copiedBankIndex = -1;               // the lower bank index at the last Copy; -1 before any
-  const int rowCount = kRowCount;         // rows per column (the row arrays hold this many)
+
+ private:
+  // The chosen rows of a list made without a library (never the editor's).
+  std::atomic<int32_t> mUnboundUpper{0}, mUnboundLower{-1};
+
+ public:
+  // The chosen row of each column, -1 for none: the library's chosen slots
+  // themselves (selectedUpperSlot, selectedLowerSlot), so that the row shown
+  // chosen, whoever chose it (a click, a key, a drop, a program change, a
+  // job), is the slot every slot action takes. The list chooses row 0 of the
+  // upper column and none of the lower one as it is made.
+  std::atomic<int32_t>& selectedUpperRow;
+  std::atomic<int32_t>& selectedLowerRow;
+  std::atomic<int> activeColumn{0};  // column of the last selection: 0 upper, 1 lower
+  std::atomic<int> currentRow{0};    // the upper row last clicked, or the row last stepped to or sent
+  int copiedBankIndex = -1;          // the lower bank index at the last Copy; -1 before any
+  const int rowCount = kRowCount;    // rows per column (the row arrays hold this many)
 
  private:
   // Where a copied patch comes from: the lower list's source, the bank

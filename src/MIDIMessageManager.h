@@ -173,9 +173,16 @@ class MIDIMessageManager {
   // so that no click is lost without a word. Jobs of the transport and clock
   // threads are never kept.
   JobPost postOrWait(const SenderJob& job);
-  // The lines of a click whose job could not start: the Varno is busy, the
-  // job's action was not started.
+  // The lines of a click whose job could not start: what the Varno is busy
+  // with, and that the job's action was not started.
   void reportBusy(const SenderJob& job);
+  // The lines of a click refused while a job runs: what the Varno is busy
+  // with (the data thread's job, when one runs), what was refused and that
+  // it may be tried again once the job ends.
+  void reportRefused(const std::string& refused);
+  // The words of the job the data thread runs ("Patch request", ...);
+  // empty while it runs none, or one that says nothing.
+  std::string busyWith();
   // Waits until the jobs running on the three threads have ended, and joins
   // them. Posts from other threads wait meanwhile.
   void waitForJobs();
@@ -207,6 +214,10 @@ class MIDIMessageManager {
   // no bank is edited or no slot is chosen: nothing was posted, and the
   // lines say so.
   bool postSoundStore(int slot = -1);
+  // "Initialize Slot": job 8 for slot (-1: the one chosen now) of the bank
+  // edited now, carried however long the job waits. False when no slot of
+  // an edited bank is chosen: nothing was posted, and the lines say so.
+  bool postSlotInit(int slot = -1);
   // Sends a SysEx-type control's message: without an open output port
   // shows "Set MIDI I/O First!"; an empty message
   // does nothing; otherwise each int's low 8 bits go out through

@@ -92,9 +92,20 @@ MIDIMessageManager::JobPost MIDIMessageManager::postOrWait(const SenderJob& job)
 }
 
 void MIDIMessageManager::reportBusy(const SenderJob& job) {
-  plug->setDisplayText(kControlDisplayName, "Varno busy - try again");
-  plug->setDisplayText(kControlDisplayValue, jobActionText(job) + " not started");
-  plug->setDisplayText(kControlDisplayCC, "");
+  reportRefused(jobActionText(job) + " not started");
+}
+
+void MIDIMessageManager::reportRefused(const std::string& refused) {
+  const std::string running = busyWith();
+  plug->setDisplayText(kControlDisplayName,
+                       running.empty() ? "Varno busy - try again" : "Varno busy: " + running);
+  plug->setDisplayText(kControlDisplayValue, refused);
+  plug->setDisplayText(kControlDisplayCC, running.empty() ? "" : "Try again once it ends");
+}
+
+std::string MIDIMessageManager::busyWith() {
+  std::lock_guard<RankedMutex> lock(postMutex);
+  return dataWorker.busy ? jobActionText(dataWorker.runnable.job) : std::string();
 }
 
 bool MIDIMessageManager::takeWaitingJob(Worker& worker, SenderJob* job) {
@@ -160,10 +171,17 @@ void MIDIMessageManager::postLibrarianRequest(SenderJob job) {
   postOrWait(job);
 }
 
+// The slot chosen at the click, which the job carries however long it
+// waits.
 void MIDIMessageManager::sendSinglePatchRequestSysexFromLibrarian(bool editBuffer) {
   SenderJob job;
   job.jobCode = kJobSinglePatchRequest;
   job.editBufferRequest = editBuffer;
+  job.slot = patchLibrarian ? patchLibrarian->selectedUpperSlot.load() : -1;
+  if (patchLibrarian && (job.slot < 0 || job.slot >= PatchFile::kSlots)) {
+    plug->showActionLines("Nothing asked of the Varno", "Choose a slot of the edited bank first");
+    return;
+  }
   postLibrarianRequest(std::move(job));
 }
 
@@ -198,6 +216,25 @@ bool MIDIMessageManager::postSoundStore(int chosenSlot) {
   job.jobCode = kJobSendArrangement;
   job.storeToLibrarian = true;
   job.storeSound = std::move(sound);
+  postOrWait(job);
+  return true;
+}
+
+bool MIDIMessageManager::postSlotInit(int chosenSlot) {
+  SenderJob job;
+  job.jobCode = kJobInitClassicPatch;
+  job.initOnRequest = false;
+  {
+    KIT_MutexLock lock(params.GetMutex());
+    const PatchFile* edited = patchLibrarian ? patchLibrarian->editedBank() : nullptr;
+    job.slot = chosenSlot >= 0 ? chosenSlot : patchLibrarian ? patchLibrarian->selectedUpperSlot.load() : -1;
+    if (!edited || job.slot < 0 || job.slot >= PatchFile::kSlots) job.slot = -1;
+    if (edited) job.requestBank = BankAddress::of(*edited);
+  }
+  if (job.slot < 0) {
+    plug->showActionLines("Slot not initialized", "Choose a slot of the edited bank first");
+    return false;
+  }
   postOrWait(job);
   return true;
 }

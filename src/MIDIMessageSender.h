@@ -81,16 +81,18 @@ class MIDIMessageSender : public Poco::Runnable {
   // lines say which port is needed and nothing is sent or expected.
   void sendActiveArrangementRequestSysex(bool requestEnabled);  // job 4
   void sendPartRequestSysex(bool requestEnabled, int program);  // job 5
-  // Jobs 6 and 7: one sound into the slot selected as the job starts, or
-  // count programs from program 0, program p into slot p, of bank. Each
+  // Jobs 6 and 7: one sound into slot (-1: the slot chosen as the job
+  // starts), or count programs from program 0, program p into slot p, of
+  // bank. Each
   // answer goes into that bank only while it is the edited one; when it is
   // not (or no longer), the job stops and says so. An empty bank is the
   // bank edited as the job starts. A program that did not come is named on
   // the CC line at the end ("Not received: ..."), and then the request never
   // says it completed.
-  void sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& bank = BankAddress());  // job 6
-  void sendAllPatchRequestSysex(int count, const BankAddress& bank = BankAddress());           // job 7
-  void sendDeviceIdEnquiry();                                                                  // job 9
+  void sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& bank = BankAddress(),
+                                   int slot = -1);                                    // job 6
+  void sendAllPatchRequestSysex(int count, const BankAddress& bank = BankAddress());  // job 7
+  void sendDeviceIdEnquiry();                                                         // job 9
   // Job 14: asks the Varno for its global settings (the enquiry, answered by
   // its global dump) and says in the header whether they were read.
   void sendGlobalSettingsRequest();
@@ -138,7 +140,11 @@ class MIDIMessageSender : public Poco::Runnable {
   static constexpr int kBankStoreSlots = 40;  // a bank store fills programs 0 to 39
   // The programs a bank store of the bank writes: 1 to the result (0: none).
   static int programsStoredFrom(const PatchList* bank);
-  void initClassicPatch(bool initOnRequest);  // job 8
+  // Job 8: the initial sound into slot of bank, as they were chosen at the
+  // click (an empty bank and slot -1: the edited bank and its chosen slot
+  // as the job runs); a bank no longer edited takes nothing. The lines name
+  // the slot.
+  void initClassicPatch(bool initOnRequest, const BankAddress& bank = BankAddress(), int slot = -1);
 
   // The CC line of a bulk request that missed programs (counted from 0, in
   // order): "Not received: 3, 5-7", their numbers counted from 1, runs

@@ -270,7 +270,7 @@ void MIDIMessageSender::endLibrarianRequest(int received, int requested, const s
   plug->DisplayProcessingIndicator(false);
 }
 
-void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& named) {
+void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankAddress& named, int slot) {
   PatchLibrarian* librarian = manager->patchLibrarian;
   const BankAddress bank = bankToReceiveInto(named);
   if (refuseWithoutEditedBank(bank)) return;
@@ -278,7 +278,7 @@ void MIDIMessageSender::sendSinglePatchRequestSysex(bool editBuffer, const BankA
   plug->DisplayProcessingIndicator(true);
   cancelRequested = false;
   scannedDeviceId = -1;
-  const int program = librarian ? librarian->selectedUpperSlot.load() : 0;
+  const int program = slot >= 0 ? slot : librarian ? librarian->selectedUpperSlot.load() : 0;
   timedOut = false;
   const int wait = plug->getTimerValue();
   manager->refreshMainTab = true;

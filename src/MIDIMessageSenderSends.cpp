@@ -258,7 +258,7 @@ void MIDIMessageSender::storeAllPatchesToDeviceFromLibrarian(const StoredBank* c
                           "Programs 1 to " + std::to_string(lastStored) + " of the Varno");
 }
 
-void MIDIMessageSender::initClassicPatch(bool initOnRequest) {
+void MIDIMessageSender::initClassicPatch(bool initOnRequest, const BankAddress& bank, int slot) {
   plug->DisplayProcessingIndicator(true);
   if (initOnRequest) {
     plug->DisplayProcessingIndicator(false);
@@ -267,16 +267,33 @@ void MIDIMessageSender::initClassicPatch(bool initOnRequest) {
   // Stored into the librarian as if the synthesizer had sent it.
   std::array<unsigned char, 77> sound = initSoundStoreTemplate();
   PatchLibrarian* librarian = manager->patchLibrarian;
+  const int into = slot >= 0 ? slot : librarian ? librarian->selectedUpperSlot.load() : 0;
   sound[3] = VarnoSysEx::deviceIdByte(parameter(kGlobalDeviceID));
   sound[4] = VarnoSysEx::kCommandStoreSound;
-  sound[5] = VarnoSysEx::dataByte(librarian ? librarian->selectedUpperSlot.load() : 0);
+  sound[5] = VarnoSysEx::dataByte(into);
   unsigned sum = 0;
   for (int i = 4; i <= 73; ++i) sum += sound[i];
   sound[75] = static_cast<unsigned char>(sum % 128);
-  plug->SetLibrarianRequestActive(true);
-  ISysEx sysex(0, sound.data(), static_cast<int32_t>(sound.size()));
-  plug->feedOwnSysEx(&sysex);
+  bool stored = false, lost = false;
+  {
+    // Armed, fed and ended as one step, so that no message of the Varno is
+    // taken into the slot in between.
+    KIT_MutexLock lock(params.GetMutex());
+    armLibraryRequest(bank, slot);
+    ISysEx sysex(0, sound.data(), static_cast<int32_t>(sound.size()));
+    plug->feedOwnSysEx(&sysex);
+    lost = manager->libraryPatchRequest.bankLost;
+    stored = manager->slotStored && !lost;
+    disarmLibraryRequest();
+  }
   sleep(100);
-  plug->SetLibrarianStatusUnsaved(true);
+  const std::string named = "Slot " + std::to_string(into + 1) + (bank.empty() ? "" : " of " + bank.fileName);
+  if (stored) {
+    plug->SetLibrarianStatusUnsaved(true);
+    plug->showActionLines("Slot initialized", named);
+  } else {
+    plug->showActionLines("Slot not initialized", named,
+                          lost ? bank.fileName + " is no longer edited" : "Incoming SysEx is held");
+  }
   plug->DisplayProcessingIndicator(false);
 }

@@ -11,10 +11,11 @@ namespace {
 // SenderJob stops the build here until it is named, so no field is left out
 // of the comparison.
 auto fieldsOf(const SenderJob& job) {
-  const auto& [code, patch, program, storeBank, storeColumn, requestBank, requestCount, requestEnabled,
+  const auto& [code, patch, program, storeBank, storeColumn, requestBank, requestCount, slot, requestEnabled,
                deviceId, editBuffer, toLibrarian, storeSound, initOnRequest, clockArgument] = job;
-  return std::tie(code, patch, program, storeBank, storeColumn, requestBank, requestCount, requestEnabled,
-                  deviceId, editBuffer, toLibrarian, storeSound, initOnRequest, clockArgument);
+  return std::tie(code, patch, program, storeBank, storeColumn, requestBank, requestCount, slot,
+                  requestEnabled, deviceId, editBuffer, toLibrarian, storeSound, initOnRequest,
+                  clockArgument);
 }
 
 template <class T>
@@ -81,7 +82,7 @@ constexpr JobRow kJobRows[] = {
     {kJobSinglePatchRequest, JobThread::kData, JobStart::kClearSlotStored,
      [](const SenderJob&) -> std::string { return "Patch request"; },
      [](MIDIMessageSender& sender, const SenderJob& job) {
-       sender.sendSinglePatchRequestSysex(job.editBufferRequest, job.requestBank);
+       sender.sendSinglePatchRequestSysex(job.editBufferRequest, job.requestBank, job.slot);
      }},
     {kJobAllPatchRequest, JobThread::kData, JobStart::kClearSlotStored,
      [](const SenderJob& job) { return "Request of " + std::to_string(job.requestCount) + " patches"; },
@@ -90,7 +91,9 @@ constexpr JobRow kJobRows[] = {
      }},
     {kJobInitClassicPatch, JobThread::kData, JobStart::kNothing,
      [](const SenderJob&) -> std::string { return "Slot init"; },
-     [](MIDIMessageSender& sender, const SenderJob& job) { sender.initClassicPatch(job.initOnRequest); }},
+     [](MIDIMessageSender& sender, const SenderJob& job) {
+       sender.initClassicPatch(job.initOnRequest, job.requestBank, job.slot);
+     }},
     {kJobDeviceIdEnquiry, JobThread::kData, JobStart::kClearSlotStored,
      [](const SenderJob&) -> std::string { return "Connection check"; },
      [](MIDIMessageSender& sender, const SenderJob&) { sender.sendDeviceIdEnquiry(); }},

@@ -67,7 +67,10 @@ struct SenderJob {
   // Jobs 6 and 7: the bank the answers go into, as the user confirmed it;
   // empty, the bank edited when the job starts.
   BankAddress requestBank;
-  int requestCount = 0;                           // job 7
+  int requestCount = 0;  // job 7
+  // Jobs 6 and 8: the edited bank's slot the patch goes into, as chosen at
+  // the click; -1, the one chosen when the job runs.
+  int slot = -1;
   bool requestEnabled = false;                    // jobs 4 and 5; every poster sets it
   int globalDeviceId = 0;                         // job 1 (not used by the job)
   bool editBufferRequest = false;                 // job 6: edit buffer (true) or selected program

@@ -424,9 +424,7 @@ void VivivI::makeProgressOverlay(int width, int height) {
   // word: it did nothing, and the lines say so.
   progressIndicator->SetPassThrough([this](int x, int y) { return clickThroughProgress(x, y); });
   progressIndicator->SetTakenClickAction([this] {
-    setDisplayText(kControlDisplayName, "Varno busy - try again");
-    setDisplayText(kControlDisplayValue, "Click not taken during the transfer");
-    setDisplayText(kControlDisplayCC, "");
+    if (midiManager) midiManager->reportRefused("Click not taken during the transfer");
   });
   for (int i = 0; i < 2; ++i)
     cancelButtons[i] = uiConfig->createAutoOffSwitchControl(

@@ -93,6 +93,9 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // The slot rename's field dropped (Escape): the rename closes, the slot
   // keeps its name.
   void OnTextEntryDropped(int index) override;
+  // A letter typed past the 14 characters of the slot rename's field: the
+  // lines say the name is full.
+  void OnTextEntryFull(int index) override;
   // What the ports tell of their own accord: a port's state changed (it
   // opened, is missing, went away or would not open; it stays chosen by its
   // name), the ports present changed, the MIDI server went away, stopped
@@ -579,6 +582,7 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   IControl* fileCopyMenu = nullptr;
   int importedSounds = 0;  // sounds the running single-sound import has stored
   int refusedSounds = 0;   // sounds of it that the receive path did not take
+  int importSlot = -1;     // the edited bank's slot it stores into (chosen as it began)
   // Channel messages waiting for the audio thread (filled by any thread,
   // drained by the render thread).
   IMidiQueue midiQueue;

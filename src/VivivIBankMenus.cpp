@@ -155,7 +155,6 @@ void VivivI::updateBankAndProgramMenuNames(bool keepBankMenu) {
   auto* banks = static_cast<BankNumberPopupMenu*>(librarianMenus[kMenuBankNumber]);
   if (flags.librarianMode) {
     hideLayer(librarianMenuLayers[kMenuProgBankName], false);
-    if (patchLibrarian) patchLibrarian->selectedUpperSlot = program;
     selectLibrarianViewRow(program);
     if (programs) programs->refreshPatchNames(patchLibrarian.get(), this, program);
     if (banks && !keepBankMenu) banks->refreshPatchNames(patchLibrarian.get(), this, bank);

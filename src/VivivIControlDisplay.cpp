@@ -43,6 +43,10 @@ bool neverDisplayed(int index) {
     case kDiscardBankData:
     case kPatchSelectionListUpper:
     case kPatchSelectionListLower:
+    case kLibUpperNextBank:
+    case kLibUpperPreviousBank:
+    case kLibLowerNextBank:
+    case kLibLowerPreviousBank:
     case kMainTab:
     case kLibrarianArea:
     case kGlobalSettings:

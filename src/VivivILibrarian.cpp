@@ -167,25 +167,24 @@ void VivivI::updatePatchLibrarianView(int which) {
     reload();
 }
 
-// The list's selection is shared with the MIDI input thread and the data
-// thread: each field is written whole (atomics) and the list redraws.
+// The chosen slots are shared with the MIDI input thread and the data
+// thread: each is written whole (atomics), and the list, which shows them
+// chosen, redraws.
 void VivivI::selectLibrarianViewRow(int row) {
+  if (patchLibrarian) {
+    patchLibrarian->selectedUpperSlot = row;
+    patchLibrarian->selectedLowerSlot = row;
+  }
   LibrarianViewControl* view = librarianView;
   if (!view) return;
-  view->selectedUpperRow = row;
-  view->selectedLowerRow = row;
   view->currentRow = row;
   view->SetDirty(false);
 }
 
 void VivivI::setLibrarianViewRow(int column, int row) {
-  LibrarianViewControl* view = librarianView;
-  if (!view) return;
-  if (column == 0)
-    view->selectedUpperRow = row;
-  else
-    view->selectedLowerRow = row;
-  view->SetDirty(false);
+  if (patchLibrarian)
+    (column == 0 ? patchLibrarian->selectedUpperSlot : patchLibrarian->selectedLowerSlot) = row;
+  if (LibrarianViewControl* view = librarianView) view->SetDirty(false);
 }
 
 void VivivI::setLibrarianViewCurrentRow(int row) {

@@ -18,6 +18,7 @@
 #include "src/LibrarianPatch.h"
 #include "src/MIDIMessageManager.h"
 #include "src/MIDIMessageSender.h"
+#include "src/MIDIMessageSysEx.h"
 #include "src/PatchLibrarian.h"
 #include "src/VivivI.h"
 
@@ -124,10 +125,15 @@ void postBankStore(MIDIMessageManager& manager, int column, std::shared_ptr<cons
 // ==== Stores to the synthesizer ==============================================
 
 // The slot goes to the Varno's edit buffer: no program of its memory changes.
+// It is the edited bank's chosen slot, else the source list's.
 void VivivI::SendSingleProgramFromLibrarian(bool) {
   if (!patchLibrarian) return;
-  const int slot = patchLibrarian->selectedUpperSlot;
-  const int column = slot < 0 ? 1 : 0;
+  const int column = patchLibrarian->selectedUpperSlot < 0 ? 1 : 0;
+  const int slot = column == 0 ? patchLibrarian->selectedUpperSlot : patchLibrarian->selectedLowerSlot;
+  if (slot < 0) {
+    showActionLines("Nothing sent", "Choose a slot first");
+    return;
+  }
   bool filled = false;
   {
     KIT_MutexLock lock(GetMutex());  // a received sound may be written into the bank
@@ -275,6 +281,9 @@ void VivivI::saveImportedFile(bool smf) {
 
 void VivivI::ImportSingleVarnoPatches(bool older) {
   if (!graphics) return;
+  // The slot chosen as the import began, whatever is chosen while the file
+  // dialog is open; it is shown chosen again once a file was read.
+  const int slot = patchLibrarian ? patchLibrarian->selectedUpperSlot.load() : -1;
   KIT_String chosen;
   graphics->PromptForFile(&chosen, IGraphics::kFileOpen, &mPreviousPath, "mid syx");
   const std::string path = chosen.Get() ? chosen.Get() : "";
@@ -289,9 +298,11 @@ void VivivI::ImportSingleVarnoPatches(bool older) {
   int pos = 0;
   importedSounds = 0;
   refusedSounds = 0;
-  const int slot = patchLibrarian ? patchLibrarian->selectedUpperSlot.load() : -1;
+  importSlot = slot;
+  if (slot >= 0) setLibrarianViewRow(0, slot);
   while (ReadSysExDataFromPackage(&image, pos, path, older) > 0) {
   }
+  importSlot = -1;
   const std::string file = fileNameOf(path);
   if (importedSounds == 0) {
     if (refusedSounds > 0)
@@ -376,10 +387,16 @@ int VivivI::ReadSysExDataFromPackage(ByteChunk* image, int& pos, std::string fil
     }
   }
 
-  SetLibrarianRequestActive(true);
-  ISysEx sysex(0, message.data(), static_cast<int32_t>(message.size()));
-  feedOwnSysEx(&sysex);
-  if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
+  {
+    // Armed for the import's slot, fed and ended as one step: no message of
+    // the Varno is taken into the slot in between.
+    KIT_MutexLock lock(GetMutex());
+    SetLibrarianRequestActive(true);
+    if (midiManager) midiManager->libraryPatchRequest.slot = importSlot;
+    ISysEx sysex(0, message.data(), static_cast<int32_t>(message.size()));
+    feedOwnSysEx(&sysex);
+    if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
+  }
   SetLibrarianStatusUnsaved(true);
   // A sound the receive path did not take (incoming SysEx held or
   // filtered) left the slot as it was.
@@ -407,6 +424,7 @@ void VivivI::SetCategoryForLibrarianPatch(int category) {
   PatchSysexMessage record(patch.messages.front().begin(), patch.messages.front().begin() + kNameEnd);
   record.push_back(static_cast<unsigned char>(category));
   record.push_back(0xF7);
+  const std::string bankName = patchLibrarian->fileBanks[static_cast<size_t>(bankIndex)]->fileName;
   SetLibrarianRequestActive(true);
   DisplayProcessingIndicator(true);
   ISysEx sysex(0, record.data(), static_cast<int32_t>(record.size()));
@@ -415,4 +433,6 @@ void VivivI::SetCategoryForLibrarianPatch(int category) {
   if (midiManager) midiManager->libraryPatchRequest.requestActive = false;
   SetLibrarianStatusUnsaved(true);
   DisplayProcessingIndicator(false);
+  showActionLines(std::string("Category set to ") + VarnoSysEx::categoryText(category),
+                  "Slot " + std::to_string(row + 1) + " of " + bankName);
 }

@@ -202,7 +202,10 @@ void ParamChangeSteps::stepBank(VivivI& plug, int index) {
   const bool upper = index == kLibUpperNextBank || index == kLibUpperPreviousBank;
   const bool next = index == kLibUpperNextBank || index == kLibLowerNextBank;
   if (upper && paramInt(plug, kBankEditUnsaved) == 1) {
-    plug.setDisplayText(kControlDisplayName, "Save bank or Discard changes!");
+    const PatchFile* edited = shownBank(plug, true);
+    plug.showActionLines(
+        "Save bank or Discard changes!",
+        (edited ? edited->fileName : std::string("The edited bank")) + " has unsaved changes");
     return;
   }
   const int list = upper ? kPatchSelectionListUpper : kPatchSelectionListLower;
@@ -221,7 +224,7 @@ void ParamChangeSteps::stepBank(VivivI& plug, int index) {
 
   selectBank(plug, upper, bank);
   plug.followBankFile(upper);
-  plug.chosenBankNote[upper ? 0 : 1].clear();  // no lines follow a step
+  plug.showChosenBankLines(upper);
 }
 
 // ---- Program stepping --------------------------------------------------------
@@ -245,7 +248,6 @@ void ParamChangeSteps::stepProgram(VivivI& plug, int index, int v) {
       if (librarian)
         slot = column == 0 ? librarian->selectedUpperSlot.load() : librarian->selectedLowerSlot.load();
       slot = step(std::clamp(slot, -1, kLastProgram + 1));
-      if (librarian) (column == 0 ? librarian->selectedUpperSlot : librarian->selectedLowerSlot) = slot;
       plug.setLibrarianViewRow(column, slot);
       plug.setParameterNoHandler(kCurrentPatch, slot);
       // The patch of the column the user steps in goes to the synthesizer.
@@ -882,6 +884,12 @@ void VivivI::OnTextEntryDropped(int index) {
   if (renameClosed) return;
   flags.librarianRenaming = false;
   ParamChangeSteps::closeRename(*this);
+}
+
+void VivivI::OnTextEntryFull(int index) {
+  if (index != kPatchRename || !flags.pluginReady) return;
+  showActionLines("Name full: " + std::to_string(kPatchNameLength) + " characters",
+                  "A slot's name holds no more");
 }
 
 void VivivI::OnParamChange2(int index) {

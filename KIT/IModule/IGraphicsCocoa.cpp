@@ -109,6 +109,11 @@ void IGraphicsViewBinding::OnTextEntryClosed() {
   if (dropped && control && plug) plug->OnTextEntryDropped(control->ParamIdx());
 }
 
+void IGraphicsViewBinding::OnTextEntryFull() {
+  IModuleBase* plug = mGraphics ? mGraphics->GetPlug() : nullptr;
+  if (mEdControl && plug) plug->OnTextEntryFull(mEdControl->ParamIdx());
+}
+
 PIX_pixel IGraphicsViewBinding::SelectionColour(PIX_pixel foreground, PIX_pixel background) {
   PIX_pixel mixed = 0;
   for (int shift = 0; shift < 32; shift += 8) {

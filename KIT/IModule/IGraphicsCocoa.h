@@ -42,6 +42,9 @@ class IGraphicsViewBinding : public ViewClient {
   // An entry of a parameter closed without its text taken tells the
   // plug-in (IModuleBase::OnTextEntryDropped).
   void OnTextEntryClosed() override;
+  // A key refused by the entry's length limit tells the plug-in
+  // (IModuleBase::OnTextEntryFull).
+  void OnTextEntryFull() override;
   bool GetDrawBitmap(const uint32_t** pixels, int* rowSpan, int* width, int* height) override;
 
   // Runs menu (built from model) on view with its top left at (x, y); the

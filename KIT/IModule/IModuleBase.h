@@ -200,6 +200,9 @@ class IModuleBase : public IParamStore {
   // without its text taken (Escape, the wheel, the editor closing). GUI
   // thread; the base ignores it.
   virtual void OnTextEntryDropped(int /*index*/) {}
+  // A key typed into that text entry was refused: it holds as many
+  // characters as it takes. GUI thread; the base ignores it.
+  virtual void OnTextEntryFull(int /*index*/) {}
   virtual void OnIdle() {}
   virtual void OnActivate(bool active);  // takes and releases the lock
   // fromDevice is true for messages from the external MIDI input, false for

@@ -292,6 +292,9 @@ void View::HandleKey(const ViewEvent& event) {
       case ViewTextEntry::kEdited:
         PaintField();
         break;
+      case ViewTextEntry::kFull:
+        if (m_client) m_client->OnTextEntryFull();
+        break;
       case ViewTextEntry::kRefused:
       case ViewTextEntry::kIgnored:
         break;

@@ -35,6 +35,9 @@ class ViewClient {
   virtual void OnTextEntryCommit(const char* text) = 0;
   // A text entry closed, taken (after OnTextEntryCommit) or dropped.
   virtual void OnTextEntryClosed() {}
+  // A key of the open text entry was swallowed: the text holds as many
+  // characters as the entry takes.
+  virtual void OnTextEntryFull() {}
 
   // The GUI's draw bitmap, for hosts that compare or save it: the first
   // pixel, the row span in pixels and the size. False when there is none.

@@ -64,7 +64,7 @@ ViewTextEntry::KeyResult ViewTextEntry::Insert(const char* typed) {
   std::string result = m_text;
   result.replace(static_cast<size_t>(SelectionStart()),
                  static_cast<size_t>(SelectionEnd() - SelectionStart()), add);
-  if (m_request.maxLength > 0 && Length(result) > m_request.maxLength) return kRefused;
+  if (m_request.maxLength > 0 && Length(result) > m_request.maxLength) return kFull;
   Replace(SelectionStart(), SelectionEnd(), add);
   return kEdited;
 }

@@ -42,7 +42,8 @@ class ViewTextEntry {
  public:
   enum KeyResult {
     kEdited,   // the text, caret or selection changed
-    kRefused,  // the key was swallowed: the filter or the limit refused it
+    kRefused,  // the key was swallowed: the filter refused it
+    kFull,     // the key was swallowed: the text would pass the length limit
     kCommit,   // Return, Enter or Tab (where the view lets Tab end it): the text is taken
     kCancel,   // Escape: the entry is dropped, its text not taken
     kIgnored,  // a key the field has no use for

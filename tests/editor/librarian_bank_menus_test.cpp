@@ -283,21 +283,20 @@ TEST_F(BankMenusTest, TheBankNameMenuSelectsTheEditedBankAndNamesItInTheUpperPai
   EXPECT_EQ(m_plug->lowerBankName, lowerFolder);
 }
 
-// The bank-name menu sends the slot the list shows selected, and the
-// library's selected slot follows the list (which a job or a program change
-// may have left elsewhere).
+// The bank-name menu sends the slot the list shows chosen.
 TEST_F(BankMenusTest, TheBankNameMenuSendsTheSlotTheListShowsSelected) {
   for (const char* name : {"A.vrn", "B.vrn"}) WriteBank(name);
   OpenWithWindow();
   ASSERT_FALSE(inside(m_plug).flags.librarianMode);
   BankMenuControl* names = Menu<BankMenuControl>(kMenuProgBankName);
-  m_plug->librarianView->selectedUpperRow = 7;
-  Library().selectedUpperSlot = 2;
+  m_plug->setLibrarianViewRow(0, 7);
+  m_plug->librarianView->currentRow = 2;
   m_plug->GetParam(kCurrentPatch)->Set(3);
   Choose({"B.vrn"});
   names->OnMouseDown(0, 0, nullptr);
   EXPECT_EQ(Library().upperBankIndex, FileBankIndex("B.vrn"));
   EXPECT_EQ(Library().selectedUpperSlot.load(), 7);
+  EXPECT_EQ(m_plug->librarianView->selectedUpperRow.load(), 7);
   // The send goes to the edit buffer: PROG stays on the program played.
   EXPECT_EQ(Value(kCurrentPatch), 3);
   EXPECT_EQ(m_plug->librarianView->currentRow.load(), 7);

@@ -14,3 +14,7 @@ vivivi_test(editor_librarian_wiring_tests SOURCES librarian_wiring_test.cpp LIBS
 # Save writes over it, a chosen bank read as its file is now, a bank cut
 # inside a sound.
 vivivi_test(editor_bank_files_tests SOURCES bank_files_test.cpp LIBS librarian_menus_fixture)
+# The one chosen slot of each list: the row shown chosen is the slot every
+# slot action takes, a job that waits takes the slot of its click, and a
+# click refused while a job runs says what the Varno is busy with.
+vivivi_test(editor_chosen_slot_tests SOURCES chosen_slot_test.cpp LIBS librarian_menus_fixture THREADED)

@@ -276,8 +276,6 @@ TEST_F(LibrarianViewTest, ARightClickSelectsTheRowAndItsSlotForTheMenus) {
   EXPECT_EQ(view->activeColumn.load(), 1);
   EXPECT_EQ(library->selectedUpperSlot.load(), -1);
   EXPECT_EQ(library->selectedLowerSlot.load(), 30);
-  // A right click keeps the current row: the keys go on from where they were.
-  EXPECT_EQ(view->currentRow.load(), 0);
 }
 
 TEST_F(LibrarianViewTest, ADoubleClickSelectsAndSendsOnlyWithAnOutputChosen) {
@@ -331,29 +329,44 @@ TEST_F(LibrarianViewTest, ArrowKeysStepAndWrapThroughTheRows) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
-    view->currentRow = c.from;
+    Plug()->setLibrarianViewRow(0, c.from);
     EXPECT_TRUE(view->OnKeyDown(0, 0, c.key));
     EXPECT_EQ(view->currentRow.load(), c.to);
     EXPECT_EQ(view->selectedUpperRow.load(), c.to);
+    EXPECT_EQ(library->selectedUpperSlot.load(), c.to) << "the row shown chosen is the chosen slot";
     EXPECT_EQ(value(kCurrentPatch), kPlayed);
   }
 
   // Any other key goes on to the host and changes nothing.
-  view->currentRow = 7;
+  Plug()->setLibrarianViewRow(0, 7);
   EXPECT_FALSE(view->OnKeyDown(0, 0, KEY_SPACE));
   EXPECT_FALSE(view->OnKeyDown(0, 0, KEY_ALPHA_A));
-  EXPECT_EQ(view->currentRow.load(), 7);
+  EXPECT_EQ(view->selectedUpperRow.load(), 7);
+
+  // With no row chosen, a key chooses the first.
+  for (int key : {KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW, KEY_RIGHTARROW}) {
+    Plug()->setLibrarianViewRow(0, -1);
+    EXPECT_TRUE(view->OnKeyDown(0, 0, key));
+    EXPECT_EQ(view->selectedUpperRow.load(), 0) << "key " << key;
+  }
 }
 
-TEST_F(LibrarianViewTest, AfterALowerClickTheKeysMoveInTheLowerColumnFromTheTop) {
+// The keys move on from the row a click chose, a right click's too, in the
+// column clicked.
+TEST_F(LibrarianViewTest, TheKeysMoveOnFromTheRowAClickChoseInItsColumn) {
   ASSERT_NE(OpenList(), nullptr);
   click(1, 40, leftButton());
-  ASSERT_EQ(view->currentRow.load(), -1);
   EXPECT_TRUE(view->OnKeyDown(0, 0, KEY_DOWNARROW));
-  EXPECT_EQ(view->selectedLowerRow.load(), 0);
+  EXPECT_EQ(view->selectedLowerRow.load(), 41);
+  EXPECT_EQ(library->selectedLowerSlot.load(), 41);
   EXPECT_EQ(view->selectedUpperRow.load(), -1);
   EXPECT_TRUE(view->OnKeyDown(0, 0, KEY_RIGHTARROW));
-  EXPECT_EQ(view->selectedLowerRow.load(), 16);
+  EXPECT_EQ(view->selectedLowerRow.load(), 57);
+  click(0, 12, leftButton());
+  click(0, 30, rightButton());
+  EXPECT_TRUE(view->OnKeyDown(0, 0, KEY_UPARROW));
+  EXPECT_EQ(view->selectedUpperRow.load(), 29);
+  EXPECT_EQ(library->selectedUpperSlot.load(), 29);
   // A key also ends a rename.
   Plug()->renameClosed = false;
   inside(Plug()).flags.librarianRenaming = true;

@@ -134,7 +134,11 @@ TEST_F(BankSteppingTest, TheEditedBankStaysWhileItHasUnsavedChanges) {
     Change(button, 1);
     EXPECT_EQ(Value(kPatchSelectionListUpper), 1);
     EXPECT_EQ(inside(plug).patchLibrarian->upperBankIndex, 1);
+    // The lines say why, and the button's release leaves them so.
+    Change(button, 0);
     EXPECT_EQ(Status(), "Save bank or Discard changes!");
+    EXPECT_EQ(Line(kControlDisplayValue),
+              inside(plug).patchLibrarian->fileBanks[1]->fileName + " has unsaved changes");
   }
   // The lower list is not being edited: it steps.
   Set(kPatchSelectionListLower, 0);

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -17,7 +15,7 @@
 #include "src/MIDIMessageSender.h"
 #include "src/MIDIMessageSysEx.h"
 #include "src/VivivIChangeSteps.h"
-#include "tests/editor/librarian_menus_fixture.h"
+#include "tests/editor/held_jobs.h"
 
 namespace {
 
@@ -41,57 +39,13 @@ const Road kRoads[] = {
      }},
 };
 
-// The jobs' pauses: they wait while held (telling that one began) and end
-// at once otherwise.
-class HeldPauses {
- public:
-  void pause() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_entered = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return !m_held; });
-  }
-  void hold() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_held = true;
-  }
-  void waitUntilEntered() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_entered; });
-  }
-  void release() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_held = false;
-    m_changed.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_held = false;
-  bool m_entered = false;
-};
-
-class SoundRequestTest : public LibrarianMenusTest, public ::testing::WithParamInterface<Road> {
+class SoundRequestTest : public HeldJobsTest, public ::testing::WithParamInterface<Road> {
  protected:
   void SetUp() override {
-    LibrarianMenusTest::SetUp();
-    OpenWithWindow();
-    ASSERT_NE(m_plug, nullptr);
-    Manager().sender->setSleepFunction([this](int) { m_pauses.pause(); });
+    HeldJobsTest::SetUp();
+    OpenHoldingPauses();
   }
-  void TearDown() override {
-    m_pauses.release();
-    if (m_plug && inside(m_plug).midiManager) Manager().waitForJobs();
-    LibrarianMenusTest::TearDown();
-  }
-  MIDIMessageManager& Manager() { return *inside(m_plug).midiManager; }
   void Click() { GetParam().click(m_plug, Menu<BankEditPopupMenu>(kMenuBankEdit)); }
-  std::string Line(int displayParam) {
-    Tick();
-    return DisplayText(displayParam);
-  }
-  HeldPauses m_pauses;
 };
 
 // Without an output nothing is asked of the Varno: no job runs to wait for
@@ -142,26 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Roads, SoundRequestTest, ::testing::ValuesIn(kRoads),
 // edited again when the bank edited by then holds nothing unsaved. Edits of
 // that bank are never set aside: then nothing is stored, and the lines say
 // why.
-class StoreOfTheClickTest : public LibrarianMenusTest {
+class StoreOfTheClickTest : public HeldJobsTest {
  protected:
   void SetUp() override {
-    LibrarianMenusTest::SetUp();
+    HeldJobsTest::SetUp();
     WriteBank("Alpha.syx", 99, 1);
     WriteBank("Beta.syx", 99, 2);
-    OpenWithWindow();
-    ASSERT_NE(m_plug, nullptr);
-    Manager().sender->setSleepFunction([this](int) { m_pauses.pause(); });
+    ASSERT_NO_FATAL_FAILURE(OpenHoldingPauses());
     m_alpha = FileBankIndex("Alpha.syx");
     m_beta = FileBankIndex("Beta.syx");
     ASSERT_GE(m_alpha, 0);
     ASSERT_GE(m_beta, 0);
   }
-  void TearDown() override {
-    m_pauses.release();
-    if (m_plug && inside(m_plug).midiManager) Manager().waitForJobs();
-    LibrarianMenusTest::TearDown();
-  }
-  MIDIMessageManager& Manager() { return *inside(m_plug).midiManager; }
   PatchFile& Bank(int index) { return *Library().fileBanks.at(static_cast<size_t>(index)); }
   // The cutoff a record of the library carries.
   static double CutoffOf(const LibrarianPatch& patch) {
@@ -171,7 +117,6 @@ class StoreOfTheClickTest : public LibrarianMenusTest {
     return -1;
   }
 
-  HeldPauses m_pauses;
   int m_alpha = -1, m_beta = -1;
 };
 

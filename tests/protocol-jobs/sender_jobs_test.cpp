@@ -282,7 +282,8 @@ TEST_F(SenderJobs, ClickedJobsWaitInClickOrderAndTooManyAreRefused) {
   EXPECT_EQ(manager().postOrWait(programRequest(10)), Post::kRefused) << "a fifth waiting click";
   EXPECT_FALSE(manager().postJob(jobOf(kJobSendArrangement))) << "other posts are still dropped";
   editor.watch();
-  EXPECT_TRUE(shown(callsOf(editor), "Varno busy - try again"));
+  // What the Varno is busy with.
+  EXPECT_TRUE(shown(callsOf(editor), "Varno busy: Sound request"));
   gate.set();
   manager().waitForJobs();
   // Requests by command and program, the sound dump as "sound".

@@ -216,7 +216,7 @@ TEST_F(Displays, ANameFieldOfLength16RefusesA17thCharacter) {
     ViewTextEntry::KeyResult last = ViewTextEntry::kEdited;
     for (int i = 0; i < 40; ++i) last = entry.Key(kViewSpecialNone, "A");
     EXPECT_EQ(entry.Text().size(), c.kept);
-    EXPECT_EQ(last, c.kept < 40 ? ViewTextEntry::kRefused : ViewTextEntry::kEdited);
+    EXPECT_EQ(last, c.kept < 40 ? ViewTextEntry::kFull : ViewTextEntry::kEdited);
   }
 }
 

@@ -14,7 +14,7 @@
 
 // One call the view made on its client.
 struct ClientCall {
-  std::string what;  // "down", "up", "drag", "dbl", "over", "wheel", "key", "commit"
+  std::string what;  // "down", "up", "drag", "dbl", "over", "wheel", "key", "commit", "full"
   int x = 0, y = 0;
   ViewMouseMod mod;
   int value = 0;  // wheel delta or key code
@@ -65,6 +65,7 @@ class RecordingClient : public ViewClient {
     c.text = text;
     calls.push_back(c);
   }
+  void OnTextEntryFull() override { Record("full", 0, 0, ViewMouseMod()); }
   bool GetDrawBitmap(const uint32_t** pixels, int* rowSpan, int* width, int* height) override {
     *pixels = m_bitmap.getBits();
     *rowSpan = m_bitmap.getRowSpan();

@@ -111,9 +111,8 @@ TEST(TextEntryTest, ACapitalsFieldTakesSmallLettersAsCapitals) {
 TEST(TextEntryTest, RefusedKeysAreSwallowedEndingKeysCommitAndEscapeCancels) {
   std::vector<ViewTextEntry::KeyResult> results;
   TypeInto(Request("", kDigits, 2), "1a23", &results);
-  EXPECT_EQ(results,
-            (std::vector<ViewTextEntry::KeyResult>{ViewTextEntry::kEdited, ViewTextEntry::kRefused,
-                                                   ViewTextEntry::kEdited, ViewTextEntry::kRefused}));
+  EXPECT_EQ(results, (std::vector<ViewTextEntry::KeyResult>{ViewTextEntry::kEdited, ViewTextEntry::kRefused,
+                                                            ViewTextEntry::kEdited, ViewTextEntry::kFull}));
   for (ViewSpecialKey key : {kViewSpecialReturn, kViewSpecialEnter, kViewSpecialTab}) {
     ViewTextEntry entry(Request("5", kDigits, 2));
     EXPECT_EQ(entry.Key(key, nullptr), ViewTextEntry::kCommit) << key;
@@ -183,6 +182,21 @@ TEST_F(EntryInViewTest, KeysWhileOpenNeverReachTheGui) {
   EXPECT_TRUE(m_client.calls.empty());
   EXPECT_TRUE(m_backend->ForwardedKeys().empty());
   EXPECT_EQ(m_view->TextEntry()->Text(), "5");
+}
+
+// A key past the field's length tells the client the field is full, each
+// time; a key the filter refuses does not.
+TEST_F(EntryInViewTest, AKeyPastTheLimitTellsTheClientTheFieldIsFull) {
+  Open();
+  m_backend->Type("1234567890123456");
+  Run();
+  EXPECT_TRUE(m_client.calls.empty());
+  m_backend->Type("q7");
+  m_backend->Key(kViewSpecialBackspace);
+  m_backend->Type("88");
+  Run();
+  EXPECT_EQ(m_client.Names(), (std::vector<std::string>{"full", "full"}));
+  EXPECT_EQ(m_view->TextEntry()->Text(), "1234567890123458");
 }
 
 TEST_F(EntryInViewTest, AClickElsewhereTakesTheTextThenActsAsAClick) {
