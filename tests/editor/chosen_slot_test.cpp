@@ -102,7 +102,7 @@ TEST_F(ChosenSlotTest, TheSlotAnArrowKeyChoseIsTheSlotEachActionTakes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.action);
-    inside(m_plug).flags.midiOutputOpen = true;
+    inside(m_plug).flags.midiOutputOpen.standIn(true);
     inside(m_plug).librarianSendPatch = nullptr;
     const PatchList edited = Bank("Edited.vrn").patches;
     const PatchFile& shown = Bank(c.column == 0 ? "Edited.vrn" : "Source.vrn");
@@ -186,7 +186,7 @@ TEST_F(ChosenSlotTest, AJobThatWaitsTakesTheSlotChosenAtItsClick) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.item);
     const PatchList edited = Bank("Edited.vrn").patches;
-    inside(m_plug).flags.midiOutputOpen = true;
+    inside(m_plug).flags.midiOutputOpen.standIn(true);
     inside(m_plug).flags.sendGlobalsWithSound = true;  // the send reads the globals first: it pauses
     m_pauses.hold();
     SenderJob send;
@@ -199,7 +199,7 @@ TEST_F(ChosenSlotTest, AJobThatWaitsTakesTheSlotChosenAtItsClick) {
     EXPECT_EQ(m_plug->showFileEditMenu(10, 10), 1);
     EXPECT_EQ(Line(kControlDisplayName), "Varno busy - please wait");
     Press(0, kChosenLater);
-    inside(m_plug).flags.midiOutputOpen = false;  // the request then asks nothing of the Varno
+    inside(m_plug).flags.midiOutputOpen.standIn(false);  // the request then asks nothing of the Varno
     m_pauses.release();
     Manager().waitForJobs();
     const SenderJob ran = Manager().postedJob(Manager().dataThread);
@@ -221,7 +221,7 @@ TEST_F(ChosenSlotTest, AJobThatWaitsTakesTheSlotChosenAtItsClick) {
 // A click the processing overlay takes while a job runs says what the Varno
 // is busy with.
 TEST_F(ChosenSlotTest, AClickTakenWhileAJobRunsSaysWhatTheVarnoIsBusyWith) {
-  inside(m_plug).flags.midiOutputOpen = true;
+  inside(m_plug).flags.midiOutputOpen.standIn(true);
   inside(m_plug).flags.sendGlobalsWithSound = true;
   m_pauses.hold();
   SenderJob send;
