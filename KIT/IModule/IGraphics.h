@@ -243,7 +243,8 @@ class IGraphics {
   // that they meet the window as it was last asked to be, drawn yet or not.
 
   // Releases the capture; the hit control takes the capture and the press;
-  // then the host hears that a gesture on its parameter begins.
+  // then the host hears that a gesture on its parameter begins (and ends at
+  // once when the press opened a menu, which takes the release).
   void OnMouseDown(int x, int y, IMouseMod* mod);
   // The capture (or hit) takes the release, the capture ends, and the host
   // hears that the gesture ends.

@@ -27,7 +27,11 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
   mMouseY = y;
   target->OnMouseDown(x, y, mod);
   const int paramIdx = target->ParamIdx();
-  if (paramIdx >= 0 && mPlug) mPlug->BeginInformHostOfParamChange(paramIdx);
+  if (paramIdx < 0 || !mPlug) return;
+  mPlug->BeginInformHostOfParamChange(paramIdx);
+  // A menu the press opened let go of the mouse and took its release: the
+  // gesture ended with the choice.
+  if (mMouseCapture != target) mPlug->EndInformHostOfParamChange(paramIdx);
 }
 
 void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod) {
