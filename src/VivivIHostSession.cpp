@@ -17,10 +17,16 @@ void VivivI::OnHostRestored(const std::string& status) {
       library->fileBanks[static_cast<size_t>(edited)])
     unsaved = library->fileBanks[static_cast<size_t>(edited)]->fileName + " has unsaved changes";
   log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
+  // The line stays until the musician acts: beside whatever the editor says
+  // meanwhile (a port, the Varno's greeting), on the CC line.
+  {
+    std::lock_guard<RankedMutex> lock(keptLineMutex);
+    keptLine = status;
+  }
   showActionLines(status, unsaved);
-  // A chosen port that is not there or would not open is said over the
+  // A chosen port that is not there or would not open is said above the
   // notice, whichever of the two came first: it is what the musician must
-  // see to (the notice stays in the log).
+  // see to.
   for (const bool input : {false, true}) {
     const EMidiPortState state = (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state;
     if (state == EMidiPortState::kMissing || state == EMidiPortState::kLost ||

@@ -261,6 +261,9 @@ class IGraphics {
   // The capture, else the hit control, else the key catcher.
   bool OnKeyDown(int x, int y, int key);
   void SetHandleMouseOver(bool on) { mHandleMouseOver = on; }
+  // Called before each press, double click, wheel notch and key of the
+  // user's is handled (null: none): the plug-in learns that the user acts.
+  void SetUserInputWatch(std::function<void()> watch) { mUserInputWatch = std::move(watch); }
 
   IControl* GetMouseControlIdx(int x, int y, bool mouseOver = false);
   int GetParamIdxForPTAutomation(int x, int y);
@@ -404,6 +407,7 @@ class IGraphics {
   bool mHandleMouseOver = false;
   bool mStrict = true;
   IControl* mKeyCatcher = nullptr;
+  std::function<void()> mUserInputWatch;
 
  private:
   // One waiting position per parameter of the plug-in.

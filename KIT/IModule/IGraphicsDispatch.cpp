@@ -18,6 +18,7 @@ IControl* IGraphics::HitTarget(int x, int y, bool mouseOver) {
 }
 
 void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
@@ -53,6 +54,7 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod) {
 }
 
 bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
@@ -71,6 +73,7 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
 }
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int d) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   IControl* target = mMouseCapture ? mMouseCapture : HitTarget(x, y, false);
   if (target) target->OnMouseWheel(x, y, mod, d);
@@ -94,6 +97,7 @@ void IGraphics::OnMouseOut() {
 }
 
 bool IGraphics::OnKeyDown(int x, int y, int key) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   if (mMouseCapture) return mMouseCapture->OnKeyDown(x, y, key);
   if (IControl* target = HitTarget(x, y, false)) return target->OnKeyDown(x, y, key);
