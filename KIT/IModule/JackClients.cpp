@@ -22,7 +22,8 @@ struct Entry {
   jack_client_t* client;
   unsigned long long number;  // told apart from a later client at the same address
   std::string name;
-  bool leftClosing;  // its close was not waited for to the end
+  std::string serverName;  // as the server named it (another of the name had it)
+  bool leftClosing;        // its close was not waited for to the end
 };
 
 struct Clients;
@@ -264,7 +265,8 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bo
   }
   if (status) *status = said;
   if (!client) return nullptr;
-  all.entries.push_back(Entry{client, ++all.opened, name, false});
+  const char* given = jack_get_client_name(client);
+  all.entries.push_back(Entry{client, ++all.opened, name, given ? given : name, false});
   return client;
 }
 
@@ -349,6 +351,14 @@ std::vector<std::string> OpenJackClientNames() {
   if (all.callsLeft > 0) return names;  // each waits behind the call left running
   for (const Entry& entry : all.entries)
     if (!entry.leftClosing) names.push_back(entry.name);
+  return names;
+}
+
+std::vector<std::string> OwnJackClientNames() {
+  Clients& all = All();
+  std::lock_guard<RankedMutex> lock(all.mutex);
+  std::vector<std::string> names;
+  for (const Entry& entry : all.entries) names.push_back(entry.serverName);
   return names;
 }
 

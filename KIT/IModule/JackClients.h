@@ -95,8 +95,18 @@ class JackWaitDeadline {
 // When a wait of limit that begins now ends, the deadlines considered.
 std::chrono::steady_clock::time_point JackWaitEnd(std::chrono::steady_clock::duration limit);
 
+// At the process's end, once every client was closed: ends the JACK thread
+// and joins it, waiting until deadline at most. True when no JACK thread
+// runs any more; false while a client is open or a call runs on inside
+// libjack (the thread then stays, and the process must end without the
+// exit's clean-up, which would free what it reads).
+bool EndJackCalls(std::chrono::steady_clock::time_point deadline);
+
 // The names of the clients open now, in the order they were opened; a
 // client left closing (or open behind one) is not among them.
 std::vector<std::string> OpenJackClientNames();
+// The names the server gave the process's own clients (a client left
+// closing among them): their ports are the process's own.
+std::vector<std::string> OwnJackClientNames();
 // How many clients were opened in all since the process began.
 unsigned long long JackClientsOpened();
