@@ -114,6 +114,10 @@ const char kUsage[] =
 
 enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2, kLoadError = 3 };
 
+// How long the bundle's thread for JACK calls is given to end at most; an
+// idle one ends at once.
+constexpr int kJackThreadEndMs = 5000;
+
 struct Options {
   TransportSettings transport;
   UnitSettings unit;
@@ -647,11 +651,14 @@ int main(int argc, char** argv) {
 #ifndef NDEBUG
     abort();
 #endif
+  } else {
+    // The bundle's thread for JACK calls ends with the last of its clients.
+    EndJackCallsOf(component, kJackThreadEndMs);
   }
   // Every thread of ours has ended by now. One that runs on was started by
-  // a library (libjack keeps one now and then after its clients were
-  // closed): the exit's clean-up would free what it reads, so the process
-  // ends without it.
+  // a library, or is the bundle's own held inside libjack by a call that
+  // never came back: the exit's clean-up would free what it reads, so the
+  // process ends without it.
   const std::vector<std::string> running = OtherThreads();
   if (!running.empty()) {
     std::string threads;

@@ -50,7 +50,10 @@ struct Clients {
   // before their owners closed them.
   bool stranded = false;
   std::deque<std::shared_ptr<Call>> queue;
+  std::thread thread;  // the JACK thread, while threadMade
   bool threadMade = false;
+  bool threadToEnd = false;  // it ends once its queue is empty
+  bool threadEnded = false;  // it has left its loop and may be joined
   std::vector<Clock::time_point> deadlines;
   std::vector<std::shared_ptr<void>> kept;
   // Set on libjack's notification thread, which may be cancelled anywhere:
@@ -129,7 +132,8 @@ void RunCalls() {
   Clients& all = All();
   std::unique_lock<RankedMutex> lock(all.mutex);
   for (;;) {
-    all.work.wait(lock, [&all] { return !all.queue.empty(); });
+    all.work.wait(lock, [&all] { return !all.queue.empty() || all.threadToEnd; });
+    if (all.queue.empty()) break;
     std::shared_ptr<Call> call = std::move(all.queue.front());
     all.queue.pop_front();
     lock.unlock();
@@ -137,6 +141,8 @@ void RunCalls() {
     lock.lock();
     Back(all, *call);
   }
+  all.threadEnded = true;
+  all.changed.notify_all();
 }
 
 // Hands the call to the JACK thread, made with the first call (without a
@@ -150,8 +156,9 @@ std::shared_ptr<Call> Start(std::function<void()> run, std::function<void(Client
   call->after = std::move(after);
   if (!all.threadMade) {
     try {
-      std::thread(RunCalls).detach();
+      all.thread = std::thread(RunCalls);
       all.threadMade = true;
+      all.threadToEnd = all.threadEnded = false;
     } catch (const std::system_error&) {
       lock.unlock();
       call->run();
@@ -342,6 +349,26 @@ std::chrono::steady_clock::time_point JackWaitEnd(std::chrono::steady_clock::dur
   Clients& all = All();
   std::lock_guard<RankedMutex> lock(all.mutex);
   return EndOfWait(all, Clock::now() + limit);
+}
+
+bool EndJackCalls(std::chrono::steady_clock::time_point deadline) {
+  Clients& all = All();
+  std::unique_lock<RankedMutex> lock(all.mutex);
+  if (!all.threadMade) return true;
+  // A client still open, or a call still running inside libjack: the
+  // thread stays.
+  if (!all.entries.empty() || all.callsLeft > 0) return false;
+  all.threadToEnd = true;
+  all.work.notify_all();
+  if (!all.changed.wait_until(lock, deadline, [&all] { return all.threadEnded; })) {
+    all.threadToEnd = false;  // it goes on serving calls
+    return false;
+  }
+  std::thread ended = std::move(all.thread);
+  all.threadMade = false;
+  lock.unlock();
+  ended.join();
+  return true;
 }
 
 std::vector<std::string> OpenJackClientNames() {

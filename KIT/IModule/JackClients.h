@@ -13,9 +13,9 @@
 // JackWaitDeadline that lives. One not back by then is left to finish there;
 // until it has, no open or request is made (it would wait behind it) and no
 // further close is waited for. The thread is made with the first call and
-// lives as long as the process: an end (a quit) makes no thread, whose
-// making may itself wait without end once libjack cancelled one of its own
-// threads at the wrong moment.
+// lives until the process's end asks it to end (EndJackCalls): an end (a
+// quit) makes no thread, whose making may itself wait without end once
+// libjack cancelled one of its own threads at the wrong moment.
 //
 // libjack keeps one state for all the clients of a process, and two of its
 // ways with that state decide how opens and closes are made:
