@@ -487,8 +487,10 @@ class Session : public EditorCommandHost {
       std::string error;
       if (!m_unit.RestoreState(a[0], &error)) return Fail(kRefused, error);
       printf("state restored from %s\n", a[0].c_str());
-    } else if (action == "editor-commands") {
-      // The audio engine runs while the script drives the editor.
+    } else if (action == "editor-commands" || action == "run-editor") {
+      // The audio engine runs while the editor's window runs, as in a
+      // workstation: what waits for it (the MIDI lamps going dark, MIDI
+      // routed through it) goes on whoever drives the window.
       std::string error;
       StartRendering();
       const bool done = DoEditorAction(&m_editor, action, a, m_component, unit, this, &error);

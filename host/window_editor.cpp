@@ -325,7 +325,8 @@ bool EditorWindow::AwaitInput(int fd, bool yieldToWindow) {
 const char kEditorUsage[] =
     "  open-editor ROAD         open the editor: ROAD \"window\" hands the host's window to the\n"
     "                           view component, \"view\" asks the unit's view factory\n"
-    "  run-editor SECONDS       run the editor's window (0: until it is closed)\n"
+    "  run-editor SECONDS       run the editor's window (0: until it is closed); the unit\n"
+    "                           renders on its own thread meanwhile\n"
     "  editor-png FILE          write what the editor's window shows as a PNG\n"
     "  editor-bitmap-png FILE   write the editor's draw bitmap as a PNG\n"
     "  editor-commands          take editor commands from standard input until quit; the unit\n"
