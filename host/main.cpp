@@ -315,10 +315,13 @@ class Session : public EditorCommandHost {
     KeepSession(actions);
     const bool keeps = m_kept && m_kept->Keeping();
     m_editor.SetTitle(m_component.name + (keeps ? "" : " (This run keeps no session)"));
-    m_editor.SetCloseQuestion([this] { return MayQuit(); });
+    // The window closed by the musician ends the run, whatever actions
+    // were to follow: the question of the end is asked then.
+    m_editor.SetCloseQuestion([this] { return MayCloseEditor(); });
     int result = kDone;
     bool savedLast = false;  // the state was saved after the window last showed
-    for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard(); ++i) {
+    for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard() && !m_editor.ClosedByUser();
+         ++i) {
       const size_t arity = static_cast<size_t>(Arity(actions[i]));
       const std::vector<std::string> values(actions.begin() + static_cast<long>(i) + 1,
                                             actions.begin() + static_cast<long>(i + 1 + arity));
@@ -334,7 +337,8 @@ class Session : public EditorCommandHost {
     // The editor closes with the run, once the question lets it (a state
     // saved after the window was last shown holds the work): until then its
     // window runs on.
-    while (!savedLast && m_editor.IsOpen() && !m_editor.IsHeadless() && !MayCloseEditor()) {
+    while (!savedLast && !m_editor.ClosedByUser() && m_editor.IsOpen() && !m_editor.IsHeadless() &&
+           !MayCloseEditor()) {
       m_editor.KeepOpen();
       m_editor.Run(0);
     }
