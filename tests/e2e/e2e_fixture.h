@@ -275,10 +275,15 @@ class Host {
   // the answer of the command sent before.
   void Send(const std::string& line) { m_process->Send(line); }
   std::string Answer() {
-    for (std::string answer; m_process->ReadLine(answer, kDeadline);)
+    for (std::string answer; m_process->ReadLine(answer, kDeadline);) {
       if (answer.rfind("host heard:", 0) != 0) return answer;
+      m_heard.push_back(answer);
+    }
     return "(no answer)";
   }
+  // The notices the host heard from the editor ("host heard: gesture end of
+  // parameter 166") among the answers read so far, in order.
+  const std::vector<std::string>& Heard() const { return m_heard; }
 
   double Param(int id) {
     const std::string answer = Command("get-param " + std::to_string(id));
@@ -360,6 +365,7 @@ class Host {
  private:
   std::string m_errorFile;  // the host's error stream
   std::unique_ptr<ChildProcess> m_process;
+  std::vector<std::string> m_heard;
   bool m_open = false;
   std::string m_openLine;
 };
