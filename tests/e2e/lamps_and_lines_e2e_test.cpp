@@ -165,8 +165,10 @@ TEST_F(LampsAndLinesEndToEnd, RunTheReadmesWayRxAndTxGoDarkAfterTheLastByteAndTh
   const double after = Seconds(steady_clock::now() - lastByte).count();
   m_x.Capture(m_window, m_dir + "/after.png");
   EXPECT_TRUE(darkNow) << "RX or TX still lit " << after << " s after the last byte (after.png)";
-  printf("RX and TX dark %.3f s after the last byte (lit seen: %s)\n", after, litSeen ? "yes" : "no");
-  RecordProperty("lamps_dark_seconds", std::to_string(after));
+  if (darkNow) {
+    printf("RX and TX dark %.3f s after the last byte (lit seen: %s)\n", after, litSeen ? "yes" : "no");
+    RecordProperty("lamps_dark_seconds", std::to_string(after));
+  }
 
   // The window closed: the host ends, with nothing to say about threads.
   m_x.CloseWindow(host.HostWindow());
