@@ -29,11 +29,13 @@
 // Where the program's standard streams go. A stream neither piped nor sent
 // to a file is this process's own.
 struct ChildStreams {
-  bool pipeInput = false;      // Send and CloseInput write to it
-  bool terminalInput = false;  // the same through a terminal (a pseudo-terminal, echo off)
-  bool pipeOutput = false;     // ReadLine reads from it
-  std::string outputFile;      // standard output (when not piped), truncated
-  std::string errorFile;       // standard error, truncated
+  bool pipeInput = false;   // Send and CloseInput write to it
+  bool pipeOutput = false;  // ReadLine reads from it
+  std::string outputFile;   // standard output (when not piped), truncated
+  std::string errorFile;    // standard error, truncated
+  // Send and CloseInput write to its input through a terminal (a
+  // pseudo-terminal that echoes nothing) instead of a pipe.
+  bool terminalInput = false;
 };
 
 class ChildProcess {
