@@ -183,7 +183,7 @@ int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation) {
   DeleteDeadClients(mMidiCloser, std::move(dead));
   if (!client) {
     try {
-      client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
+      client = ChosenMidiBackEnd().MakeOutput(kMidiOutClientName);
     } catch (RtMidiError& error) {
       error.printMessage();
       return -1;
@@ -217,7 +217,7 @@ int IModuleBase::OpenMidiIn(const std::string& name, int64_t generation) {
   held.source = std::make_unique<MidiInSource>(MidiInSource{this, mMidiInTags});
   int opened = -1;
   try {
-    held.client = client ? std::move(client) : ChosenMidiBackEnd().MakeInput("RtMidi Input Client", 100);
+    held.client = client ? std::move(client) : ChosenMidiBackEnd().MakeInput(kMidiInClientName, 100);
     held.client->setCallback(MIDICallback, held.source.get());
     // SysEx is delivered; timing clock, time-code quarter frames and
     // active sensing are dropped.

@@ -298,7 +298,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   RunOnMidiPortThread([this, name, &made] {
     std::unique_ptr<MIDIOutClient> client;
     try {
-      client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
+      client = ChosenMidiBackEnd().MakeOutput(kMidiOutClientName);
       client->openVirtualPort("From " + name);
     } catch (RtMidiError& error) {
       error.printMessage();

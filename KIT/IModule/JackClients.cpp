@@ -381,11 +381,13 @@ std::vector<std::string> OpenJackClientNames() {
   return names;
 }
 
-std::vector<std::string> OwnJackClientNames() {
+std::vector<std::string> OwnJackClientNames(const std::vector<std::string>& openedAs) {
   Clients& all = All();
   std::lock_guard<RankedMutex> lock(all.mutex);
   std::vector<std::string> names;
-  for (const Entry& entry : all.entries) names.push_back(entry.serverName);
+  for (const Entry& entry : all.entries)
+    if (std::find(openedAs.begin(), openedAs.end(), entry.name) != openedAs.end())
+      names.push_back(entry.serverName);
   return names;
 }
 

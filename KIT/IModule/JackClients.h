@@ -105,8 +105,8 @@ bool EndJackCalls(std::chrono::steady_clock::time_point deadline);
 // The names of the clients open now, in the order they were opened; a
 // client left closing (or open behind one) is not among them.
 std::vector<std::string> OpenJackClientNames();
-// The names the server gave the process's own clients (a client left
-// closing among them): their ports are the process's own.
-std::vector<std::string> OwnJackClientNames();
+// The names the server gave the process's own clients that were opened
+// under one of the names of openedAs (a client left closing among them).
+std::vector<std::string> OwnJackClientNames(const std::vector<std::string>& openedAs);
 // How many clients were opened in all since the process began.
 unsigned long long JackClientsOpened();

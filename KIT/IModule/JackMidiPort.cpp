@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "KIT/IModule/JackClients.h"
+#include "KIT/IModule/MidiBackEnd.h"
 
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag) {
   std::vector<std::string> names;
@@ -19,8 +20,7 @@ std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long 
 
 namespace {
 
-// The names without the ports of the process's own clients: an editor's
-// output is no port for its input, nor the other way round.
+// The names without the ports of the given clients.
 std::vector<std::string> OthersPorts(std::vector<std::string> names, const std::vector<std::string>& own) {
   names.erase(std::remove_if(names.begin(), names.end(),
                              [&own](const std::string& port) {
@@ -36,7 +36,9 @@ std::vector<std::string> OthersPorts(std::vector<std::string> names, const std::
 MIDIPortLists JackMidiPortLists(jack_client_t* client) {
   MIDIPortLists previous;
   if (!client) return previous;
-  const std::vector<std::string> own = OwnJackClientNames();
+  // The plug-in's own ports: its output is no port for its input, nor the
+  // other way round.
+  const std::vector<std::string> own = OwnJackClientNames({kMidiInClientName, kMidiOutClientName});
   for (int reading = 0; reading < 8; ++reading) {
     MIDIPortLists lists;
     lists.inputs = OthersPorts(JackMidiPortNames(client, JackPortIsOutput), own);

@@ -34,8 +34,8 @@
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag);
 // The MIDI ports of other programs of both directions (inputs: those an
 // input listens to), read until two readings agree: other programs add and
-// remove ports meanwhile. The ports of the process's own clients are left
-// out. Both empty for a null client.
+// remove ports meanwhile. The ports of the plug-in's own input and output
+// clients (MidiBackEnd.h) are left out. Both empty for a null client.
 MIDIPortLists JackMidiPortLists(jack_client_t* client);
 
 class JackMidiPort : public RtMidi {
