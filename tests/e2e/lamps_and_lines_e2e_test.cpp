@@ -13,7 +13,6 @@
 //   from its menu ends the gesture the host heard begin.
 #include <jack/jack.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,15 +105,6 @@ class LampsAndLinesEndToEnd : public XLibrarianEndToEnd {
 
   DrawnLines m_drawn;
 };
-
-// The hour and minute a restore names for a session written at written.
-std::string HourAndMinute(time_t written) {
-  tm at{};
-  localtime_r(&written, &at);
-  char text[16];
-  strftime(text, sizeof text, "%H:%M", &at);
-  return text;
-}
 
 // ---- The lamps, the README's way ------------------------------------------------
 

@@ -4,7 +4,6 @@
 // host that keeps no session and holds unsaved bank edits asks EDITED
 // BANK's question, as at any close. Cancel keeps the window, the edits and
 // the commands going; closed again and answered Discard, the host ends.
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,34 +14,10 @@ namespace {
 
 class TerminalCloseEndToEnd : public XLibrarianEndToEnd {
  protected:
-  // The top-level window that shows after thing() and was not shown
-  // before; 0 when none comes.
-  Window NewWindowAfter(const std::function<void()>& thing) {
-    const std::set<Window> before = ShownWindows(m_x.display());
-    thing();
-    Window shown = 0;
-    XServer::WaitFor([&] {
-      for (Window w : ShownWindows(m_x.display()))
-        if (!before.count(w)) shown = w;
-      return shown != 0;
-    });
-    return shown;
-  }
-
-  // Closes the host's window as a window manager does; the question that
-  // shows, pictured as name.png, answered with real keys. Whether it showed
-  // and went away.
+  // Closes the host's window as a window manager does and answers the
+  // question that shows with real keys (AnswerTheQuestion).
   bool CloseAndAnswer(Host& host, const std::vector<KeySym>& keys, const std::string& name) {
-    const Window question = NewWindowAfter([&] { m_x.CloseWindow(host.HostWindow()); });
-    if (!question) {
-      ADD_FAILURE() << "no question showed";
-      return false;
-    }
-    m_x.Capture(question, m_dir + "/" + name + ".png");
-    for (KeySym key : keys) m_x.Key(key);
-    const bool gone = XServer::WaitFor([&] { return !ShownWindows(m_x.display()).count(question); });
-    EXPECT_TRUE(gone) << "the question stayed open";
-    return gone;
+    return AnswerTheQuestion([&] { m_x.CloseWindow(host.HostWindow()); }, keys, name);
   }
 };
 
