@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,16 +31,37 @@
 
 namespace {
 
-// The names of the process's threads but the calling one, as the kernel
-// keeps them (a library's threads carry the name of the program or one of
-// their own).
-std::vector<std::string> OtherThreads() {
+// The ids of the process's threads.
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* task = readdir(tasks))
+      if (task->d_name[0] != '.') ids.insert(task->d_name);
+    closedir(tasks);
+  }
+  return ids;
+}
+
+// The threads that run before the host makes any: a tool's own (a
+// sanitizer that starts one beside the process's first thread, which a
+// thread made and ended here has it do now). None is the editor's.
+std::set<std::string> ToolThreads() {
+  std::thread([] {}).join();
+  std::set<std::string> ids = ThreadIds();
+  ids.erase(std::to_string(static_cast<long>(gettid())));
+  return ids;
+}
+
+// The id and name of each of the process's threads but the calling one and
+// those known before, as the kernel keeps them (a library's threads carry
+// the name of the program or one of their own).
+std::vector<std::string> OtherThreads(const std::set<std::string>& known) {
   std::vector<std::string> names;
   DIR* tasks = opendir("/proc/self/task");
   if (!tasks) return names;
   const std::string self = std::to_string(static_cast<long>(gettid()));
   while (const dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.' || self == task->d_name) continue;
+    if (task->d_name[0] == '.' || self == task->d_name || known.count(task->d_name)) continue;
     std::string name = task->d_name;
     if (FILE* comm = fopen(("/proc/self/task/" + name + "/comm").c_str(), "r")) {
       char text[64] = {};
@@ -629,6 +651,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::set<std::string> toolThreads = ToolThreads();
   EndSignals ends(stdout, stderr);
   LoadedComponent component;
   if (!LoadBundle(options.bundle, &component, &error)) {
@@ -665,7 +688,7 @@ int main(int argc, char** argv) {
   // a library, or is the bundle's own held inside libjack by a call that
   // never came back: the exit's clean-up would free what it reads, so the
   // process ends without it.
-  const std::vector<std::string> running = OtherThreads();
+  const std::vector<std::string> running = OtherThreads(toolThreads);
   if (!running.empty()) {
     std::string threads;
     for (const std::string& thread : running) threads += (threads.empty() ? "" : ", ") + thread;
