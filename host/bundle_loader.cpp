@@ -178,3 +178,9 @@ std::vector<std::string> OpenJackClientsOf(const LoadedComponent& component) {
   while (static_cast<int>(names.size()) < open) names.push_back("(unnamed)");
   return names;
 }
+
+bool EndJackCallsOf(const LoadedComponent& component, int milliseconds) {
+  using End = int (*)(int milliseconds);
+  End end = component.handle ? reinterpret_cast<End>(dlsym(component.handle, "KIT_EndJackCalls")) : nullptr;
+  return !end || end(milliseconds) != 0;
+}

@@ -39,6 +39,11 @@ bool LoadBundle(const std::string& path, LoadedComponent* component, std::string
 // The names of the JACK clients the loaded shared object has open now (none
 // when it does not tell, through its export KIT_OpenJackClients).
 std::vector<std::string> OpenJackClientsOf(const LoadedComponent& component);
+// Once none is open: ends the loaded shared object's own thread for JACK
+// calls, through its export KIT_EndJackCalls, waiting milliseconds at most.
+// False while the thread runs on (a call stuck inside libjack); true when
+// it ended, or the object has none.
+bool EndJackCallsOf(const LoadedComponent& component, int milliseconds);
 
 // "aumu" from a four-character code; "0x..." when a byte is not printable.
 std::string FourCharText(OSType code);

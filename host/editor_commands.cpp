@@ -183,8 +183,9 @@ std::string& EditorCommands::ReadAhead() {
 EditorCommands::LineRead EditorCommands::ReadLine(std::string* line, bool yieldToWindow) {
   std::string& bytes = ReadAhead();
   for (;;) {
-    // The host is to end: no further command runs.
-    if (EndSignalHeard()) return LineRead::kEnded;
+    // The host is to end (a signal, or its window closed): no further
+    // command runs.
+    if (EndSignalHeard() || (m_window && m_window->ClosedByUser())) return LineRead::kEnded;
     const size_t end = bytes.find('\n');
     if (end != std::string::npos || (m_inputEnded && !bytes.empty())) {
       *line = bytes.substr(0, end);
@@ -195,7 +196,8 @@ EditorCommands::LineRead EditorCommands::ReadLine(std::string* line, bool yieldT
     if (m_inputEnded || !m_in) return LineRead::kEnded;
     const int fd = fileno(m_in);
     if (m_window && !m_window->AwaitInput(fd, yieldToWindow)) return LineRead::kWindow;
-    if (EndSignalHeard()) continue;  // no read: the input may have nothing
+    // No read: the input may have nothing.
+    if (EndSignalHeard() || (m_window && m_window->ClosedByUser())) continue;
     char chunk[4096];
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,16 +31,37 @@
 
 namespace {
 
-// The names of the process's threads but the calling one, as the kernel
-// keeps them (a library's threads carry the name of the program or one of
-// their own).
-std::vector<std::string> OtherThreads() {
+// The ids of the process's threads.
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* task = readdir(tasks))
+      if (task->d_name[0] != '.') ids.insert(task->d_name);
+    closedir(tasks);
+  }
+  return ids;
+}
+
+// The threads that run before the host makes any: a tool's own (a
+// sanitizer that starts one beside the process's first thread, which a
+// thread made and ended here has it do now). None is the editor's.
+std::set<std::string> ToolThreads() {
+  std::thread([] {}).join();
+  std::set<std::string> ids = ThreadIds();
+  ids.erase(std::to_string(static_cast<long>(gettid())));
+  return ids;
+}
+
+// The id and name of each of the process's threads but the calling one and
+// those known before, as the kernel keeps them (a library's threads carry
+// the name of the program or one of their own).
+std::vector<std::string> OtherThreads(const std::set<std::string>& known) {
   std::vector<std::string> names;
   DIR* tasks = opendir("/proc/self/task");
   if (!tasks) return names;
   const std::string self = std::to_string(static_cast<long>(gettid()));
   while (const dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.' || self == task->d_name) continue;
+    if (task->d_name[0] == '.' || self == task->d_name || known.count(task->d_name)) continue;
     std::string name = task->d_name;
     if (FILE* comm = fopen(("/proc/self/task/" + name + "/comm").c_str(), "r")) {
       char text[64] = {};
@@ -113,6 +135,10 @@ const char kUsage[] =
     "3 the bundle could not be loaded or opened.\n";
 
 enum ExitCode { kDone = 0, kRefused = 1, kUsageError = 2, kLoadError = 3 };
+
+// How long the bundle's thread for JACK calls is given to end at most; an
+// idle one ends at once.
+constexpr int kJackThreadEndMs = 5000;
 
 struct Options {
   TransportSettings transport;
@@ -311,10 +337,13 @@ class Session : public EditorCommandHost {
     KeepSession(actions);
     const bool keeps = m_kept && m_kept->Keeping();
     m_editor.SetTitle(m_component.name + (keeps ? "" : " (This run keeps no session)"));
-    m_editor.SetCloseQuestion([this] { return MayQuit(); });
+    // The window closed by the musician ends the run, whatever actions
+    // were to follow: the question of the end is asked then.
+    m_editor.SetCloseQuestion([this] { return MayCloseEditor(); });
     int result = kDone;
     bool savedLast = false;  // the state was saved after the window last showed
-    for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard(); ++i) {
+    for (size_t i = 0; i < actions.size() && result == kDone && !EndSignalHeard() && !m_editor.ClosedByUser();
+         ++i) {
       const size_t arity = static_cast<size_t>(Arity(actions[i]));
       const std::vector<std::string> values(actions.begin() + static_cast<long>(i) + 1,
                                             actions.begin() + static_cast<long>(i + 1 + arity));
@@ -330,7 +359,8 @@ class Session : public EditorCommandHost {
     // The editor closes with the run, once the question lets it (a state
     // saved after the window was last shown holds the work): until then its
     // window runs on.
-    while (!savedLast && m_editor.IsOpen() && !m_editor.IsHeadless() && !MayCloseEditor()) {
+    while (!savedLast && !m_editor.ClosedByUser() && m_editor.IsOpen() && !m_editor.IsHeadless() &&
+           !MayCloseEditor()) {
       m_editor.KeepOpen();
       m_editor.Run(0);
     }
@@ -483,8 +513,10 @@ class Session : public EditorCommandHost {
       std::string error;
       if (!m_unit.RestoreState(a[0], &error)) return Fail(kRefused, error);
       printf("state restored from %s\n", a[0].c_str());
-    } else if (action == "editor-commands") {
-      // The audio engine runs while the script drives the editor.
+    } else if (action == "editor-commands" || action == "run-editor") {
+      // The audio engine runs while the editor's window runs, as in a
+      // workstation: what waits for it (the MIDI lamps going dark, MIDI
+      // routed through it) goes on whoever drives the window.
       std::string error;
       StartRendering();
       const bool done = DoEditorAction(&m_editor, action, a, m_component, unit, this, &error);
@@ -619,6 +651,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::set<std::string> toolThreads = ToolThreads();
   EndSignals ends(stdout, stderr);
   LoadedComponent component;
   if (!LoadBundle(options.bundle, &component, &error)) {
@@ -647,12 +680,15 @@ int main(int argc, char** argv) {
 #ifndef NDEBUG
     abort();
 #endif
+  } else {
+    // The bundle's thread for JACK calls ends with the last of its clients.
+    EndJackCallsOf(component, kJackThreadEndMs);
   }
   // Every thread of ours has ended by now. One that runs on was started by
-  // a library (libjack keeps one now and then after its clients were
-  // closed): the exit's clean-up would free what it reads, so the process
-  // ends without it.
-  const std::vector<std::string> running = OtherThreads();
+  // a library, or is the bundle's own held inside libjack by a call that
+  // never came back: the exit's clean-up would free what it reads, so the
+  // process ends without it.
+  const std::vector<std::string> running = OtherThreads(toolThreads);
   if (!running.empty()) {
     std::string threads;
     for (const std::string& thread : running) threads += (threads.empty() ? "" : ", ") + thread;

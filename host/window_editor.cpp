@@ -92,7 +92,7 @@ bool EditorWindow::Open(const LoadedComponent& component, AudioUnit unit, Road r
                         std::string* error) {
   Close();
   m_road = road;
-  m_closedByUser = false;
+  m_closedByUser = m_closed = false;
   if (headless) setenv("VIVIVI_VIEW", "headless", 1);
   if (!headless && !OpenHostWindow(error)) {
     Close();
@@ -204,6 +204,15 @@ bool EditorWindow::HandleHostEvents() {
   return !m_closedByUser;
 }
 
+bool EditorWindow::TakeUsersClose() {
+  if (m_mayClose && !m_mayClose()) {
+    m_closedByUser = false;
+    return false;
+  }
+  m_closed = true;
+  return true;
+}
+
 void EditorWindow::Run(double seconds) {
   if (!m_pane) return;
   if (m_pane->IsHeadless()) {
@@ -212,10 +221,9 @@ void EditorWindow::Run(double seconds) {
   }
   const double end = seconds > 0 ? NowSeconds() + seconds : 0;
   while (!EndSignalHeard() && !m_pane->CloseRequested()) {
+    // Closed by the user: it goes once the question lets it.
     if (!HandleHostEvents()) {
-      // Closed by the user: it goes once the question lets it.
-      if (!m_mayClose || m_mayClose()) break;
-      m_closedByUser = false;
+      if (TakeUsersClose()) break;
       continue;
     }
     int wait = m_pane->MillisecondsToNextTick();
@@ -311,11 +319,10 @@ bool EditorWindow::AwaitInput(int fd, bool yieldToWindow) {
     if (ready < 0 && errno != EINTR) return true;  // the caller's read tells what is wrong
     if (fds[0].revents || EndSignalHeard()) return true;
     if (!live) continue;
-    if (yieldToWindow) {
-      HandleHostEvents();
-      return false;
-    }
-    HandleHostEvents();
+    // A close while a menu's loop runs is answered once the menu is gone.
+    const bool closing = !HandleHostEvents();
+    if (yieldToWindow) return false;
+    if (closing && TakeUsersClose()) return true;
     m_pane->RunPending();
   }
 }
@@ -325,7 +332,8 @@ bool EditorWindow::AwaitInput(int fd, bool yieldToWindow) {
 const char kEditorUsage[] =
     "  open-editor ROAD         open the editor: ROAD \"window\" hands the host's window to the\n"
     "                           view component, \"view\" asks the unit's view factory\n"
-    "  run-editor SECONDS       run the editor's window (0: until it is closed)\n"
+    "  run-editor SECONDS       run the editor's window (0: until it is closed); the unit\n"
+    "                           renders on its own thread meanwhile\n"
     "  editor-png FILE          write what the editor's window shows as a PNG\n"
     "  editor-bitmap-png FILE   write the editor's draw bitmap as a PNG\n"
     "  editor-commands          take editor commands from standard input until quit; the unit\n"

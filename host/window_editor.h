@@ -38,9 +38,12 @@ class EditorWindow {
   bool Open(const LoadedComponent& component, AudioUnit unit, Road road, bool headless, std::string* error);
   // The title of the host's window (set before Open, or at once while open).
   void SetTitle(const std::string& title);
-  // Asked when the user closes the window while Run runs it: whether it may
-  // close; false keeps it open and running. Without one it closes.
+  // Asked when the user closes the window while Run runs it or AwaitInput
+  // waits: whether it may close; false keeps it open and running. Without
+  // one it closes.
   void SetCloseQuestion(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+  // The user closed the window and the question let it close: the run ends.
+  bool ClosedByUser() const { return m_closed; }
   // Closes the editor (the view component, or the placed view); the host's
   // window goes with it.
   void Close();
@@ -63,9 +66,10 @@ class EditorWindow {
   void Pump(int milliseconds);
   // Waits for milliseconds, handling only the host window's own events.
   void Pause(int milliseconds);
-  // Waits until fd has input to read (or has ended), or a signal asked the
-  // host to end (EndSignalHeard); true then. Meanwhile a window on a
-  // display goes on as a user sees it: its events (a user's
+  // Waits until fd has input to read (or has ended), a signal asked the
+  // host to end (EndSignalHeard), or the user closed the window and the
+  // close question let it close (ClosedByUser); true then. Meanwhile a
+  // window on a display goes on as a user sees it: its events (a user's
   // real input among them), its timer and its painting, and the host
   // window's own events. With yieldToWindow (the caller runs inside a loop
   // of the editor's own, that of an open popup menu) it returns false
@@ -81,13 +85,17 @@ class EditorWindow {
   bool OpenThroughFactory(const LoadedComponent& component, AudioUnit unit, std::string* error);
   void FitHostWindow();
   bool HandleHostEvents();
+  // A close by the user, once HandleHostEvents saw one: asks the question;
+  // true when the window may close (ClosedByUser from then on).
+  bool TakeUsersClose();
 
   FILE* m_out;
   Road m_road = kHostWindow;
   void* m_display = nullptr;   // the host's own connection, when there is a display
   unsigned long m_window = 0;  // the host's window
   unsigned long m_deleteAtom = 0;
-  bool m_closedByUser = false;
+  bool m_closedByUser = false;  // a close by the user not yet answered
+  bool m_closed = false;        // a close by the user that was let through
   std::string m_title;
   std::function<bool()> m_mayClose;
   ComponentInstance m_viewComponent = nullptr;

@@ -406,6 +406,7 @@ void VivivI::setUpLayers() {
   hideLayer(searchFieldLayer = StartupLayer(*this, "searchField"), true);
 
   graphics->AttachBackground(102, "resources/img/main-frame-bg.png", guiScale);
+  graphics->SetUserInputWatch([this] { musicianActed(); });
   AttachGraphics(graphics);
   log("Layers attached...");
 }
@@ -833,6 +834,34 @@ void VivivI::setDisplayText(int paramIndex, const std::string& text) {
 
 void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
   if (paramIndex == kControlDisplayName && !sayingStartNotice) startNoticeStands = false;
+  std::string shown = text;
+  std::string movedDown;  // the kept line, from the status line to the CC line
+  if (paramIndex == kControlDisplayName || paramIndex == kControlDisplayCC) {
+    std::lock_guard<RankedMutex> lock(keptLineMutex);
+    if (!keptLine.empty() && paramIndex == kControlDisplayName) {
+      if (keptLineInStatus && text != keptLine) movedDown = keptLine;
+      keptLineInStatus = text == keptLine;
+    } else if (!keptLine.empty() && !keptLineInStatus) {
+      shown = keptLine;
+    }
+  }
+  drawDisplayText(paramIndex, shown);
+  if (!movedDown.empty()) drawDisplayText(kControlDisplayCC, movedDown);
+}
+
+void VivivI::musicianActed() {
+  bool clearCC = false;
+  {
+    std::lock_guard<RankedMutex> lock(keptLineMutex);
+    if (keptLine.empty()) return;
+    clearCC = !keptLineInStatus;
+    keptLine.clear();
+    keptLineInStatus = false;
+  }
+  if (clearCC) drawDisplayText(kControlDisplayCC, "");
+}
+
+void VivivI::drawDisplayText(int paramIndex, const std::string& text) {
   IGraphics* gui = graphics ? graphics : GetGUI();
   ITextControl* display = dynamic_cast<ITextControl*>(firstControlOf(paramIndex));
   if (gui && display) gui->SetControlTextFromPlug(display, text);

@@ -471,8 +471,13 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // On the GUI thread: the group's zone id becomes v, its sub-layer of id v
   // is shown and every other one hidden. Null does nothing.
   void switchLayerGroup(ControlLayer* group, int v);
-  // setDisplayText's write into the control.
+  // setDisplayText's write into the control. A restored session's line
+  // stays on while it is kept (keptLine): the status line, or the CC line
+  // once another text takes the status line.
   void writeDisplayText(int paramIndex, const std::string& text);
+  void drawDisplayText(int paramIndex, const std::string& text);
+  // The musician's first action ends the kept line (the GUI's input watch).
+  void musicianActed();
   // On the GUI thread: the progress overlay with the cancel key of the page
   // shown, and on the librarian page the search grayed behind it; hidden,
   // the librarian's search or category limit back as the window left it.
@@ -633,6 +638,12 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   std::vector<IMidiMsg> dueMessages;      // the render thread's messages of one pass
   // Guards librarianSendPatch.
   RankedMutex librarianSendMutex{kLockRankLibrarianSend};
+  // The restored session's line, kept until the musician's first action
+  // (empty: none), and whether the status line shows it; guarded by
+  // keptLineMutex.
+  RankedMutex keptLineMutex{kLockRankLeaf};
+  std::string keptLine;
+  bool keptLineInStatus = false;
   // The output's openings the editor has greeted (MidiPortStatus::openings),
   // and whether the next opening sends the sound a restore recalled rather
   // than the enquiry; guarded by the plug-in's lock.

@@ -19,10 +19,18 @@ void VivivI::OnHostRestored(const std::string& status) {
   log("HOST: " + status + (unsaved.empty() ? "" : " " + unsaved));
   // A bad file said as start-up ended stays: it is what the musician must
   // see to (the restore stays in the log, DISCARD EDIT shows unsaved edits).
-  if (!startNoticeStands) showActionLines(status, unsaved);
+  // Otherwise the line stays until the musician acts: beside whatever the
+  // editor says meanwhile (a port, the Varno's greeting), on the CC line.
+  if (!startNoticeStands) {
+    {
+      std::lock_guard<RankedMutex> lock(keptLineMutex);
+      keptLine = status;
+    }
+    showActionLines(status, unsaved);
+  }
   // A chosen port that is not there, would not open or waits for a server
-  // that does not answer is said over the notice, whichever of the two came
-  // first: it is what the musician must see to (the notice stays in the log).
+  // that does not answer is said above the notice, whichever of the two came
+  // first: it is what the musician must see to.
   const bool serverSilent = MidiServerState() == EMidiServer::kNotAnswering;
   for (const bool input : {false, true}) {
     const EMidiPortState state = (input ? ExternalMIDIInStatus() : ExternalMIDIOutStatus()).state;

@@ -31,8 +31,8 @@ class AlsaBackEnd final : public MidiBackEnd {
   }
   MIDIPortLists PortLists(MidiPortWatch*) const override {
     MIDIPortLists lists;
-    lists.inputs = ClientPortNames<RtMidiIn>("RtMidi Input Client");
-    lists.outputs = ClientPortNames<RtMidiOut>("RtMidi Output Client");
+    lists.inputs = ClientPortNames<RtMidiIn>(kMidiInClientName);
+    lists.outputs = ClientPortNames<RtMidiOut>(kMidiOutClientName);
     return lists;
   }
 };

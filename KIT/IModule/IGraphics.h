@@ -250,7 +250,8 @@ class IGraphics {
   // that they meet the window as it was last asked to be, drawn yet or not.
 
   // Releases the capture; the hit control takes the capture and the press;
-  // then the host hears that a gesture on its parameter begins.
+  // then the host hears that a gesture on its parameter begins (and ends at
+  // once when the press opened a menu, which takes the release).
   void OnMouseDown(int x, int y, IMouseMod* mod);
   // The capture (or hit) takes the release, the capture ends, and the host
   // hears that the gesture ends.
@@ -267,6 +268,9 @@ class IGraphics {
   // The capture, else the hit control, else the key catcher.
   bool OnKeyDown(int x, int y, int key);
   void SetHandleMouseOver(bool on) { mHandleMouseOver = on; }
+  // Called before each press, double click, wheel notch and key of the
+  // user's is handled (null: none): the plug-in learns that the user acts.
+  void SetUserInputWatch(std::function<void()> watch) { mUserInputWatch = std::move(watch); }
 
   IControl* GetMouseControlIdx(int x, int y, bool mouseOver = false);
   int GetParamIdxForPTAutomation(int x, int y);
@@ -410,6 +414,7 @@ class IGraphics {
   bool mHandleMouseOver = false;
   bool mStrict = true;
   IControl* mKeyCatcher = nullptr;
+  std::function<void()> mUserInputWatch;
 
  private:
   // One waiting position per parameter of the plug-in.

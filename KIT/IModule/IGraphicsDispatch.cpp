@@ -18,6 +18,7 @@ IControl* IGraphics::HitTarget(int x, int y, bool mouseOver) {
 }
 
 void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
@@ -27,7 +28,11 @@ void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
   mMouseY = y;
   target->OnMouseDown(x, y, mod);
   const int paramIdx = target->ParamIdx();
-  if (paramIdx >= 0 && mPlug) mPlug->BeginInformHostOfParamChange(paramIdx);
+  if (paramIdx < 0 || !mPlug) return;
+  mPlug->BeginInformHostOfParamChange(paramIdx);
+  // A menu the press opened let go of the mouse and took its release: the
+  // gesture ended with the choice.
+  if (mMouseCapture != target) mPlug->EndInformHostOfParamChange(paramIdx);
 }
 
 void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod) {
@@ -49,6 +54,7 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod) {
 }
 
 bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   ReleaseMouseCapture();
   IControl* target = HitTarget(x, y, false);
@@ -67,6 +73,7 @@ bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
 }
 
 void IGraphics::OnMouseWheel(int x, int y, IMouseMod* mod, int d) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   IControl* target = mMouseCapture ? mMouseCapture : HitTarget(x, y, false);
   if (target) target->OnMouseWheel(x, y, mod, d);
@@ -90,6 +97,7 @@ void IGraphics::OnMouseOut() {
 }
 
 bool IGraphics::OnKeyDown(int x, int y, int key) {
+  if (mUserInputWatch) mUserInputWatch();
   ApplyWaitingValues();
   if (mMouseCapture) return mMouseCapture->OnKeyDown(x, y, key);
   if (IControl* target = HitTarget(x, y, false)) return target->OnKeyDown(x, y, key);

@@ -183,7 +183,7 @@ int IModuleBase::OpenMidiOut(const std::string& name, int64_t generation, EMidiS
   DeleteDeadClients(mMidiCloser, std::move(dead));
   if (!client) {
     try {
-      client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
+      client = ChosenMidiBackEnd().MakeOutput(kMidiOutClientName);
     } catch (MidiClientRefused& refused) {
       *server = refused.why;
       if (!mMidiPortsAbandon.load()) refused.printMessage();  // an end cut it short: nothing failed
@@ -221,7 +221,7 @@ int IModuleBase::OpenMidiIn(const std::string& name, int64_t generation, EMidiSe
   held.source = std::make_unique<MidiInSource>(MidiInSource{this, mMidiInTags});
   int opened = -1;
   try {
-    held.client = client ? std::move(client) : ChosenMidiBackEnd().MakeInput("RtMidi Input Client", 100);
+    held.client = client ? std::move(client) : ChosenMidiBackEnd().MakeInput(kMidiInClientName, 100);
     held.client->setCallback(MIDICallback, held.source.get());
     // SysEx is delivered; timing clock, time-code quarter frames and
     // active sensing are dropped.

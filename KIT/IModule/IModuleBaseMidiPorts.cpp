@@ -329,7 +329,7 @@ bool IModuleBase::initializeVirtualOutput(const std::string& name) {
   RunOnMidiPortThread([this, name, choice, &made] {
     std::unique_ptr<MIDIOutClient> client;
     try {
-      client = ChosenMidiBackEnd().MakeOutput("RtMidi Output Client");
+      client = ChosenMidiBackEnd().MakeOutput(kMidiOutClientName);
       client->openVirtualPort("From " + name);
     } catch (RtMidiError& error) {
       error.printMessage();

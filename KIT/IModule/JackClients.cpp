@@ -23,7 +23,8 @@ struct Entry {
   jack_client_t* client;
   unsigned long long number;  // told apart from a later client at the same address
   std::string name;
-  bool leftClosing;  // its close was not waited for to the end
+  std::string serverName;  // as the server named it (another of the name had it)
+  bool leftClosing;        // its close was not waited for to the end
 };
 
 struct Clients;
@@ -50,7 +51,10 @@ struct Clients {
   // before their owners closed them.
   bool stranded = false;
   std::deque<std::shared_ptr<Call>> queue;
+  std::thread thread;  // the JACK thread, while threadMade
   bool threadMade = false;
+  bool threadToEnd = false;  // it ends once its queue is empty
+  bool threadEnded = false;  // it has left its loop and may be joined
   std::vector<Clock::time_point> deadlines;
   std::vector<std::shared_ptr<void>> kept;
   // Set on libjack's notification thread, which may be cancelled anywhere:
@@ -134,7 +138,8 @@ void RunCalls() {
   Clients& all = All();
   std::unique_lock<RankedMutex> lock(all.mutex);
   for (;;) {
-    all.work.wait(lock, [&all] { return !all.queue.empty(); });
+    all.work.wait(lock, [&all] { return !all.queue.empty() || all.threadToEnd; });
+    if (all.queue.empty()) break;
     std::shared_ptr<Call> call = std::move(all.queue.front());
     all.queue.pop_front();
     lock.unlock();
@@ -142,6 +147,8 @@ void RunCalls() {
     lock.lock();
     Back(all, *call);
   }
+  all.threadEnded = true;
+  all.changed.notify_all();
 }
 
 // Hands the call to the JACK thread, made with the first call (without a
@@ -155,8 +162,9 @@ std::shared_ptr<Call> Start(std::function<void()> run, std::function<void(Client
   call->after = std::move(after);
   if (!all.threadMade) {
     try {
-      std::thread(RunCalls).detach();
+      all.thread = std::thread(RunCalls);
       all.threadMade = true;
+      all.threadToEnd = all.threadEnded = false;
     } catch (const std::system_error&) {
       lock.unlock();
       call->run();
@@ -300,7 +308,8 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t* status, bo
   if (status) *status = said;
   if (server) *server = answer;
   if (!client) return nullptr;
-  all.entries.push_back(Entry{client, ++all.opened, name, false});
+  const char* given = jack_get_client_name(client);
+  all.entries.push_back(Entry{client, ++all.opened, name, given ? given : name, false});
   return client;
 }
 
@@ -391,6 +400,26 @@ std::chrono::steady_clock::time_point JackWaitEnd(std::chrono::steady_clock::dur
   return EndOfWait(all, Clock::now() + limit);
 }
 
+bool EndJackCalls(std::chrono::steady_clock::time_point deadline) {
+  Clients& all = All();
+  std::unique_lock<RankedMutex> lock(all.mutex);
+  if (!all.threadMade) return true;
+  // A client still open, or a call still running inside libjack: the
+  // thread stays.
+  if (!all.entries.empty() || all.callsLeft > 0) return false;
+  all.threadToEnd = true;
+  all.work.notify_all();
+  if (!all.changed.wait_until(lock, deadline, [&all] { return all.threadEnded; })) {
+    all.threadToEnd = false;  // it goes on serving calls
+    return false;
+  }
+  std::thread ended = std::move(all.thread);
+  all.threadMade = false;
+  lock.unlock();
+  ended.join();
+  return true;
+}
+
 std::vector<std::string> OpenJackClientNames() {
   Clients& all = All();
   std::lock_guard<RankedMutex> lock(all.mutex);
@@ -398,6 +427,16 @@ std::vector<std::string> OpenJackClientNames() {
   if (all.callsLeft > 0) return names;  // each waits behind the call left running
   for (const Entry& entry : all.entries)
     if (!entry.leftClosing) names.push_back(entry.name);
+  return names;
+}
+
+std::vector<std::string> OwnJackClientNames(const std::vector<std::string>& openedAs) {
+  Clients& all = All();
+  std::lock_guard<RankedMutex> lock(all.mutex);
+  std::vector<std::string> names;
+  for (const Entry& entry : all.entries)
+    if (std::find(openedAs.begin(), openedAs.end(), entry.name) != openedAs.end())
+      names.push_back(entry.serverName);
   return names;
 }
 

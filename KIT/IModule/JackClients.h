@@ -13,9 +13,9 @@
 // JackWaitDeadline that lives. One not back by then is left to finish there;
 // until it has, no open or request is made (it would wait behind it) and no
 // further close is waited for. The thread is made with the first call and
-// lives as long as the process: an end (a quit) makes no thread, whose
-// making may itself wait without end once libjack cancelled one of its own
-// threads at the wrong moment.
+// lives until the process's end asks it to end (EndJackCalls): an end (a
+// quit) makes no thread, whose making may itself wait without end once
+// libjack cancelled one of its own threads at the wrong moment.
 //
 // libjack keeps one state for all the clients of a process, and two of its
 // ways with that state decide how opens and closes are made:
@@ -126,8 +126,18 @@ class JackWaitScope {
 // Every wait looks again at its scope's flag.
 void JackWakeWaits();
 
+// At the process's end, once every client was closed: ends the JACK thread
+// and joins it, waiting until deadline at most. True when no JACK thread
+// runs any more; false while a client is open or a call runs on inside
+// libjack (the thread then stays, and the process must end without the
+// exit's clean-up, which would free what it reads).
+bool EndJackCalls(std::chrono::steady_clock::time_point deadline);
+
 // The names of the clients open now, in the order they were opened; a
 // client left closing (or open behind one) is not among them.
 std::vector<std::string> OpenJackClientNames();
+// The names the server gave the process's own clients that were opened
+// under one of the names of openedAs (a client left closing among them).
+std::vector<std::string> OwnJackClientNames(const std::vector<std::string>& openedAs);
 // How many clients were opened in all since the process began.
 unsigned long long JackClientsOpened();

@@ -1,11 +1,13 @@
 #include "KIT/IModule/JackMidiPort.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
 #include "KIT/IModule/JackClients.h"
+#include "KIT/IModule/MidiBackEnd.h"
 
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag) {
   std::vector<std::string> names;
@@ -16,13 +18,31 @@ std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long 
   return names;
 }
 
+namespace {
+
+// The names without the ports of the given clients.
+std::vector<std::string> OthersPorts(std::vector<std::string> names, const std::vector<std::string>& own) {
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&own](const std::string& port) {
+                               const std::string client = port.substr(0, port.find(':'));
+                               return std::find(own.begin(), own.end(), client) != own.end();
+                             }),
+              names.end());
+  return names;
+}
+
+}  // namespace
+
 MIDIPortLists JackMidiPortLists(jack_client_t* client) {
   MIDIPortLists previous;
   if (!client) return previous;
+  // The plug-in's own ports: its output is no port for its input, nor the
+  // other way round.
+  const std::vector<std::string> own = OwnJackClientNames({kMidiInClientName, kMidiOutClientName});
   for (int reading = 0; reading < 8; ++reading) {
     MIDIPortLists lists;
-    lists.inputs = JackMidiPortNames(client, JackPortIsOutput);
-    lists.outputs = JackMidiPortNames(client, JackPortIsInput);
+    lists.inputs = OthersPorts(JackMidiPortNames(client, JackPortIsOutput), own);
+    lists.outputs = OthersPorts(JackMidiPortNames(client, JackPortIsInput), own);
     const bool agree = lists.inputs == previous.inputs && lists.outputs == previous.outputs;
     previous = std::move(lists);
     if (reading > 0 && agree) break;

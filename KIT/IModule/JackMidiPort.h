@@ -32,9 +32,10 @@
 // The names of the MIDI ports with the flag (JackPortIsOutput: the ports an
 // input listens to), in the order JACK lists them.
 std::vector<std::string> JackMidiPortNames(jack_client_t* client, unsigned long flag);
-// The MIDI ports of both directions (inputs: those an input listens to),
-// read until two readings agree: other programs add and remove ports
-// meanwhile. Both empty for a null client.
+// The MIDI ports of other programs of both directions (inputs: those an
+// input listens to), read until two readings agree: other programs add and
+// remove ports meanwhile. The ports of the plug-in's own input and output
+// clients (MidiBackEnd.h) are left out. Both empty for a null client.
 MIDIPortLists JackMidiPortLists(jack_client_t* client);
 
 class JackMidiPort : public RtMidi {

@@ -23,6 +23,11 @@
 #include "KIT/IModule/MidiPortNames.h"
 #include "KIT/IModule/MidiServer.h"
 
+// The client names the plug-in's own input and output are opened under:
+// their ports are never offered to the plug-in as ports to choose.
+constexpr const char* kMidiInClientName = "RtMidi Input Client";
+constexpr const char* kMidiOutClientName = "RtMidi Output Client";
+
 // Both clients list, open and close ports through Ports(), so that the
 // look-ups by name of MidiPortNames.h serve every back end.
 class MIDIInClient {

@@ -1,7 +1,11 @@
 #include "tests/au/test_plug.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "KIT/IModule/IGraphics.h"
 
@@ -37,6 +41,13 @@ AUTestPlug::AUTestPlug(IModuleInstanceInfo info) : AUHostedTestPlug(info, Identi
   MakeDefaultPreset("Dark", 1);
   for (int i = 0; i < kNumTestParams; ++i) GetParam(i)->Set(GetParam(i)->GetDefault());
   AttachGraphics(new IGraphics(this, 300, 200));
+  // A thread of the plug-in's own that never ends, for the host's check of
+  // threads left running at its end.
+  if (getenv("AUTEST_STRAY_THREAD"))
+    std::thread([] {
+      pthread_setname_np(pthread_self(), "stray");
+      for (;;) pause();
+    }).detach();
 }
 
 void AUTestPlug::Reset() {

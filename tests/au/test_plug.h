@@ -4,7 +4,8 @@
 // parameter values and a text, and a record of every MIDI message and SysEx
 // that reaches its handlers. With AUTEST_ECHO set in the environment each
 // handler call is also printed on standard output (for tests through the
-// host program).
+// host program); with AUTEST_STRAY_THREAD set it starts a thread of its own
+// that never ends (for the host's check of threads left at its end).
 #pragma once
 
 #include <mutex>

@@ -209,9 +209,11 @@ class Host {
   // Headless, or with onDisplay in a window on the display the environment
   // names; environment adds "NAME=value" entries (a private JACK server).
   // It keeps no session unless keepSession, and then one in the folder
-  // ($XDG_STATE_HOME is its "state").
+  // ($XDG_STATE_HOME is its "state"). Its commands come through a pipe, or
+  // with fromTerminal through a terminal, as a musician types them.
   Host(const std::string& folder, const std::string& bundle, const std::vector<std::string>& actions,
-       bool onDisplay = false, const std::vector<std::string>& environment = {}, bool keepSession = false)
+       bool onDisplay = false, const std::vector<std::string>& environment = {}, bool keepSession = false,
+       bool fromTerminal = false)
       : m_errorFile(folder + "/host-err.txt") {
     std::vector<std::string> arguments = {bundle};
     if (!keepSession) arguments.insert(arguments.begin(), "--no-session");
@@ -220,7 +222,10 @@ class Host {
                                           "VIVIVI_MIDI_API=jack", "VIVIVI_DATA_DIR=" + folder + "/data",
                                           "XDG_STATE_HOME=" + folder + "/state"};
     variables.insert(variables.end(), environment.begin(), environment.end());
-    m_process.reset(new ChildProcess(HOST_PROGRAM, arguments, variables, Pipes(m_errorFile)));
+    ChildProcess::Streams streams = Pipes(m_errorFile);
+    streams.pipeInput = !fromTerminal;
+    streams.terminalInput = fromTerminal;
+    m_process.reset(new ChildProcess(HOST_PROGRAM, arguments, variables, streams));
     // The editor is open once the host says so.
     for (std::string line; m_process->ReadLine(line, kDeadline);)
       if (line.rfind("editor open", 0) == 0) {
@@ -270,10 +275,15 @@ class Host {
   // the answer of the command sent before.
   void Send(const std::string& line) { m_process->Send(line); }
   std::string Answer() {
-    for (std::string answer; m_process->ReadLine(answer, kDeadline);)
+    for (std::string answer; m_process->ReadLine(answer, kDeadline);) {
       if (answer.rfind("host heard:", 0) != 0) return answer;
+      m_heard.push_back(answer);
+    }
     return "(no answer)";
   }
+  // The notices the host heard from the editor ("host heard: gesture end of
+  // parameter 166") among the answers read so far, in order.
+  const std::vector<std::string>& Heard() const { return m_heard; }
 
   double Param(int id) {
     const std::string answer = Command("get-param " + std::to_string(id));
@@ -355,6 +365,7 @@ class Host {
  private:
   std::string m_errorFile;  // the host's error stream
   std::unique_ptr<ChildProcess> m_process;
+  std::vector<std::string> m_heard;
   bool m_open = false;
   std::string m_openLine;
 };

@@ -134,20 +134,6 @@ class SessionEndToEnd : public XLibrarianEndToEnd {
     EXPECT_EQ(e2e::NameOf(saved[kRenamedRow]), "KEPT NAME     ");
   }
 
-  // The top-level window that shows after thing() and was not shown
-  // before; 0 when none comes.
-  Window NewWindowAfter(const std::function<void()>& thing) {
-    const std::set<Window> before = ShownWindows(m_x.display());
-    thing();
-    Window shown = 0;
-    XServer::WaitFor([&] {
-      for (Window w : ShownWindows(m_x.display()))
-        if (!before.count(w)) shown = w;
-      return shown != 0;
-    });
-    return shown;
-  }
-
   // The title the window carries on the server.
   std::string TitleOf(Window window) {
     char* name = nullptr;
@@ -155,23 +141,6 @@ class SessionEndToEnd : public XLibrarianEndToEnd {
     if (XFetchName(m_x.display(), window, &name) && name) title = name;
     if (name) XFree(name);
     return title;
-  }
-
-  // The question before the host ends with unsaved edits, asked by ask:
-  // EDITED BANK's alert, pictured as name.png and answered with real keys.
-  // Whether it showed and went away.
-  bool AnswerTheQuestion(const std::function<void()>& ask, const std::vector<KeySym>& keys,
-                         const std::string& name) {
-    const Window alert = NewWindowAfter(ask);
-    if (!alert) {
-      ADD_FAILURE() << "no question showed";
-      return false;
-    }
-    m_x.Capture(alert, m_dir + "/" + name + ".png");
-    for (KeySym key : keys) m_x.Key(key);
-    const bool gone = XServer::WaitFor([&] { return !ShownWindows(m_x.display()).count(alert); });
-    EXPECT_TRUE(gone) << "the question stayed open";
-    return gone;
   }
 
   // Ends the host as ending says; what it said on the way.
@@ -404,16 +373,6 @@ TEST_F(SessionEndToEnd, TwoEndsBySigtermInARowEachLeaveNoClientBehindAndTheNextS
 }
 
 // ---- A restored start ----------------------------------------------------------
-
-// The time a session written at written is named by at its restore: the
-// hour and minute of that day.
-std::string HourAndMinute(time_t written) {
-  tm at{};
-  localtime_r(&written, &at);
-  char text[16];
-  strftime(text, sizeof text, "%H:%M", &at);
-  return text;
-}
 
 // A start that restores a session says so in the header's lines, with the
 // time the session was written and, below it, the edited bank when it has

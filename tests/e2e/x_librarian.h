@@ -6,7 +6,11 @@
 // Include after the other headers, like tests/e2e/x_server.h.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,16 @@ inline int InkIn(const Picture& picture, const Box& box) {
 
 inline int Differences(const Picture& a, const Picture& b, const Box& box) {
   return a.Differences(b, box.l, box.t, box.r, box.b);
+}
+
+// The time a session written at written is named by at its restore: the
+// hour and minute of that day.
+inline std::string HourAndMinute(time_t written) {
+  tm at{};
+  localtime_r(&written, &at);
+  char text[16];
+  strftime(text, sizeof text, "%H:%M", &at);
+  return text;
 }
 
 class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
@@ -190,6 +204,37 @@ class XLibrarianEndToEnd : public LibrarianPageEndToEnd {
                   m_dir + "/quit-question.png"),
               "bye");
     return host.Quit();
+  }
+
+  // The top-level window that shows after thing() and was not shown
+  // before; 0 when none comes.
+  Window NewWindowAfter(const std::function<void()>& thing) {
+    const std::set<Window> before = ShownWindows(m_x.display());
+    thing();
+    Window shown = 0;
+    XServer::WaitFor([&] {
+      for (Window w : ShownWindows(m_x.display()))
+        if (!before.count(w)) shown = w;
+      return shown != 0;
+    });
+    return shown;
+  }
+
+  // The question before the host ends with unsaved edits, asked by ask:
+  // EDITED BANK's alert, pictured as name.png and answered with real keys.
+  // Whether it showed and went away.
+  bool AnswerTheQuestion(const std::function<void()>& ask, const std::vector<KeySym>& keys,
+                         const std::string& name) {
+    const Window alert = NewWindowAfter(ask);
+    if (!alert) {
+      ADD_FAILURE() << "no question showed";
+      return false;
+    }
+    m_x.Capture(alert, m_dir + "/" + name + ".png");
+    for (KeySym key : keys) m_x.Key(key);
+    const bool gone = XServer::WaitFor([&] { return !ShownWindows(m_x.display()).count(alert); });
+    EXPECT_TRUE(gone) << "the question stayed open";
+    return gone;
   }
 
   XServer m_x;

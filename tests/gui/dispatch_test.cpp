@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "KIT/IModule/ControlLayer.h"
+#include "KIT/IModule/ITextControls.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST_F(DispatchTest, APressCapturesTheMouseUntilTheRelease) {
   EXPECT_EQ(gui->GetMouseX(), -1);
   gui->OnMouseDrag(30, 30, &left);
   EXPECT_TRUE(Take().empty()) << "a drag without a capture goes nowhere";
+}
+
+// A press that opens a menu: the menu takes the mouse and its release, so
+// the gesture ends once the menu closes, with a choice or without one.
+TEST_F(DispatchTest, APressThatOpensAMenuEndsItsGestureWhenTheMenuCloses) {
+  IText style;
+  auto* caption = Attach(new ICaptionControl(&plug, IRECT(100, 100, 200, 120), GuiTestPlug::kWave, &style));
+  caption->SetPromptDisabled(false);
+  const struct {
+    const char* what;
+    int choice;
+    double value;
+  } kCases[] = {{"an entry chosen", 2, 2.0}, {"the menu dismissed", -1, 2.0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    plug.ClearRecords();
+    gui->choice = c.choice;
+    gui->OnMouseDown(150, 110, &left);
+    EXPECT_EQ(plug.GetParam(GuiTestPlug::kWave)->Value(), c.value);
+    EXPECT_EQ(plug.Gestures(), (std::vector<std::string>{"begin " + std::to_string(GuiTestPlug::kWave),
+                                                         "end " + std::to_string(GuiTestPlug::kWave)}));
+    EXPECT_EQ(gui->GetMouseCapture(), nullptr);
+  }
 }
 
 TEST_F(DispatchTest, APressOutsideEveryControlHitsTheBackground) {

@@ -13,7 +13,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +33,9 @@ struct ChildStreams {
   bool pipeOutput = false;  // ReadLine reads from it
   std::string outputFile;   // standard output (when not piped), truncated
   std::string errorFile;    // standard error, truncated
+  // Send and CloseInput write to its input through a terminal (a
+  // pseudo-terminal that echoes nothing) instead of a pipe.
+  bool terminalInput = false;
 };
 
 class ChildProcess {
@@ -76,6 +81,9 @@ class ChildProcess {
  private:
   void Reaped(int status);
   static void CloseDescriptor(int& fd);
+  // A pseudo-terminal: its program's end in ends[0], the test's in ends[1];
+  // it echoes nothing. False when none could be had.
+  static bool OpenTerminal(int (&ends)[2]);
 
   pid_t m_pid = 0;
   int m_input = -1, m_output = -1;
@@ -93,6 +101,7 @@ inline ChildProcess::ChildProcess(const std::string& program, const std::vector<
   // program with SIGPIPE.
   if (streams.pipeInput) signal(SIGPIPE, SIG_IGN);
   if (streams.pipeInput && pipe2(toChild, O_CLOEXEC) != 0) return;
+  if (streams.terminalInput && !OpenTerminal(toChild)) return;
   if (streams.pipeOutput && pipe2(fromChild, O_CLOEXEC) != 0) {
     CloseDescriptor(toChild[0]);
     CloseDescriptor(toChild[1]);
@@ -101,7 +110,8 @@ inline ChildProcess::ChildProcess(const std::string& program, const std::vector<
   const SpawnVectors vectors(program, arguments, environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (streams.pipeInput) posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+  if (streams.pipeInput || streams.terminalInput)
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   if (streams.pipeOutput)
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
   else if (!streams.outputFile.empty())
@@ -215,6 +225,25 @@ inline void ChildProcess::Reaped(int status) {
   m_exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
                : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                      : kNoStatus;
+}
+
+inline bool ChildProcess::OpenTerminal(int (&ends)[2]) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return false;
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  const int slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  termios settings{};
+  if (slave < 0 || tcgetattr(slave, &settings) != 0) {
+    close(master);
+    if (slave >= 0) close(slave);
+    return false;
+  }
+  // Lines typed come back to no one: the echo would only fill the terminal.
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(slave, TCSANOW, &settings);
+  ends[0] = slave;
+  ends[1] = master;
+  return true;
 }
 
 inline void ChildProcess::CloseDescriptor(int& fd) {
