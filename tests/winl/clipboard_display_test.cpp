@@ -158,8 +158,8 @@ class OtherOwner {
     End(display);
   }
   void End(Display* display) {
-    XCloseDisplay(display);  // its window and the clipboard go with it
-    m_endedAt = Clock::now();
+    m_endedAt = Clock::now();  // from here on a paste may see it gone
+    XCloseDisplay(display);    // its window and the clipboard go with it
     m_ended = true;
   }
   static void Serve(Display* display, const XSelectionRequestEvent& request, Atom utf8,
@@ -434,7 +434,8 @@ TEST_F(ClipboardDisplayTest, APasteEndsWhenTheOwnerGoes) {
   EXPECT_EQ(Paste(), "<none>");
   const auto end = Clock::now();
   EXPECT_TRUE(other.Asked());
-  ASSERT_TRUE(other.Ended());
+  // The paste may see the owner's window gone before its thread is done.
+  ASSERT_TRUE(Within(std::chrono::seconds(10), [&] { return other.Ended(); }));
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count(), bound)
       << "ended before the transfer's bound";
   RecordProperty(
