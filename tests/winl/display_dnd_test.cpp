@@ -1220,8 +1220,8 @@ TEST_F(DisplayDndTest, ATargetThatNeverFinishesHoldsNothingStill) {
 // reset (as a server does when its last client leaves): the server forgot
 // the names the program's first connection interned, and its next
 // connection interns them anew, also when it got the same address in memory
-// as the last one (which a build without the address checker gives it here:
-// the program opens that connection first).
+// as the last one (the program sees to that; the address checker is told
+// to reuse freed memory at once, as a build without it does).
 TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   const char* xvfb = "/usr/bin/Xvfb";
   if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
@@ -1243,7 +1243,10 @@ TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   const std::string file = temp.Name("Bass 1.syx");
   std::ofstream(file) << "x";
   const std::vector<std::string> environment = {"DISPLAY=" + name};
-  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"}, environment,
+  const char* checker = getenv("ASAN_OPTIONS");
+  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"},
+                     {"DISPLAY=" + name, std::string("ASAN_OPTIONS=") + (checker ? checker : "") +
+                                             ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"},
                      ChildStreams{true, true, "", ""});
   // Another program drops the file on the dialog the layer program showed
   // (its "ready" line); what the layer program said.
@@ -1280,6 +1283,8 @@ TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   XSync(keeper, False);
 
   ASSERT_TRUE(layer.Send("show"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(line, "same address") << "the new connection where the last one was";
   ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
   EXPECT_EQ(dropOn(line), "dropped " + file) << "after the reset";
   layer.Stop();
