@@ -91,19 +91,20 @@ std::string PathOfURI(const std::string& uri) {
   return path;
 }
 
-// The local paths of a text/uri-list: one URI a line, lines ended by CR LF
-// (or LF), '#' lines are comments.
+std::string PathOfURIListLine(const char* list, size_t size, size_t* at) {
+  const size_t start = *at;
+  const void* newline = start < size ? memchr(list + start, '\n', size - start) : nullptr;
+  size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - list) : size;
+  *at = end + 1;
+  while (end > start && (list[end - 1] == '\r' || list[end - 1] == ' ')) --end;
+  if (end == start || list[start] == '#') return std::string();
+  return PathOfURI(std::string(list + start, end - start));
+}
+
 std::vector<std::string> PathsOfURIList(const std::string& list) {
   std::vector<std::string> paths;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    std::string line = list.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::string path = PathOfURI(line);
+  for (size_t at = 0; at < list.size();) {
+    const std::string path = PathOfURIListLine(list.data(), list.size(), &at);
     if (!path.empty()) paths.push_back(path);
   }
   return paths;
@@ -232,19 +233,9 @@ void WaitForInput(Display* d, int ms) {
   poll(&fd, 1, ms);
 }
 
-// Waits for property of window to be changed as wanted (PropertyNewValue
-// or PropertyDelete); other changes of window are passed over. False
-// after ms without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms) {
-  const int64_t deadline = NowMs() + ms;
-  XEvent event;
-  for (;;) {
-    while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event))
-      if (event.xproperty.atom == property && event.xproperty.state == state) return true;
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return false;
-    WaitForInput(d, static_cast<int>(left < 20 ? left : 20));
-  }
+void Wake(Display* d, Window window, const Atoms& a) {
+  const long nothing[5] = {0, 0, 0, 0, 0};
+  SendMessage(d, window, window, a.wake, nothing);
 }
 
 bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,

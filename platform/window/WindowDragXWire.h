@@ -25,11 +25,18 @@ const int kFinishMs = 60000;
 // size and the time from its start (unless a test set others).
 extern size_t g_listBytes;
 extern int g_listMs;
+// A list too long to build or check within one step of the program's loop
+// is done a slice of at most this long a step, so that the program draws
+// and answers between slices.
+const int kSliceMs = 8;
+// The most bytes of a list sent in one request: a list larger goes in
+// pieces of this size, one piece for each that the target read.
+const size_t kPieceBytes = size_t{256} << 10;
 
 struct Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
       actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
-      data, timestamp, incr, asks;
+      data, timestamp, incr, asks, wake;
   explicit Atoms(Display* d) {
     aware = XInternAtom(d, "XdndAware", False);
     proxy = XInternAtom(d, "XdndProxy", False);
@@ -57,6 +64,8 @@ struct Atoms {
     // On a drag's window: its source asks its user before it writes a
     // promised file over another, and tells the name it wrote.
     asks = XInternAtom(d, "WINL_XDND_ASKS", False);
+    // Sent to a window of ours to wake the program's loop (see Wake).
+    wake = XInternAtom(d, "WINL_XDND_WAKE", False);
   }
 };
 
@@ -67,8 +76,12 @@ std::string FileURI(const std::string& path, const std::string& host);
 // with this host or "localhost"); empty for anything else, a malformed
 // escape or a NUL in the path.
 std::string PathOfURI(const std::string& uri);
-// The local paths of a text/uri-list: one URI a line, lines ended by CR LF
-// (or LF), '#' lines are comments.
+// The local path of the line of a text/uri-list that starts at *at, which
+// moves past the line: one URI a line, lines ended by CR LF (or LF), '#'
+// lines are comments. Empty for a comment, a blank line or what is no
+// local file URI.
+std::string PathOfURIListLine(const char* list, size_t size, size_t* at);
+// The local paths of a whole text/uri-list.
 std::vector<std::string> PathsOfURIList(const std::string& list);
 // A dropped name a window may be given: a plain file or a folder (through
 // links), named without "." or ".." steps.
@@ -92,10 +105,10 @@ void SendMessage(Display* d, Window to, Window about, Atom type, const long (&da
 int64_t NowMs();
 // Waits up to ms for the connection to have input.
 void WaitForInput(Display* d, int ms);
-// Waits for property of window to be changed as wanted (PropertyNewValue
-// or PropertyDelete); other changes of window are passed over. False
-// after ms without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms = kAnswerMs);
+// Wakes the program's loop at once, waiting or not, for the next slice of
+// a long piece of work: a message to window, a window of ours whose watcher
+// passes it over.
+void Wake(Display* d, Window window, const Atoms& a);
 // At most largest bytes of an 8-bit property of window, deleted once read
 // when remove is set; false when it is missing, of another format, larger,
 // or fails. Its type in *type (None: no property).

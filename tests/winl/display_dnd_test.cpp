@@ -50,8 +50,10 @@ HWND g_dropView = nullptr;
 std::vector<std::string> g_dropped;
 POINT g_dropPoint{0, 0};
 int g_enters = 0;
+int g_clicks = 0;  // presses the view took
 
 long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
+  if (msg == WM_LBUTTONDOWN) ++g_clicks;
   if (msg == WM_DROPFILES) {
     HDROP drop = reinterpret_cast<HDROP>(wParam);
     const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
@@ -160,6 +162,7 @@ class DisplayDndTest : public XDisplayTest {
     g_dragFiles.clear();
     g_dragBegan = g_dragEnded = false;
     g_enters = 0;
+    g_clicks = 0;
     // However busy the machine, lists are given the time they take (their
     // bound has a test of its own).
     WmXdndSetListBounds(kListBytes, 600000);
@@ -216,10 +219,10 @@ class DisplayDndTest : public XDisplayTest {
     return g_dragEnded;
   }
   // Starts the other program taking drops in a window at (700, 100) of
-  // 200 x 150; false when it did not come up.
-  bool StartReceiver(std::unique_ptr<ChildProcess>* peer) {
-    peer->reset(new ChildProcess(XDND_PEER, {"receive", m_dir, "700", "100", "200", "150"}, {},
-                                 ChildStreams{false, true, "", ""}));
+  // 200 x 150, with the environment given; false when it did not come up.
+  bool StartReceiver(std::unique_ptr<ChildProcess>* peer, const std::vector<std::string>& environment = {}) {
+    peer->reset(new ChildProcess(XDND_PEER, {"receive", m_dir, "700", "100", "200", "150"}, environment,
+                                 ChildStreams{true, true, "", ""}));
     std::string line;
     return (*peer)->Started() && (*peer)->ReadLine(line, std::chrono::seconds(10)) &&
            line.rfind("ready ", 0) == 0;
@@ -1214,6 +1217,86 @@ TEST_F(DisplayDndTest, ATargetThatNeverFinishesHoldsNothingStill) {
   WmApplication::Shared().stepHook = nullptr;
   EXPECT_GE(steps, 20) << "the program stepped while the drag waited";
   EXPECT_TRUE(g_dragEnded);
+}
+
+// Names enough for a list in pieces: count names of about 200 bytes each.
+std::vector<std::string> ManyNames(const std::string& dir, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back(dir + "/" + std::string(170, 'p') + std::to_string(i) + ".syx");
+  return names;
+}
+
+// 50,000 names dragged out (9.85 MB, in pieces) to another program that
+// holds the list back once it asked for it: the program goes on meanwhile,
+// taking a click on the dialog before the other program reads a piece;
+// told then, the other program reads the list whole and takes the drop.
+TEST_F(DisplayDndTest, AListTheOtherProgramHoldsBackHoldsNothingStill) {
+  g_dragFiles = ManyNames(m_dir, 50000);
+  // A program held while the list waits shows as a failure, not a hang.
+  WmXdndSetListBounds(kListBytes, 60000);
+  std::unique_ptr<ChildProcess> peer;
+  ASSERT_TRUE(StartReceiver(&peer, {"PEER_READS_WHEN_TOLD=1"}));
+  int x, y;
+  WindowPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  std::vector<std::string> heard;
+  bool holding = false, told = false;
+  WmApplication::Shared().stepHook = [&] {
+    if (!g_dragBegan || g_dragEnded || told) return;
+    std::string line;
+    while (!holding && peer->ReadLine(line, std::chrono::milliseconds(2))) {
+      heard.push_back(line);
+      if ((holding = line == "holding")) SendClick(m_xwindow, x, y, 9000);  // the marker
+    }
+    if (holding && g_clicks > 0) told = peer->Send("read");
+  };
+  DragRowOut();
+  WmApplication::Shared().stepHook = nullptr;
+  EXPECT_TRUE(told) << "the click was taken while the other program held the list back";
+  std::string line;
+  std::vector<std::string> uris;
+  while (ReadResult(*peer, &line)) uris.push_back(line);
+  ASSERT_EQ(uris.size(), g_dragFiles.size()) << (heard.empty() ? "" : heard.back());
+  EXPECT_EQ(uris.front(), "uri file://" + g_dragFiles.front());
+  EXPECT_EQ(uris.back(), "uri file://" + g_dragFiles.back());
+  EXPECT_EQ(peer->Wait(), 0) << "the drop was taken";
+}
+
+// A list given out is bounded as a whole: to another program that never
+// reads its pieces it is given up at the bound and the drag ends there,
+// the other program still waiting; one larger than the bound is refused
+// and the other program hears the drop failed.
+TEST_F(DisplayDndTest, AListGivenOutEndsAtItsBound) {
+  g_dragFiles = ManyNames(m_dir, 2000);  // in pieces
+  const struct {
+    const char* what;
+    size_t bytes;
+    int ms;
+    const char* heard;  // the other program's last line
+    int exitCode;       // -1: it still waits once the drag ended
+  } cases[] = {
+      {"never read", kListBytes, 1500, "holding", -1},
+      {"larger than the bound", 64 * 1024, 600000,
+       "offers XdndActionCopy XdndActionMove XdndActionLink, proposed XdndActionCopy", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WmXdndSetListBounds(c.bytes, c.ms);
+    g_dragEnded = false;
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartReceiver(&peer, {"PEER_READS_WHEN_TOLD=1"}));
+    DragRowOut();
+    EXPECT_TRUE(g_dragEnded);
+    if (c.exitCode < 0) {
+      EXPECT_TRUE(peer->Running()) << "the drag ended at the bound, before the other program gave up";
+    } else {
+      EXPECT_EQ(peer->Wait(), c.exitCode) << "it heard the drop failed";
+    }
+    std::string line, last;
+    while (peer->ReadLine(line, std::chrono::milliseconds(c.exitCode < 0 ? 100 : 20000))) last = line;
+    EXPECT_EQ(last, c.heard);
+    peer->Stop("", std::chrono::milliseconds(0));
+  }
 }
 
 // A program of the layer takes drops again after the X server it speaks to

@@ -30,7 +30,10 @@
 //       they come in pieces (INCR: "in pieces" first), are printed ("uri
 //       URI" each, then exit 0). Exits 1 after two minutes. With PEER_NO_FINISH
 //       set it never tells the source the drop finished: it prints "kept"
-//       instead and waits to be ended.
+//       instead and waits to be ended. With PEER_READS_WHEN_TOLD set it holds
+//       back a list in pieces: it prints "holding" and reads no piece until
+//       the line "read" comes on its input (when none comes within 30 s or
+//       its input ends: "gave up holding", exit 1).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -314,14 +317,15 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
 // ---- receive ------------------------------------------------------------------------------
 
 // An incremental transfer into our window's property, whose INCR answer
-// is there: deleting it asks for each piece, an empty one ends it.
+// is there: deleting it asks for each piece, an empty one ends it. Nothing
+// (empty) when a piece does not come within 20 s.
 std::string ReadPieces(Atom property) {
   XSelectInput(g_display, g_window, StructureNotifyMask | PropertyChangeMask);
   XDeleteProperty(g_display, g_window, property);
   XFlush(g_display);
   std::string whole;
   XEvent e;
-  const long long by = NowMs() + 120000;  // a guard against a hang only
+  long long by = NowMs() + 20000;  // a guard against a hang only
   while (NowMs() < by) {
     if (!NextEvent(&e, 100) || e.type != PropertyNotify || e.xproperty.atom != property ||
         e.xproperty.state != PropertyNewValue)
@@ -331,8 +335,30 @@ std::string ReadPieces(Atom property) {
     XFlush(g_display);
     if (piece.empty()) return whole;
     whole += piece;
+    by = NowMs() + 20000;
   }
   return std::string();
+}
+
+// Waits for the line "read" on the input; false when it does not come
+// within 30 s or the input ends.
+bool ToldToRead() {
+  std::string line;
+  const long long by = NowMs() + 30000;  // a guard against a hang only
+  while (NowMs() < by) {
+    pollfd fd{0, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char c;
+    if (read(0, &c, 1) != 1) return false;
+    if (c != '\n') {
+      line += c;
+    } else if (line == "read") {
+      return true;
+    } else {
+      line.clear();
+    }
+  }
+  return false;
 }
 
 int Receive(const std::string& folder, int x, int y, int w, int h) {
@@ -405,6 +431,14 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
           if (e.xselection.property != None) answer = ReadText(g_window, data, &type);
           if (type == A("INCR")) {
             printf("in pieces\n");
+            if (getenv("PEER_READS_WHEN_TOLD")) {
+              printf("holding\n");
+              fflush(stdout);
+              if (!ToldToRead()) {
+                printf("gave up holding\n");
+                return 1;
+              }
+            }
             answer = ReadPieces(data);
           }
           break;
