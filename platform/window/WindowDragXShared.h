@@ -35,13 +35,17 @@ struct Incoming {
   int rootX = 0, rootY = 0;
   Atom proposed = 0;
   // The list of files comes while the drag goes on (positions are
-  // answered meanwhile), in pieces or whole, within its bounds.
-  enum List { kNotAsked, kComing, kCame, kFailed } list = kNotAsked;
+  // answered meanwhile), in pieces or whole, within its bounds; its names
+  // are then checked a slice a step (from checkAt on).
+  enum List { kNotAsked, kComing, kChecking, kCame, kFailed } list = kNotAsked;
   bool pieces = false;
   std::vector<unsigned char> bytes;
   int64_t listBy = 0;
-  WmTimer* timer = nullptr;  // looks at the bound while the list comes
-  bool dropped = false;      // the drop came first: taken once the list did
+  size_t checkAt = 0;
+  // Looks at the bound while the list comes, and checks its names once
+  // it came.
+  WmTimer* timer = nullptr;
+  bool dropped = false;  // the drop came first: taken once the list did
 };
 
 class Xdnd {
@@ -69,6 +73,7 @@ class Xdnd {
   // end (whole, or failed: refused, too large, or past its bound).
   void AskForList(Time time);
   void ListEvent(const XEvent& event);
+  void CheckList();
   void ListEnded(bool whole);
   std::vector<std::string> SaveInto(Window source, Window proxy, const std::string& name, Time time,
                                     const std::string& folder);

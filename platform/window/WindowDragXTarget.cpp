@@ -97,7 +97,7 @@ void Xdnd::OnTargetMessage(XEvent* event, Window toplevel) {
     EndIncoming();
   } else if (m.message_type == a.drop) {
     // Taken once the list came, when it is still coming.
-    if (m_incoming->list == Incoming::kComing)
+    if (m_incoming->list == Incoming::kComing || m_incoming->list == Incoming::kChecking)
       m_incoming->dropped = true;
     else
       Drop();
@@ -178,9 +178,12 @@ void Xdnd::AskForList(Time time) {
   // A source that stops sending is not waited for past the bound, also
   // when nothing else comes.
   Incoming* asking = m_incoming;
-  in.timer = new WmTimer(50, [this, asking](WmTimer*) {
-    if (m_incoming == asking && asking->list == Incoming::kComing && NowMs() >= asking->listBy)
+  in.timer = new WmTimer(1, [this, asking](WmTimer*) {
+    if (m_incoming != asking) return;
+    if (asking->list == Incoming::kComing && NowMs() >= asking->listBy)
       ListEnded(false);
+    else if (asking->list == Incoming::kChecking)
+      CheckList();
   });
   WmApplication::Shared().AddTimer(in.timer);
 }
@@ -220,7 +223,8 @@ void Xdnd::ListEvent(const XEvent& event) {
     }
     XDeleteProperty(m_display, proxy, a.data);
     in.bytes.swap(bytes);
-    ListEnded(true);
+    in.list = Incoming::kChecking;
+    CheckList();
     return;
   }
   const XPropertyEvent& change = event.xproperty;
@@ -232,10 +236,32 @@ void Xdnd::ListEvent(const XEvent& event) {
   if (!read) {
     ListEnded(false);
   } else if (bytes.empty()) {
-    ListEnded(true);
+    in.list = Incoming::kChecking;
+    CheckList();
   } else {
     in.bytes.insert(in.bytes.end(), bytes.begin(), bytes.end());
   }
+}
+
+// The list came whole: its names are looked up a slice a step (each one
+// on disk), the views seeing the drag once all are.
+void Xdnd::CheckList() {
+  Incoming& in = *m_incoming;
+  const int64_t until = NowMs() + kSliceMs;
+  const char* list = reinterpret_cast<const char*>(in.bytes.data());
+  for (int n = 1; in.checkAt < in.bytes.size(); ++n) {
+    const std::string path = PathOfURIListLine(list, in.bytes.size(), &in.checkAt);
+    // Only plain files and folders are passed on: not a FIFO or a device,
+    // which a view reading them would hang on or never finish.
+    if (!path.empty() && Passable(path)) in.info.files.push_back(path);
+    if (n % 16 == 0 && NowMs() >= until && in.checkAt < in.bytes.size()) {
+      // The next slice at the next step, which need not wait for anything
+      // else.
+      Wake(m_display, m_windows[in.toplevel].proxy, *m_atoms);
+      return;
+    }
+  }
+  ListEnded(true);
 }
 
 // The list is here (or failed): the views see the drag at its last
@@ -244,12 +270,7 @@ void Xdnd::ListEnded(bool whole) {
   Incoming& in = *m_incoming;
   if (in.timer) in.timer->Invalidate();
   in.timer = nullptr;
-  // Only plain files and folders are passed on: not a FIFO or a device,
-  // which a view reading them would hang on or never finish.
-  in.info.files.clear();
-  if (whole)
-    for (const std::string& path : PathsOfURIList(std::string(in.bytes.begin(), in.bytes.end())))
-      if (Passable(path)) in.info.files.push_back(path);
+  if (!whole) in.info.files.clear();
   std::vector<unsigned char>().swap(in.bytes);
   in.list = in.info.files.empty() ? Incoming::kFailed : Incoming::kCame;
   int operation = 0;
@@ -324,7 +345,7 @@ void Xdnd::Position(const XClientMessageEvent& m) {
     in.info.location = BaseLocation(in.toplevel, in.window, in.rootX, in.rootY);
     // While the list comes, the answer is whether a view under the pointer
     // takes drops; the views see the drag once the list is here.
-    if (in.list == Incoming::kComing)
+    if (in.list == Incoming::kComing || in.list == Incoming::kChecking)
       operation = WmDropTracker::AcceptingViewAt(in.window, in.info.location) ? 1 : 0;
     else if (in.list != Incoming::kFailed)
       operation = in.tracker.Move(in.info);

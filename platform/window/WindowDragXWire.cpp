@@ -101,15 +101,6 @@ std::string PathOfURIListLine(const char* list, size_t size, size_t* at) {
   return PathOfURI(std::string(list + start, end - start));
 }
 
-std::vector<std::string> PathsOfURIList(const std::string& list) {
-  std::vector<std::string> paths;
-  for (size_t at = 0; at < list.size();) {
-    const std::string path = PathOfURIListLine(list.data(), list.size(), &at);
-    if (!path.empty()) paths.push_back(path);
-  }
-  return paths;
-}
-
 bool Passable(const std::string& path) {
   for (size_t at = 0; at <= path.size();) {
     size_t end = path.find('/', at);

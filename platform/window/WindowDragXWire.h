@@ -81,8 +81,6 @@ std::string PathOfURI(const std::string& uri);
 // lines are comments. Empty for a comment, a blank line or what is no
 // local file URI.
 std::string PathOfURIListLine(const char* list, size_t size, size_t* at);
-// The local paths of a whole text/uri-list.
-std::vector<std::string> PathsOfURIList(const std::string& list);
 // A dropped name a window may be given: a plain file or a folder (through
 // links), named without "." or ".." steps.
 bool Passable(const std::string& path);
