@@ -4,6 +4,7 @@
 // promised files written when they land, and the stand-ins for Carbon
 // hosting, which cannot be built here.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -72,6 +73,42 @@ int AskToReplace(const std::string& name) {
       {"Keep Both Files", "Stop", "Replace"});
 }
 
+// "Replace" answered where the name at path is no plain file: the user
+// hears that nothing was copied, and why.
+void TellNotReplaced(const std::string& name, const std::string& path) {
+  struct stat st;
+  const bool known = lstat(path.c_str(), &st) == 0;
+  const char* kind = known && S_ISLNK(st.st_mode)   ? "a link"
+                     : known && S_ISDIR(st.st_mode) ? "a folder"
+                                                    : "a special file";
+  WmRunAlert("Copy",
+             "\"" + name + "\" was not copied: the item of that name in this location is " + kind +
+                 ", and only a file is replaced.",
+             {"OK"});
+}
+
+// Runs the promise's writer over the plain file at path, set aside
+// meanwhile: the writer's file takes its place when it wrote one, else the
+// user's file goes back. True when the writer wrote a file.
+bool WriteOver(const std::string& path, void (*writer)(const char*)) {
+  const size_t slash = path.rfind('/');
+  std::string aside = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".replaced-XXXXXX";
+  const int fd = mkstemp(&aside[0]);
+  if (fd < 0) return false;
+  close(fd);
+  if (rename(path.c_str(), aside.c_str()) != 0) {
+    unlink(aside.c_str());
+    return false;
+  }
+  writer(path.c_str());
+  if (EntryAt(path) == Entry::kFile) {
+    unlink(aside.c_str());
+    return true;
+  }
+  if (EntryAt(path) == Entry::kNone) rename(aside.c_str(), path.c_str());
+  return false;
+}
+
 }  // namespace
 
 // ---- Drop target ------------------------------------------------------------------------------
@@ -104,7 +141,10 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
         std::string freePath;
         if (choice == 0 && WINL_FreeCopyName(folder + drag.promisedNames[0], &freePath)) {
           as = LastComponent(freePath);
-        } else if (choice != 2 || there != Entry::kFile) {
+        } else if (choice == 2 && there != Entry::kFile) {
+          TellNotReplaced(drag.promisedNames[0], folder + drag.promisedNames[0]);
+          return nullptr;
+        } else if (choice != 2) {
           return nullptr;
         }
       }
@@ -298,15 +338,22 @@ bool WINL_DoDragDrop(const char* folder, std::string* writtenName, const std::fu
     if (answer == 0) {
       write = WINL_FreeCopyName(path, &path);  // no free name: nothing is written
       expected = Entry::kNone;
-    } else if (answer != 2 || expected != Entry::kFile) {
+    } else if (answer == 2 && expected != Entry::kFile) {
+      TellNotReplaced(LastComponent(name), path);
+      write = false;
+    } else if (answer != 2) {
       write = false;
     }
   }
   // The target may have given up or gone while the user was asked, and the
   // name may have been taken meanwhile.
   if (!write || (wanted && !wanted()) || EntryAt(path) != expected) return false;
-  callback(path.c_str());
-  if (EntryAt(path) != Entry::kFile) return false;
+  if (expected == Entry::kFile) {
+    if (!WriteOver(path, callback)) return false;
+  } else {
+    callback(path.c_str());
+    if (EntryAt(path) != Entry::kFile) return false;
+  }
   if (writtenName) *writtenName = LastComponent(path);
   return true;
 }

@@ -37,6 +37,7 @@
 #include "platform/window/WindowDragX.h"
 #include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xtest_input.h"
 
@@ -75,10 +76,13 @@ std::vector<std::string> g_dragFiles;
 // The drag of the row began, and ended (the dialog takes input again).
 std::atomic<bool> g_dragBegan{false}, g_dragEnded{false};
 
+// When set, the promise's writer fails: it writes nothing.
+bool g_writerFails = false;
+
 // The row the user drags out becomes a file: the promise's writer.
 void WritePatch(const char* path) {
   g_folderWritten = path;
-  std::ofstream(path) << "F0 3E 01 F7 from the dragged row";
+  if (!g_writerFails) std::ofstream(path) << "F0 3E 01 F7 from the dragged row";
 }
 
 long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
@@ -163,6 +167,7 @@ class DisplayDndTest : public XDisplayTest {
     g_dragBegan = g_dragEnded = false;
     g_enters = 0;
     g_clicks = 0;
+    g_writerFails = false;
     // However busy the machine, lists are given the time they take (their
     // bound has a test of its own).
     WmXdndSetListBounds(kListBytes, 600000);
@@ -1139,30 +1144,42 @@ TEST_F(DisplayDndTest, OnlyPlainFilesAndFoldersDroppedByNameReachTheView) {
 }
 
 // The row's promised file goes into the other program's folder only as a
-// plain file: where that folder holds a link of its name (to nothing, or
-// to a file elsewhere), a FIFO or a folder, the "Copy" alert asks; "Replace"
-// then writes nothing, through the link or into the FIFO or folder, and the
-// other program hears it failed; "Keep Both Files" writes a new file.
-TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlainFile) {
+// plain file. Where that folder holds a link of its name (to nothing, or
+// to a file elsewhere), a FIFO or a folder, the "Copy" alert asks;
+// "Replace" then writes nothing, through the link or into the FIFO or
+// folder, the user is told so, and the other program hears it failed;
+// "Keep Both Files" writes a new file. Over a plain file, a writer that
+// writes nothing is a failure too, the user's file as it was.
+TEST_F(DisplayDndTest, ReplaceWritesOnlyAPlainFileAndSaysWhenItCannot) {
   TempFolder elsewhere("winl-dnd-elsewhere-");
   ASSERT_TRUE(elsewhere.Made());
   const std::string name = m_dir + "/Init Bank.syx", outside = elsewhere.Name("outside.syx");
+  const std::string own = "a bank the user had saved before";
   const struct {
     const char* what;
     std::function<int()> make;
     int button;
     const char* heard;
+    const char* kind;  // told to the user, "" for nothing told
+    bool writerFails;
   } cases[] = {
-      {"a link to nothing", [&] { return symlink(outside.c_str(), name.c_str()); }, 2, "E"},
+      {"a link to nothing", [&] { return symlink(outside.c_str(), name.c_str()); }, 2, "E", "a link", false},
       {"a link to a file",
        [&] {
          std::ofstream(outside) << "the user's own";
          return symlink(outside.c_str(), name.c_str());
        },
-       2, "E"},
-      {"a FIFO", [&] { return mkfifo(name.c_str(), 0600); }, 2, "E"},
-      {"a folder", [&] { return mkdir(name.c_str(), 0700); }, 2, "E"},
-      {"a link to nothing, both kept", [&] { return symlink(outside.c_str(), name.c_str()); }, 0, "S"},
+       2, "E", "a link", false},
+      {"a FIFO", [&] { return mkfifo(name.c_str(), 0600); }, 2, "E", "a special file", false},
+      {"a folder", [&] { return mkdir(name.c_str(), 0700); }, 2, "E", "a folder", false},
+      {"a file, the writer failing",
+       [&] {
+         std::ofstream(name) << own;
+         return 0;
+       },
+       2, "E", "", true},
+      {"a link to nothing, both kept", [&] { return symlink(outside.c_str(), name.c_str()); }, 0, "S", "",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1171,14 +1188,17 @@ TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlai
     remove(outside.c_str());
     remove((m_dir + "/Init Bank 001.syx").c_str());
     ASSERT_EQ(c.make(), 0);
-    const std::string outsideBefore = Contents(outside);
-    std::string alertText;
+    g_writerFails = c.writerFails;
+    const std::string outsideBefore = EntryAt(outside), nameBefore = EntryAt(name);
+    // The user answers the question, and then the only button of what is
+    // told.
+    std::vector<std::string> alerts;
     WmApplication::Shared().stepHook = [&] {
       WmApplication& app = WmApplication::Shared();
       auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
-      if (!alert) return;
-      alertText = alert->title + ": " + alert->message();
-      alert->Press(c.button);
+      if (!alert || alert->answer() >= 0) return;
+      alerts.push_back(alert->title + ": " + alert->message());
+      alert->Press(alert->buttons().size() == 3 ? c.button : 0);
     };
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
@@ -1187,11 +1207,18 @@ TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlai
     ASSERT_TRUE(ReadResult(*peer, &line));  // what it offers
     ASSERT_TRUE(ReadResult(*peer, &line));
     WmApplication::Shared().stepHook = nullptr;
-    EXPECT_EQ(alertText, kCopyQuestion) << "the name is taken";
+    std::vector<std::string> expected = {kCopyQuestion};
+    if (*c.kind)
+      expected.push_back(std::string("Copy: \"Init Bank.syx\" was not copied: the item of that name in this "
+                                     "location is ") +
+                         c.kind + ", and only a file is replaced.");
+    EXPECT_EQ(alerts, expected) << "the name is taken";
     EXPECT_EQ(line.substr(line.size() - 1), c.heard) << line;
-    EXPECT_EQ(Contents(outside), outsideBefore) << "nothing written through the link";
+    EXPECT_EQ(EntryAt(outside), outsideBefore) << "nothing written through the link";
     if (c.button == 0) {
       EXPECT_EQ(Contents(m_dir + "/Init Bank 001.syx"), "F0 3E 01 F7 from the dragged row");
+    } else {
+      EXPECT_EQ(EntryAt(name), nameBefore) << "nothing written";
     }
     peer->Stop("", std::chrono::milliseconds(0));
   }
