@@ -174,7 +174,9 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
   *at = 0;
   GlobalUnlock(block);
   if (retGlob) return block;
+  WINL_IndexDroppedFiles(block);
   view->onWinlMessage(WM_DROPFILES, reinterpret_cast<unsigned long>(block), 0);
+  WINL_IndexDroppedFiles(nullptr);
   GlobalFree(block);
   return reinterpret_cast<HGLOBAL>(1);
 }
@@ -186,7 +188,9 @@ int WINL_DragEntered(HWND hwnd, const WmDragInfo& drag) {
     HGLOBAL block = WINL_ExtendedDragOp(view, drag, true);
     int x, y;
     ScreenPoint(drag, &x, &y);
+    WINL_IndexDroppedFiles(block);
     WINL_DDrop_onDragEnter(block, x, y);
+    WINL_IndexDroppedFiles(nullptr);
     if (block) GlobalFree(block);
   }
   return 4;

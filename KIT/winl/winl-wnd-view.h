@@ -222,3 +222,8 @@ HWND WINL_CaptureHolder();
 // Terminating flag (set by WINL_PostQuitMessage).
 extern bool g_winl_terminating;
 extern WmWindow* g_winl_last_key_window;
+// While the layer hands a dropped-files block out (to the enter hook, or as
+// WM_DROPFILES), DragQueryFile finds each of its names at once rather than
+// counting from the first, so that a list of many names is read in one
+// pass (winl-clipboard.cpp). Null: none is handed out.
+void WINL_IndexDroppedFiles(HGLOBAL block);
