@@ -116,14 +116,13 @@ bool WriteOver(const std::string& path, void (*writer)(const char*)) {
 HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
   Winl_vVivivI_hwnd* view = WINL_AsLayerView(hwnd);
   if (!view) return nullptr;
-  std::vector<std::string> list;
-  size_t promised = 0;
-  if (!drag.files.empty()) {
-    list = drag.files;
-  } else if (!drag.promisedTypes.empty()) {
+  // The names: the drag's own (not copied: there may be many), or those
+  // of its promised files.
+  std::vector<std::string> promisedList;
+  const std::vector<std::string>& list = drag.files.empty() ? promisedList : drag.files;
+  if (drag.files.empty() && !drag.promisedTypes.empty()) {
     if (retGlob) {
-      for (const std::string& type : drag.promisedTypes) list.push_back("tmp." + type);
-      promised = list.size();
+      for (const std::string& type : drag.promisedTypes) promisedList.push_back("tmp." + type);
     } else {
       if (!WINL_DDrop_getDroppedFileTargetPath || !drag.writePromised) return nullptr;
       const char* answer = WINL_DDrop_getDroppedFileTargetPath(drag.promisedTypes[0].c_str());
@@ -148,13 +147,14 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
           return nullptr;
         }
       }
-      for (const std::string& name : drag.writePromised(folder, as)) list.push_back(folder + name);
+      for (const std::string& name : drag.writePromised(folder, as)) promisedList.push_back(folder + name);
     }
   }
   if (list.empty()) return nullptr;
+  // The exact size: the head, each path with its NUL (a promised entry's
+  // "tmp." counted in its path), the closing NUL.
   size_t size = 16 + 1;
   for (const std::string& path : list) size += path.size() + 1;
-  (void)promised;  // the "tmp." of each promised entry is counted in its path
   HGLOBAL block = GlobalAlloc(0, static_cast<long>(size));
   auto* bytes = static_cast<char*>(block ? GlobalLock(block) : nullptr);
   if (!bytes) {
@@ -279,19 +279,26 @@ void WINL_InitiateDragDrop(HWND hwnd, RECT* srcrect, const char* srcfn, void (*c
 void WINL_InitiateDragDropOfFileList(HWND hwnd, RECT* srcrect, const char** files, int count, void*) {
   Winl_vVivivI_hwnd* view = WINL_AsLayerView(hwnd);
   if (!view || !files || count <= 0) return;
-  // The names go on the drag pasteboard too, one a line.
+  // The names go on the drag pasteboard too, one a line, made as the
+  // pasteboard keeps them (copied once: there may be many); the drag offers
+  // the caller's own texts.
   WmDragSource source;
   source.view = view;
   source.rect = DragRect(srcrect);
-  std::string names;
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += files[i] ? strlen(files[i]) + 1 : 0;
+  std::vector<uint8_t> names;
+  names.reserve(bytes);
+  source.files.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     if (files[i]) {
-      names += std::string(files[i]) + "\n";
-      source.files.push_back(files[i]);
+      names.insert(names.end(), files[i], files[i] + strlen(files[i]));
+      names.push_back('\n');
+      source.files.push_back(files[i]);  // the caller's, which outlive the drag
     }
   WmPasteboard& drag = WmPasteboard::Named("drag");
   drag.DeclareTypes({"public.file-url"});
-  drag.SetString("public.file-url", names);
+  drag.SetData("public.file-url", names);
   if (!source.files.empty()) WmRunDrag(source);
 }
 

@@ -38,7 +38,10 @@ struct WmDragInfo {
 struct WmDragSource {
   WmView* view = nullptr;  // the view the drag starts from
   WmRect rect;             // the dragged area, in the view's coordinates
-  std::vector<std::string> files;
+  // File names: the starter's own texts, which stay as they are while the
+  // drag runs (it has ended when WmRunDrag returns), so that a list of many
+  // names is not copied to start a drag.
+  std::vector<const char*> files;
   std::string promisedName;  // a promised file's name; its type follows the last "."
   // Writes the promised file into folder; true with the name written.
   // Before it writes (after a question to the user, say) it asks wanted()

@@ -4,6 +4,7 @@
 // loop, so that the program draws and answers while the target reads (or
 // fails to).
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/window/WindowXConnection.h"
@@ -111,14 +112,14 @@ void OutgoingDrag::Serve() {
 }
 
 void OutgoingDrag::BuildList(int64_t until) {
-  const std::vector<std::string>& files = m_source.files;
+  const std::vector<const char*>& files = m_source.files;
   if (m_listNames == 0) {
     size_t estimate = 0;
-    for (const std::string& file : files) estimate += file.size() + 9;  // "file://", CR LF
+    for (const char* file : files) estimate += strlen(file) + 9;  // "file://", CR LF
     m_list.reserve(std::min(estimate, g_listBytes + 1));
   }
   while (m_listNames < files.size()) {
-    m_list += FileURI(files[m_listNames++], std::string());
+    AppendFileURI(&m_list, files[m_listNames++], std::string());
     m_list += "\r\n";
     if (m_list.size() > g_listBytes) {
       // Larger than any list a target takes: refused.

@@ -217,6 +217,9 @@ void Xdnd::ListEvent(const XEvent& event) {
         return;
       }
       in.pieces = true;
+      // Room for the whole list at once: the pieces are not copied again as
+      // it grows.
+      in.bytes.reserve(static_cast<size_t>(size));
       XDeleteProperty(m_display, proxy, a.data);
       XFlush(m_display);
       return;

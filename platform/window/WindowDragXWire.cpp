@@ -37,19 +37,24 @@ static bool Unreserved(unsigned char c) {
          c == '_' || c == '~' || c == '/';
 }
 
-// A file URI of an absolute path, its bytes escaped where a URI needs it.
-std::string FileURI(const std::string& path, const std::string& host) {
+void AppendFileURI(std::string* out, const char* path, const std::string& host) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://" + host;
-  for (unsigned char c : path) {
+  out->append("file://").append(host);
+  for (const char* at = path; *at; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
     if (Unreserved(c)) {
-      out += static_cast<char>(c);
+      out->push_back(static_cast<char>(c));
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out->push_back('%');
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
     }
   }
+}
+
+std::string FileURI(const std::string& path, const std::string& host) {
+  std::string out;
+  AppendFileURI(&out, path.c_str(), host);
   return out;
 }
 

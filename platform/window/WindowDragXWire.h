@@ -70,8 +70,10 @@ struct Atoms {
 };
 
 std::string HostName();
-// A file URI of an absolute path, its bytes escaped where a URI needs it.
+// A file URI of an absolute path, its bytes escaped where a URI needs it;
+// or appended to *out.
 std::string FileURI(const std::string& path, const std::string& host);
+void AppendFileURI(std::string* out, const char* path, const std::string& host);
 // The local path of a file URI ("file:/p", "file:///p", "file://host/p"
 // with this host or "localhost"); empty for anything else, a malformed
 // escape or a NUL in the path.
