@@ -7,18 +7,23 @@
 //   50,000 names (9.85 MB, in pieces) to another X program
 //   (tests/winl/xdnd_peer) that asks for the list and never reads a piece;
 //   the drag ends at the list's bound (10 s). A key is typed into the
-//   dialog's field every 100 ms from the release on. Counters:
-//   longest_step_ms (longest_step_cpu_ms: its processor time), of which the
-//   first is the step that begins the drag (it puts the names on the drag
-//   pasteboard) and longest_later_step_ms the longest of the others,
+//   dialog's field every 100 ms while the drag runs. Counters:
+//   longest_step_ms and longest_step_cpu_ms (the most processor time a
+//   step took), the first step being the one that begins the drag (it puts
+//   the names on the drag pasteboard) and longest_later_step_ms the
+//   longest of the others,
 //   key_max_ms and key_p50_ms (from the key sent to the end of the step
 //   that took and drew it), keys, drag_ms (the drag's start to its end).
 // - DragOutToAProgramOfTheLayer: the same names (files that exist) to a
 //   second program of the layer (tests/winl/layer_dnd_peer), which takes
 //   them: the same step counters, drag_ms.
 // - TakeInADropOf50000Names: xdnd_peer drops the 50,000 names on a view of
-//   the dialog, whose procedure reads every name: longest_step_ms (from the
-//   other program's start to the drop), drop_ms.
+//   the dialog, whose procedure reads every name: longest_step_ms and
+//   longest_step_cpu_ms (from the other program's start to the drop),
+//   drop_ms.
+//
+// Each runs twice in the process: the first run meets memory the process
+// never touched, which costs most where the machine is a virtual one.
 //
 // A step is the time between two turns of the program's loop (its step
 // hook), the wait for input within it included (at most 20 ms while a drag
@@ -48,6 +53,7 @@
 #include "platform/window/WindowPresenter.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/winl/dnd_dialog.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -132,7 +138,7 @@ long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam
 long DialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
   if (msg == WM_COMMAND && (wParam & 0xFFFF) == kField && (wParam >> 16) == 0x300) g_keyTaken = true;
   if (msg == WM_NOTIFY && lParam && reinterpret_cast<const NMLISTVIEW*>(lParam)->hdr.code == LVN_BEGINDRAG) {
-    RECT rect{10, 40, 110, 56};
+    RECT rect{10, 10, 110, 26};
     std::vector<const char*> names;
     for (const std::string& file : g_dragFiles) names.push_back(file.c_str());
     g_dragAt = Clock::now();
@@ -146,22 +152,8 @@ long DialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) 
 }
 
 void BuildDialog(HWND hwnd, int) {
-  WINL_MakeSetCurParms(1, 1, 0, 0, hwnd, false, false);
-  WINL_MakeEditField(kField, 10, 10, 150, 14, 0);
-  HWND list = WINL_MakeControl("", kList, "SysListView32", LVS_REPORT | LVS_SINGLESEL, 10, 40, 150, 80, 0);
-  LVCOLUMN column{};
-  column.mask = LVCF_WIDTH | LVCF_TEXT;
-  column.cx = 140;
-  column.pszText = const_cast<char*>("Patch");
-  ListView_InsertColumn(list, 0, &column);
-  LVITEM item{};
-  item.mask = LVIF_TEXT;
-  item.pszText = const_cast<char*>("Init");
-  ListView_InsertItem(list, &item);
-  g_dropView = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(DropViewProc), 0);
-  SetWindowPos(g_dropView, nullptr, 180, 10, 120, 110, SWP_NOZORDER);
-  SetWindowLong(g_dropView, GWL_EXSTYLE, 0x10);
-  ShowWindow(g_dropView, 1);
+  g_dropView = BuildListAndDropView(hwnd, kList, reinterpret_cast<DLGPROC>(DropViewProc));
+  WINL_MakeEditField(kField, 10, 112, 150, 14, 0);
 }
 
 char kDialogName[] = "drag bench dialog";

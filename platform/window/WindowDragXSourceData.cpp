@@ -26,14 +26,7 @@ size_t OutgoingDrag::Piece() const {
 void OutgoingDrag::OnSelectionRequest(const XSelectionRequestEvent& request) {
   const Atoms& a = m_atoms;
   const WmDragSource& source = m_source;
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = m_display;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.property = None;
-  reply.xselection.time = request.time;
+  Atom answered = None;  // where the answer went
   const Atom property = request.property != None ? request.property : request.target;
   const bool promised = m_promised;
   const unsigned long mark = WmXConnection::Mark();
@@ -43,7 +36,7 @@ void OutgoingDrag::OnSelectionRequest(const XSelectionRequestEvent& request) {
                                static_cast<long>(promised ? a.directSave : a.uriList)};
       XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(offered), 2);
-      reply.xselection.property = property;
+      answered = property;
     } else if (request.target == a.uriList && !promised) {
       // Answered once the list is built (at once when it is).
       auto transfer = std::make_unique<Transfer>();
@@ -81,11 +74,11 @@ void OutgoingDrag::OnSelectionRequest(const XSelectionRequestEvent& request) {
       const char* code = saved ? "S" : "E";
       XChangeProperty(m_display, request.requestor, property, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(code), 1);
-      reply.xselection.property = property;
+      answered = property;
     }
   }
-  XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
-  XFlush(m_display);
+  SendSelectionNotify(m_display, request.requestor, request.selection, request.target, answered,
+                      request.time);
   WmXConnection::FailedSince(mark);  // a requestor that went away meanwhile
 }
 
@@ -133,16 +126,8 @@ void OutgoingDrag::BuildList(int64_t until) {
 }
 
 void OutgoingDrag::Reply(const Transfer& transfer, Atom property) {
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = m_display;
-  reply.xselection.requestor = transfer.requestor;
-  reply.xselection.selection = m_atoms.selection;
-  reply.xselection.target = transfer.target;
-  reply.xselection.property = property;
-  reply.xselection.time = transfer.time;
-  XSendEvent(m_display, transfer.requestor, False, NoEventMask, &reply);
-  XFlush(m_display);
+  SendSelectionNotify(m_display, transfer.requestor, m_atoms.selection, transfer.target, property,
+                      transfer.time);
 }
 
 void OutgoingDrag::Answer(Transfer& transfer) {

@@ -216,6 +216,20 @@ void SendMessage(Display* d, Window to, Window about, Atom type, const long (&da
   XFlush(d);
 }
 
+void SendSelectionNotify(Display* d, Window requestor, Atom selection, Atom target, Atom property,
+                         Time time) {
+  XEvent e{};
+  e.xselection.type = SelectionNotify;
+  e.xselection.display = d;
+  e.xselection.requestor = requestor;
+  e.xselection.selection = selection;
+  e.xselection.target = target;
+  e.xselection.property = property;
+  e.xselection.time = time;
+  XSendEvent(d, requestor, False, NoEventMask, &e);
+  XFlush(d);
+}
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())

@@ -101,6 +101,9 @@ long AwareVersion(Display* d, Window window, const Atoms& a);
 // itself, else the target.
 Window Destination(Display* d, Window target, const Atoms& a);
 void SendMessage(Display* d, Window to, Window about, Atom type, const long (&data)[5]);
+// The answer to a request for a selection: where it went (property), or
+// None for a refusal.
+void SendSelectionNotify(Display* d, Window requestor, Atom selection, Atom target, Atom property, Time time);
 
 int64_t NowMs();
 // Waits up to ms for the connection to have input.

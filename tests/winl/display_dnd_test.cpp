@@ -34,6 +34,7 @@
 #include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
 #include "display_fixture.h"
+#include "dnd_dialog.h"
 #include "platform/window/WindowDragX.h"
 #include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
@@ -107,23 +108,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
 }
 
 void BuildDndDialog(HWND hwnd, int) {
-  WINL_MakeSetCurParms(1, 1, 0, 0, hwnd, false, false);
-  HWND list =
-      WINL_MakeControl("", kPatches, "SysListView32", LVS_REPORT | LVS_SINGLESEL, 10, 10, 150, 100, 0);
-  LVCOLUMN column{};
-  column.mask = LVCF_WIDTH | LVCF_TEXT;
-  column.cx = 140;
-  column.pszText = const_cast<char*>("Patch");
-  ListView_InsertColumn(list, 0, &column);
-  LVITEM item{};
-  item.mask = LVIF_TEXT;
-  item.pszText = const_cast<char*>("Init");
-  ListView_InsertItem(list, &item);
-  // A view that takes files, beside the list.
-  g_dropView = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(DropViewProc), 0);
-  SetWindowPos(g_dropView, nullptr, 180, 10, 120, 100, SWP_NOZORDER);
-  SetWindowLong(g_dropView, GWL_EXSTYLE, 0x10);
-  ShowWindow(g_dropView, 1);
+  g_dropView = BuildListAndDropView(hwnd, kPatches, reinterpret_cast<DLGPROC>(DropViewProc));
 }
 
 // The "Copy" alert's title and text when the row's file is there already.
