@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KIT/winl/winl-handles.h"
@@ -298,7 +299,7 @@ void WINL_InitiateDragDropOfFileList(HWND hwnd, RECT* srcrect, const char** file
     }
   WmPasteboard& drag = WmPasteboard::Named("drag");
   drag.DeclareTypes({"public.file-url"});
-  drag.SetData("public.file-url", names);
+  drag.SetData("public.file-url", std::move(names));
   if (!source.files.empty()) WmRunDrag(source);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -48,9 +49,9 @@ int WmPasteboard::DeclareTypes(const std::vector<std::string>& types) {
   return m_changeCount;
 }
 
-bool WmPasteboard::SetData(const std::string& type, const std::vector<uint8_t>& data) {
+bool WmPasteboard::SetData(const std::string& type, std::vector<uint8_t> data) {
   if (std::find(m_types.begin(), m_types.end(), type) == m_types.end()) return false;
-  m_data[type] = data;
+  m_data[type] = std::move(data);
   if (type == kStringType) Told();
   return true;
 }

@@ -29,8 +29,9 @@ class WmPasteboard {
   // Empties the pasteboard and declares the types it will hold, in order.
   // Returns the new change count.
   int DeclareTypes(const std::vector<std::string>& types);
-  // Data of a declared type; false for a type not declared.
-  bool SetData(const std::string& type, const std::vector<uint8_t>& data);
+  // Data of a declared type (kept as given: moved in, not copied, when the
+  // caller gives it up); false for a type not declared.
+  bool SetData(const std::string& type, std::vector<uint8_t> data);
   bool SetString(const std::string& type, const std::string& text);
   // The types declared, in order (on the general pasteboard, the text of
   // another program appears as the plain-string type).
