@@ -203,51 +203,9 @@ class ShownDialog {
                           static_cast<int>(view->window()->frame().height - base.y), x, y, &child);
   }
 
-  // The user presses on the list's row and drags it (four steps begin a
-  // drag) onto the root point (toX, toY), where the button comes up: the
-  // drag runs within these steps, until it ends.
-  void DragRowOut(int toX, int toY) {
-    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kList));
-    const WmRect row = list->FrameOfCell(0, 0);
-    WmPoint p{row.x + 20, row.y + row.height / 2};
-    if (!list->IsFlipped()) p.y = list->frame().height - p.y;
-    const WmPoint base = list->ConvertTo(p, nullptr);
-    const int x = static_cast<int>(base.x), y = static_cast<int>(list->window()->frame().height - base.y);
-    XEvent press{};
-    press.xbutton.type = ButtonPress;
-    press.xbutton.button = Button1;
-    press.xbutton.x = x;
-    press.xbutton.y = y;
-    press.xbutton.time = 5000;
-    press.xbutton.same_screen = True;
-    Send(press);
-    for (int step = 1; step <= 4; ++step) {
-      if (step == 4) {
-        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, toX, toY);
-        XSync(m_display, False);
-      }
-      XEvent motion{};
-      motion.xmotion.type = MotionNotify;
-      motion.xmotion.x = x + 5 * step;
-      motion.xmotion.y = y;
-      motion.xmotion.state = Button1Mask;
-      motion.xmotion.time = 5000 + 20 * step;
-      motion.xmotion.same_screen = True;
-      Send(motion);
-      if (step == 4) {
-        // The button comes up over the other window: the list hears it
-        // while the drag runs.
-        XEvent release = press;
-        release.xbutton.type = ButtonRelease;
-        release.xbutton.state = Button1Mask;
-        release.xbutton.time = 5100;
-        Send(release);
-      }
-      WmApplication::Shared().Step(0);
-      XSync(m_display, False);
-      WmApplication::Shared().Step(20);
-    }
-  }
+  // The user drags the list's row onto the root point (toX, toY), where the
+  // button comes up: the drag runs within, until it ends.
+  void DragRowOut(int toX, int toY) { ::DragRowOut(m_display, m_xwindow, m_dialog, kList, toX, toY, true); }
 
   // A click on the field, which takes typed keys from then on.
   void ClickField() {

@@ -221,37 +221,7 @@ class DisplayDndTest : public XDisplayTest {
   // the other program's window, where the button comes up: the list counts
   // four drag steps before it begins a drag, and by the fourth the pointer
   // is over the other window.
-  void DragRowOut() {
-    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kPatches));
-    const WmRect row = list->FrameOfCell(0, 0);
-    int x, y;
-    WindowPoint(list, WmPoint{row.x + 20, row.y + row.height / 2}, &x, &y);
-    XEvent press{};
-    press.xbutton.type = ButtonPress;
-    press.xbutton.button = Button1;
-    press.xbutton.x = x;
-    press.xbutton.y = y;
-    press.xbutton.time = 5000;
-    press.xbutton.same_screen = True;
-    Send(m_xwindow, press);
-    for (int step = 1; step <= 4; ++step) {
-      if (step == 4) {
-        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, 800, 170);
-        XSync(m_display, False);
-      }
-      XEvent motion{};
-      motion.xmotion.type = MotionNotify;
-      motion.xmotion.x = x + 5 * step;
-      motion.xmotion.y = y;
-      motion.xmotion.state = Button1Mask;
-      motion.xmotion.time = 5000 + 20 * step;
-      motion.xmotion.same_screen = True;
-      Send(m_xwindow, motion);
-      WmApplication::Shared().Step(0);
-      XSync(m_display, False);
-      WmApplication::Shared().Step(20);
-    }
-  }
+  void DragRowOut() { ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, 800, 170, false); }
 
   // The user holds the button on the list's row and drags it with real
   // input of the server (XTest, on a connection of their own while this

@@ -1,11 +1,17 @@
 // The face of the drag-and-drop tests' dialog (and the benchmark's): a list
 // whose one row ("Init") is dragged out, and beside it a view that takes
-// files.
+// files; and the user's drag of that row.
 #pragma once
 
+#include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
 #include "KIT/winl/winl-listview.h"
+#include "KIT/winl/winl-wnd-view.h"
 #include "KIT/winl/winl-wnd.h"
+#include "platform/window/WindowModel.h"
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xlib.h>
 
 // Builds them in dialog (the list with the identifier listId, 150 x 100 at
 // 10, 10); the view, whose procedure is dropProc.
@@ -26,4 +32,57 @@ inline HWND BuildListAndDropView(HWND dialog, int listId, DLGPROC dropProc) {
   SetWindowLong(view, GWL_EXSTYLE, 0x10);
   ShowWindow(view, 1);
   return view;
+}
+
+// The user presses on the row of the list (listId) of the dialog shown in
+// xwindow and drags it (the list begins a drag after four steps) onto the
+// root point (toX, toY), where the button comes up (the list hears it when
+// release is set); events sent on display. The drag runs within these steps,
+// until it ends.
+inline void DragRowOut(Display* display, Window xwindow, HWND dialog, int listId, int toX, int toY,
+                       bool release) {
+  auto send = [&](XEvent event) {
+    event.xany.display = display;
+    event.xany.window = xwindow;
+    XSendEvent(display, xwindow, True, NoEventMask, &event);
+    XFlush(display);
+  };
+  Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(dialog, listId));
+  const WmRect row = list->FrameOfCell(0, 0);
+  WmPoint p{row.x + 20, row.y + row.height / 2};
+  if (!list->IsFlipped()) p.y = list->frame().height - p.y;
+  const WmPoint base = list->ConvertTo(p, nullptr);
+  const int x = static_cast<int>(base.x), y = static_cast<int>(list->window()->frame().height - base.y);
+  XEvent press{};
+  press.xbutton.type = ButtonPress;
+  press.xbutton.button = Button1;
+  press.xbutton.x = x;
+  press.xbutton.y = y;
+  press.xbutton.time = 5000;
+  press.xbutton.same_screen = True;
+  send(press);
+  for (int step = 1; step <= 4; ++step) {
+    if (step == 4) {
+      XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, toX, toY);
+      XSync(display, False);
+    }
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.x = x + 5 * step;
+    motion.xmotion.y = y;
+    motion.xmotion.state = Button1Mask;
+    motion.xmotion.time = 5000 + 20 * step;
+    motion.xmotion.same_screen = True;
+    send(motion);
+    if (step == 4 && release) {
+      XEvent up = press;
+      up.xbutton.type = ButtonRelease;
+      up.xbutton.state = Button1Mask;
+      up.xbutton.time = 5100;
+      send(up);
+    }
+    WmApplication::Shared().Step(0);
+    XSync(display, False);
+    WmApplication::Shared().Step(20);
+  }
 }
