@@ -120,7 +120,8 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
   // The names: the drag's own (not copied: there may be many), or those
   // of its promised files.
   std::vector<std::string> promisedList;
-  const std::vector<std::string>& list = drag.files.empty() ? promisedList : drag.files;
+  WmDragNames promised;
+  const WmDragNames& list = drag.files.empty() ? promised : drag.files;
   if (drag.files.empty() && !drag.promisedTypes.empty()) {
     if (retGlob) {
       for (const std::string& type : drag.promisedTypes) promisedList.push_back("tmp." + type);
@@ -150,12 +151,13 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
       }
       for (const std::string& name : drag.writePromised(folder, as)) promisedList.push_back(folder + name);
     }
+    promised = WmDragNames(std::move(promisedList));
   }
   if (list.empty()) return nullptr;
   // The exact size: the head, each path with its NUL (a promised entry's
   // "tmp." counted in its path), the closing NUL.
   size_t size = 16 + 1;
-  for (const std::string& path : list) size += path.size() + 1;
+  for (size_t i = 0; i < list.size(); ++i) size += strlen(list[i]) + 1;
   HGLOBAL block = GlobalAlloc(0, static_cast<long>(size));
   auto* bytes = static_cast<char*>(block ? GlobalLock(block) : nullptr);
   if (!bytes) {
@@ -168,9 +170,10 @@ HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
   PutWord(bytes + 8, static_cast<uint32_t>(static_cast<int32_t>(p.y + 0.5)));
   PutWord(bytes + 12, 0);
   char* at = bytes + 16;
-  for (const std::string& path : list) {
-    memcpy(at, path.c_str(), path.size() + 1);
-    at += path.size() + 1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const size_t length = strlen(list[i]) + 1;
+    memcpy(at, list[i], length);
+    at += length;
   }
   *at = 0;
   GlobalUnlock(block);

@@ -54,7 +54,7 @@ WmDragInfo WmDragInfoOf(const WmDragSource& source, WmWindow* window, WmPoint lo
   info.location = location;
   info.source = WmIsLive(source.view) ? source.view : nullptr;
   if (!source.files.empty()) {
-    info.files.assign(source.files.begin(), source.files.end());
+    info.files = WmDragNames(source.files);  // the source's own: not copied at each move
   } else if (!source.promisedName.empty() && source.writePromised) {
     info.promisedTypes = {TypeOf(source.promisedName)};
     const std::string promised = LastComponent(source.promisedName);

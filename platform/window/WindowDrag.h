@@ -14,14 +14,35 @@
 //   views, telling each which enters, moves over, leaves or is dropped on.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/WindowModel.h"
 
+// The file names a drag offers, handed on without a copy (there may be
+// many): names of its own (those another program dropped), or the texts of
+// a drag source of this process, referred to, which stay as they are while
+// its drag runs.
+class WmDragNames {
+ public:
+  WmDragNames() = default;
+  WmDragNames(std::vector<std::string> names) : m_own(std::move(names)) {}  // its own
+  explicit WmDragNames(const std::vector<const char*>& texts) : m_texts(&texts) {}
+  explicit WmDragNames(const std::vector<const char*>&& texts) = delete;  // would outlive them
+  size_t size() const { return m_texts ? m_texts->size() : m_own.size(); }
+  bool empty() const { return size() == 0; }
+  const char* operator[](size_t i) const { return m_texts ? (*m_texts)[i] : m_own[i].c_str(); }
+
+ private:
+  std::vector<std::string> m_own;
+  const std::vector<const char*>* m_texts = nullptr;
+};
+
 struct WmDragInfo {
-  std::vector<std::string> files;          // file names offered, or
+  WmDragNames files;                       // file names offered, or
   std::vector<std::string> promisedTypes;  // type names of promised files
   std::vector<std::string> promisedNames;  // and their names, where known
   // Writes the promised files into a folder (under name when it is not

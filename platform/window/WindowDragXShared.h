@@ -42,6 +42,7 @@ struct Incoming {
   std::vector<unsigned char> bytes;
   int64_t listBy = 0;
   size_t checkAt = 0;
+  std::vector<std::string> names;  // those checked so far
   // Looks at the bound while the list comes, and checks its names once
   // it came.
   WmTimer* timer = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/WindowDragX.h"
@@ -256,7 +257,7 @@ void Xdnd::CheckList() {
     const std::string path = PathOfURIListLine(list, in.bytes.size(), &in.checkAt);
     // Only plain files and folders are passed on: not a FIFO or a device,
     // which a view reading them would hang on or never finish.
-    if (!path.empty() && Passable(path)) in.info.files.push_back(path);
+    if (!path.empty() && Passable(path)) in.names.push_back(path);
     if (n % 16 == 0 && NowMs() >= until && in.checkAt < in.bytes.size()) {
       // The next slice at the next step, which need not wait for anything
       // else.
@@ -273,7 +274,8 @@ void Xdnd::ListEnded(bool whole) {
   Incoming& in = *m_incoming;
   if (in.timer) in.timer->Invalidate();
   in.timer = nullptr;
-  if (!whole) in.info.files.clear();
+  in.info.files = whole ? WmDragNames(std::move(in.names)) : WmDragNames();
+  std::vector<std::string>().swap(in.names);
   std::vector<unsigned char>().swap(in.bytes);
   in.list = in.info.files.empty() ? Incoming::kFailed : Incoming::kCame;
   int operation = 0;

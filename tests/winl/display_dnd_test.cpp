@@ -550,6 +550,24 @@ TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
   }
 }
 
+// The user drags the list's row, which offers two names, onto the view
+// beside it in the same dialog: the view sees the names as the drag enters
+// and takes them where the button came up.
+TEST_F(DisplayDndTest, FilesDraggedOntoTheDialogsOwnViewArriveThere) {
+  g_dragFiles = {m_dir + "/a b.syx", m_dir + "/100% Pads.mid"};
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) {
+    if (drop && DragQueryFile(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0) == 2) ++g_enters;
+  };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, x, y, false);
+  ASSERT_TRUE(StepUntil([] { return g_dragEnded.load(); }));
+  EXPECT_EQ(g_enters, 1) << "the enter hook saw both names";
+  EXPECT_EQ(g_dropped, g_dragFiles);
+  EXPECT_EQ(g_dropPoint.x, 30);
+  EXPECT_EQ(g_dropPoint.y, 40) << "in the view's own coordinates";
+}
+
 TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedAction) {
   // Over a megabyte of names: the other program sends them in pieces.
   const std::string listFile = m_dir + "/list.txt";
