@@ -283,27 +283,32 @@ void WINL_InitiateDragDrop(HWND hwnd, RECT* srcrect, const char* srcfn, void (*c
 void WINL_InitiateDragDropOfFileList(HWND hwnd, RECT* srcrect, const char** files, int count, void*) {
   Winl_vVivivI_hwnd* view = WINL_AsLayerView(hwnd);
   if (!view || !files || count <= 0) return;
-  // The names go on the drag pasteboard too, one a line, made as the
-  // pasteboard keeps them (copied once: there may be many); the drag offers
-  // the caller's own texts.
+  // The drag offers the caller's own texts, which stay as they are until
+  // it ends: not copied (there may be many).
   WmDragSource source;
   source.view = view;
   source.rect = DragRect(srcrect);
-  size_t bytes = 0;
-  for (int i = 0; i < count; ++i) bytes += files[i] ? strlen(files[i]) + 1 : 0;
-  std::vector<uint8_t> names;
-  names.reserve(bytes);
   source.files.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    if (files[i]) {
-      names.insert(names.end(), files[i], files[i] + strlen(files[i]));
-      names.push_back('\n');
-      source.files.push_back(files[i]);  // the caller's, which outlive the drag
-    }
+    if (files[i]) source.files.push_back(files[i]);
+  if (source.files.empty()) return;
+  // The names are on the drag pasteboard too while the drag runs, one a
+  // line, made from those texts when read; it is emptied as the drag ends,
+  // when the texts may go.
   WmPasteboard& drag = WmPasteboard::Named("drag");
   drag.DeclareTypes({"public.file-url"});
-  drag.SetData("public.file-url", std::move(names));
-  if (!source.files.empty()) WmRunDrag(source);
+  const int declared = drag.changeCount();
+  const std::vector<const char*>& names = source.files;
+  drag.SetDataMaker("public.file-url", [&names] {
+    std::vector<uint8_t> lines;
+    for (const char* name : names) {
+      lines.insert(lines.end(), name, name + strlen(name));
+      lines.push_back('\n');
+    }
+    return lines;
+  });
+  WmRunDrag(source);
+  if (drag.changeCount() == declared) drag.DeclareTypes({});
 }
 
 bool WINL_FreeCopyName(const std::string& path, std::string* freePath) {
