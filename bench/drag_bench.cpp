@@ -1,5 +1,5 @@
 // Large lists of files dragged between a dialog of the windowing layer on
-// the X display DISPLAY names and another program: how long one step of the
+// the X display DISPLAY names and another program (or its own view): how long one step of the
 // program's loop is held at most, and how soon a key typed meanwhile is
 // taken and drawn. Goal: no step over 100 ms.
 //
@@ -9,18 +9,22 @@
 //   the drag ends at the list's bound (10 s). A key is typed into the
 //   dialog's field every 100 ms while the drag runs. Counters:
 //   longest_step_ms and longest_step_cpu_ms (the most processor time a
-//   step took), the first step being the one that begins the drag (it puts
-//   the names on the drag pasteboard) and longest_later_step_ms the
-//   longest of the others,
+//   step took), the first step being the one that begins the drag and
+//   longest_later_step_ms the longest of the others,
 //   key_max_ms and key_p50_ms (from the key sent to the end of the step
 //   that took and drew it), keys, drag_ms (the drag's start to its end).
 // - DragOutToAProgramOfTheLayer: the same names (files that exist) to a
 //   second program of the layer (tests/winl/layer_dnd_peer), which takes
 //   them: the same step counters, drag_ms.
+// - DragOntoItsOwnView: the same names dropped on the dialog's own view,
+//   whose procedure reads every name, all within the step that begins the
+//   drag: the same step counters, drag_ms.
 // - TakeInADropOf50000Names: xdnd_peer drops the 50,000 names on a view of
-//   the dialog, whose procedure reads every name: longest_step_ms and
-//   longest_step_cpu_ms (from the other program's start to the drop),
-//   drop_ms.
+//   the dialog, whose procedure reads every name: the step counters (from
+//   the other program's start to the drop), drop_ms.
+//
+// With every case: first_step_ms and first_step_cpu_ms (the first step),
+// goal_step_ms (100) and steps_over_goal (the steps longer than that).
 //
 // Each runs twice in the process: the first run meets memory the process
 // never touched, which costs most where the machine is a virtual one.
@@ -69,18 +73,29 @@ double MsSince(Clock::time_point from, Clock::time_point to = Clock::now()) {
 
 enum { kField = 20, kList = 21, kNames = 50000 };
 
-// The longest time between two turns of the loop while counting is on, on
-// the clock and in the loop's own work (its thread's processor time, which
-// leaves out the time the machine gave other programs).
+// The goal: no step of the loop longer than this.
+constexpr double kGoalStepMs = 100;
+
+// The time between two turns of the loop while counting is on, on the
+// clock and in the loop's own work (its thread's processor time, which
+// leaves out the time the machine gave other programs): the first step's,
+// the longest, the longest after the first, and the steps over the goal.
 class StepWatch {
  public:
   void Turn() {
     const Clock::time_point now = Clock::now();
     const double cpu = ThreadCpuMs();
     if (m_counting && m_seen) {
-      m_longest = std::max(m_longest, MsSince(m_last, now));
-      m_longestWork = std::max(m_longestWork, cpu - m_lastCpu);
-      if (m_turns++ > 0) m_longestLater = std::max(m_longestLater, MsSince(m_last, now));
+      const double step = MsSince(m_last, now), work = cpu - m_lastCpu;
+      if (m_turns++ == 0) {
+        m_first = step;
+        m_firstWork = work;
+      } else {
+        m_longestLater = std::max(m_longestLater, step);
+      }
+      m_longest = std::max(m_longest, step);
+      m_longestWork = std::max(m_longestWork, work);
+      if (step > kGoalStepMs) ++m_overGoal;
     }
     m_last = now;
     m_lastCpu = cpu;
@@ -93,10 +108,16 @@ class StepWatch {
     m_counting = true;
   }
   void Stop() { m_counting = false; }
-  double longest() const { return m_longest; }
-  // The longest after the first (the step that began a drag).
-  double longestLater() const { return m_longestLater; }
-  double longestWork() const { return m_longestWork; }
+  // The figures, as the benchmark's counters.
+  void Report(benchmark::State& state) const {
+    state.counters["first_step_ms"] = m_first;
+    state.counters["first_step_cpu_ms"] = m_firstWork;
+    state.counters["longest_step_ms"] = m_longest;
+    state.counters["longest_step_cpu_ms"] = m_longestWork;
+    state.counters["longest_later_step_ms"] = m_longestLater;
+    state.counters["goal_step_ms"] = kGoalStepMs;
+    state.counters["steps_over_goal"] = m_overGoal;
+  }
 
  private:
   static double ThreadCpuMs() {
@@ -107,8 +128,8 @@ class StepWatch {
   Clock::time_point m_last;
   double m_lastCpu = 0;
   bool m_counting = false, m_seen = false;
-  double m_longest = 0, m_longestWork = 0, m_longestLater = 0;
-  int m_turns = 0;
+  double m_first = 0, m_firstWork = 0, m_longest = 0, m_longestWork = 0, m_longestLater = 0;
+  int m_turns = 0, m_overGoal = 0;
 };
 
 // The watch of the benchmark running, started as a drag begins.
@@ -251,14 +272,16 @@ std::vector<std::string> MakeNames(const std::string& folder, bool make) {
   return names;
 }
 
-// A drag of the row onto another program's window at (700, 100); the
-// drag's figures go to state.
-void DragOut(benchmark::State& state, bool typeKeys) {
+// A drag of the row onto another program's window at (700, 100), or onto
+// the dialog's own view; the drag's figures go to state.
+void DragOut(benchmark::State& state, bool typeKeys, bool ontoOwnView = false) {
   ShownDialog shown;
   if (!shown.Shown()) {
     state.SkipWithError("no dialog on the display");
     return;
   }
+  int toX = 800, toY = 170;
+  if (ontoOwnView) shown.RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &toX, &toY);
   // A key typed into the field every 100 ms once the drag began, from a
   // connection of its own; the time it was sent.
   std::atomic<bool> stop{false}, typing{false};
@@ -311,7 +334,7 @@ void DragOut(benchmark::State& state, bool typeKeys) {
   g_dragBegan = g_dragEnded = false;
   g_keyTaken = false;
   g_watch = &steps;
-  shown.DragRowOut(800, 170);
+  shown.DragRowOut(toX, toY);
   g_watch = nullptr;
   WmApplication::Shared().stepHook = nullptr;
   stop = true;
@@ -320,9 +343,7 @@ void DragOut(benchmark::State& state, bool typeKeys) {
     state.SkipWithError("the drag did not run");
     return;
   }
-  state.counters["longest_step_ms"] = steps.longest();
-  state.counters["longest_step_cpu_ms"] = steps.longestWork();
-  state.counters["longest_later_step_ms"] = steps.longestLater();
+  steps.Report(state);
   state.counters["drag_ms"] = MsSince(g_dragAt, g_dragEndAt);
   if (typeKeys) {
     std::sort(keys.begin(), keys.end());
@@ -386,6 +407,17 @@ BENCHMARK(DragOutToAProgramOfTheLayer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+void DragOntoItsOwnView(benchmark::State& state) {
+  TempFolder temp("drag-bench-");
+  g_dragFiles = MakeNames(temp.Name(), false);
+  for (auto _ : state) {
+    g_dropped = 0;
+    DragOut(state, false, true);
+    if (g_dropped != g_dragFiles.size()) state.SkipWithError("the view did not get every name");
+  }
+}
+BENCHMARK(DragOntoItsOwnView)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void TakeInADropOf50000Names(benchmark::State& state) {
   TempFolder temp("drag-bench-");
   const std::vector<std::string> names = MakeNames(temp.Name(), true);
@@ -422,8 +454,7 @@ void TakeInADropOf50000Names(benchmark::State& state) {
     for (const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
          peer.Running() && Clock::now() < end;)
       WmApplication::Shared().Step(10);
-    state.counters["longest_step_ms"] = steps.longest();
-    state.counters["longest_step_cpu_ms"] = steps.longestWork();
+    steps.Report(state);
     state.counters["drop_ms"] = MsSince(start, g_droppedAt);
   }
 }
