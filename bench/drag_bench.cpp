@@ -21,7 +21,10 @@
 //   drag: the same step counters, drag_ms.
 // - TakeInADropOf50000Names: xdnd_peer drops the 50,000 names on a view of
 //   the dialog, whose procedure reads every name: the step counters (from
-//   the other program's start to the drop), drop_ms.
+//   the other program's start to the drop), drop_step_ms and
+//   drop_step_cpu_ms (the step in which the view took the drop),
+//   longest_list_step_ms and longest_list_step_cpu_ms (the longest step
+//   before it, while the list came and its names were looked up), drop_ms.
 //
 // With every case: first_step_ms and first_step_cpu_ms (the first step),
 // goal_step_ms (100) and steps_over_goal (the steps longer than that).
@@ -96,6 +99,15 @@ class StepWatch {
       m_longest = std::max(m_longest, step);
       m_longestWork = std::max(m_longestWork, work);
       if (step > kGoalStepMs) ++m_overGoal;
+      if (m_marking) {
+        m_marked = step;
+        m_markedWork = work;
+        m_marking = false;
+        m_markSeen = true;
+      } else if (!m_markSeen) {
+        m_longestBefore = std::max(m_longestBefore, step);
+        m_longestBeforeWork = std::max(m_longestBeforeWork, work);
+      }
     }
     m_last = now;
     m_lastCpu = cpu;
@@ -108,6 +120,8 @@ class StepWatch {
     m_counting = true;
   }
   void Stop() { m_counting = false; }
+  // The step running now is the one to report apart (the drop's, say).
+  void MarkThisStep() { m_marking = true; }
   // The figures, as the benchmark's counters.
   void Report(benchmark::State& state) const {
     state.counters["first_step_ms"] = m_first;
@@ -117,6 +131,14 @@ class StepWatch {
     state.counters["longest_later_step_ms"] = m_longestLater;
     state.counters["goal_step_ms"] = kGoalStepMs;
     state.counters["steps_over_goal"] = m_overGoal;
+  }
+  // The marked step's figures under name, and the longest of those before
+  // it under before.
+  void ReportMarked(benchmark::State& state, const std::string& name, const std::string& before) const {
+    state.counters[name + "_ms"] = m_marked;
+    state.counters[name + "_cpu_ms"] = m_markedWork;
+    state.counters[before + "_ms"] = m_longestBefore;
+    state.counters[before + "_cpu_ms"] = m_longestBeforeWork;
   }
 
  private:
@@ -129,6 +151,8 @@ class StepWatch {
   double m_lastCpu = 0;
   bool m_counting = false, m_seen = false;
   double m_first = 0, m_firstWork = 0, m_longest = 0, m_longestWork = 0, m_longestLater = 0;
+  bool m_marking = false, m_markSeen = false;
+  double m_marked = 0, m_markedWork = 0, m_longestBefore = 0, m_longestBeforeWork = 0;
   int m_turns = 0, m_overGoal = 0;
 };
 
@@ -153,6 +177,7 @@ long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam
   for (unsigned i = 0; i < count; ++i) DragQueryFile(drop, i, name, sizeof name);
   g_dropped = count;
   g_droppedAt = Clock::now();
+  if (g_watch) g_watch->MarkThisStep();
   return 0;
 }
 
@@ -438,6 +463,7 @@ void TakeInADropOf50000Names(benchmark::State& state) {
     StepWatch steps;
     WmApplication::Shared().stepHook = [&] { steps.Turn(); };
     steps.Start();
+    g_watch = &steps;
     const Clock::time_point start = Clock::now();
     ChildProcess peer(
         XDND_PEER,
@@ -446,6 +472,7 @@ void TakeInADropOf50000Names(benchmark::State& state) {
     for (const Clock::time_point end = start + std::chrono::seconds(60); !g_dropped && Clock::now() < end;)
       WmApplication::Shared().Step(10);
     steps.Stop();
+    g_watch = nullptr;
     WmApplication::Shared().stepHook = nullptr;
     if (g_dropped != names.size()) {
       state.SkipWithError("the view did not get every name");
@@ -455,6 +482,7 @@ void TakeInADropOf50000Names(benchmark::State& state) {
          peer.Running() && Clock::now() < end;)
       WmApplication::Shared().Step(10);
     steps.Report(state);
+    steps.ReportMarked(state, "drop_step", "longest_list_step");
     state.counters["drop_ms"] = MsSince(start, g_droppedAt);
   }
 }
