@@ -183,21 +183,32 @@ void WalkNames(const char* bytes, size_t total, Seen seen) {
     at += length + 1;
   }
 }
-// The block the layer hands out now, and where its names start.
+// The block the layer hands out now, and where its names start: each of
+// s_starts on from s_first (in the block).
 HDROP s_indexed = nullptr;
-std::vector<size_t> s_indexedStarts;
+const std::vector<size_t>* s_starts = nullptr;
+size_t s_first = 0;
+std::vector<size_t> s_found;  // those found by walking the block
 }  // namespace
 
-void WINL_IndexDroppedFiles(HGLOBAL block) {
+void WINL_IndexDroppedFiles(HGLOBAL block, const std::vector<size_t>* starts) {
   const char* bytes;
   size_t total;
-  std::vector<size_t>().swap(s_indexedStarts);
+  std::vector<size_t>().swap(s_found);
   s_indexed = nullptr;
+  s_starts = nullptr;
+  s_first = 0;
   if (!DropBytes(block, &bytes, &total)) return;
-  WalkNames(bytes, total, [](size_t at) {
-    s_indexedStarts.push_back(at);
-    return true;
-  });
+  if (starts) {
+    s_first = Word(bytes, 0);
+  } else {
+    WalkNames(bytes, total, [](size_t at) {
+      s_found.push_back(at);
+      return true;
+    });
+    starts = &s_found;
+  }
+  s_starts = starts;
   s_indexed = block;
 }
 
@@ -210,9 +221,9 @@ unsigned int DragQueryFile(HDROP drop, unsigned int index, char* buffer, unsigne
   size_t count = 0, at = 0;
   bool found = false;
   if (drop == s_indexed) {
-    count = s_indexedStarts.size();
+    count = s_starts->size();
     found = index < count;
-    if (found) at = s_indexedStarts[index];
+    if (found) at = s_first + (*s_starts)[index];
   } else {
     WalkNames(bytes, total, [&](size_t start) {
       if (count == index) {

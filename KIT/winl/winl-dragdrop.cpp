@@ -64,6 +64,10 @@ std::string LastComponent(const std::string& path) {
 
 void PutWord(char* at, uint32_t value) { memcpy(at, &value, 4); }
 
+// A dropped-files block's head: where its names start (after it), the
+// point, and whether the names are wide (never).
+const size_t kDropHead = 16;
+
 // The "Copy" alert about name, already in the folder a promised file goes
 // to: 0 "Keep Both Files", 1 "Stop", 2 "Replace".
 int AskToReplace(const std::string& name) {
@@ -114,74 +118,123 @@ bool WriteOver(const std::string& path, void (*writer)(const char*)) {
 
 // ---- Drop target ------------------------------------------------------------------------------
 
-HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
-  Winl_vVivivI_hwnd* view = WINL_AsLayerView(hwnd);
-  if (!view) return nullptr;
-  // The names: the drag's own (not copied: there may be many), or those
-  // of its promised files.
-  std::vector<std::string> promisedList;
-  WmDragNames promised;
-  const WmDragNames& list = drag.files.empty() ? promised : drag.files;
-  if (drag.files.empty() && !drag.promisedTypes.empty()) {
-    if (retGlob) {
-      for (const std::string& type : drag.promisedTypes) promisedList.push_back("tmp." + type);
-    } else {
-      if (!WINL_DDrop_getDroppedFileTargetPath || !drag.writePromised) return nullptr;
-      const char* answer = WINL_DDrop_getDroppedFileTargetPath(drag.promisedTypes[0].c_str());
-      std::string folder = answer && *answer ? answer : "/tmp/";
-      if (folder.back() != '/') folder += '/';
-      // A source that would write over a file of the folder unasked: the
-      // user is asked here, as a drag of ours asks.
-      // Only a plain file is written over: a link, folder or FIFO of that
-      // name is never written through.
-      std::string as;
-      const Entry there =
-          drag.promisedNames.size() == 1 ? EntryAt(folder + drag.promisedNames[0]) : Entry::kNone;
-      if (!drag.sourceAsks && there != Entry::kNone) {
-        const int choice = AskToReplace(drag.promisedNames[0]);
-        std::string freePath;
-        if (choice == 0 && WINL_FreeCopyName(folder + drag.promisedNames[0], &freePath)) {
-          as = LastComponent(freePath);
-        } else if (choice == 2 && there != Entry::kFile) {
-          TellNotReplaced(drag.promisedNames[0], folder + drag.promisedNames[0]);
-          return nullptr;
-        } else if (choice != 2) {
-          return nullptr;
-        }
-      }
-      for (const std::string& name : drag.writePromised(folder, as)) promisedList.push_back(folder + name);
+namespace {
+
+// The names of a drag's promised files: written now into the folder the
+// application names (the user asked first where one of that name is
+// there), or only to look at (peek) stand-ins of their types ("tmp." and
+// the type). False when the drop is given up.
+bool PromisedNames(const WmDragInfo& drag, bool peek, WmDragNames* names) {
+  std::vector<std::string> list;
+  if (peek) {
+    for (const std::string& type : drag.promisedTypes) list.push_back("tmp." + type);
+    *names = WmDragNames(list);
+    return true;
+  }
+  if (!WINL_DDrop_getDroppedFileTargetPath || !drag.writePromised) return false;
+  const char* answer = WINL_DDrop_getDroppedFileTargetPath(drag.promisedTypes[0].c_str());
+  std::string folder = answer && *answer ? answer : "/tmp/";
+  if (folder.back() != '/') folder += '/';
+  // A source that would write over a file of the folder unasked: the user
+  // is asked here, as a drag of ours asks.
+  // Only a plain file is written over: a link, folder or FIFO of that name
+  // is never written through.
+  std::string as;
+  const Entry there = drag.promisedNames.size() == 1 ? EntryAt(folder + drag.promisedNames[0]) : Entry::kNone;
+  if (!drag.sourceAsks && there != Entry::kNone) {
+    const int choice = AskToReplace(drag.promisedNames[0]);
+    std::string freePath;
+    if (choice == 0 && WINL_FreeCopyName(folder + drag.promisedNames[0], &freePath)) {
+      as = LastComponent(freePath);
+    } else if (choice == 2 && there != Entry::kFile) {
+      TellNotReplaced(drag.promisedNames[0], folder + drag.promisedNames[0]);
+      return false;
+    } else if (choice != 2) {
+      return false;
     }
-    promised = WmDragNames(std::move(promisedList));
   }
-  if (list.empty()) return nullptr;
-  // The exact size: the head, each path with its NUL (a promised entry's
-  // "tmp." counted in its path), the closing NUL.
-  size_t size = 16 + 1;
-  for (size_t i = 0; i < list.size(); ++i) size += strlen(list[i]) + 1;
-  HGLOBAL block = GlobalAlloc(0, static_cast<long>(size));
-  auto* bytes = static_cast<char*>(block ? GlobalLock(block) : nullptr);
-  if (!bytes) {
-    if (block) GlobalFree(block);
-    return nullptr;
+  for (const std::string& name : drag.writePromised(folder, as)) list.push_back(folder + name);
+  *names = WmDragNames(list);
+  return true;
+}
+
+// The names a drag drops on a view (or, with peek, would drop): its own,
+// else its promised files' (kept in *promised). Null when the drop is given
+// up.
+const WmDragNames* DroppedNames(const WmDragInfo& drag, bool peek, WmDragNames* promised) {
+  if (!drag.files.empty()) return &drag.files;
+  if (drag.promisedTypes.empty() || !PromisedNames(drag, peek, promised)) return nullptr;
+  return promised;
+}
+
+// The dropped-files block of names at p (the view's coordinates). Names
+// the drag packed (there may be many) are handed out as they stand, the
+// block's header and head written into the room before them (the drag
+// keeps them); others go into a block made for them, *own then (the caller
+// frees it). Null without names.
+HGLOBAL DropBlock(const WmDragNames& names, WmPoint p, bool* own) {
+  *own = false;
+  if (names.empty()) return nullptr;
+  HGLOBAL block;
+  if (WmPackedNames* packed = names.packed()) {
+    static_assert(WmPackedNames::kHeadRoom >= WINL_kBlockHeader + kDropHead, "room for the header and head");
+    const size_t unused = WmPackedNames::kHeadRoom - kDropHead;
+    block = WINL_BlockIn(packed->Block() + unused - WINL_kBlockHeader,
+                         static_cast<long>(packed->BlockSize() - unused));
+  } else {
+    // The exact size: the head, each name with its NUL, the closing NUL.
+    size_t size = kDropHead + 1;
+    for (size_t i = 0; i < names.size(); ++i) size += strlen(names[i]) + 1;
+    block = GlobalAlloc(0, static_cast<long>(size));
+    *own = block != nullptr;
+    char* at = static_cast<char*>(block) + kDropHead;
+    for (size_t i = 0; block && i < names.size(); ++i) {
+      const size_t length = strlen(names[i]) + 1;
+      memcpy(at, names[i], length);
+      at += length;
+    }
+    if (block) *at = 0;
   }
-  const WmPoint p = view->ConvertFrom(drag.location, nullptr);
-  PutWord(bytes, 16);
+  auto* bytes = static_cast<char*>(GlobalLock(block));
+  if (!bytes) return nullptr;
+  PutWord(bytes, kDropHead);
   PutWord(bytes + 4, static_cast<uint32_t>(static_cast<int32_t>(p.x + 0.5)));
   PutWord(bytes + 8, static_cast<uint32_t>(static_cast<int32_t>(p.y + 0.5)));
   PutWord(bytes + 12, 0);
-  char* at = bytes + 16;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const size_t length = strlen(list[i]) + 1;
-    memcpy(at, list[i], length);
-    at += length;
-  }
-  *at = 0;
   GlobalUnlock(block);
-  if (retGlob) return block;
-  WINL_IndexDroppedFiles(block);
-  view->onWinlMessage(WM_DROPFILES, reinterpret_cast<unsigned long>(block), 0);
+  return block;
+}
+
+// Hands the block of names out to give, its names indexed meanwhile; then
+// frees it when own.
+template <typename Give>
+void HandOut(HGLOBAL block, bool own, const WmDragNames& names, Give give) {
+  WINL_IndexDroppedFiles(block, names.packed() ? &names.packed()->starts() : nullptr);
+  give(block);
   WINL_IndexDroppedFiles(nullptr);
-  GlobalFree(block);
+  if (own) GlobalFree(block);
+}
+
+}  // namespace
+
+HGLOBAL WINL_ExtendedDragOp(HWND hwnd, const WmDragInfo& drag, bool retGlob) {
+  Winl_vVivivI_hwnd* view = WINL_AsLayerView(hwnd);
+  if (!view) return nullptr;
+  WmDragNames promised;
+  const WmDragNames* names = DroppedNames(drag, retGlob, &promised);
+  bool own = false;
+  HGLOBAL block = names ? DropBlock(*names, view->ConvertFrom(drag.location, nullptr), &own) : nullptr;
+  if (!block) return nullptr;
+  if (retGlob) {
+    if (own) return block;
+    // The caller's to free: the names the drag keeps, copied.
+    HGLOBAL copy = GlobalAlloc(0, GlobalSize(block));
+    if (copy) memcpy(copy, block, static_cast<size_t>(GlobalSize(block)));
+    return copy;
+  }
+  HandOut(block, own, *names, [view](HGLOBAL drop) {
+    view->onWinlMessage(WM_DROPFILES, reinterpret_cast<unsigned long>(drop), 0);
+  });
   return reinterpret_cast<HGLOBAL>(1);
 }
 
@@ -189,13 +242,15 @@ int WINL_DragEntered(HWND hwnd, const WmDragInfo& drag) {
   Winl_vVivivI_hwnd* view = AcceptingView(hwnd);
   if (!view) return 0;
   if (WINL_DDrop_onDragEnter) {
-    HGLOBAL block = WINL_ExtendedDragOp(view, drag, true);
+    // The names the drop would bring (promised files not written yet).
+    WmDragNames promised;
+    const WmDragNames* names = DroppedNames(drag, true, &promised);
+    bool own = false;
+    HGLOBAL block = names ? DropBlock(*names, view->ConvertFrom(drag.location, nullptr), &own) : nullptr;
     int x, y;
     ScreenPoint(drag, &x, &y);
-    WINL_IndexDroppedFiles(block);
-    WINL_DDrop_onDragEnter(block, x, y);
-    WINL_IndexDroppedFiles(nullptr);
-    if (block) GlobalFree(block);
+    HandOut(block, own, names ? *names : promised,
+            [x, y](HGLOBAL drop) { WINL_DDrop_onDragEnter(drop, x, y); });
   }
   return 4;
 }

@@ -31,7 +31,7 @@ std::vector<std::string> Queries(HDROP drop) {
   return answers;
 }
 
-std::vector<std::string> g_handedOut, g_ownCopy;
+std::vector<std::string> g_handedOut, g_ownCopy, g_entered;
 
 long DropProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
   if (msg == WM_DROPFILES) {
@@ -47,6 +47,8 @@ long DropProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
   return LoggingProc(hwnd, msg, wParam, lParam);
 }
 
+// The same names handed out to the enter hook, then with the drop, and
+// returned to a caller who frees them.
 TEST_F(WndTest, DroppedNamesReadWhileHandedOutAnswerAsAnyBlock) {
   auto* window = new WmWindow(WmRect{100, 100, 300, 200}, kWmTitled);
   HWND view = WINL_CreateWindowView(nullptr, window, reinterpret_cast<DLGPROC>(DropProc), 0);
@@ -55,11 +57,20 @@ TEST_F(WndTest, DroppedNamesReadWhileHandedOutAnswerAsAnyBlock) {
   drag.files = kNames;
   drag.window = window;
   drag.location = WmPoint{20, 150};
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) { g_entered = Queries(drop); };
+  EXPECT_EQ(WINL_DragEntered(view, drag), 4);
+  WINL_DDrop_onDragEnter = nullptr;
   ASSERT_TRUE(WINL_PerformDragOperation(view, drag));
-  EXPECT_EQ(g_handedOut,
-            (std::vector<std::string>{"3", "12 /banks/4.syx", "14 /banks/one.syx", "20 /banks/two three.mid",
-                                      "0 untouched", "3 /ba", "20", "3 untouched"}));
+  const std::vector<std::string> expected = {
+      "3",  "12 /banks/4.syx", "14 /banks/one.syx", "20 /banks/two three.mid", "0 untouched", "3 /ba",
+      "20", "3 untouched"};
+  EXPECT_EQ(g_entered, expected);
+  EXPECT_EQ(g_handedOut, expected);
   EXPECT_EQ(g_ownCopy, g_handedOut);
+  HGLOBAL returned = WINL_ExtendedDragOp(view, drag, true);
+  ASSERT_NE(returned, nullptr);
+  EXPECT_EQ(Queries(returned), expected);
+  GlobalFree(returned);  // the caller's
 }
 
 }  // namespace
