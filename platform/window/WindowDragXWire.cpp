@@ -248,25 +248,6 @@ void Wake(Display* d, Window window, const Atoms& a) {
   SendMessage(d, window, window, a.wake, nothing);
 }
 
-bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
-                 std::vector<unsigned char>* bytes) {
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  *type = None;
-  bytes->clear();
-  const unsigned long mark = WmXConnection::Mark();
-  const int status =
-      XGetWindowProperty(d, window, property, 0, static_cast<long>(largest / 4 + 1), remove ? True : False,
-                         AnyPropertyType, type, &format, &count, &after, &data);
-  const bool ok = status == Success && !WmXConnection::FailedSince(mark) &&
-                  (*type == None || (format == 8 || format == 32)) && after == 0;
-  if (ok && data && format == 8) bytes->assign(data, data + count);
-  if (ok && data && format == 32) bytes->assign(data, data + count * sizeof(long));
-  if (data) XFree(data);
-  return ok && *type != None && bytes->size() <= largest;
-}
-
 // The action a target of ours answers, whatever was proposed: the program
 // gets the names (or the promised file, written anew) and deletes or links
 // nothing, so the source keeps its items: copy; private when proposed.

@@ -25,8 +25,8 @@ const int kFinishMs = 60000;
 // size and the time from its start (unless a test set others).
 extern size_t g_listBytes;
 extern int g_listMs;
-// A list too long to build or check within one step of the program's loop
-// is done a slice of at most this long a step, so that the program draws
+// A list too long to build, read or check within one step of the
+// program's loop is done a slice of at most this long a step, so that the program draws
 // and answers between slices.
 const int kSliceMs = 8;
 // The most bytes of a list sent in one request: a list larger goes in
@@ -109,15 +109,9 @@ int64_t NowMs();
 // Waits up to ms for the connection to have input.
 void WaitForInput(Display* d, int ms);
 // Wakes the program's loop at once, waiting or not, for the next slice of
-// a long piece of work: a message to window, a window of ours whose watcher
-// passes it over.
+// a long piece of work: a message to window, a window of ours (whose
+// watcher may go on with the work).
 void Wake(Display* d, Window window, const Atoms& a);
-// At most largest bytes of an 8-bit property of window, deleted once read
-// when remove is set; false when it is missing, of another format, larger,
-// or fails. Its type in *type (None: no property).
-bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
-                 std::vector<unsigned char>* bytes);
-
 // The action a target of ours answers, whatever was proposed: the program
 // gets the names (or the promised file, written anew) and deletes or links
 // nothing, so the source keeps its items: copy; private when proposed.

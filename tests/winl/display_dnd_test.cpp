@@ -598,6 +598,44 @@ TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedActi
   EXPECT_EQ(g_dropped.back(), names.back());
 }
 
+// However the other program sends its list, the view gets every name, in
+// order, and the enter hook saw them all first: whole in one property (more
+// than is read at once), in pieces of an odd size (lines and their escapes
+// cut anywhere), in more bytes than it said, its last line unended.
+TEST_F(DisplayDndTest, AListArrivesWholeHoweverTheOtherProgramSendsIt) {
+  const std::string listFile = m_dir + "/list.txt";
+  std::vector<std::string> names;
+  {
+    std::ofstream list(listFile);
+    for (int i = 0; i < 3000; ++i) {
+      names.push_back(m_dir + "/" + std::string(120, 'p') + " 100% " + std::to_string(i) + ".syx");
+      list << names.back() << "\n";
+      std::ofstream(names.back()) << "x";
+    }
+  }
+  static size_t entered;
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) {
+    entered = DragQueryFile(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
+  };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const char* const cases[] = {"PEER_PIECE_BYTES=16000000", "PEER_PIECE_BYTES=997", "PEER_INCR_SIZE=70000",
+                               "PEER_LAST_LINE_UNENDED=1"};
+  for (const char* how : cases) {
+    SCOPED_TRACE(how);
+    g_dropped.clear();
+    entered = 0;
+    ChildProcess peer(
+        XDND_PEER, {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), "@" + listFile},
+        {how}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    EXPECT_EQ(RunPeer(peer), 0) << "the other program saw its drop taken";
+    EXPECT_EQ(entered, names.size());
+    ASSERT_EQ(g_dropped.size(), names.size());
+    EXPECT_TRUE(g_dropped == names) << "each name whole, in order";
+  }
+}
+
 // The user holds the button on the list's row and drags it, with real input
 // of the server, over the other program's window, away from it and back,
 // and lets go there. The file is there already: the "Copy" alert asks and

@@ -19,6 +19,10 @@
 //       nothing. A source slow with its list: PEER_HOLDS_LIST set, the list
 //       is given only once the target answered the position (and the drop
 //       was sent); PEER_PIECE_PAUSE_MS=N waits N ms before each piece.
+//       How the list goes: PEER_PIECE_BYTES=N sends it in pieces of N
+//       bytes (whole when not larger), PEER_INCR_SIZE=N says it comes in
+//       pieces of N bytes in all (at least), PEER_LAST_LINE_UNENDED set
+//       ends the last line with no line end.
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
@@ -196,9 +200,11 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
           static_cast<long>(A(action ? action : "XdndActionCopy")));
   std::string list;
   for (const std::string& path : paths) list += "file://" + Escaped(path) + "\r\n";
+  if (getenv("PEER_LAST_LINE_UNENDED") && list.size() >= 2) list.resize(list.size() - 2);
   // An incremental transfer under way: the requestor, its property and
   // what is sent so far.
-  const size_t kPiece = 1 << 16;
+  const size_t piece =
+      getenv("PEER_PIECE_BYTES") ? strtoul(getenv("PEER_PIECE_BYTES"), nullptr, 10) : 1 << 16;
   Window incrTo = 0;
   Atom incrProperty = None;
   size_t incrAt = 0;
@@ -212,7 +218,7 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
   XEvent e;
   while (NowMs() < deadline) {
     if (pieceAt && NowMs() >= pieceAt) {
-      const size_t length = std::min(kPiece, list.size() - incrAt);
+      const size_t length = std::min(piece, list.size() - incrAt);
       XChangeProperty(g_display, incrTo, incrProperty, uriList, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(list.data() + incrAt), static_cast<int>(length));
       XFlush(g_display);
@@ -240,12 +246,13 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
       reply.target = e.xselectionrequest.target;
       reply.time = e.xselectionrequest.time;
       reply.property = None;
-      if (e.xselectionrequest.target == uriList && !promise && list.size() > kPiece) {
+      if (e.xselectionrequest.target == uriList && !promise && list.size() > piece) {
         incrTo = reply.requestor;
         incrProperty = e.xselectionrequest.property;
         incrAt = 0;
         XSelectInput(g_display, incrTo, PropertyChangeMask);
-        const long size = static_cast<long>(list.size());
+        const long size =
+            getenv("PEER_INCR_SIZE") ? atol(getenv("PEER_INCR_SIZE")) : static_cast<long>(list.size());
         XChangeProperty(g_display, incrTo, incrProperty, A("INCR"), 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&size), 1);
         reply.property = incrProperty;
