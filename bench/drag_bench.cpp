@@ -19,6 +19,10 @@
 // - DragOntoItsOwnView: the same names dropped on the dialog's own view,
 //   whose procedure reads every name, all within the step that begins the
 //   drag: the same step counters, drag_ms.
+// - DropOntoNothing: the row (two names) let go where nothing takes it:
+//   the same step counters, counted on while its picture slides back, the
+//   first step being the drag's own; slide_ms (the drag's end to the
+//   picture gone).
 // - TakeInADropOf50000Names: xdnd_peer drops the 50,000 names on a view of
 //   the dialog, whose procedure reads every name: the step counters (from
 //   the other program's start to the drop), drop_step_ms and
@@ -253,6 +257,22 @@ class ShownDialog {
   // button comes up: the drag runs within, until it ends.
   void DragRowOut(int toX, int toY) { ::DragRowOut(m_display, m_xwindow, m_dialog, kList, toX, toY, true); }
 
+  // Whether the dragged row's picture (a window of the root as large as
+  // the dragged area, 100 x 16) is shown.
+  bool PictureShown() const {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+      XWindowAttributes a;
+      shown = XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
+              a.width == 100 && a.height == 16;
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+
   // A click on the field, which takes typed keys from then on.
   void ClickField() {
     WmView* field = WINL_AsView(GetDlgItem(m_dialog, kField));
@@ -297,16 +317,22 @@ std::vector<std::string> MakeNames(const std::string& folder, bool make) {
   return names;
 }
 
-// A drag of the row onto another program's window at (700, 100), or onto
-// the dialog's own view; the drag's figures go to state.
-void DragOut(benchmark::State& state, bool typeKeys, bool ontoOwnView = false) {
+// Where the row is let go.
+enum class Onto { kOtherProgram, kOwnView, kNothing };
+
+// A drag of the row onto another program's window at (700, 100), onto the
+// dialog's own view, or where nothing takes it (its picture then slides
+// back: the steps are counted until it went); the drag's figures go to
+// state.
+void DragOut(benchmark::State& state, bool typeKeys, Onto onto = Onto::kOtherProgram) {
   ShownDialog shown;
   if (!shown.Shown()) {
     state.SkipWithError("no dialog on the display");
     return;
   }
   int toX = 800, toY = 170;
-  if (ontoOwnView) shown.RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &toX, &toY);
+  if (onto == Onto::kOwnView) shown.RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &toX, &toY);
+  if (onto == Onto::kNothing) toX = 1500, toY = 900;
   // A key typed into the field every 100 ms once the drag began, from a
   // connection of its own; the time it was sent.
   std::atomic<bool> stop{false}, typing{false};
@@ -361,6 +387,10 @@ void DragOut(benchmark::State& state, bool typeKeys, bool ontoOwnView = false) {
   g_watch = &steps;
   shown.DragRowOut(toX, toY);
   g_watch = nullptr;
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+       onto == Onto::kNothing && shown.PictureShown() && Clock::now() < end;)
+    WmApplication::Shared().Step(10);
+  const Clock::time_point slid = Clock::now();
   WmApplication::Shared().stepHook = nullptr;
   stop = true;
   typist.join();
@@ -370,6 +400,7 @@ void DragOut(benchmark::State& state, bool typeKeys, bool ontoOwnView = false) {
   }
   steps.Report(state);
   state.counters["drag_ms"] = MsSince(g_dragAt, g_dragEndAt);
+  if (onto == Onto::kNothing) state.counters["slide_ms"] = MsSince(g_dragEndAt, slid);
   if (typeKeys) {
     std::sort(keys.begin(), keys.end());
     state.counters["keys"] = static_cast<double>(keys.size());
@@ -437,11 +468,17 @@ void DragOntoItsOwnView(benchmark::State& state) {
   g_dragFiles = MakeNames(temp.Name(), false);
   for (auto _ : state) {
     g_dropped = 0;
-    DragOut(state, false, true);
+    DragOut(state, false, Onto::kOwnView);
     if (g_dropped != g_dragFiles.size()) state.SkipWithError("the view did not get every name");
   }
 }
 BENCHMARK(DragOntoItsOwnView)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DropOntoNothing(benchmark::State& state) {
+  g_dragFiles = {"/tmp/a.syx", "/tmp/b.syx"};
+  for (auto _ : state) DragOut(state, false, Onto::kNothing);
+}
+BENCHMARK(DropOntoNothing)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TakeInADropOf50000Names(benchmark::State& state) {
   TempFolder temp("drag-bench-");

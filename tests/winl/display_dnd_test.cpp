@@ -11,8 +11,8 @@
 // it and comes back, and with the "Copy" alert answered by a click, at
 // once or after a while, when the file exists there already; the other
 // program giving up or ending meanwhile ends the drag at once and nothing
-// is written. The dragged row's picture follows the pointer. Skipped
-// without a display.
+// is written. The dragged row's picture follows the pointer, and slides
+// back while the dialog takes input. Skipped without a display.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,9 +53,14 @@ std::vector<std::string> g_dropped;
 POINT g_dropPoint{0, 0};
 int g_enters = 0;
 int g_clicks = 0;  // presses the view took
+// Runs as the view takes a press, when set.
+std::function<void()> g_onClick;
 
 long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
-  if (msg == WM_LBUTTONDOWN) ++g_clicks;
+  if (msg == WM_LBUTTONDOWN) {
+    ++g_clicks;
+    if (g_onClick) g_onClick();
+  }
   if (msg == WM_DROPFILES) {
     HDROP drop = reinterpret_cast<HDROP>(wParam);
     const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
@@ -76,6 +81,8 @@ std::string g_folderWritten;
 std::vector<std::string> g_dragFiles;
 // The drag of the row began, and ended (the dialog takes input again).
 std::atomic<bool> g_dragBegan{false}, g_dragEnded{false};
+// Runs as the drag of the row begins, when set.
+std::function<void()> g_onDragBegin;
 
 // When set, the promise's writer fails: it writes nothing.
 bool g_writerFails = false;
@@ -93,6 +100,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
       // The drag starts from the dialog, a window view of the layer.
       RECT rect{10, 10, 110, 26};
       g_dragBegan = true;
+      if (g_onDragBegin) g_onDragBegin();
       if (g_dragFiles.empty()) {
         WINL_InitiateDragDrop(hwnd, &rect, "Init Bank.syx", WritePatch);
       } else {
@@ -152,6 +160,8 @@ class DisplayDndTest : public XDisplayTest {
     g_dragBegan = g_dragEnded = false;
     g_enters = 0;
     g_clicks = 0;
+    g_onClick = nullptr;
+    g_onDragBegin = nullptr;
     g_writerFails = false;
     // However busy the machine, lists are given the time they take (their
     // bound has a test of its own).
@@ -162,6 +172,8 @@ class DisplayDndTest : public XDisplayTest {
     ASSERT_NE(m_dialog, nullptr);
   }
   void TearDown() override {
+    g_onClick = nullptr;
+    g_onDragBegin = nullptr;
     WmXdndSetListBounds(kListBytes, 10000);
     WmApplication::Shared().stepHook = nullptr;
     WINL_DDrop_onDragEnter = nullptr;
@@ -860,6 +872,27 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
   }
 }
 
+// The mapped windows of the root of width x height.
+std::vector<Window> ShownOnRoot(Display* d, unsigned width, unsigned height) {
+  std::vector<Window> shown;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+        static_cast<unsigned>(a.width) == width && static_cast<unsigned>(a.height) == height)
+      shown.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+// Whether the dragged row's picture (as large as the dragged area) is shown.
+bool RowPictureShown(Display* d, Window picture) {
+  const std::vector<Window> shown = ShownOnRoot(d, 100, 16);
+  return std::find(shown.begin(), shown.end(), picture) != shown.end();
+}
+
 // While the row is dragged its picture goes beside the pointer (not under
 // it, where the target is looked for); let go where nothing takes it, the
 // picture slides back, step by step, to where it came from and goes.
@@ -916,7 +949,9 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
         const bool ended = DragEnds();
         Display* own = XOpenDisplay(nullptr);
         if (!own) return false;
-        gone = windowAt(own, 1512, 912) == 0;
+        // The program's loop moves it on once the drag ended.
+        for (int i = 0; i < 1000 && !gone; ++i)
+          if (!(gone = !RowPictureShown(own, picture))) usleep(10000);
         XCloseDisplay(own);
         return ended;
       });
@@ -953,6 +988,31 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
   EXPECT_GE(back.size(), 4u) << "at least two steps between the pointer and home";
   for (size_t i = 1; i < back.size(); ++i) EXPECT_LT(distance(back[i]), distance(back[i - 1])) << i;
   EXPECT_EQ(back.back(), home) << "it ends where it came from";
+}
+
+// Let go where nothing takes it, the row's picture slides back while the
+// program goes on: a click on the view, sent as the drag began, is taken
+// while the picture is still shown; the picture then goes.
+TEST_F(DisplayDndTest, TheDialogTakesInputWhileTheDraggedRowsPictureSlidesBack) {
+  int x, y;
+  WindowPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  Window picture = 0;
+  bool shownAtClick = false;
+  g_onDragBegin = [&] {
+    SendClick(m_xwindow, x, y, 9000);  // the marker
+    XSync(m_display, False);
+  };
+  g_onClick = [&] {
+    const std::vector<Window> shown = ShownOnRoot(m_display, 100, 16);
+    shownAtClick = shown.size() == 1;
+    if (shownAtClick) picture = shown[0];
+  };
+  ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, 1500, 900, false);
+  EXPECT_TRUE(g_dragEnded);
+  ASSERT_TRUE(StepUntil([] { return g_clicks > 0; }));
+  EXPECT_TRUE(shownAtClick) << "the click was taken while the picture was on its way back";
+  EXPECT_TRUE(StepUntil([&] { return !RowPictureShown(m_display, picture); })) << "and then it went";
+  EXPECT_TRUE(g_folderWritten.empty()) << "nothing took the drop";
 }
 
 // The cursor of a row dragged with the button really held tells whether
