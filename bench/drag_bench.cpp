@@ -29,6 +29,10 @@
 //   drop_step_cpu_ms (the step in which the view took the drop),
 //   longest_list_step_ms and longest_list_step_cpu_ms (the longest step
 //   before it, while the list came and its names were looked up), drop_ms.
+//   The list comes in pieces of 64 KiB.
+// - TakeInADropOf50000NamesSentWhole: the same, the list (9.85 MB) sent
+//   whole in one property, as a program may where the server takes
+//   requests that large.
 //
 // With every case: first_step_ms and first_step_cpu_ms (the first step),
 // goal_step_ms (100) and steps_over_goal (the steps longer than that).
@@ -480,7 +484,9 @@ void DropOntoNothing(benchmark::State& state) {
 }
 BENCHMARK(DropOntoNothing)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void TakeInADropOf50000Names(benchmark::State& state) {
+// xdnd_peer drops the 50,000 names (files that exist) on the dialog's view,
+// sending its list as environment says; the figures go to state.
+void TakeInADrop(benchmark::State& state, const std::vector<std::string>& environment) {
   TempFolder temp("drag-bench-");
   const std::vector<std::string> names = MakeNames(temp.Name(), true);
   const std::string listFile = temp.Name("list.txt");
@@ -504,8 +510,8 @@ void TakeInADropOf50000Names(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     ChildProcess peer(
         XDND_PEER,
-        {"drop", std::to_string(shown.xwindow()), std::to_string(x), std::to_string(y), "@" + listFile}, {},
-        ChildStreams{false, true, "", ""});
+        {"drop", std::to_string(shown.xwindow()), std::to_string(x), std::to_string(y), "@" + listFile},
+        environment, ChildStreams{false, true, "", ""});
     for (const Clock::time_point end = start + std::chrono::seconds(60); !g_dropped && Clock::now() < end;)
       WmApplication::Shared().Step(10);
     steps.Stop();
@@ -523,7 +529,18 @@ void TakeInADropOf50000Names(benchmark::State& state) {
     state.counters["drop_ms"] = MsSince(start, g_droppedAt);
   }
 }
+
+void TakeInADropOf50000Names(benchmark::State& state) { TakeInADrop(state, {}); }
 BENCHMARK(TakeInADropOf50000Names)
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void TakeInADropOf50000NamesSentWhole(benchmark::State& state) {
+  TakeInADrop(state, {"PEER_PIECE_BYTES=16000000"});
+}
+BENCHMARK(TakeInADropOf50000NamesSentWhole)
     ->Iterations(1)
     ->Repetitions(2)
     ->Unit(benchmark::kMillisecond)
