@@ -261,21 +261,7 @@ class ShownDialog {
   // button comes up: the drag runs within, until it ends.
   void DragRowOut(int toX, int toY) { ::DragRowOut(m_display, m_xwindow, m_dialog, kList, toX, toY, true); }
 
-  // Whether the dragged row's picture (a window of the root as large as
-  // the dragged area, 100 x 16) is shown.
-  bool PictureShown() const {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    bool shown = false;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return false;
-    for (unsigned i = 0; i < count && !shown; ++i) {
-      XWindowAttributes a;
-      shown = XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
-              a.width == 100 && a.height == 16;
-    }
-    if (children) XFree(children);
-    return shown;
-  }
+  bool PictureShown() const { return !ShownRowPictures(m_display).empty(); }
 
   // A click on the field, which takes typed keys from then on.
   void ClickField() {

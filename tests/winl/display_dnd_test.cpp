@@ -872,24 +872,9 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
   }
 }
 
-// The mapped windows of the root of width x height.
-std::vector<Window> ShownOnRoot(Display* d, unsigned width, unsigned height) {
-  std::vector<Window> shown;
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return shown;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-        static_cast<unsigned>(a.width) == width && static_cast<unsigned>(a.height) == height)
-      shown.push_back(children[i]);
-  }
-  if (children) XFree(children);
-  return shown;
-}
-// Whether the dragged row's picture (as large as the dragged area) is shown.
+// Whether the dragged row's picture is shown.
 bool RowPictureShown(Display* d, Window picture) {
-  const std::vector<Window> shown = ShownOnRoot(d, 100, 16);
+  const std::vector<Window> shown = ShownRowPictures(d);
   return std::find(shown.begin(), shown.end(), picture) != shown.end();
 }
 
@@ -1003,7 +988,7 @@ TEST_F(DisplayDndTest, TheDialogTakesInputWhileTheDraggedRowsPictureSlidesBack) 
     XSync(m_display, False);
   };
   g_onClick = [&] {
-    const std::vector<Window> shown = ShownOnRoot(m_display, 100, 16);
+    const std::vector<Window> shown = ShownRowPictures(m_display);
     shownAtClick = shown.size() == 1;
     if (shownAtClick) picture = shown[0];
   };

@@ -1,7 +1,9 @@
 // The face of the drag-and-drop tests' dialog (and the benchmark's): a list
 // whose one row ("Init") is dragged out, and beside it a view that takes
-// files; and the user's drag of that row.
+// files; the user's drag of that row, and its picture on the screen.
 #pragma once
+
+#include <vector>
 
 #include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
@@ -85,4 +87,21 @@ inline void DragRowOut(Display* display, Window xwindow, HWND dialog, int listId
     XSync(display, False);
     WmApplication::Shared().Step(20);
   }
+}
+
+// The dragged row's pictures the server shows: the mapped windows of the
+// root as large as the dragged area (100 x 16).
+inline std::vector<Window> ShownRowPictures(Display* display) {
+  std::vector<Window> shown;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width == 100 &&
+        a.height == 16)
+      shown.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return shown;
 }
