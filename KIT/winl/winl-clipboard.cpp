@@ -172,29 +172,76 @@ uint32_t Word(const char* bytes, size_t at) {
   memcpy(&w, bytes + at, 4);
   return w;
 }
+// Walks the names of a block up to the empty name (a name without its NUL
+// inside the block ends them): each one's start goes to seen, which stops
+// the walk by answering false.
+template <typename Seen>
+void WalkNames(const char* bytes, size_t total, Seen seen) {
+  for (size_t at = Word(bytes, 0); at < total && bytes[at];) {
+    const size_t length = strnlen(bytes + at, total - at);
+    if (at + length >= total || !seen(at)) break;
+    at += length + 1;
+  }
+}
+// The block the layer hands out now, and where its names start: each of
+// s_starts on from s_first (in the block).
+HDROP s_indexed = nullptr;
+const std::vector<size_t>* s_starts = nullptr;
+size_t s_first = 0;
+std::vector<size_t> s_found;  // those found by walking the block
 }  // namespace
+
+void WINL_IndexDroppedFiles(HGLOBAL block, const std::vector<size_t>* starts) {
+  const char* bytes;
+  size_t total;
+  std::vector<size_t>().swap(s_found);
+  s_indexed = nullptr;
+  s_starts = nullptr;
+  s_first = 0;
+  if (!DropBytes(block, &bytes, &total)) return;
+  if (starts) {
+    s_first = Word(bytes, 0);
+  } else {
+    WalkNames(bytes, total, [](size_t at) {
+      s_found.push_back(at);
+      return true;
+    });
+    starts = &s_found;
+  }
+  s_starts = starts;
+  s_indexed = block;
+}
 
 unsigned int DragQueryFile(HDROP drop, unsigned int index, char* buffer, unsigned int size) {
   const char* bytes;
   size_t total;
   if (!DropBytes(drop, &bytes, &total)) return 0;
-  size_t at = Word(bytes, 0);
-  unsigned count = 0;
-  while (at < total && bytes[at]) {
-    const size_t length = strnlen(bytes + at, total - at);
-    if (at + length >= total) break;  // a name without its NUL inside the block
-    if (index != 0xFFFFFFFFu && count == index) {
-      if (!buffer) return static_cast<unsigned>(length);
-      if (size < 1) return 0;
-      const size_t n = std::min(length, static_cast<size_t>(size - 1));
-      memcpy(buffer, bytes + at, n);
-      buffer[n] = 0;
-      return static_cast<unsigned>(n);
-    }
-    ++count;
-    at += length + 1;
+  // A block handed out now is looked up in its index; any other is counted
+  // through.
+  size_t count = 0, at = 0;
+  bool found = false;
+  if (drop == s_indexed) {
+    count = s_starts->size();
+    found = index < count;
+    if (found) at = s_first + (*s_starts)[index];
+  } else {
+    WalkNames(bytes, total, [&](size_t start) {
+      if (count == index) {
+        at = start;
+        found = true;
+      }
+      return count++ != index;
+    });
   }
-  return index == 0xFFFFFFFFu ? count : 0;
+  if (index == 0xFFFFFFFFu) return static_cast<unsigned>(count);
+  if (!found) return 0;
+  const size_t length = strnlen(bytes + at, total - at);
+  if (!buffer) return static_cast<unsigned>(length);
+  if (size < 1) return 0;
+  const size_t n = std::min(length, static_cast<size_t>(size - 1));
+  memcpy(buffer, bytes + at, n);
+  buffer[n] = 0;
+  return static_cast<unsigned>(n);
 }
 
 bool DragQueryPoint(HDROP drop, POINT* point) {

@@ -544,15 +544,22 @@ void WINL_GenerateGUID(void* out) {
 
 HGLOBAL GlobalAlloc(int, long size) {
   if (size < 0) size = 0;
-  if (static_cast<unsigned long>(size) > 0x7FFFFFFFul - 8) return nullptr;
-  auto* block = static_cast<uint8_t*>(malloc(static_cast<size_t>(size) + 8));
-  if (!block) return nullptr;
-  const int32_t header[2] = {static_cast<int32_t>(size), 0};
-  memcpy(block, header, sizeof header);
-  return block + 8;
+  if (static_cast<unsigned long>(size) > 0x7FFFFFFFul - WINL_kBlockHeader) return nullptr;
+  void* block = malloc(static_cast<size_t>(size) + WINL_kBlockHeader);
+  return block ? WINL_BlockIn(block, size) : nullptr;
 }
 
-static int32_t* Header(HGLOBAL h) { return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(h) - 8); }
+HGLOBAL WINL_BlockIn(void* room, long size) {
+  if (!room || size < 0 || static_cast<unsigned long>(size) > 0x7FFFFFFFul - WINL_kBlockHeader)
+    return nullptr;
+  const int32_t header[2] = {static_cast<int32_t>(size), 0};
+  memcpy(room, header, sizeof header);
+  return static_cast<uint8_t*>(room) + WINL_kBlockHeader;
+}
+
+static int32_t* Header(HGLOBAL h) {
+  return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(h) - WINL_kBlockHeader);
+}
 
 void* GlobalLock(HGLOBAL h) {
   if (!h) return nullptr;
@@ -564,5 +571,5 @@ void GlobalUnlock(HGLOBAL h) {
 }
 long GlobalSize(HGLOBAL h) { return h ? Header(h)[0] : 0; }
 void GlobalFree(HGLOBAL h) {
-  if (h) free(static_cast<uint8_t*>(h) - 8);
+  if (h) free(static_cast<uint8_t*>(h) - WINL_kBlockHeader);
 }

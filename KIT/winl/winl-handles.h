@@ -114,3 +114,8 @@ void* GlobalLock(HGLOBAL handle);
 void GlobalUnlock(HGLOBAL handle);
 long GlobalSize(HGLOBAL handle);
 void GlobalFree(HGLOBAL handle);
+// A block in memory its caller keeps, which is never given to GlobalFree:
+// room holds the block's own header (WINL_kBlockHeader bytes), then its
+// size bytes. Null for a size no block has.
+enum { WINL_kBlockHeader = 8 };
+HGLOBAL WINL_BlockIn(void* room, long size);

@@ -5,8 +5,10 @@
 // layer itself.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KIT/winl/winl-wnd.h"
 #include "platform/window/WindowModel.h"
@@ -222,3 +224,10 @@ HWND WINL_CaptureHolder();
 // Terminating flag (set by WINL_PostQuitMessage).
 extern bool g_winl_terminating;
 extern WmWindow* g_winl_last_key_window;
+// While the layer hands a dropped-files block out (to the enter hook, or as
+// WM_DROPFILES), DragQueryFile finds each of its names at once rather than
+// counting from the first, so that a list of many names is read in one
+// pass (winl-clipboard.cpp): where each starts, counted from the first
+// (kept by the caller meanwhile), or else found now. Null: none is handed
+// out.
+void WINL_IndexDroppedFiles(HGLOBAL block, const std::vector<size_t>* starts = nullptr);

@@ -17,6 +17,26 @@ std::string TypeOf(const std::string& name) {
 
 }  // namespace
 
+// ---- Packed names ------------------------------------------------------------------------
+
+WmPackedNames::WmPackedNames() : m_block(kHeadRoom + 1, 0) {}
+
+WmPackedNames::WmPackedNames(const std::vector<std::string>& names) : WmPackedNames() {
+  size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size() + 1;
+  Reserve(bytes);
+  for (const std::string& name : names) Add(name.data(), name.size());
+}
+
+void WmPackedNames::Reserve(size_t bytes) { m_block.reserve(kHeadRoom + bytes + 1); }
+
+void WmPackedNames::Add(const char* name, size_t length) {
+  m_starts.push_back(m_block.size() - 1 - kHeadRoom);
+  // The closing NUL ends this name; another closes the block.
+  m_block.insert(m_block.end() - 1, name, name + length);
+  m_block.push_back(0);
+}
+
 // ---- The drop tracker --------------------------------------------------------------------
 
 WmView* WmDropTracker::AcceptingViewAt(WmWindow* window, WmPoint location) {
@@ -54,7 +74,7 @@ WmDragInfo WmDragInfoOf(const WmDragSource& source, WmWindow* window, WmPoint lo
   info.location = location;
   info.source = WmIsLive(source.view) ? source.view : nullptr;
   if (!source.files.empty()) {
-    info.files = source.files;
+    info.files = WmDragNames(source.files);  // the source's own: not copied at each move
   } else if (!source.promisedName.empty() && source.writePromised) {
     info.promisedTypes = {TypeOf(source.promisedName)};
     const std::string promised = LastComponent(source.promisedName);

@@ -14,14 +14,68 @@
 //   views, telling each which enters, moves over, leaves or is dropped on.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/WindowModel.h"
 
+// File names packed one after another in one block of memory, each ended
+// by a NUL and the last followed by another, after kHeadRoom bytes left
+// for a taker's own head: a list of many names (another program's drop) is
+// built a name at a time and handed on as it stands, never copied.
+class WmPackedNames {
+ public:
+  static constexpr size_t kHeadRoom = 24;
+  WmPackedNames();
+  explicit WmPackedNames(const std::vector<std::string>& names);
+  // Room made now for names of this many bytes in all (their NULs counted),
+  // so that adding them moves none.
+  void Reserve(size_t bytes);
+  // A name: not empty, without a NUL.
+  void Add(const char* name, size_t length);
+  size_t size() const { return m_starts.size(); }
+  const char* operator[](size_t i) const { return m_block.data() + kHeadRoom + m_starts[i]; }
+  // The block: the head room (the taker's to write), the names and the
+  // closing NUL; and its size.
+  char* Block() { return m_block.data(); }
+  size_t BlockSize() const { return m_block.size(); }
+  // Where each name starts, counted from the first.
+  const std::vector<size_t>& starts() const { return m_starts; }
+
+ private:
+  std::vector<char> m_block;
+  std::vector<size_t> m_starts;
+};
+
+// The file names a drag offers, handed on without a copy (there may be
+// many): names of its own, packed (those another program dropped), or the
+// texts of a drag source of this process, referred to, which stay as they
+// are while its drag runs.
+class WmDragNames {
+ public:
+  WmDragNames() = default;
+  WmDragNames(const std::vector<std::string>& names)  // its own, packed now
+      : m_own(std::make_shared<WmPackedNames>(names)) {}
+  WmDragNames(WmPackedNames&& names) : m_own(std::make_shared<WmPackedNames>(std::move(names))) {}
+  explicit WmDragNames(const std::vector<const char*>& texts) : m_texts(&texts) {}
+  explicit WmDragNames(const std::vector<const char*>&& texts) = delete;  // would outlive them
+  size_t size() const { return m_texts ? m_texts->size() : m_own ? m_own->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const char* operator[](size_t i) const { return m_texts ? (*m_texts)[i] : (*m_own)[i]; }
+  // Its own names (shared by its copies); null for a drag source's texts.
+  WmPackedNames* packed() const { return m_own.get(); }
+
+ private:
+  std::shared_ptr<WmPackedNames> m_own;
+  const std::vector<const char*>* m_texts = nullptr;
+};
+
 struct WmDragInfo {
-  std::vector<std::string> files;          // file names offered, or
+  WmDragNames files;                       // file names offered, or
   std::vector<std::string> promisedTypes;  // type names of promised files
   std::vector<std::string> promisedNames;  // and their names, where known
   // Writes the promised files into a folder (under name when it is not
@@ -38,7 +92,10 @@ struct WmDragInfo {
 struct WmDragSource {
   WmView* view = nullptr;  // the view the drag starts from
   WmRect rect;             // the dragged area, in the view's coordinates
-  std::vector<std::string> files;
+  // File names: the starter's own texts, which stay as they are while the
+  // drag runs (it has ended when WmRunDrag returns), so that a list of many
+  // names is not copied to start a drag.
+  std::vector<const char*> files;
   std::string promisedName;  // a promised file's name; its type follows the last "."
   // Writes the promised file into folder; true with the name written.
   // Before it writes (after a question to the user, say) it asks wanted()

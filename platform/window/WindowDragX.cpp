@@ -3,6 +3,7 @@
 //   WindowDragXShared   the connection, registered windows, the drop coming in and the drag going out
 //   WindowDragXTarget   drops from other programs
 //   WindowDragXSource   drags of ours to other programs, one handler per X event kind
+//   WindowDragXSourceData  the data a drag of ours serves, a slice a step of the loop
 //   WindowDragXFeedback what the user sees of a drag of ours
 #include "platform/window/WindowDragX.h"
 

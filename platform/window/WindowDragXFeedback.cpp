@@ -1,12 +1,12 @@
 // What the user sees of a drag of ours: its picture, its cursor and the
 // picture's way back.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/window/WindowPresenter.h"
+#include "platform/window/WindowXConnection.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -16,6 +16,49 @@
 #include "platform/window/WindowDragXFeedback.h"
 
 namespace WmXdnd {
+
+namespace {
+
+// A picture on its way back from (fromX, fromY) to (toX, toY): a step
+// nearer at each call, where it stays a step's time before it goes. It
+// keeps the connection open meanwhile.
+class Slide {
+ public:
+  Slide(Window picture, int fromX, int fromY, int toX, int toY)
+      : m_display(WmXConnection::Acquire()),
+        m_picture(picture),
+        m_fromX(fromX),
+        m_fromY(fromY),
+        m_toX(toX),
+        m_toY(toY) {}
+  ~Slide() {
+    XDestroyWindow(m_display, m_picture);
+    XFlush(m_display);
+    WmXConnection::Release();
+  }
+  Slide(const Slide&) = delete;
+  Slide& operator=(const Slide&) = delete;
+  // False once it is time for the picture to go.
+  bool Step() {
+    if (m_step == kSteps) return false;
+    ++m_step;
+    XMoveWindow(m_display, m_picture, m_fromX + (m_toX - m_fromX) * m_step / kSteps,
+                m_fromY + (m_toY - m_fromY) * m_step / kSteps);
+    XFlush(m_display);
+    return true;
+  }
+
+  static const int kSteps = 12;
+  static const int kStepMs = 15;
+
+ private:
+  Display* m_display;
+  Window m_picture;
+  int m_fromX, m_fromY, m_toX, m_toY;
+  int m_step = 0;
+};
+
+}  // namespace
 
 DragFeedback::DragFeedback(Display* d, const WmDragSource& source) : m_display(d) {
   m_refused = XCreateFontCursor(d, XC_X_cursor);
@@ -60,16 +103,17 @@ void DragFeedback::Taken(bool taken, bool grabbed) {
 }
 
 void DragFeedback::SlideBack() {
-  if (m_picture && m_x >= 0) {
-    const int fromX = m_x + kBeside, fromY = m_y + kBeside;
-    for (int step = 1; step <= kSlideSteps; ++step) {
-      XMoveWindow(m_display, m_picture, fromX + (m_homeX - fromX) * step / kSlideSteps,
-                  fromY + (m_homeY - fromY) * step / kSlideSteps);
-      XFlush(m_display);
-      usleep(kSlideStepUs);
-    }
+  if (!m_picture || m_x < 0) {
+    Hide();
+    return;
   }
-  Hide();
+  // The program's loop moves it, a step a turn, and answers meanwhile; the
+  // picture is the slide's from now on.
+  auto slide = std::make_shared<Slide>(m_picture, m_x + kBeside, m_y + kBeside, m_homeX, m_homeY);
+  m_picture = 0;
+  WmApplication::Shared().AddTimer(new WmTimer(Slide::kStepMs, [slide](WmTimer* timer) {
+    if (!slide->Step()) timer->Invalidate();
+  }));
 }
 
 void DragFeedback::Hide() {

@@ -28,15 +28,14 @@ class DragFeedback {
   // press that started the drag, which the presenter's connection holds.
   void Taken(bool taken, bool grabbed);
   // Nothing took the drop: the picture slides back to the dragged area,
-  // and goes.
+  // and goes; the program's loop moves it once the drag ended, taking
+  // input and drawing meanwhile.
   void SlideBack();
   void Hide();
 
  private:
   static const int kBeside = 12;  // the picture's offset from the pointer
   static const int kLargest = 256;
-  static const int kSlideSteps = 12;
-  static const int kSlideStepUs = 15000;
 
   // A window of the dragged area's pixels, over the area at first.
   void ShowPicture(const WmDragSource& source);

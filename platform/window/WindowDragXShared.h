@@ -35,13 +35,29 @@ struct Incoming {
   int rootX = 0, rootY = 0;
   Atom proposed = 0;
   // The list of files comes while the drag goes on (positions are
-  // answered meanwhile), in pieces or whole, within its bounds.
+  // answered meanwhile), whole or in pieces, within its bounds: the
+  // property the source put it in (the answer, or each piece) is read a
+  // chunk at a time and each of its lines' names looked up as it comes, a
+  // slice of work a step of the loop.
   enum List { kNotAsked, kComing, kCame, kFailed } list = kNotAsked;
-  bool pieces = false;
-  std::vector<unsigned char> bytes;
+  bool answered = false;    // the source answered the request
+  bool pieces = false;      // the answer said the list comes in pieces
+  bool pieceThere = false;  // the answer or a piece waits in the property
+  bool sent = false;        // the source sent the last of it
+  Atom pieceType = None;
+  size_t readAt = 0;    // bytes of the property read
+  size_t received = 0;  // bytes of the list
   int64_t listBy = 0;
-  WmTimer* timer = nullptr;  // looks at the bound while the list comes
-  bool dropped = false;      // the drop came first: taken once the list did
+  // The lines read and not yet looked up (from linesAt; no line ends
+  // before scannedTo), and the names that passed.
+  std::string lines;
+  size_t linesAt = 0, scannedTo = 0;
+  WmPackedNames names;
+  int64_t sliceBy = 0;  // when this step's slice ends; 0: the next work begins one
+  // Looks at the bound while the list comes, and goes on with it once a
+  // step.
+  WmTimer* timer = nullptr;
+  bool dropped = false;  // the drop came first: taken once the list did
 };
 
 class Xdnd {
@@ -69,6 +85,16 @@ class Xdnd {
   // end (whole, or failed: refused, too large, or past its bound).
   void AskForList(Time time);
   void ListEvent(const XEvent& event);
+  // A slice of work on the list; false once the slice is over with work
+  // left for the next step.
+  bool TakeList();
+  // Whether a whole line was read and not yet looked up; the next one's
+  // name looked up.
+  bool LineThere();
+  void TakeLine();
+  // The next chunk of the property read (the property deleted once read
+  // whole, which asks for the next piece).
+  void ReadChunk();
   void ListEnded(bool whole);
   std::vector<std::string> SaveInto(Window source, Window proxy, const std::string& name, Time time,
                                     const std::string& folder);

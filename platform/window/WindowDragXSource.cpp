@@ -1,5 +1,6 @@
 // Drags of ours: the drag's turns and its event handlers, its target
-// followed under the pointer, the data served to it, and its three ends.
+// followed under the pointer, and its three ends (the data served to the
+// target: WindowDragXSourceData.cpp).
 #include <algorithm>
 #include <string>
 
@@ -55,7 +56,10 @@ bool Xdnd::RunDrag(const WmDragSource& source) {
   OutgoingDrag drag(*this, d, source);
   if (!drag.Offer()) return false;
   drag.Grab();
-  while (drag.Turn()) drag.Drain(15);
+  while (drag.Turn()) {
+    drag.Drain(15);
+    drag.Serve();
+  }
   return drag.End();
 }
 
@@ -76,6 +80,10 @@ OutgoingDrag::OutgoingDrag(Xdnd& xdnd, Display* d, const WmDragSource& source)
 }
 
 OutgoingDrag::~OutgoingDrag() {
+  // Requests still open end with the drag (the selection goes with it).
+  for (auto& transfer : m_transfers)
+    if (!transfer->ended) EndTransfer(*transfer, false);
+  Sweep();
   FollowTarget(0, 0);
   WmXConnection::Unwatch(m_window);
   m_xdnd.m_drag = nullptr;
@@ -281,25 +289,37 @@ Time OutgoingDrag::ServerTime() {
 
 void OutgoingDrag::FollowTarget(Window target, Window destination) {
   unsigned long mark = WmXConnection::Mark();
-  for (Window w : {m_target, m_destination})
-    if (w) {
-      XSelectInput(m_display, w, NoEventMask);
-      WmXConnection::Unwatch(w);
-    }
-  if (m_target) WmXConnection::FailedSince(mark);  // the old target may be gone
-  mark = WmXConnection::Mark();
+  const Window oldTarget = m_target, oldDestination = m_destination;
   m_target = target;
   m_destination = destination;
   m_targetGone = false;
+  for (Window w : {oldTarget, oldDestination})
+    if (w) Select(w);
+  if (oldTarget) WmXConnection::FailedSince(mark);  // the old target may be gone
+  mark = WmXConnection::Mark();
   for (Window w : {target, destination})
-    if (w) {
-      XSelectInput(m_display, w, StructureNotifyMask);
-      WmXConnection::Watch(w, [this](XEvent* e) {
-        if (e->type == DestroyNotify) OnTargetDestroyed(e->xdestroywindow);
-      });
-    }
+    if (w) Select(w);
   // A window already gone is gone.
   if (WmXConnection::FailedSince(mark) && target) m_targetGone = true;
+}
+
+void OutgoingDrag::Select(Window window) {
+  long mask = NoEventMask;
+  if (window == m_target || window == m_destination) mask |= StructureNotifyMask;
+  for (const auto& transfer : m_transfers)
+    if (transfer->requestor == window && transfer->inPieces && !transfer->ended) mask |= PropertyChangeMask;
+  XSelectInput(m_display, window, mask);
+  if (mask != NoEventMask)
+    WmXConnection::Watch(window, [this](XEvent* e) { OnOtherWindow(e); });
+  else
+    WmXConnection::Unwatch(window);
+}
+
+void OutgoingDrag::OnOtherWindow(XEvent* e) {
+  if (e->type == DestroyNotify)
+    OnTargetDestroyed(e->xdestroywindow);
+  else if (e->type == PropertyNotify && e->xproperty.state == PropertyDelete)
+    OnPieceRead(e->xproperty);
 }
 
 void OutgoingDrag::Leave() {
@@ -333,11 +353,15 @@ bool OutgoingDrag::DropOnTarget() {
     m_feedback->Hide();
     const long data[5] = {static_cast<long>(m_window), 0, static_cast<long>(m_time), 0, 0};
     SendMessage(m_display, m_destination, m_target, m_atoms.drop, data);
+    m_dropSent = true;
     // The target takes its time (its user may be asked about a promised
-    // file): the program's windows go on meanwhile, the drag's events
-    // reaching it through the connection's watchers.
+    // file, or it reads the list): the program's windows go on meanwhile,
+    // the drag's events reaching it through the connection's watchers. A
+    // list the target left unread past its bound ends the wait: the target
+    // cannot finish with it.
     const int64_t finishBy = NowMs() + kFinishMs;
-    while (!m_finished && !m_targetGone && NowMs() < finishBy) WmApplication::Shared().Step(20);
+    while (!m_finished && !m_targetGone && !m_listFailed && NowMs() < finishBy)
+      WmApplication::Shared().Step(20);
     return m_finished && m_finishedOk;
   }
   Leave();
@@ -348,119 +372,6 @@ bool OutgoingDrag::DropOnTarget() {
 void OutgoingDrag::GiveUp() {
   Leave();
   m_feedback->SlideBack();
-}
-
-// ---- The data
-
-size_t OutgoingDrag::Piece() const {
-  const long words =
-      XExtendedMaxRequestSize(m_display) ? XExtendedMaxRequestSize(m_display) : XMaxRequestSize(m_display);
-  return static_cast<size_t>(words) * 4 / 2;
-}
-
-void OutgoingDrag::OnSelectionRequest(const XSelectionRequestEvent& request) {
-  const Atoms& a = m_atoms;
-  const WmDragSource& source = m_source;
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = m_display;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.property = None;
-  reply.xselection.time = request.time;
-  const Atom property = request.property != None ? request.property : request.target;
-  const bool promised = m_promised;
-  const unsigned long mark = WmXConnection::Mark();
-  if (request.selection == a.selection && request.owner == m_window) {
-    if (request.target == a.targets) {
-      const long offered[2] = {static_cast<long>(a.targets),
-                               static_cast<long>(promised ? a.directSave : a.uriList)};
-      XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(offered), 2);
-      reply.xselection.property = property;
-    } else if (request.target == a.uriList && !promised) {
-      std::string list;
-      for (const std::string& file : source.files) list += FileURI(file, std::string()) + "\r\n";
-      if (list.size() > g_listBytes) {
-        // Larger than any list a target takes: refused.
-      } else if (list.size() > Piece()) {
-        // Too large for one request: the pieces follow the answer.
-        if (PutData(request.requestor, property, a.uriList, list)) return;
-      } else {
-        XChangeProperty(m_display, request.requestor, property, a.uriList, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-        reply.xselection.property = property;
-      }
-    } else if (request.target == a.directSave && promised && source.writePromised) {
-      // The target put where to write into our window's property.
-      const std::string path = PathOfURI(ReadText(m_display, m_window, a.directSave, false));
-      const size_t slash = path.rfind('/');
-      const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-      std::string written;
-      // Not once the target finished or went away (while the user was
-      // asked, say): nobody would hear of the file.
-      auto wanted = [this] { return !m_finished && !m_targetGone; };
-      const bool saved =
-          slash != std::string::npos && wanted() && source.writePromised(folder, &written, wanted);
-      // Written under another name (the user kept both files): the target
-      // reads where the file went from our window's property again.
-      if (saved && !written.empty() && written != path.substr(slash + 1)) {
-        const std::string uri = FileURI(folder + (folder == "/" ? "" : "/") + written, HostName());
-        XChangeProperty(m_display, m_window, a.directSave, a.textPlain, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(uri.data()), static_cast<int>(uri.size()));
-      }
-      const char* code = saved ? "S" : "E";
-      XChangeProperty(m_display, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(code), 1);
-      reply.xselection.property = property;
-    }
-  }
-  XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
-  XFlush(m_display);
-  WmXConnection::FailedSince(mark);  // a requestor that went away meanwhile
-}
-
-// An incremental transfer of data to requestor's property: the INCR
-// answer, then each piece once the requestor deleted the last, then an
-// empty piece. False when the requestor cannot be watched; a requestor
-// that stops reading ends it.
-bool OutgoingDrag::PutData(Window requestor, Atom property, Atom type, const std::string& data) {
-  const Atoms& a = m_atoms;
-  const unsigned long mark = WmXConnection::Mark();
-  XSelectInput(m_display, requestor, PropertyChangeMask);
-  const long size = static_cast<long>(data.size());
-  XChangeProperty(m_display, requestor, property, a.incr, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&size), 1);
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.display = m_display;
-  reply.xselection.requestor = requestor;
-  reply.xselection.selection = a.selection;
-  reply.xselection.target = type;
-  reply.xselection.property = property;
-  reply.xselection.time = CurrentTime;
-  XSendEvent(m_display, requestor, False, NoEventMask, &reply);
-  XFlush(m_display);
-  if (WmXConnection::FailedSince(mark)) return false;
-  // Bounded as a whole, not piece by piece: a requestor that reads slowly
-  // is given up at the bound, however it spreads its reading.
-  const int64_t by = NowMs() + g_listMs;
-  for (size_t at = 0;;) {
-    const int64_t left = by - NowMs();
-    if (left <= 0 || !WaitForProperty(m_display, requestor, property, PropertyDelete, static_cast<int>(left)))
-      break;
-    const size_t length = std::min(Piece(), data.size() - at);
-    XChangeProperty(m_display, requestor, property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(length));
-    XFlush(m_display);
-    if (length == 0) break;
-    at += length;
-  }
-  XSelectInput(m_display, requestor, NoEventMask);
-  XFlush(m_display);
-  WmXConnection::FailedSince(mark);
-  return true;
 }
 
 }  // namespace WmXdnd

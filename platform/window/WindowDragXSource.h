@@ -2,8 +2,11 @@
 // to the drop, with one handler per kind of X event it meets.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/WindowDrag.h"
 
@@ -36,6 +39,11 @@ class OutgoingDrag {
   // Hands the events that came to their handlers and their windows'
   // watchers, waiting up to waitMs for the first.
   void Drain(int waitMs);
+  // One slice of the data served: the list built on, requests answered,
+  // requests past their bound given up. A timer of the program's loop runs
+  // it while requests are open; the drag's own loop, which fires no timers,
+  // calls it each turn.
+  void Serve();
   // Ungrabs, then drops on our own window or the target's, or gives up;
   // true when the drop was taken.
   bool End();
@@ -52,10 +60,30 @@ class OutgoingDrag {
   void OnSelectionRequest(const XSelectionRequestEvent& request);
   // The target's window went away (its program ended, say).
   void OnTargetDestroyed(const XDestroyWindowEvent& e);
+  // A requestor read the last piece of the list (deleted its property).
+  void OnPieceRead(const XPropertyEvent& e);
 
  private:
-  // The drag window's events.
+  // One request for the list of files, answered once the list is built:
+  // whole, or in pieces that follow each piece the requestor read; bounded
+  // as a whole from the request on.
+  struct Transfer {
+    Window requestor = 0;
+    Atom property = 0, target = 0;
+    Time time = CurrentTime;
+    int64_t by = 0;
+    bool inPieces = false;  // answered: a piece follows each one read
+    size_t at = 0;          // bytes sent
+    bool ended = false;
+  };
+
+  // The drag window's events, and those of other programs' windows it
+  // watches (the target's end, a requestor's properties).
   void OnEvent(XEvent* e);
+  void OnOtherWindow(XEvent* e);
+  // The events of another program's window the drag wants now: the
+  // target's end, and the properties of a requestor sent a list in pieces.
+  void Select(Window window);
   // A time stamp of the server: a property change on the window answers with one.
   Time ServerTime();
   // Another program's window is the target now (0: none): its end is
@@ -65,9 +93,17 @@ class OutgoingDrag {
   bool DropOnOwn();
   bool DropOnTarget();
   void GiveUp();
-  // Bytes one request may carry, with room for the request's head.
+  // Bytes of the list one request carries: a piece, within what the
+  // server takes, with room for the request's head.
   size_t Piece() const;
-  bool PutData(Window requestor, Atom property, Atom type, const std::string& data);
+  // The list, built on until the time until (NowMs); refused once over its
+  // bound in size.
+  void BuildList(int64_t until);
+  void Answer(Transfer& transfer);
+  void Reply(const Transfer& transfer, Atom property);
+  // Ends a transfer: whole, refused, or past its bound (timedOut).
+  void EndTransfer(Transfer& transfer, bool timedOut);
+  void Sweep();
 
   Xdnd& m_xdnd;
   Display* m_display;
@@ -93,6 +129,17 @@ class OutgoingDrag {
   WmDragInfo m_ownInfo;
   int m_lastX = -1, m_lastY = -1;
   unsigned m_lastMask = 0;
+
+  // The data served: the list (built once, a slice a step) and the
+  // requests open; the timer that serves them.
+  std::vector<std::unique_ptr<Transfer>> m_transfers;
+  std::string m_list;
+  size_t m_listNames = 0;  // names in the list so far
+  bool m_listBuilt = false, m_listTooLarge = false;
+  WmTimer* m_serving = nullptr;
+  // The drop went; a list sent since was given up at its bound (the target
+  // cannot finish with it).
+  bool m_dropSent = false, m_listFailed = false;
 
   std::optional<DragFeedback> m_feedback;  // made in Grab, closed in End
   bool m_grabbed = false, m_keyboard = false;

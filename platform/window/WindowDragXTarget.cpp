@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/WindowDragX.h"
@@ -23,6 +24,9 @@ namespace {
 // How long a target waits for a promised file while its source still
 // runs the drag (its user may be answering a question meanwhile).
 int g_promisePatienceMs = kFinishMs;
+// The most of a list's property read at once (64 KiB): a small part of a
+// step's work, in memory that is used again for the next.
+const long kChunkWords = 1 << 14;
 }  // namespace
 
 bool Xdnd::Register(WmWindow* window, Window toplevel) {
@@ -73,6 +77,11 @@ void Xdnd::Unregister(Window toplevel) {
 void Xdnd::OnTargetMessage(XEvent* event, Window toplevel) {
   if (event->type == SelectionNotify && m_saveAnswer && event->xselection.target == m_atoms->directSave) {
     *m_saveAnswer = event->xselection;
+    return;
+  }
+  if (event->type == ClientMessage && event->xclient.message_type == m_atoms->wake) {
+    // The list's next slice, at once.
+    if (m_incoming && m_incoming->toplevel == toplevel && m_incoming->list == Incoming::kComing) TakeList();
     return;
   }
   if ((event->type == SelectionNotify || event->type == PropertyNotify) && m_incoming &&
@@ -176,65 +185,152 @@ void Xdnd::AskForList(Time time) {
   in.list = Incoming::kComing;
   in.listBy = NowMs() + g_listMs;
   // A source that stops sending is not waited for past the bound, also
-  // when nothing else comes.
+  // when nothing else comes; the list's work left from a step goes on at
+  // the next.
   Incoming* asking = m_incoming;
-  in.timer = new WmTimer(50, [this, asking](WmTimer*) {
-    if (m_incoming == asking && asking->list == Incoming::kComing && NowMs() >= asking->listBy)
+  in.timer = new WmTimer(1, [this, asking](WmTimer*) {
+    if (m_incoming != asking || asking->list != Incoming::kComing) return;
+    if (!asking->sent && NowMs() >= asking->listBy) {
       ListEnded(false);
+      return;
+    }
+    const bool waits = TakeList();
+    if (m_incoming != asking || asking->list != Incoming::kComing) return;
+    // Work left: the next step need not wait for anything else. Its work
+    // is a slice of its own.
+    if (!waits) Wake(m_display, m_windows[asking->toplevel].proxy, *m_atoms);
+    asking->sliceBy = 0;
   });
   WmApplication::Shared().AddTimer(in.timer);
 }
 
-// The answer to the conversion, then (for a list in pieces) each piece
-// as the source puts it into the proxy's property, until an empty one.
+// The answer to the conversion, then (for a list in pieces) each piece as
+// the source puts it into the proxy's property, after the last one was
+// deleted, until an empty one.
 void Xdnd::ListEvent(const XEvent& event) {
   Incoming& in = *m_incoming;
   const Window proxy = m_windows[in.toplevel].proxy;
   if (in.list != Incoming::kComing || event.xany.window != proxy) return;
   const Atoms& a = *m_atoms;
-  Atom type = None;
-  std::vector<unsigned char> bytes;
   if (event.type == SelectionNotify) {
     const XSelectionEvent& answer = event.xselection;
-    if (in.pieces || answer.selection != a.selection || answer.target != a.uriList) return;
+    if (in.answered || answer.selection != a.selection || answer.target != a.uriList) return;
+    in.answered = true;
     if (answer.property != a.data) {
       ListEnded(false);
       return;
     }
-    if (!ReadBounded(m_display, proxy, a.data, g_listBytes, false, &type, &bytes)) {
+  } else {
+    const XPropertyEvent& change = event.xproperty;
+    if (!in.pieces || in.pieceThere || in.sent || change.atom != a.data || change.state != PropertyNewValue)
+      return;
+  }
+  in.pieceThere = true;
+  TakeList();
+}
+
+// The list's work (its property read, its names looked up) a slice of at
+// most kSliceMs a step of the loop, however many of its events the step
+// hands on: true once it waits for the source or ended.
+bool Xdnd::TakeList() {
+  Incoming* in = m_incoming;
+  if (!in->sliceBy) in->sliceBy = NowMs() + kSliceMs;
+  while (m_incoming == in && in->list == Incoming::kComing) {
+    const bool line = LineThere();
+    if (!line && !in->pieceThere && !in->sent) return true;  // the next piece is awaited
+    if (NowMs() >= in->sliceBy) return false;
+    if (line)
+      TakeLine();
+    else if (in->pieceThere)
+      ReadChunk();
+    else
+      ListEnded(true);
+  }
+  return true;
+}
+
+bool Xdnd::LineThere() {
+  Incoming& in = *m_incoming;
+  const size_t size = in.lines.size();
+  if (in.linesAt >= size) return false;
+  if (in.sent) return true;  // the last line needs no line end
+  const size_t from = std::max(in.linesAt, in.scannedTo);
+  if (memchr(in.lines.data() + from, '\n', size - from)) return true;
+  in.scannedTo = size;
+  return false;
+}
+
+void Xdnd::TakeLine() {
+  Incoming& in = *m_incoming;
+  const std::string path = PathOfURIListLine(in.lines.data(), in.lines.size(), &in.linesAt);
+  // Only plain files and folders are passed on: not a FIFO or a device,
+  // which a view reading them would hang on or never finish.
+  if (!path.empty() && Passable(path)) in.names.Add(path.data(), path.size());
+}
+
+void Xdnd::ReadChunk() {
+  Incoming& in = *m_incoming;
+  const Window proxy = m_windows[in.toplevel].proxy;
+  const Atoms& a = *m_atoms;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const unsigned long mark = WmXConnection::Mark();
+  const int status =
+      XGetWindowProperty(m_display, proxy, a.data, static_cast<long>(in.readAt / 4), kChunkWords, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data);
+  const bool failed = status != Success || WmXConnection::FailedSince(mark);
+  const std::unique_ptr<unsigned char, int (*)(void*)> held(data, XFree);
+  if (!failed && type == None && in.pieces && in.readAt == 0) {
+    in.pieceThere = false;  // gone already: no piece
+    return;
+  }
+  if (failed || type == None || (in.readAt && type != in.pieceType)) {
+    ListEnded(false);
+    return;
+  }
+  if (!in.pieces && type == a.incr) {
+    // In pieces, of at least this many bytes in all: deleting the answer
+    // asks for the first.
+    long size = 0;
+    if (format == 32 && count >= 1) memcpy(&size, data, sizeof size);
+    if (size < 0 || static_cast<unsigned long>(size) > g_listBytes) {
       ListEnded(false);
       return;
     }
-    if (type == a.incr) {
-      // Deleting the answer asks for the first piece.
-      long size = 0;
-      if (bytes.size() >= sizeof size) memcpy(&size, bytes.data(), sizeof size);
-      if (static_cast<unsigned long>(size) > g_listBytes) {
-        ListEnded(false);
-        return;
-      }
-      in.pieces = true;
-      XDeleteProperty(m_display, proxy, a.data);
-      XFlush(m_display);
-      return;
-    }
+    in.pieces = true;
+    in.pieceThere = false;
+    // Room for all the names at once (they take fewer bytes than their
+    // URIs): none is moved as more come.
+    in.names.Reserve(static_cast<size_t>(size));
     XDeleteProperty(m_display, proxy, a.data);
-    in.bytes.swap(bytes);
-    ListEnded(true);
+    XFlush(m_display);
     return;
   }
-  const XPropertyEvent& change = event.xproperty;
-  if (!in.pieces || change.atom != a.data || change.state != PropertyNewValue) return;
-  const size_t room = g_listBytes - std::min(g_listBytes, in.bytes.size());
-  const bool read = ReadBounded(m_display, proxy, a.data, room, true, &type, &bytes);
-  XFlush(m_display);                                   // the deletion asks for the next piece
-  if (!read && type == None && bytes.empty()) return;  // gone already: no piece
-  if (!read) {
+  const bool whole = !in.pieces && in.readAt == 0;
+  if (format != 8 || count > g_listBytes - std::min(g_listBytes, in.received) ||
+      (whole && count + after > g_listBytes)) {
     ListEnded(false);
-  } else if (bytes.empty()) {
-    ListEnded(true);
-  } else {
-    in.bytes.insert(in.bytes.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  if (whole) in.names.Reserve(count + after);
+  in.pieceType = type;
+  // No line ends in what is left of the last chunk: the new one follows it.
+  in.lines.erase(0, in.linesAt);
+  in.linesAt = 0;
+  in.scannedTo = in.lines.size();
+  in.lines.append(reinterpret_cast<const char*>(data), count);
+  in.received += count;
+  in.readAt += count;
+  if (after == 0) {
+    // Read whole: deleting it asks for the next piece. The answer, or an
+    // empty piece, was the last.
+    XDeleteProperty(m_display, proxy, a.data);
+    XFlush(m_display);
+    in.sent = !in.pieces || in.readAt == 0;
+    in.pieceThere = false;
+    in.readAt = 0;
   }
 }
 
@@ -244,13 +340,9 @@ void Xdnd::ListEnded(bool whole) {
   Incoming& in = *m_incoming;
   if (in.timer) in.timer->Invalidate();
   in.timer = nullptr;
-  // Only plain files and folders are passed on: not a FIFO or a device,
-  // which a view reading them would hang on or never finish.
-  in.info.files.clear();
-  if (whole)
-    for (const std::string& path : PathsOfURIList(std::string(in.bytes.begin(), in.bytes.end())))
-      if (Passable(path)) in.info.files.push_back(path);
-  std::vector<unsigned char>().swap(in.bytes);
+  in.info.files = whole ? WmDragNames(std::move(in.names)) : WmDragNames();
+  in.names = WmPackedNames();
+  std::string().swap(in.lines);
   in.list = in.info.files.empty() ? Incoming::kFailed : Incoming::kCame;
   int operation = 0;
   if (in.list == Incoming::kCame && WmIsLive(in.window)) {

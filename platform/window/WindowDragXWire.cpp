@@ -37,19 +37,24 @@ static bool Unreserved(unsigned char c) {
          c == '_' || c == '~' || c == '/';
 }
 
-// A file URI of an absolute path, its bytes escaped where a URI needs it.
-std::string FileURI(const std::string& path, const std::string& host) {
+void AppendFileURI(std::string* out, const char* path, const std::string& host) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://" + host;
-  for (unsigned char c : path) {
+  out->append("file://").append(host);
+  for (const char* at = path; *at; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
     if (Unreserved(c)) {
-      out += static_cast<char>(c);
+      out->push_back(static_cast<char>(c));
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out->push_back('%');
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
     }
   }
+}
+
+std::string FileURI(const std::string& path, const std::string& host) {
+  std::string out;
+  AppendFileURI(&out, path.c_str(), host);
   return out;
 }
 
@@ -91,22 +96,14 @@ std::string PathOfURI(const std::string& uri) {
   return path;
 }
 
-// The local paths of a text/uri-list: one URI a line, lines ended by CR LF
-// (or LF), '#' lines are comments.
-std::vector<std::string> PathsOfURIList(const std::string& list) {
-  std::vector<std::string> paths;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    std::string line = list.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::string path = PathOfURI(line);
-    if (!path.empty()) paths.push_back(path);
-  }
-  return paths;
+std::string PathOfURIListLine(const char* list, size_t size, size_t* at) {
+  const size_t start = *at;
+  const void* newline = start < size ? memchr(list + start, '\n', size - start) : nullptr;
+  size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - list) : size;
+  *at = end + 1;
+  while (end > start && (list[end - 1] == '\r' || list[end - 1] == ' ')) --end;
+  if (end == start || list[start] == '#') return std::string();
+  return PathOfURI(std::string(list + start, end - start));
 }
 
 bool Passable(const std::string& path) {
@@ -219,6 +216,20 @@ void SendMessage(Display* d, Window to, Window about, Atom type, const long (&da
   XFlush(d);
 }
 
+void SendSelectionNotify(Display* d, Window requestor, Atom selection, Atom target, Atom property,
+                         Time time) {
+  XEvent e{};
+  e.xselection.type = SelectionNotify;
+  e.xselection.display = d;
+  e.xselection.requestor = requestor;
+  e.xselection.selection = selection;
+  e.xselection.target = target;
+  e.xselection.property = property;
+  e.xselection.time = time;
+  XSendEvent(d, requestor, False, NoEventMask, &e);
+  XFlush(d);
+}
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -232,38 +243,9 @@ void WaitForInput(Display* d, int ms) {
   poll(&fd, 1, ms);
 }
 
-// Waits for property of window to be changed as wanted (PropertyNewValue
-// or PropertyDelete); other changes of window are passed over. False
-// after ms without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms) {
-  const int64_t deadline = NowMs() + ms;
-  XEvent event;
-  for (;;) {
-    while (XCheckTypedWindowEvent(d, window, PropertyNotify, &event))
-      if (event.xproperty.atom == property && event.xproperty.state == state) return true;
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) return false;
-    WaitForInput(d, static_cast<int>(left < 20 ? left : 20));
-  }
-}
-
-bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
-                 std::vector<unsigned char>* bytes) {
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  *type = None;
-  bytes->clear();
-  const unsigned long mark = WmXConnection::Mark();
-  const int status =
-      XGetWindowProperty(d, window, property, 0, static_cast<long>(largest / 4 + 1), remove ? True : False,
-                         AnyPropertyType, type, &format, &count, &after, &data);
-  const bool ok = status == Success && !WmXConnection::FailedSince(mark) &&
-                  (*type == None || (format == 8 || format == 32)) && after == 0;
-  if (ok && data && format == 8) bytes->assign(data, data + count);
-  if (ok && data && format == 32) bytes->assign(data, data + count * sizeof(long));
-  if (data) XFree(data);
-  return ok && *type != None && bytes->size() <= largest;
+void Wake(Display* d, Window window, const Atoms& a) {
+  const long nothing[5] = {0, 0, 0, 0, 0};
+  SendMessage(d, window, window, a.wake, nothing);
 }
 
 // The action a target of ours answers, whatever was proposed: the program

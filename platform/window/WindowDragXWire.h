@@ -25,11 +25,18 @@ const int kFinishMs = 60000;
 // size and the time from its start (unless a test set others).
 extern size_t g_listBytes;
 extern int g_listMs;
+// A list too long to build, read or check within one step of the
+// program's loop is done a slice of at most this long a step, so that the program draws
+// and answers between slices.
+const int kSliceMs = 8;
+// The most bytes of a list sent in one request: a list larger goes in
+// pieces of this size, one piece for each that the target read.
+const size_t kPieceBytes = size_t{256} << 10;
 
 struct Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList, actionCopy,
       actionMove, actionLink, actionPrivate, actionAsk, actionList, uriList, directSave, textPlain, targets,
-      data, timestamp, incr, asks;
+      data, timestamp, incr, asks, wake;
   explicit Atoms(Display* d) {
     aware = XInternAtom(d, "XdndAware", False);
     proxy = XInternAtom(d, "XdndProxy", False);
@@ -57,19 +64,25 @@ struct Atoms {
     // On a drag's window: its source asks its user before it writes a
     // promised file over another, and tells the name it wrote.
     asks = XInternAtom(d, "WINL_XDND_ASKS", False);
+    // Sent to a window of ours to wake the program's loop (see Wake).
+    wake = XInternAtom(d, "WINL_XDND_WAKE", False);
   }
 };
 
 std::string HostName();
-// A file URI of an absolute path, its bytes escaped where a URI needs it.
+// A file URI of an absolute path, its bytes escaped where a URI needs it;
+// or appended to *out.
 std::string FileURI(const std::string& path, const std::string& host);
+void AppendFileURI(std::string* out, const char* path, const std::string& host);
 // The local path of a file URI ("file:/p", "file:///p", "file://host/p"
 // with this host or "localhost"); empty for anything else, a malformed
 // escape or a NUL in the path.
 std::string PathOfURI(const std::string& uri);
-// The local paths of a text/uri-list: one URI a line, lines ended by CR LF
-// (or LF), '#' lines are comments.
-std::vector<std::string> PathsOfURIList(const std::string& list);
+// The local path of the line of a text/uri-list that starts at *at, which
+// moves past the line: one URI a line, lines ended by CR LF (or LF), '#'
+// lines are comments. Empty for a comment, a blank line or what is no
+// local file URI.
+std::string PathOfURIListLine(const char* list, size_t size, size_t* at);
 // A dropped name a window may be given: a plain file or a folder (through
 // links), named without "." or ".." steps.
 bool Passable(const std::string& path);
@@ -88,20 +101,17 @@ long AwareVersion(Display* d, Window window, const Atoms& a);
 // itself, else the target.
 Window Destination(Display* d, Window target, const Atoms& a);
 void SendMessage(Display* d, Window to, Window about, Atom type, const long (&data)[5]);
+// The answer to a request for a selection: where it went (property), or
+// None for a refusal.
+void SendSelectionNotify(Display* d, Window requestor, Atom selection, Atom target, Atom property, Time time);
 
 int64_t NowMs();
 // Waits up to ms for the connection to have input.
 void WaitForInput(Display* d, int ms);
-// Waits for property of window to be changed as wanted (PropertyNewValue
-// or PropertyDelete); other changes of window are passed over. False
-// after ms without one.
-bool WaitForProperty(Display* d, Window window, Atom property, int state, int ms = kAnswerMs);
-// At most largest bytes of an 8-bit property of window, deleted once read
-// when remove is set; false when it is missing, of another format, larger,
-// or fails. Its type in *type (None: no property).
-bool ReadBounded(Display* d, Window window, Atom property, size_t largest, bool remove, Atom* type,
-                 std::vector<unsigned char>* bytes);
-
+// Wakes the program's loop at once, waiting or not, for the next slice of
+// a long piece of work: a message to window, a window of ours (whose
+// watcher may go on with the work).
+void Wake(Display* d, Window window, const Atoms& a);
 // The action a target of ours answers, whatever was proposed: the program
 // gets the names (or the promised file, written anew) and deletes or links
 // nothing, so the source keeps its items: copy; private when proposed.

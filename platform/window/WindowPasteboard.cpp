@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -34,6 +35,7 @@ void WmPasteboard::ResetAll() {
   for (auto& board : Boards()) {
     board.second->m_types.clear();
     board.second->m_data.clear();
+    board.second->m_makers.clear();
     board.second->Told();
   }
 }
@@ -43,16 +45,36 @@ int WmPasteboard::DeclareTypes(const std::vector<std::string>& types) {
   for (const std::string& type : types)
     if (std::find(m_types.begin(), m_types.end(), type) == m_types.end()) m_types.push_back(type);
   m_data.clear();
+  m_makers.clear();
   ++m_changeCount;
   Told();
   return m_changeCount;
 }
 
-bool WmPasteboard::SetData(const std::string& type, const std::vector<uint8_t>& data) {
+bool WmPasteboard::SetData(const std::string& type, std::vector<uint8_t> data) {
   if (std::find(m_types.begin(), m_types.end(), type) == m_types.end()) return false;
-  m_data[type] = data;
+  m_makers.erase(type);
+  m_data[type] = std::move(data);
   if (type == kStringType) Told();
   return true;
+}
+
+bool WmPasteboard::SetDataMaker(const std::string& type, std::function<std::vector<uint8_t>()> make) {
+  if (std::find(m_types.begin(), m_types.end(), type) == m_types.end() || !make) return false;
+  m_data.erase(type);
+  m_makers[type] = std::move(make);
+  if (type == kStringType) Told();
+  return true;
+}
+
+const std::vector<uint8_t>* WmPasteboard::Own(const std::string& type, std::vector<uint8_t>* made) const {
+  auto maker = m_makers.find(type);
+  if (maker != m_makers.end()) {
+    *made = maker->second();
+    return made;
+  }
+  auto it = m_data.find(type);
+  return it == m_data.end() ? nullptr : &it->second;
 }
 
 bool WmPasteboard::SetString(const std::string& type, const std::string& text) {
@@ -61,12 +83,13 @@ bool WmPasteboard::SetString(const std::string& type, const std::string& text) {
 
 void WmPasteboard::Told() {
   if (!m_bridge) return;
-  auto it = m_data.find(kStringType);
-  if (it == m_data.end()) {
+  std::vector<uint8_t> made;
+  const std::vector<uint8_t>* own = Own(kStringType, &made);
+  if (!own) {
     m_bridge->Changed(nullptr);
     return;
   }
-  const std::string text(it->second.begin(), it->second.end());
+  const std::string text(own->begin(), own->end());
   m_bridge->Changed(&text);
 }
 
@@ -91,9 +114,10 @@ bool WmPasteboard::DataForType(const std::string& type, std::vector<uint8_t>* da
     data->assign(foreign.begin(), foreign.end());
     return true;
   }
-  auto it = m_data.find(type);
-  if (it == m_data.end()) return false;
-  *data = it->second;
+  std::vector<uint8_t> made;
+  const std::vector<uint8_t>* own = Own(type, &made);
+  if (!own) return false;
+  *data = own == &made ? std::move(made) : *own;
   return true;
 }
 

@@ -29,8 +29,14 @@ class WmPasteboard {
   // Empties the pasteboard and declares the types it will hold, in order.
   // Returns the new change count.
   int DeclareTypes(const std::vector<std::string>& types);
-  // Data of a declared type; false for a type not declared.
-  bool SetData(const std::string& type, const std::vector<uint8_t>& data);
+  // Data of a declared type (kept as given: moved in, not copied, when the
+  // caller gives it up); false for a type not declared.
+  bool SetData(const std::string& type, std::vector<uint8_t> data);
+  // Data of a declared type made by make each time it is read, and not
+  // before (there may be much of it, and nobody may read it); what make
+  // reads is kept by the caller until it sets the type's data again or
+  // declares the pasteboard anew. False for a type not declared.
+  bool SetDataMaker(const std::string& type, std::function<std::vector<uint8_t>()> make);
   bool SetString(const std::string& type, const std::string& text);
   // The types declared, in order (on the general pasteboard, the text of
   // another program appears as the plain-string type).
@@ -60,9 +66,13 @@ class WmPasteboard {
  private:
   explicit WmPasteboard(const std::string& name) : m_name(name) {}
   void Told();
+  // The pasteboard's own data of type (made now when a maker holds it);
+  // null when there is none.
+  const std::vector<uint8_t>* Own(const std::string& type, std::vector<uint8_t>* made) const;
   std::string m_name;
   std::vector<std::string> m_types;
   std::map<std::string, std::vector<uint8_t>> m_data;
+  std::map<std::string, std::function<std::vector<uint8_t>()>> m_makers;
   int m_changeCount = 0;
   Bridge* m_bridge = nullptr;
 };

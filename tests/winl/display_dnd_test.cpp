@@ -11,8 +11,8 @@
 // it and comes back, and with the "Copy" alert answered by a click, at
 // once or after a while, when the file exists there already; the other
 // program giving up or ending meanwhile ends the drag at once and nothing
-// is written. The dragged row's picture follows the pointer. Skipped
-// without a display.
+// is written. The dragged row's picture follows the pointer, and slides
+// back while the dialog takes input. Skipped without a display.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,9 +34,11 @@
 #include "KIT/winl/winl-controls-view.h"
 #include "KIT/winl/winl-creators.h"
 #include "display_fixture.h"
+#include "dnd_dialog.h"
 #include "platform/window/WindowDragX.h"
 #include "platform/window/WindowPanels.h"
 #include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xtest_input.h"
 
@@ -50,8 +52,15 @@ HWND g_dropView = nullptr;
 std::vector<std::string> g_dropped;
 POINT g_dropPoint{0, 0};
 int g_enters = 0;
+int g_clicks = 0;  // presses the view took
+// Runs as the view takes a press, when set.
+std::function<void()> g_onClick;
 
 long DropViewProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
+  if (msg == WM_LBUTTONDOWN) {
+    ++g_clicks;
+    if (g_onClick) g_onClick();
+  }
   if (msg == WM_DROPFILES) {
     HDROP drop = reinterpret_cast<HDROP>(wParam);
     const unsigned count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
@@ -72,11 +81,16 @@ std::string g_folderWritten;
 std::vector<std::string> g_dragFiles;
 // The drag of the row began, and ended (the dialog takes input again).
 std::atomic<bool> g_dragBegan{false}, g_dragEnded{false};
+// Runs as the drag of the row begins, when set.
+std::function<void()> g_onDragBegin;
+
+// When set, the promise's writer fails: it writes nothing.
+bool g_writerFails = false;
 
 // The row the user drags out becomes a file: the promise's writer.
 void WritePatch(const char* path) {
   g_folderWritten = path;
-  std::ofstream(path) << "F0 3E 01 F7 from the dragged row";
+  if (!g_writerFails) std::ofstream(path) << "F0 3E 01 F7 from the dragged row";
 }
 
 long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lParam) {
@@ -86,6 +100,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
       // The drag starts from the dialog, a window view of the layer.
       RECT rect{10, 10, 110, 26};
       g_dragBegan = true;
+      if (g_onDragBegin) g_onDragBegin();
       if (g_dragFiles.empty()) {
         WINL_InitiateDragDrop(hwnd, &rect, "Init Bank.syx", WritePatch);
       } else {
@@ -101,23 +116,7 @@ long DndDialogProc(HWND hwnd, unsigned int msg, unsigned long wParam, long lPara
 }
 
 void BuildDndDialog(HWND hwnd, int) {
-  WINL_MakeSetCurParms(1, 1, 0, 0, hwnd, false, false);
-  HWND list =
-      WINL_MakeControl("", kPatches, "SysListView32", LVS_REPORT | LVS_SINGLESEL, 10, 10, 150, 100, 0);
-  LVCOLUMN column{};
-  column.mask = LVCF_WIDTH | LVCF_TEXT;
-  column.cx = 140;
-  column.pszText = const_cast<char*>("Patch");
-  ListView_InsertColumn(list, 0, &column);
-  LVITEM item{};
-  item.mask = LVIF_TEXT;
-  item.pszText = const_cast<char*>("Init");
-  ListView_InsertItem(list, &item);
-  // A view that takes files, beside the list.
-  g_dropView = WINL_CreateWindowView(nullptr, hwnd, reinterpret_cast<DLGPROC>(DropViewProc), 0);
-  SetWindowPos(g_dropView, nullptr, 180, 10, 120, 100, SWP_NOZORDER);
-  SetWindowLong(g_dropView, GWL_EXSTYLE, 0x10);
-  ShowWindow(g_dropView, 1);
+  g_dropView = BuildListAndDropView(hwnd, kPatches, reinterpret_cast<DLGPROC>(DropViewProc));
 }
 
 // The "Copy" alert's title and text when the row's file is there already.
@@ -160,6 +159,10 @@ class DisplayDndTest : public XDisplayTest {
     g_dragFiles.clear();
     g_dragBegan = g_dragEnded = false;
     g_enters = 0;
+    g_clicks = 0;
+    g_onClick = nullptr;
+    g_onDragBegin = nullptr;
+    g_writerFails = false;
     // However busy the machine, lists are given the time they take (their
     // bound has a test of its own).
     WmXdndSetListBounds(kListBytes, 600000);
@@ -169,6 +172,8 @@ class DisplayDndTest : public XDisplayTest {
     ASSERT_NE(m_dialog, nullptr);
   }
   void TearDown() override {
+    g_onClick = nullptr;
+    g_onDragBegin = nullptr;
     WmXdndSetListBounds(kListBytes, 10000);
     WmApplication::Shared().stepHook = nullptr;
     WINL_DDrop_onDragEnter = nullptr;
@@ -216,10 +221,10 @@ class DisplayDndTest : public XDisplayTest {
     return g_dragEnded;
   }
   // Starts the other program taking drops in a window at (700, 100) of
-  // 200 x 150; false when it did not come up.
-  bool StartReceiver(std::unique_ptr<ChildProcess>* peer) {
-    peer->reset(new ChildProcess(XDND_PEER, {"receive", m_dir, "700", "100", "200", "150"}, {},
-                                 ChildStreams{false, true, "", ""}));
+  // 200 x 150, with the environment given; false when it did not come up.
+  bool StartReceiver(std::unique_ptr<ChildProcess>* peer, const std::vector<std::string>& environment = {}) {
+    peer->reset(new ChildProcess(XDND_PEER, {"receive", m_dir, "700", "100", "200", "150"}, environment,
+                                 ChildStreams{true, true, "", ""}));
     std::string line;
     return (*peer)->Started() && (*peer)->ReadLine(line, std::chrono::seconds(10)) &&
            line.rfind("ready ", 0) == 0;
@@ -228,37 +233,7 @@ class DisplayDndTest : public XDisplayTest {
   // the other program's window, where the button comes up: the list counts
   // four drag steps before it begins a drag, and by the fourth the pointer
   // is over the other window.
-  void DragRowOut() {
-    Winl_vVivivI_listview* list = WINL_AsListView(GetDlgItem(m_dialog, kPatches));
-    const WmRect row = list->FrameOfCell(0, 0);
-    int x, y;
-    WindowPoint(list, WmPoint{row.x + 20, row.y + row.height / 2}, &x, &y);
-    XEvent press{};
-    press.xbutton.type = ButtonPress;
-    press.xbutton.button = Button1;
-    press.xbutton.x = x;
-    press.xbutton.y = y;
-    press.xbutton.time = 5000;
-    press.xbutton.same_screen = True;
-    Send(m_xwindow, press);
-    for (int step = 1; step <= 4; ++step) {
-      if (step == 4) {
-        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, 800, 170);
-        XSync(m_display, False);
-      }
-      XEvent motion{};
-      motion.xmotion.type = MotionNotify;
-      motion.xmotion.x = x + 5 * step;
-      motion.xmotion.y = y;
-      motion.xmotion.state = Button1Mask;
-      motion.xmotion.time = 5000 + 20 * step;
-      motion.xmotion.same_screen = True;
-      Send(m_xwindow, motion);
-      WmApplication::Shared().Step(0);
-      XSync(m_display, False);
-      WmApplication::Shared().Step(20);
-    }
-  }
+  void DragRowOut() { ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, 800, 170, false); }
 
   // The user holds the button on the list's row and drags it with real
   // input of the server (XTest, on a connection of their own while this
@@ -587,6 +562,24 @@ TEST_F(DisplayDndTest, FilesDraggedOutReachTheOtherProgramAsTheirNames) {
   }
 }
 
+// The user drags the list's row, which offers two names, onto the view
+// beside it in the same dialog: the view sees the names as the drag enters
+// and takes them where the button came up.
+TEST_F(DisplayDndTest, FilesDraggedOntoTheDialogsOwnViewArriveThere) {
+  g_dragFiles = {m_dir + "/a b.syx", m_dir + "/100% Pads.mid"};
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) {
+    if (drop && DragQueryFile(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0) == 2) ++g_enters;
+  };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, x, y, false);
+  ASSERT_TRUE(StepUntil([] { return g_dragEnded.load(); }));
+  EXPECT_EQ(g_enters, 1) << "the enter hook saw both names";
+  EXPECT_EQ(g_dropped, g_dragFiles);
+  EXPECT_EQ(g_dropPoint.x, 30);
+  EXPECT_EQ(g_dropPoint.y, 40) << "in the view's own coordinates";
+}
+
 TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedAction) {
   // Over a megabyte of names: the other program sends them in pieces.
   const std::string listFile = m_dir + "/list.txt";
@@ -615,6 +608,44 @@ TEST_F(DisplayDndTest, AListTooLargeForOneRequestArrivesWholeWithTheProposedActi
   ASSERT_EQ(g_dropped.size(), names.size());
   EXPECT_EQ(g_dropped.front(), names.front());
   EXPECT_EQ(g_dropped.back(), names.back());
+}
+
+// However the other program sends its list, the view gets every name, in
+// order, and the enter hook saw them all first: whole in one property (more
+// than is read at once), in pieces of an odd size (lines and their escapes
+// cut anywhere), in more bytes than it said, its last line unended.
+TEST_F(DisplayDndTest, AListArrivesWholeHoweverTheOtherProgramSendsIt) {
+  const std::string listFile = m_dir + "/list.txt";
+  std::vector<std::string> names;
+  {
+    std::ofstream list(listFile);
+    for (int i = 0; i < 3000; ++i) {
+      names.push_back(m_dir + "/" + std::string(120, 'p') + " 100% " + std::to_string(i) + ".syx");
+      list << names.back() << "\n";
+      std::ofstream(names.back()) << "x";
+    }
+  }
+  static size_t entered;
+  WINL_DDrop_onDragEnter = [](HGLOBAL drop, int, int) {
+    entered = DragQueryFile(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
+  };
+  int x, y;
+  RootPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  const char* const cases[] = {"PEER_PIECE_BYTES=16000000", "PEER_PIECE_BYTES=997", "PEER_INCR_SIZE=70000",
+                               "PEER_LAST_LINE_UNENDED=1"};
+  for (const char* how : cases) {
+    SCOPED_TRACE(how);
+    g_dropped.clear();
+    entered = 0;
+    ChildProcess peer(
+        XDND_PEER, {"drop", std::to_string(m_xwindow), std::to_string(x), std::to_string(y), "@" + listFile},
+        {how}, ChildStreams{false, true, "", ""});
+    ASSERT_TRUE(peer.Started());
+    EXPECT_EQ(RunPeer(peer), 0) << "the other program saw its drop taken";
+    EXPECT_EQ(entered, names.size());
+    ASSERT_EQ(g_dropped.size(), names.size());
+    EXPECT_TRUE(g_dropped == names) << "each name whole, in order";
+  }
 }
 
 // The user holds the button on the list's row and drags it, with real input
@@ -841,6 +872,12 @@ TEST_F(DisplayDndTest, ATargetGivingUpOrEndingDuringTheAlertEndsTheDragAndNothin
   }
 }
 
+// Whether the dragged row's picture is shown.
+bool RowPictureShown(Display* d, Window picture) {
+  const std::vector<Window> shown = ShownRowPictures(d);
+  return std::find(shown.begin(), shown.end(), picture) != shown.end();
+}
+
 // While the row is dragged its picture goes beside the pointer (not under
 // it, where the target is looked for); let go where nothing takes it, the
 // picture slides back, step by step, to where it came from and goes.
@@ -897,7 +934,9 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
         const bool ended = DragEnds();
         Display* own = XOpenDisplay(nullptr);
         if (!own) return false;
-        gone = windowAt(own, 1512, 912) == 0;
+        // The program's loop moves it on once the drag ended.
+        for (int i = 0; i < 1000 && !gone; ++i)
+          if (!(gone = !RowPictureShown(own, picture))) usleep(10000);
         XCloseDisplay(own);
         return ended;
       });
@@ -934,6 +973,31 @@ TEST_F(DisplayDndTest, TheDraggedRowsPictureFollowsThePointerAndGoesWhenNothingT
   EXPECT_GE(back.size(), 4u) << "at least two steps between the pointer and home";
   for (size_t i = 1; i < back.size(); ++i) EXPECT_LT(distance(back[i]), distance(back[i - 1])) << i;
   EXPECT_EQ(back.back(), home) << "it ends where it came from";
+}
+
+// Let go where nothing takes it, the row's picture slides back while the
+// program goes on: a click on the view, sent as the drag began, is taken
+// while the picture is still shown; the picture then goes.
+TEST_F(DisplayDndTest, TheDialogTakesInputWhileTheDraggedRowsPictureSlidesBack) {
+  int x, y;
+  WindowPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  Window picture = 0;
+  bool shownAtClick = false;
+  g_onDragBegin = [&] {
+    SendClick(m_xwindow, x, y, 9000);  // the marker
+    XSync(m_display, False);
+  };
+  g_onClick = [&] {
+    const std::vector<Window> shown = ShownRowPictures(m_display);
+    shownAtClick = shown.size() == 1;
+    if (shownAtClick) picture = shown[0];
+  };
+  ::DragRowOut(m_display, m_xwindow, m_dialog, kPatches, 1500, 900, false);
+  EXPECT_TRUE(g_dragEnded);
+  ASSERT_TRUE(StepUntil([] { return g_clicks > 0; }));
+  EXPECT_TRUE(shownAtClick) << "the click was taken while the picture was on its way back";
+  EXPECT_TRUE(StepUntil([&] { return !RowPictureShown(m_display, picture); })) << "and then it went";
+  EXPECT_TRUE(g_folderWritten.empty()) << "nothing took the drop";
 }
 
 // The cursor of a row dragged with the button really held tells whether
@@ -1136,30 +1200,42 @@ TEST_F(DisplayDndTest, OnlyPlainFilesAndFoldersDroppedByNameReachTheView) {
 }
 
 // The row's promised file goes into the other program's folder only as a
-// plain file: where that folder holds a link of its name (to nothing, or
-// to a file elsewhere), a FIFO or a folder, the "Copy" alert asks; "Replace"
-// then writes nothing, through the link or into the FIFO or folder, and the
-// other program hears it failed; "Keep Both Files" writes a new file.
-TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlainFile) {
+// plain file. Where that folder holds a link of its name (to nothing, or
+// to a file elsewhere), a FIFO or a folder, the "Copy" alert asks;
+// "Replace" then writes nothing, through the link or into the FIFO or
+// folder, the user is told so, and the other program hears it failed;
+// "Keep Both Files" writes a new file. Over a plain file, a writer that
+// writes nothing is a failure too, the user's file as it was.
+TEST_F(DisplayDndTest, ReplaceWritesOnlyAPlainFileAndSaysWhenItCannot) {
   TempFolder elsewhere("winl-dnd-elsewhere-");
   ASSERT_TRUE(elsewhere.Made());
   const std::string name = m_dir + "/Init Bank.syx", outside = elsewhere.Name("outside.syx");
+  const std::string own = "a bank the user had saved before";
   const struct {
     const char* what;
     std::function<int()> make;
     int button;
     const char* heard;
+    const char* kind;  // told to the user, "" for nothing told
+    bool writerFails;
   } cases[] = {
-      {"a link to nothing", [&] { return symlink(outside.c_str(), name.c_str()); }, 2, "E"},
+      {"a link to nothing", [&] { return symlink(outside.c_str(), name.c_str()); }, 2, "E", "a link", false},
       {"a link to a file",
        [&] {
          std::ofstream(outside) << "the user's own";
          return symlink(outside.c_str(), name.c_str());
        },
-       2, "E"},
-      {"a FIFO", [&] { return mkfifo(name.c_str(), 0600); }, 2, "E"},
-      {"a folder", [&] { return mkdir(name.c_str(), 0700); }, 2, "E"},
-      {"a link to nothing, both kept", [&] { return symlink(outside.c_str(), name.c_str()); }, 0, "S"},
+       2, "E", "a link", false},
+      {"a FIFO", [&] { return mkfifo(name.c_str(), 0600); }, 2, "E", "a special file", false},
+      {"a folder", [&] { return mkdir(name.c_str(), 0700); }, 2, "E", "a folder", false},
+      {"a file, the writer failing",
+       [&] {
+         std::ofstream(name) << own;
+         return 0;
+       },
+       2, "E", "", true},
+      {"a link to nothing, both kept", [&] { return symlink(outside.c_str(), name.c_str()); }, 0, "S", "",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1168,14 +1244,17 @@ TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlai
     remove(outside.c_str());
     remove((m_dir + "/Init Bank 001.syx").c_str());
     ASSERT_EQ(c.make(), 0);
-    const std::string outsideBefore = Contents(outside);
-    std::string alertText;
+    g_writerFails = c.writerFails;
+    const std::string outsideBefore = EntryAt(outside), nameBefore = EntryAt(name);
+    // The user answers the question, and then the only button of what is
+    // told.
+    std::vector<std::string> alerts;
     WmApplication::Shared().stepHook = [&] {
       WmApplication& app = WmApplication::Shared();
       auto* alert = app.windows().empty() ? nullptr : dynamic_cast<WmAlert*>(app.windows().front());
-      if (!alert) return;
-      alertText = alert->title + ": " + alert->message();
-      alert->Press(c.button);
+      if (!alert || alert->answer() >= 0) return;
+      alerts.push_back(alert->title + ": " + alert->message());
+      alert->Press(alert->buttons().size() == 3 ? c.button : 0);
     };
     std::unique_ptr<ChildProcess> peer;
     ASSERT_TRUE(StartReceiver(&peer));
@@ -1184,11 +1263,18 @@ TEST_F(DisplayDndTest, APromisedFileIsNeverWrittenThroughALinkOrIntoWhatIsNoPlai
     ASSERT_TRUE(ReadResult(*peer, &line));  // what it offers
     ASSERT_TRUE(ReadResult(*peer, &line));
     WmApplication::Shared().stepHook = nullptr;
-    EXPECT_EQ(alertText, kCopyQuestion) << "the name is taken";
+    std::vector<std::string> expected = {kCopyQuestion};
+    if (*c.kind)
+      expected.push_back(std::string("Copy: \"Init Bank.syx\" was not copied: the item of that name in this "
+                                     "location is ") +
+                         c.kind + ", and only a file is replaced.");
+    EXPECT_EQ(alerts, expected) << "the name is taken";
     EXPECT_EQ(line.substr(line.size() - 1), c.heard) << line;
-    EXPECT_EQ(Contents(outside), outsideBefore) << "nothing written through the link";
+    EXPECT_EQ(EntryAt(outside), outsideBefore) << "nothing written through the link";
     if (c.button == 0) {
       EXPECT_EQ(Contents(m_dir + "/Init Bank 001.syx"), "F0 3E 01 F7 from the dragged row");
+    } else {
+      EXPECT_EQ(EntryAt(name), nameBefore) << "nothing written";
     }
     peer->Stop("", std::chrono::milliseconds(0));
   }
@@ -1216,12 +1302,92 @@ TEST_F(DisplayDndTest, ATargetThatNeverFinishesHoldsNothingStill) {
   EXPECT_TRUE(g_dragEnded);
 }
 
+// Names enough for a list in pieces: count names of about 200 bytes each.
+std::vector<std::string> ManyNames(const std::string& dir, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back(dir + "/" + std::string(170, 'p') + std::to_string(i) + ".syx");
+  return names;
+}
+
+// 50,000 names dragged out (9.85 MB, in pieces) to another program that
+// holds the list back once it asked for it: the program goes on meanwhile,
+// taking a click on the dialog before the other program reads a piece;
+// told then, the other program reads the list whole and takes the drop.
+TEST_F(DisplayDndTest, AListTheOtherProgramHoldsBackHoldsNothingStill) {
+  g_dragFiles = ManyNames(m_dir, 50000);
+  // A program held while the list waits shows as a failure, not a hang.
+  WmXdndSetListBounds(kListBytes, 60000);
+  std::unique_ptr<ChildProcess> peer;
+  ASSERT_TRUE(StartReceiver(&peer, {"PEER_READS_WHEN_TOLD=1"}));
+  int x, y;
+  WindowPoint(WINL_AsView(g_dropView), WmPoint{30, 40}, &x, &y);
+  std::vector<std::string> heard;
+  bool holding = false, told = false;
+  WmApplication::Shared().stepHook = [&] {
+    if (!g_dragBegan || g_dragEnded || told) return;
+    std::string line;
+    while (!holding && peer->ReadLine(line, std::chrono::milliseconds(2))) {
+      heard.push_back(line);
+      if ((holding = line == "holding")) SendClick(m_xwindow, x, y, 9000);  // the marker
+    }
+    if (holding && g_clicks > 0) told = peer->Send("read");
+  };
+  DragRowOut();
+  WmApplication::Shared().stepHook = nullptr;
+  EXPECT_TRUE(told) << "the click was taken while the other program held the list back";
+  std::string line;
+  std::vector<std::string> uris;
+  while (ReadResult(*peer, &line)) uris.push_back(line);
+  ASSERT_EQ(uris.size(), g_dragFiles.size()) << (heard.empty() ? "" : heard.back());
+  EXPECT_EQ(uris.front(), "uri file://" + g_dragFiles.front());
+  EXPECT_EQ(uris.back(), "uri file://" + g_dragFiles.back());
+  EXPECT_EQ(peer->Wait(), 0) << "the drop was taken";
+}
+
+// A list given out is bounded as a whole: to another program that never
+// reads its pieces it is given up at the bound and the drag ends there,
+// the other program still waiting; one larger than the bound is refused
+// and the other program hears the drop failed.
+TEST_F(DisplayDndTest, AListGivenOutEndsAtItsBound) {
+  g_dragFiles = ManyNames(m_dir, 2000);  // in pieces
+  const struct {
+    const char* what;
+    size_t bytes;
+    int ms;
+    const char* heard;  // the other program's last line
+    int exitCode;       // -1: it still waits once the drag ended
+  } cases[] = {
+      {"never read", kListBytes, 1500, "holding", -1},
+      {"larger than the bound", 64 * 1024, 600000,
+       "offers XdndActionCopy XdndActionMove XdndActionLink, proposed XdndActionCopy", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WmXdndSetListBounds(c.bytes, c.ms);
+    g_dragEnded = false;
+    std::unique_ptr<ChildProcess> peer;
+    ASSERT_TRUE(StartReceiver(&peer, {"PEER_READS_WHEN_TOLD=1"}));
+    DragRowOut();
+    EXPECT_TRUE(g_dragEnded);
+    if (c.exitCode < 0) {
+      EXPECT_TRUE(peer->Running()) << "the drag ended at the bound, before the other program gave up";
+    } else {
+      EXPECT_EQ(peer->Wait(), c.exitCode) << "it heard the drop failed";
+    }
+    std::string line, last;
+    while (peer->ReadLine(line, std::chrono::milliseconds(c.exitCode < 0 ? 100 : 20000))) last = line;
+    EXPECT_EQ(last, c.heard);
+    peer->Stop("", std::chrono::milliseconds(0));
+  }
+}
+
 // A program of the layer takes drops again after the X server it speaks to
 // reset (as a server does when its last client leaves): the server forgot
 // the names the program's first connection interned, and its next
 // connection interns them anew, also when it got the same address in memory
-// as the last one (which a build without the address checker gives it here:
-// the program opens that connection first).
+// as the last one (the program sees to that; the address checker is told
+// to reuse freed memory at once, as a build without it does).
 TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   const char* xvfb = "/usr/bin/Xvfb";
   if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
@@ -1243,7 +1409,10 @@ TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   const std::string file = temp.Name("Bass 1.syx");
   std::ofstream(file) << "x";
   const std::vector<std::string> environment = {"DISPLAY=" + name};
-  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"}, environment,
+  const char* checker = getenv("ASAN_OPTIONS");
+  ChildProcess layer(LAYER_DND_PEER, {temp.Name(), "100", "100"},
+                     {"DISPLAY=" + name, std::string("ASAN_OPTIONS=") + (checker ? checker : "") +
+                                             ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"},
                      ChildStreams{true, true, "", ""});
   // Another program drops the file on the dialog the layer program showed
   // (its "ready" line); what the layer program said.
@@ -1280,6 +1449,8 @@ TEST(XdndAfterAServerReset, AProgramOfTheLayerTakesDropsAgain) {
   XSync(keeper, False);
 
   ASSERT_TRUE(layer.Send("show"));
+  ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
+  EXPECT_EQ(line, "same address") << "the new connection where the last one was";
   ASSERT_TRUE(layer.ReadLine(line, std::chrono::seconds(20)));
   EXPECT_EQ(dropOn(line), "dropped " + file) << "after the reset";
   layer.Stop();

@@ -10,13 +10,16 @@
 //       none; PATIENCE_MS shortens how long it waits for a promised file.
 //       It runs until its input closes. The line "again" on its input shuts
 //       the layer down, closing its connections to the display ("closed"),
-//       and the line "show" then shows the dialog anew ("ready XWINDOW").
+//       and the line "show" then opens the layer's own connection anew at
+//       the address in memory its last one had where it can ("same address",
+//       else "another address") and shows the dialog anew ("ready XWINDOW").
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "KIT/winl/winl-creators.h"
 #include "KIT/winl/winl-dlg.h"
@@ -100,6 +103,26 @@ bool ShowDialog(int x, int y) {
   return true;
 }
 
+// Opens the layer's own connection at the address `last` had, as far as
+// the allocator reuses the memory freed last first: other connections are
+// held open until one gets that address, which is closed at once for the
+// layer's to take it.
+_XDisplay* AcquireAt(_XDisplay* last) {
+  std::vector<Display*> held;
+  for (int i = 0; i < 16; ++i) {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) break;
+    if (other == last) {
+      XCloseDisplay(other);
+      break;
+    }
+    held.push_back(other);
+  }
+  _XDisplay* connection = WmXConnection::Acquire();
+  for (Display* other : held) XCloseDisplay(other);
+  return connection;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,16 +143,18 @@ int main(int argc, char** argv) {
   if (!ShowDialog(x, y)) return 1;
   bool ended = false;
   std::string line;
+  _XDisplay* last = nullptr;  // the layer's own connection before "again"
   while (!ended) {
     if (NextLine(&line, &ended)) {
       if (line == "again") {
+        last = WmXConnection::Current();
         WINL_ShutdownLayer();
         printf("closed\n");
         fflush(stdout);
       } else if (line == "show") {
-        // The model's own connection opens first: freed memory reused at
-        // once, it gets the address the last one had.
-        _XDisplay* early = WmXConnection::Acquire();
+        // The layer's own connection opens first, before the dialog needs it.
+        _XDisplay* early = AcquireAt(last);
+        printf(early && early == last ? "same address\n" : "another address\n");
         if (!ShowDialog(x, y)) return 1;
         if (early) WmXConnection::Release();
       }

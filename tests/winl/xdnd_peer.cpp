@@ -19,6 +19,10 @@
 //       nothing. A source slow with its list: PEER_HOLDS_LIST set, the list
 //       is given only once the target answered the position (and the drop
 //       was sent); PEER_PIECE_PAUSE_MS=N waits N ms before each piece.
+//       How the list goes: PEER_PIECE_BYTES=N sends it in pieces of N
+//       bytes (whole when not larger), PEER_INCR_SIZE=N says it comes in
+//       pieces of N bytes in all (at least), PEER_LAST_LINE_UNENDED set
+//       ends the last line with no line end.
 //   xdnd_peer receive FOLDER X Y W H
 //       shows a window at X, Y of W x H that takes drops, prints
 //       "ready WINDOW" and waits, printing "entered" and "left" as drags
@@ -30,7 +34,10 @@
 //       they come in pieces (INCR: "in pieces" first), are printed ("uri
 //       URI" each, then exit 0). Exits 1 after two minutes. With PEER_NO_FINISH
 //       set it never tells the source the drop finished: it prints "kept"
-//       instead and waits to be ended.
+//       instead and waits to be ended. With PEER_READS_WHEN_TOLD set it holds
+//       back a list in pieces: it prints "holding" and reads no piece until
+//       the line "read" comes on its input (when none comes within 30 s or
+//       its input ends: "gave up holding", exit 1).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -193,9 +200,11 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
           static_cast<long>(A(action ? action : "XdndActionCopy")));
   std::string list;
   for (const std::string& path : paths) list += "file://" + Escaped(path) + "\r\n";
+  if (getenv("PEER_LAST_LINE_UNENDED") && list.size() >= 2) list.resize(list.size() - 2);
   // An incremental transfer under way: the requestor, its property and
   // what is sent so far.
-  const size_t kPiece = 1 << 16;
+  const size_t piece =
+      getenv("PEER_PIECE_BYTES") ? strtoul(getenv("PEER_PIECE_BYTES"), nullptr, 10) : 1 << 16;
   Window incrTo = 0;
   Atom incrProperty = None;
   size_t incrAt = 0;
@@ -209,7 +218,7 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
   XEvent e;
   while (NowMs() < deadline) {
     if (pieceAt && NowMs() >= pieceAt) {
-      const size_t length = std::min(kPiece, list.size() - incrAt);
+      const size_t length = std::min(piece, list.size() - incrAt);
       XChangeProperty(g_display, incrTo, incrProperty, uriList, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(list.data() + incrAt), static_cast<int>(length));
       XFlush(g_display);
@@ -237,12 +246,13 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
       reply.target = e.xselectionrequest.target;
       reply.time = e.xselectionrequest.time;
       reply.property = None;
-      if (e.xselectionrequest.target == uriList && !promise && list.size() > kPiece) {
+      if (e.xselectionrequest.target == uriList && !promise && list.size() > piece) {
         incrTo = reply.requestor;
         incrProperty = e.xselectionrequest.property;
         incrAt = 0;
         XSelectInput(g_display, incrTo, PropertyChangeMask);
-        const long size = static_cast<long>(list.size());
+        const long size =
+            getenv("PEER_INCR_SIZE") ? atol(getenv("PEER_INCR_SIZE")) : static_cast<long>(list.size());
         XChangeProperty(g_display, incrTo, incrProperty, A("INCR"), 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&size), 1);
         reply.property = incrProperty;
@@ -314,14 +324,15 @@ int Drop(Window target, int x, int y, const std::vector<std::string>& paths,
 // ---- receive ------------------------------------------------------------------------------
 
 // An incremental transfer into our window's property, whose INCR answer
-// is there: deleting it asks for each piece, an empty one ends it.
+// is there: deleting it asks for each piece, an empty one ends it. Nothing
+// (empty) when a piece does not come within 20 s.
 std::string ReadPieces(Atom property) {
   XSelectInput(g_display, g_window, StructureNotifyMask | PropertyChangeMask);
   XDeleteProperty(g_display, g_window, property);
   XFlush(g_display);
   std::string whole;
   XEvent e;
-  const long long by = NowMs() + 120000;  // a guard against a hang only
+  long long by = NowMs() + 20000;  // a guard against a hang only
   while (NowMs() < by) {
     if (!NextEvent(&e, 100) || e.type != PropertyNotify || e.xproperty.atom != property ||
         e.xproperty.state != PropertyNewValue)
@@ -331,8 +342,30 @@ std::string ReadPieces(Atom property) {
     XFlush(g_display);
     if (piece.empty()) return whole;
     whole += piece;
+    by = NowMs() + 20000;
   }
   return std::string();
+}
+
+// Waits for the line "read" on the input; false when it does not come
+// within 30 s or the input ends.
+bool ToldToRead() {
+  std::string line;
+  const long long by = NowMs() + 30000;  // a guard against a hang only
+  while (NowMs() < by) {
+    pollfd fd{0, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char c;
+    if (read(0, &c, 1) != 1) return false;
+    if (c != '\n') {
+      line += c;
+    } else if (line == "read") {
+      return true;
+    } else {
+      line.clear();
+    }
+  }
+  return false;
 }
 
 int Receive(const std::string& folder, int x, int y, int w, int h) {
@@ -405,6 +438,14 @@ int Receive(const std::string& folder, int x, int y, int w, int h) {
           if (e.xselection.property != None) answer = ReadText(g_window, data, &type);
           if (type == A("INCR")) {
             printf("in pieces\n");
+            if (getenv("PEER_READS_WHEN_TOLD")) {
+              printf("holding\n");
+              fflush(stdout);
+              if (!ToldToRead()) {
+                printf("gave up holding\n");
+                return 1;
+              }
+            }
             answer = ReadPieces(data);
           }
           break;
