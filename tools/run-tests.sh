@@ -3,9 +3,9 @@
 # checked-in .clang-format, builds the debug tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test (the fuzz targets' corpora and
 # findings among them) and every benchmark once, briefly, then builds the
-# threaded tests with ThreadSanitizer and runs them again. Starts a JACK server (dummy back end) for the MIDI
-# tests and an Xvfb display for the window tests when none is running, and
-# stops them again at the end.
+# threaded tests with ThreadSanitizer and runs them again. Starts a JACK
+# server (dummy back end) for the MIDI tests and an Xvfb display for the window
+# tests when none is running, and stops them again at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup-debian.sh"
