@@ -1,7 +1,7 @@
 // Large lists of files dragged between a dialog of the windowing layer on
-// the X display DISPLAY names and another program (or its own view): how long one step of the
-// program's loop is held at most, and how soon a key typed meanwhile is
-// taken and drawn. Goal: no step over 100 ms.
+// the X display DISPLAY names and another program (or its own view): how
+// long one step of the program's loop is held at most, and how soon a key
+// typed meanwhile is taken and drawn. Goal: no step over 100 ms.
 //
 // - DragOutToATargetThatNeverReads: a list row dragged out, offering
 //   50,000 names (9.85 MB, in pieces) to another X program
@@ -228,7 +228,10 @@ class ShownDialog {
     ShowWindow(dialog, 2);
     WmWindow* window = WINL_AsView(dialog)->window();
     const Window xwindow = window->presenter() ? window->presenter()->NativeWindow() : 0;
-    for (int i = 0; i < 500 && xwindow; ++i) {
+    // Up to 30 s by the clock, not by steps: a step ends early when input
+    // comes, so a count of them bounds nothing on a busy machine.
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+    while (xwindow && Clock::now() < until) {
       XWindowAttributes attributes;
       if (XGetWindowAttributes(m_display, xwindow, &attributes) && attributes.map_state == IsViewable) {
         m_dialog = dialog;

@@ -40,10 +40,12 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   display=99
   while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+  # Kept as it is when its last client leaves: a program opening it just
+  # then would find it resetting and be refused.
+  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$build/xvfb.log" 2>&1 &
   pids+=($!)
   export DISPLAY=":$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
 export VIVIVI_MIDI_API="${VIVIVI_MIDI_API:-jack}"

@@ -89,6 +89,40 @@ inline void DragRowOut(Display* display, Window xwindow, HWND dialog, int listId
   }
 }
 
+// While one lives, errors on its connection are passed over (a window of
+// the root may go between the query and the look at it); the others' go
+// to the handler before it.
+class ErrorsPassedOver {
+ public:
+  explicit ErrorsPassedOver(Display* display) : m_display(display) {
+    Passing() = display;
+    Before() = XSetErrorHandler(Handle);
+  }
+  ~ErrorsPassedOver() {
+    XSync(m_display, False);  // its errors come while it lives
+    XSetErrorHandler(Before());
+    Passing() = nullptr;
+  }
+  ErrorsPassedOver(const ErrorsPassedOver&) = delete;
+  ErrorsPassedOver& operator=(const ErrorsPassedOver&) = delete;
+
+ private:
+  using Handler = int (*)(Display*, XErrorEvent*);
+  static Display*& Passing() {
+    static Display* display = nullptr;
+    return display;
+  }
+  static Handler& Before() {
+    static Handler before = nullptr;
+    return before;
+  }
+  static int Handle(Display* display, XErrorEvent* error) {
+    if (display == Passing()) return 0;
+    return Before() ? Before()(display, error) : 0;
+  }
+  Display* m_display;
+};
+
 // The dragged row's pictures the server shows: the mapped windows of the
 // root as large as the dragged area (100 x 16).
 inline std::vector<Window> ShownRowPictures(Display* display) {
@@ -96,11 +130,14 @@ inline std::vector<Window> ShownRowPictures(Display* display) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return shown;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width == 100 &&
-        a.height == 16)
-      shown.push_back(children[i]);
+  {
+    ErrorsPassedOver gone(display);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width == 100 &&
+          a.height == 16)
+        shown.push_back(children[i]);
+    }
   }
   if (children) XFree(children);
   return shown;
