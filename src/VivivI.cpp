@@ -838,6 +838,7 @@ void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
   std::string movedDown;  // the kept line, from the status line to the CC line
   if (paramIndex == kControlDisplayName || paramIndex == kControlDisplayCC) {
     std::lock_guard<RankedMutex> lock(keptLineMutex);
+    if (paramIndex == kControlDisplayCC) ccLine = text;
     if (!keptLine.empty() && paramIndex == kControlDisplayName) {
       if (keptLineInStatus && text != keptLine) movedDown = keptLine;
       keptLineInStatus = text == keptLine;
@@ -850,15 +851,17 @@ void VivivI::writeDisplayText(int paramIndex, const std::string& text) {
 }
 
 void VivivI::musicianActed() {
-  bool clearCC = false;
+  bool onCC = false;
+  std::string underneath;  // what the CC line says without the kept line
   {
     std::lock_guard<RankedMutex> lock(keptLineMutex);
     if (keptLine.empty()) return;
-    clearCC = !keptLineInStatus;
+    onCC = !keptLineInStatus;
+    underneath = ccLine;
     keptLine.clear();
     keptLineInStatus = false;
   }
-  if (clearCC) drawDisplayText(kControlDisplayCC, "");
+  if (onCC) drawDisplayText(kControlDisplayCC, underneath);
 }
 
 void VivivI::drawDisplayText(int paramIndex, const std::string& text) {

@@ -639,11 +639,13 @@ class VivivI : public IModuleAU, public EditorCoreServices, public EditorUIServi
   // Guards librarianSendPatch.
   RankedMutex librarianSendMutex{kLockRankLibrarianSend};
   // The restored session's line, kept until the musician's first action
-  // (empty: none), and whether the status line shows it; guarded by
+  // (empty: none), whether the status line shows it, and the CC line's own
+  // words, shown again once the kept line goes from it; guarded by
   // keptLineMutex.
   RankedMutex keptLineMutex{kLockRankLeaf};
   std::string keptLine;
   bool keptLineInStatus = false;
+  std::string ccLine;
   // The output's openings the editor has greeted (MidiPortStatus::openings),
   // and whether the next opening sends the sound a restore recalled rather
   // than the enquiry; guarded by the plug-in's lock.

@@ -43,6 +43,9 @@ constexpr Point kMidiFiltersKey{339, 43};  // opens the MIDI filter settings
 constexpr Point kMidiInField{468, 23}, kMidiOutField{468, 63};
 constexpr Point kGlobalsKey{1107, 43};
 constexpr Point kRequestKey{1356, 16}, kSendKey{1356, 42}, kRandomiseKey{1356, 68};
+// A point of the header where nothing stands: a click there is an action
+// of the musician's that does nothing.
+constexpr Point kHeaderGap{250, 84};
 // The same LIBRARIAN and GLOBALS keys where the journeys with real input
 // through the X server click them.
 constexpr Point kLibrarianKeyByHand{36, 66}, kGlobalsKeyByHand{1106, 42};

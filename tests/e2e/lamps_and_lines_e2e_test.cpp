@@ -38,10 +38,6 @@ constexpr Box kRxLampArea{584, 11, 606, 33}, kTxLampArea{584, 51, 606, 73};
 const std::vector<std::string> kReadmeActions = {"open-editor", "window", "editor-commands", "run-editor",
                                                  "0"};
 
-// A point of the header where nothing stands: a click there is an action
-// of the musician's that does nothing.
-constexpr Point kHeaderGap{250, 84};
-
 // The full JACK name ("client:port") of a port of that name; "" when none.
 std::string FullPortName(const std::string& port) {
   std::string full;

@@ -431,11 +431,17 @@ TEST_F(PortsOnAFullServer, AStartOnAFullServerSaysSoAndThePortsOpenByThemselvesO
   ASSERT_NO_FATAL_FAILURE(Fill());
   std::unique_ptr<Host> host = StartHost(Server());
   ASSERT_NO_FATAL_FAILURE(TakeWindow(*host));
-  // Refused by the full server: said so, the names kept.
+  // Refused by the full server: said so, the names kept, the restored
+  // session's line beside the port lines until the musician acts; then the
+  // CC line names both ports.
   EXPECT_EQ(StatusShows(*host, {"MIDI ports: cannot open"}), "MIDI ports: cannot open");
   const Lines refused = ReadLines(*host);
   EXPECT_EQ(refused.value, "JACK server full");
-  EXPECT_EQ(refused.cc.rfind("In: ", 0), 0u) << refused.cc;  // both named, cut to the line's width
+  EXPECT_EQ(refused.cc.rfind("Session of ", 0), 0u) << refused.cc;
+  m_x.Click(m_window, kHeaderGap.x, kHeaderGap.y);
+  const std::string named = host->WaitForText(kCCLine, {"In: "});
+  EXPECT_EQ(named.rfind("In: ", 0), 0u) << named;  // both named, cut to the line's width
+  EXPECT_EQ(ReadLines(*host).value, "JACK server full");
   EXPECT_NE(host->ParamText(kDeviceOutSelection).find(names.inPort), std::string::npos);
   EXPECT_NE(host->ParamText(kDeviceInSelection).find(names.outPort), std::string::npos);
   EXPECT_NE(Log().find("could not be opened (the MIDI server is full)"), std::string::npos) << Log();

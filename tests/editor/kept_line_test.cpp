@@ -2,7 +2,8 @@
 // the musician's first action: the status line shows it until another text
 // takes that line (a port's line, a job's progress), and the CC line then
 // holds it, whoever writes there meanwhile. The first press, wheel notch or
-// key of the musician's ends it; from then on the lines are the writers'.
+// key of the musician's ends it: the CC line shows what was last written
+// there, and from then on the lines are the writers'.
 #include <string>
 
 #include "KIT/IModule/IGraphics.h"
@@ -70,8 +71,8 @@ TEST_F(KeptLineTest, TheRestoredLineStaysBesideWhatIsWrittenUntilTheMusicianActs
     EXPECT_EQ(shown.cc, c.shown.cc);
   }
 
-  // The musician's press, on nothing: the line goes, the others stay; then
-  // the CC line is the writers' again.
+  // The musician's press, on nothing: the line goes, the others stay, and
+  // the CC line says what was written under it; then it is the writers'.
   IMouseMod left;
   left.L = true;
   plug->GetGUI()->OnMouseDown(kGapX, kGapY, &left);
@@ -79,7 +80,7 @@ TEST_F(KeptLineTest, TheRestoredLineStaysBesideWhatIsWrittenUntilTheMusicianActs
   const Lines acted = Shown();
   EXPECT_EQ(acted.status, "MIDI Out");
   EXPECT_EQ(acted.value, "Sound sent to the Varno");
-  EXPECT_EQ(acted.cc, "");
+  EXPECT_EQ(acted.cc, "---");
   plug->showActionLines("Cutoff", "64", "CC|74");
   EXPECT_EQ(Shown().cc, "CC|74");
   plug->showActionLines("MIDI In", "varno:out");
